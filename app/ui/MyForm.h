@@ -1,0 +1,236 @@
+#pragma once
+// The editor's one window. It owns the state of a run and every control; the
+// controls are the editor's data model. Each handler and operation is a thin
+// adapter between the controls and the core library, which holds the rules.
+//
+// The methods are defined by subsystem:
+//   app/ui/MyForm.cpp              construction, status line, launch check,
+//                                  mod list, mod commands
+//   editor/ui/MyForm_editor.cpp    the five tab pages, descriptions, HP
+//                                  coupling, validation
+//   storage/ui/MyForm_storage.cpp  mod folder, imports, asset checks,
+//                                  mods.txt, renaming, export
+//   config/ui/MyForm_config.cpp    saveIni, loadConfigData
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/ui/Dialogs.h"
+#include "config/mod_settings.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QTreeWidget;
+
+namespace Project1 {
+
+class DecimalSpinBox;
+class ErrorProvider;
+
+class MyForm : public QWidget {
+    Q_OBJECT
+
+public:
+    // `dialogs` answers message boxes and file dialogs; the desktop's own
+    // dialogs when none is given. The launch check runs before this returns.
+    explicit MyForm(Dialogs* dialogs = nullptr, QWidget* parent = nullptr);
+    ~MyForm() override;
+
+    // ---- State of the run -------------------------------------------------
+    std::filesystem::path Path;                    // local application-data folder, empty when unavailable
+    const std::filesystem::path rootFolder{"Rookvale/mods"};
+    std::string modName;                           // open mod, also its folder name
+    QString tempModName;                           // mod name box text when it got the focus
+    QString description1, description2, description3, description4, description5;
+    bool modEdit = false;
+    std::uint64_t editId = 0;
+    std::int32_t previousDescriptionIndex = 0;
+
+    std::filesystem::path modsFolder() const;      // Path + rootFolder
+    std::filesystem::path modFolder() const;       // the folder of modName
+    QString& descriptionSlot(int position);        // 0 -> description1 ... 4 -> description5
+
+    // ---- Start-up, status, launch window (app/ui/MyForm.cpp) --------------
+    void SetStatus(const std::string& text);       // narrow (Windows-1252) text
+    void SetStatus(const QString& text);
+    void checkLaunchSuccess();
+    void checkFolders();
+    static std::string returnIniValue(std::string text);
+    void listView_mods_SelectedIndexChanged();
+    void button_quit_Click();
+
+    // ---- Mod commands (app/ui/MyForm.cpp) ---------------------------------
+    void button_create_new_mod_Click();
+    void button_edit_mod1_Click();
+    void button_back_Click();
+    void button_delete_mod_Click();
+    void checkEditId();
+    std::int32_t DeleteDirectory(const std::filesystem::path& folder);
+
+    // ---- Editor (editor/ui/MyForm_editor.cpp) -----------------------------
+    void comboBox_descriptions_SelectedIndexChanged();
+    void textBox_character_description_LostFocus();
+    void button_add_description_Click();
+    void button_remove_description_Click();
+    void numeric_hp_ValueChanged();
+    void numericUpDown2_ValueChanged();
+    bool hasErrors();
+
+    // ---- Storage (storage/ui/MyForm_storage.cpp) --------------------------
+    void CreateModFolder();
+    // The 23 import buttons share this one operation; `asset` indexes kAssets
+    // (whose rows also name each button's click handler).
+    void importAsset(std::size_t asset);
+    void checkImageFilesOfMod();
+    void checkSoundFilesOfMod();
+    void createInModsTxt(const std::string& name);
+    void renameInModsTxt(const std::string& oldName, const std::string& newName);
+    void deleteInModsTxt(const std::string& name);
+    bool textBox_mod_name_KeyPress(QChar typed);   // true when the key press is handled (dropped)
+    void textBox_mod_name_GotFocus();
+    void textBox_mod_name_LostFocus();
+    void button_save_locally_Click();
+    bool hasErrorsExport();
+
+    // ---- Settings files (config/ui/MyForm_config.cpp) ---------------------
+    // Writes both files; false (after telling the user) when one could not
+    // be written.
+    bool saveIni();
+    void loadConfigData();
+    rookvale::ModSettings collectSettings() const;  // the controls' values as plain values
+
+    // ---- Controls: frame (Part of the window layout) ----------------------
+    QWidget* panel_configuration = nullptr;
+    QWidget* panel_launch_window = nullptr;
+    QTabWidget* tabControl1 = nullptr;
+    QWidget* Configuration = nullptr;
+    QWidget* Sprites = nullptr;
+    QWidget* Sounds = nullptr;
+    QWidget* Steam = nullptr;
+    QWidget* Other = nullptr;
+    QPushButton* button_back = nullptr;
+    QPushButton* button_save_changes = nullptr;
+    QPushButton* button_save_locally = nullptr;
+    QPushButton* button_quit = nullptr;
+    QPushButton* button_delete_mod = nullptr;
+    QPushButton* button_edit_mod1 = nullptr;
+    QTreeWidget* listView_mods = nullptr;
+    QPushButton* button_create_new_mod = nullptr;
+    QStatusBar* statusStrip1 = nullptr;
+    QLabel* toolStripStatusLabel1 = nullptr;
+    ErrorProvider* errorProvider = nullptr;
+    FileDialogSettings import_image;
+    FileDialogSettings import_sound;
+
+    // ---- Controls: Configuration page --------------------------------------
+    QLineEdit* textBox_mod_name = nullptr;
+    QLineEdit* textBox_character_name = nullptr;
+    QComboBox* comboBox_descriptions = nullptr;
+    QPushButton* button_add_description = nullptr;
+    QPushButton* button_remove_description = nullptr;
+    QPlainTextEdit* textBox_character_description = nullptr;
+    QComboBox* comboBox_weapons = nullptr;
+    QComboBox* comboBox_abilities = nullptr;
+    QGroupBox* groupBox1 = nullptr;
+    DecimalSpinBox* numeric_hp = nullptr;
+    DecimalSpinBox* numeric_max_hp = nullptr;
+    DecimalSpinBox* numeric_coins = nullptr;
+    DecimalSpinBox* numeric_keys = nullptr;
+    DecimalSpinBox* numeric_hearts = nullptr;
+    DecimalSpinBox* numeric_items = nullptr;
+    DecimalSpinBox* numeric_artefacts = nullptr;
+    DecimalSpinBox* numeric_abilities = nullptr;
+    DecimalSpinBox* numeric_cooldown = nullptr;
+    DecimalSpinBox* numeric_shop_price = nullptr;
+    DecimalSpinBox* numeric_reload = nullptr;
+    DecimalSpinBox* numeric_range = nullptr;
+    DecimalSpinBox* numeric_damage = nullptr;
+    DecimalSpinBox* numeric_speed = nullptr;
+    DecimalSpinBox* numeric_invincibility = nullptr;
+    std::array<DecimalSpinBox*, rookvale::kNumericCount> numericFields{};  // indexed by rookvale::Numeric
+
+    // ---- Controls: asset rows (Sprites, Sounds and the Steam page's preview)
+    QLineEdit* textBox_image_preview = nullptr;
+    QLineEdit* textBox_image_dead = nullptr;
+    QLineEdit* textBox_image_frozen = nullptr;
+    QLineEdit* textBox_image_hit = nullptr;
+    QLineEdit* textBox_image_idle = nullptr;
+    QLineEdit* textBox_image_idle_skull = nullptr;
+    QLineEdit* textBox_image_jump = nullptr;
+    QLineEdit* textBox_image_jump_ingame = nullptr;
+    QLineEdit* textBox_image_menu = nullptr;
+    QLineEdit* textBox_image_slide = nullptr;
+    QLineEdit* textBox_image_slide_skull = nullptr;
+    QLineEdit* textBox_image_tournament = nullptr;
+    QLineEdit* textBox_image_walk = nullptr;
+    QLineEdit* textBox_image_walk_skull = nullptr;
+    QLineEdit* textBox_sound_die = nullptr;
+    QLineEdit* textBox_enter_through = nullptr;
+    QLineEdit* textBox_sound_hit1 = nullptr;
+    QLineEdit* textBox_sound_hit2 = nullptr;
+    QLineEdit* textBox_sound_hit3 = nullptr;
+    QLineEdit* textBox_sound_jumps_out = nullptr;
+    QLineEdit* textBox_sound_lands_to = nullptr;
+    QLineEdit* textBox_sound_menu_ready = nullptr;
+    QLineEdit* textBox_sound_menu_switch = nullptr;
+    QPushButton* button_image_preview = nullptr;
+    QPushButton* button_image_dead = nullptr;
+    QPushButton* button_image_frozen = nullptr;
+    QPushButton* button_image_hit = nullptr;
+    QPushButton* button_image_idle = nullptr;
+    QPushButton* button_image_idle_skull = nullptr;
+    QPushButton* button_image_jump = nullptr;
+    QPushButton* button_image_jump_ingame = nullptr;
+    QPushButton* button_image_menu = nullptr;
+    QPushButton* button_image_slide = nullptr;
+    QPushButton* button_image_slide_skull = nullptr;
+    QPushButton* button_image_tournament = nullptr;
+    QPushButton* button_image_walk = nullptr;
+    QPushButton* button_image_walk_skull = nullptr;
+    QPushButton* button_import_die = nullptr;
+    QPushButton* button_import_enter = nullptr;
+    QPushButton* button_import_hit1 = nullptr;
+    QPushButton* button_import_hit2 = nullptr;
+    QPushButton* button_import_hit3 = nullptr;
+    QPushButton* button_jump_out = nullptr;
+    QPushButton* button_land_to = nullptr;
+    QPushButton* button_menu_ready = nullptr;
+    QPushButton* button_menu_switch = nullptr;
+    std::array<QLineEdit*, 23> assetBoxes{};       // indexed like rookvale::kAssets
+    std::array<QPushButton*, 23> assetButtons{};   // indexed like rookvale::kAssets
+
+    // ---- Controls: Steam and Other pages -----------------------------------
+    QLineEdit* textBox_steam_name = nullptr;
+    QComboBox* comboBox1 = nullptr;
+    QPlainTextEdit* textBox_steam_description = nullptr;
+    QPlainTextEdit* textBox_patch = nullptr;
+    QLineEdit* textBox_author = nullptr;
+    QPlainTextEdit* textBox_description_optional = nullptr;
+
+    Dialogs& dialogs() { return *dialogs_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void InitializeComponent();        // frame: panels, tab control, bottom rows, status strip
+    void buildEditorPages();           // the controls of the five tab pages (editor/ui)
+    void wireEditorPages();            // their event wiring (editor/ui)
+    void wireStorageControls();        // import buttons and mod name box (storage/ui)
+    bool editorEventFilter(QObject* watched, QEvent* event);   // focus events of the pages (editor/ui)
+    bool storageEventFilter(QObject* watched, QEvent* event);  // mod name box (storage/ui)
+
+    std::unique_ptr<Dialogs> ownDialogs_;
+    Dialogs* dialogs_ = nullptr;
+};
+
+}  // namespace Project1

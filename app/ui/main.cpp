@@ -1,0 +1,11 @@
+#include <QApplication>
+
+#include "app/ui/MyForm.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    Project1::MyForm form;
+    form.show();
+    app.exec();
+    return 0;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The private-profile reader and the reading rule of config.ini and
+// steam_metadata.ini.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace rookvale::platform {
+
+// The value of the first line of `key` under the header of `section`
+// (both matched without regard to letter case): the text after the first "=",
+// blanks around it dropped, one pair of matching quotes (" or ') around it
+// stripped. `fallback` when the file, the section or the key is missing.
+// Values are delivered whole, whatever their length. Bytes as in the file.
+std::string getPrivateProfileString(const std::filesystem::path& file, std::string_view section,
+                                    std::string_view key, std::string_view fallback);
+
+// Step two of the reading rule: no double quote -> unchanged; otherwise the
+// text after the first double quote, up to the next one.
+std::string returnIniValue(std::string text);
+
+// Both steps: one value of config.ini or steam_metadata.ini (narrow bytes).
+std::string readIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                         std::string_view fallback);
+
+}  // namespace rookvale::platform
