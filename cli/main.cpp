@@ -1,1 +1,6 @@
-int main() { return 0; }
+// rookvale-mods [--mods-dir DIR] COMMAND [ARGS...]
+#include <iostream>
+
+#include "cli/cli.h"
+
+int main(int, char**) { return 0; }

@@ -32,7 +32,7 @@ QString& MyForm::descriptionSlot(int position) {
 
 bool MyForm::eventFilter(QObject* watched, QEvent* event) {
     if (editorEventFilter(watched, event)) return true;
-    if (storageEventFilter(watched, event)) return true;
+    if (namingEventFilter(watched, event)) return true;
     return QWidget::eventFilter(watched, event);
 }
 
@@ -40,6 +40,7 @@ void MyForm::InitializeComponent() {
     buildEditorPages();
     wireEditorPages();
     wireStorageControls();
+    wireNamingControls();
 }
 
 void MyForm::SetStatus(const std::string&) {}
@@ -49,11 +50,5 @@ void MyForm::checkFolders() {}
 std::string MyForm::returnIniValue(std::string text) { return text; }
 void MyForm::listView_mods_SelectedIndexChanged() {}
 void MyForm::button_quit_Click() { close(); }
-void MyForm::button_create_new_mod_Click() {}
-void MyForm::button_edit_mod1_Click() {}
-void MyForm::button_back_Click() {}
-void MyForm::button_delete_mod_Click() {}
-void MyForm::checkEditId() {}
-std::int32_t MyForm::DeleteDirectory(const std::filesystem::path&) { return 0; }
 
 }  // namespace Project1

@@ -4,12 +4,13 @@
 // adapter between the controls and the core library, which holds the rules.
 //
 // The methods are defined by subsystem:
-//   app/ui/MyForm.cpp              construction, status line, launch check,
-//                                  mod list, mod commands
+//   app/ui/MyForm.cpp              construction, frame, status line, launch
+//                                  check, mod list
+//   app/ui/MyForm_commands.cpp     create, edit, back, delete
 //   editor/ui/MyForm_editor.cpp    the five tab pages, descriptions, HP
 //                                  coupling, validation
-//   storage/ui/MyForm_storage.cpp  mod folder, imports, asset checks,
-//                                  mods.txt, renaming, export
+//   storage/ui/MyForm_storage.cpp  mod folder, imports, asset checks, mods.txt
+//   storage/ui/MyForm_naming.cpp   renaming through the mod name box, export
 //   config/ui/MyForm_config.cpp    saveIni, loadConfigData
 #include <QWidget>
 #include <array>
@@ -68,7 +69,7 @@ public:
     void listView_mods_SelectedIndexChanged();
     void button_quit_Click();
 
-    // ---- Mod commands (app/ui/MyForm.cpp) ---------------------------------
+    // ---- Mod commands (app/ui/MyForm_commands.cpp) ------------------------
     void button_create_new_mod_Click();
     void button_edit_mod1_Click();
     void button_back_Click();
@@ -84,6 +85,7 @@ public:
     void numeric_hp_ValueChanged();
     void numericUpDown2_ValueChanged();
     bool hasErrors();
+    bool hasErrorsExport();
 
     // ---- Storage (storage/ui/MyForm_storage.cpp) --------------------------
     void CreateModFolder();
@@ -95,11 +97,12 @@ public:
     void createInModsTxt(const std::string& name);
     void renameInModsTxt(const std::string& oldName, const std::string& newName);
     void deleteInModsTxt(const std::string& name);
+
+    // ---- Naming and export (storage/ui/MyForm_naming.cpp) -----------------
     bool textBox_mod_name_KeyPress(QChar typed);   // true when the key press is handled (dropped)
     void textBox_mod_name_GotFocus();
     void textBox_mod_name_LostFocus();
     void button_save_locally_Click();
-    bool hasErrorsExport();
 
     // ---- Settings files (config/ui/MyForm_config.cpp) ---------------------
     // Writes both files; false (after telling the user) when one could not
@@ -225,9 +228,10 @@ private:
     void InitializeComponent();        // frame: panels, tab control, bottom rows, status strip
     void buildEditorPages();           // the controls of the five tab pages (editor/ui)
     void wireEditorPages();            // their event wiring (editor/ui)
-    void wireStorageControls();        // import buttons and mod name box (storage/ui)
+    void wireStorageControls();        // import buttons (storage/ui/MyForm_storage.cpp)
+    void wireNamingControls();         // mod name box and Export (storage/ui/MyForm_naming.cpp)
     bool editorEventFilter(QObject* watched, QEvent* event);   // focus events of the pages (editor/ui)
-    bool storageEventFilter(QObject* watched, QEvent* event);  // mod name box (storage/ui)
+    bool namingEventFilter(QObject* watched, QEvent* event);   // mod name box (storage/ui/MyForm_naming.cpp)
 
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_ = nullptr;

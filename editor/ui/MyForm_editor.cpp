@@ -14,5 +14,6 @@ void MyForm::button_remove_description_Click() {}
 void MyForm::numeric_hp_ValueChanged() {}
 void MyForm::numericUpDown2_ValueChanged() {}
 bool MyForm::hasErrors() { return false; }
+bool MyForm::hasErrorsExport() { return false; }
 
 }  // namespace Project1

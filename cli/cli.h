@@ -1,0 +1,46 @@
+#pragma once
+// rookvale-mods: the editor's second front end. Each command is a function
+// over the core library; main.cpp holds the table of commands.
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace rookvale::cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;  // ran, but failed or found problems
+inline constexpr int kExitUsage = 2;   // wrong usage; nothing changed on disk
+
+struct Context {
+    std::filesystem::path modsDir;  // --mods-dir, else the editor's own mods folder
+    std::ostream& out;              // results only
+    std::ostream& err;              // messages
+};
+
+// The arguments after the command name; each command reads its own options
+// (--json, --replace, ...) and returns one of the exit codes above.
+using CommandFunction = int (*)(Context& context, const std::vector<std::string>& args);
+
+struct Command {
+    const char* name;
+    const char* usage;    // "list [--json]"
+    const char* summary;  // one line for --help
+    CommandFunction run;
+};
+
+// cmd_list.cpp
+int runList(Context&, const std::vector<std::string>&);
+// cmd_files.cpp
+int runShow(Context&, const std::vector<std::string>&);
+int runSet(Context&, const std::vector<std::string>&);
+int runSave(Context&, const std::vector<std::string>&);
+int runImport(Context&, const std::vector<std::string>&);
+// cmd_mods.cpp
+int runNew(Context&, const std::vector<std::string>&);
+int runRename(Context&, const std::vector<std::string>&);
+int runExport(Context&, const std::vector<std::string>&);
+int runDelete(Context&, const std::vector<std::string>&);
+int runCheck(Context&, const std::vector<std::string>&);
+
+}  // namespace rookvale::cli
