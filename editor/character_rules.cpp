@@ -1,0 +1,34 @@
+#include "editor/character_rules.h"
+
+#include <algorithm>
+
+namespace rookvale {
+
+Decimal bringIntoRange(Decimal typed, FieldRange range) { return clampFloat(typed, range.minimum, range.maximum); }
+
+Decimal stepValue(Decimal value, Decimal step, int steps, FieldRange range) {
+    const Decimal delta = steps < 0 ? -step : step;
+    for (int i = 0; i < (steps < 0 ? -steps : steps); ++i) {
+        const Decimal next = bringIntoRange(value + delta, range);
+        if (next == value) break;
+        value = next;
+    }
+    return bringIntoRange(value, range);
+}
+
+HpCoupling coupleHp(Decimal hp, Decimal maxHp) { return {maxHp, std::min(hp, maxHp)}; }
+
+FieldRange currentRange(Numeric field, const ModSettings& settings) {
+    const NumericFieldSpec& spec = numericField(field);
+    FieldRange range{spec.minimum, spec.maximum};
+    if (field == Numeric::Hp) range.maximum = settings.number(Numeric::MaxHp);
+    return range;
+}
+
+void applyTypedNumber(ModSettings& settings, Numeric field, Decimal typed) {
+    settings.number(field) = bringIntoRange(typed, currentRange(field, settings));
+    if (field == Numeric::Hp || field == Numeric::MaxHp)
+        settings.number(Numeric::Hp) = coupleHp(settings.number(Numeric::Hp), settings.number(Numeric::MaxHp)).hp;
+}
+
+}  // namespace rookvale

@@ -1,0 +1,39 @@
+#pragma once
+// Rules of the character's numeric fields, shared by the window and the
+// command-line tool: bringing a typed value into a field's range, stepping,
+// and the coupling of HP to max HP.
+#include "config/decimal.h"
+#include "config/mod_settings.h"
+#include "editor/tables.h"
+
+namespace rookvale {
+
+struct FieldRange {
+    Decimal minimum;
+    Decimal maximum;
+};
+
+// A value typed into a field, as the field takes it: forced into its range.
+Decimal bringIntoRange(Decimal typed, FieldRange range);
+
+// The value after `steps` presses of the spin buttons (negative: down),
+// each moving by `step`, never leaving the range.
+Decimal stepValue(Decimal value, Decimal step, int steps, FieldRange range);
+
+// HP coupling: whenever HP or max HP changes, the maximum of the HP field
+// becomes max HP and HP is lowered to it when it stands above.
+struct HpCoupling {
+    Decimal hpMaximum;  // new maximum of the HP field
+    Decimal hp;         // HP after the rule
+};
+HpCoupling coupleHp(Decimal hp, Decimal maxHp);
+
+// The range a field has while `settings` are in the editor: the table's
+// range, except that HP's maximum follows max HP.
+FieldRange currentRange(Numeric field, const ModSettings& settings);
+
+// Puts `typed` into `field` as if the user had typed it into the editor:
+// brought into the field's current range, then the HP coupling applied.
+void applyTypedNumber(ModSettings& settings, Numeric field, Decimal typed);
+
+}  // namespace rookvale

@@ -1,0 +1,84 @@
+#include "editor/descriptions.h"
+
+namespace rookvale {
+namespace {
+bool isSlot(int position) { return position >= 0 && position < kMaxDescriptions; }
+}  // namespace
+
+std::string descriptionEntryName(int position) { return "Description" + std::to_string(position + 1); }
+
+void switchDescription(DescriptionEditor& editor) {
+    const int previous = editor.previousIndex();
+    const int shown = editor.selected();
+    if (isSlot(previous)) editor.setSlot(previous, editor.boxText());
+    if (isSlot(shown)) editor.setBoxText(editor.slot(shown));
+    if (shown >= 0) editor.setPreviousIndex(shown);
+}
+
+void storeDescription(DescriptionEditor& editor) {
+    const int shown = editor.selected();
+    if (isSlot(shown)) editor.setSlot(shown, editor.boxText());
+}
+
+void addDescription(DescriptionEditor& editor) {
+    if (editor.count() < kMaxDescriptions) {
+        editor.appendEntry(descriptionEntryName(editor.count()));
+        editor.select(editor.count() - 1);
+        if (editor.count() == kMaxDescriptions) editor.setAddEnabled(false);
+    } else {
+        editor.setAddEnabled(false);
+    }
+    if (editor.count() > 1) editor.setRemoveEnabled(true);
+}
+
+void removeDescription(DescriptionEditor& editor) {
+    if (editor.count() > 1) {
+        editor.removeLastEntry();
+        if (editor.count() == 1) editor.setRemoveEnabled(false);
+    } else {
+        editor.setRemoveEnabled(false);
+    }
+    if (editor.count() < kMaxDescriptions) editor.setAddEnabled(true);
+    if (editor.selected() < 0) editor.select(editor.count() - 1);
+    for (int position = editor.count(); position < kMaxDescriptions; ++position) editor.setSlot(position, "");
+}
+
+void updateDescriptionButtons(DescriptionEditor& editor) {
+    editor.setAddEnabled(editor.count() < kMaxDescriptions);
+    editor.setRemoveEnabled(editor.count() > 1);
+}
+
+void typeDescription(DescriptionEditor& editor, int position, const std::string& text) {
+    if (!isSlot(position)) return;
+    while (editor.count() < position + 1) addDescription(editor);
+    editor.select(position);
+    editor.setBoxText(text);
+    storeDescription(editor);
+}
+
+void DescriptionList::select(int position) {
+    if (position < -1 || position >= entries || position == selection) return;
+    selection = position;
+    switchDescription(*this);
+}
+
+void DescriptionList::appendEntry(const std::string&) {
+    if (entries < kMaxDescriptions) ++entries;
+}
+
+void DescriptionList::removeLastEntry() {
+    if (entries <= 1) return;
+    --entries;
+    if (selection >= entries) {
+        selection = -1;
+        switchDescription(*this);
+    }
+}
+
+std::string DescriptionList::slot(int position) const { return isSlot(position) ? slots[position] : std::string(); }
+
+void DescriptionList::setSlot(int position, const std::string& text) {
+    if (isSlot(position)) slots[position] = text;
+}
+
+}  // namespace rookvale

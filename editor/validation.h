@@ -1,0 +1,50 @@
+#pragma once
+// The checks before an upload (sixteen, in order) and before an export (the
+// description and name checks only). Each check names the control that
+// carries its error mark and the message of the mark.
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/mod_settings.h"
+
+namespace rookvale {
+
+inline constexpr std::string_view kMissingImage = "Missing required image";
+inline constexpr std::string_view kSymbolRequired = "At least 1 symbol required";
+
+struct CheckResult {
+    std::string_view control;  // control that carries the mark, e.g. "textBox_image_dead"
+    bool passed;
+    std::string_view message;  // the mark's text when the check fails
+};
+
+struct ValidationResult {
+    std::vector<CheckResult> checks;            // in the order they ran
+    std::optional<int> firstEmptyDescription;   // listed position to bring into view
+    bool hasErrors() const;
+    std::vector<CheckResult> failures() const;
+};
+
+// What the checks read besides the mod folder.
+struct TextsToCheck {
+    std::string characterName;
+    std::array<std::string, 5> descriptions;  // slots description1..description5
+    int descriptionCount = 1;                 // entries of the description list
+};
+TextsToCheck textsToCheck(const ModSettings& settings);
+
+// The first listed description (position below the count) that is empty.
+std::optional<int> firstEmptyDescription(const TextsToCheck& texts);
+
+// The upload check: preview, descriptions, name, then the thirteen sprite
+// sheets, each file passing when an entry of exactly that name (file or
+// folder) is in `modFolder`.
+ValidationResult checkUpload(const std::filesystem::path& modFolder, const TextsToCheck& texts);
+// The export check: descriptions and name only.
+ValidationResult checkExport(const TextsToCheck& texts);
+
+}  // namespace rookvale
