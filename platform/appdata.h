@@ -12,4 +12,9 @@ std::optional<std::filesystem::path> localAppDataFolder(bool create = true);
 // The mods folder below an application-data folder: <base>/Rookvale/mods.
 std::filesystem::path modsFolderUnder(const std::filesystem::path& appData);
 
+// The editor's own mods folder: modsFolderUnder(localAppDataFolder(true)).
+// Without an application-data folder the base is empty, so the mods folder
+// sits at the root of the file system, as it did at the root of the drive.
+std::filesystem::path editorModsFolder();
+
 }  // namespace rookvale::platform

@@ -2,6 +2,8 @@
 // Narrow text is Windows-1252. The window's text (UTF-8 in the core) is
 // converted to it for files and Steam, a missing character becoming "?", and
 // back. Paths are never converted.
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,5 +11,10 @@ namespace rookvale::platform {
 
 std::string utf8ToAnsi(std::string_view utf8);
 std::string ansiToUtf8(std::string_view ansi);
+
+// One code point of UTF-8 `text` from byte `pos` on (which must be inside
+// it); `pos` moves past it. Nothing for a malformed, overlong or surrogate
+// sequence, after which `pos` has moved past the bad bytes.
+std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& pos);
 
 }  // namespace rookvale::platform

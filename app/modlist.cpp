@@ -1,0 +1,88 @@
+#include "app/modlist.h"
+
+#include <charconv>
+#include <unordered_set>
+
+#include "platform/files.h"
+#include "platform/profile.h"
+
+namespace rookvale {
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+}  // namespace
+
+bool isValidModName(std::string_view name) {
+    if (name.empty()) return false;
+    for (const char c : name) {
+        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (!allowed) return false;
+    }
+    return true;
+}
+
+std::optional<std::int64_t> readIdCell(std::string_view cell) {
+    while (!cell.empty() && isBlank(cell.front())) cell.remove_prefix(1);
+    while (!cell.empty() && isBlank(cell.back())) cell.remove_suffix(1);
+    if (!cell.empty() && cell.front() == '+') {
+        cell.remove_prefix(1);
+        if (!cell.empty() && cell.front() == '-') return std::nullopt;  // "+-5"
+    }
+    if (cell.empty()) return std::nullopt;
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), value, 10);
+    if (ec != std::errc() || end != cell.data() + cell.size()) return std::nullopt;
+    return value;
+}
+
+bool rowCanBeOpened(const ModRow& row) { return row.localCopy != kLoadingFailed; }
+
+std::string readModIdText(const std::filesystem::path& modFolder) {
+    return platform::readIniValue(modFolder / "steam_metadata.ini", "steamID", "id", "0");
+}
+
+void appendScannedRows(const std::filesystem::path& modsFolder, std::vector<ModRow>& rows) {
+    const auto entries = platform::listDirectory(modsFolder);
+    if (!entries) return;
+
+    // The IDs held by the rows so far: the duplicate test looks each new ID up
+    // here instead of walking the list, and the answer is the same.
+    std::unordered_set<std::int64_t> heldIds;
+    heldIds.reserve(rows.size() + entries->size());
+    for (const ModRow& row : rows)
+        if (const auto id = readIdCell(row.id)) heldIds.insert(*id);
+
+    for (const platform::DirEntry& entry : *entries) {
+        if (entry.name.find('.') != std::string::npos) continue;  // ".", "..", mods.txt, my.mod
+        std::string idText = readModIdText(modsFolder / entry.name);
+        const std::optional<std::int64_t> id = readIdCell(idText);
+
+        if (!isValidModName(entry.name)) {
+            if (id) heldIds.insert(*id);
+            rows.push_back({entry.name, std::string(kLoadingFailed), std::string(kLoadingFailed),
+                            std::string(kBadNameError), std::move(idText)});
+            continue;
+        }
+        // An ID text that is no number is kept as read and, like 0, makes a
+        // local row that is not on the Workshop; it matches no other row.
+        if (!id || *id == 0) {
+            rows.push_back({entry.name, std::string(kNo), std::string(kYes), "", std::move(idText)});
+            continue;
+        }
+        if (!heldIds.insert(*id).second) {
+            rows.push_back({entry.name, std::string(kLoadingFailed), std::string(kLoadingFailed),
+                            std::string(kDuplicateIdError), ""});
+            continue;
+        }
+        rows.push_back({entry.name, std::string(kNo), std::string(kYes), "", std::move(idText)});
+    }
+}
+
+std::vector<ModRow> scanModsFolder(const std::filesystem::path& modsFolder) {
+    std::vector<ModRow> rows;
+    appendScannedRows(modsFolder, rows);
+    return rows;
+}
+
+}  // namespace rookvale

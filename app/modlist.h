@@ -1,0 +1,58 @@
+#pragma once
+// The mod list of the launch window: its rows, the scan of the mods folder
+// that fills it, and the rules that read its cells.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rookvale {
+
+// One row of the mod list: five cells of narrow (Windows-1252) text, in the
+// order of the list's columns. `id` is the undisplayed ID cell: the Workshop
+// item ID as decimal text, or empty.
+struct ModRow {
+    std::string name;       // "Mod Name"
+    std::string onSteam;    // "On Steam"
+    std::string localCopy;  // "Local copy"
+    std::string error;      // "Error"
+    std::string id;         // ID cell
+
+    bool operator==(const ModRow&) const = default;
+};
+
+inline constexpr std::string_view kYes = "Yes";
+inline constexpr std::string_view kNo = "No";
+inline constexpr std::string_view kLoadingFailed = "Loading failed";
+inline constexpr std::string_view kBadNameError = "Only a-z, A-Z, 0-9 and _ symbols allowed";
+inline constexpr std::string_view kDuplicateIdError = "Duplicate Steam Item ID detected in metadata";
+
+// The name rule: the whole name matches ^[a-zA-Z0-9_]+$.
+bool isValidModName(std::string_view name);
+
+// An ID cell (or ID text) read as a signed 64-bit decimal integer: blanks
+// around it and one leading sign are accepted. Nothing for an empty cell, a
+// cell that is not a number or one that does not fit in 64 bits; such a cell
+// matches no Workshop item and no other row.
+std::optional<std::int64_t> readIdCell(std::string_view cell);
+
+// The selection rule: "Edit Mod" and "Delete Mod" may act on a row unless its
+// "Local copy" cell is exactly "Loading failed".
+bool rowCanBeOpened(const ModRow& row);
+
+// The ID text of a mod folder: key "id" of section "steamID" of its
+// steam_metadata.ini by the reading rule, "0" when the file or key is missing.
+std::string readModIdText(const std::filesystem::path& modFolder);
+
+// The scan of the mods folder: one row per entry without a dot in its name,
+// in the order the system lists them. A folder that cannot be listed gives no
+// rows. The duplicate-ID test compares with every row already in `rows`
+// (first row first) and every row added before.
+void appendScannedRows(const std::filesystem::path& modsFolder, std::vector<ModRow>& rows);
+
+// The scan on an empty list.
+std::vector<ModRow> scanModsFolder(const std::filesystem::path& modsFolder);
+
+}  // namespace rookvale

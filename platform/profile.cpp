@@ -1,0 +1,123 @@
+#include "platform/profile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+namespace rookvale::platform {
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n'; }
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+    return true;
+}
+
+// The whole content of a regular file; nothing when it cannot be read. Other
+// kinds of file (a folder, a pipe, a device behind a link) count as missing:
+// reading them could block or never end.
+std::optional<std::string> readRegularFile(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string content;
+    content.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == content.size()) content.resize(content.size() + 4096);  // the file grew
+        const ssize_t got = ::read(fd, content.data() + filled, content.size() - filled);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    content.resize(filled);
+    return content;
+}
+
+// The private-profile lookup over the bytes of one file. Lines end at CR or
+// LF; blank lines and lines starting with ";" are skipped; a line starting
+// with "[" is a section header whose name runs to the "]"; any other line
+// with "=" is a key line.
+std::optional<std::string_view> findValue(std::string_view content, std::string_view section,
+                                          std::string_view key) {
+    if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);  // UTF-8 byte-order mark
+    const std::string_view wantedSection = trimmed(section);
+    const std::string_view wantedKey = trimmed(key);
+    bool inSection = false;
+    std::size_t pos = 0;
+    while (pos < content.size()) {
+        std::size_t end = pos;
+        while (end < content.size() && content[end] != '\n' && content[end] != '\r') ++end;
+        const std::string_view line = trimmed(content.substr(pos, end - pos));
+        pos = end + 1;
+        if (line.empty() || line.front() == ';') continue;
+        if (line.front() == '[') {
+            std::string_view name = line.substr(1);
+            name = name.substr(0, name.find(']'));
+            inSection = equalsIgnoringCase(trimmed(name), wantedSection);
+            continue;
+        }
+        if (!inSection) continue;
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos) continue;
+        if (!equalsIgnoringCase(trimmed(line.substr(0, equals)), wantedKey)) continue;
+        return trimmed(line.substr(equals + 1));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string getPrivateProfileString(const std::filesystem::path& file, std::string_view section,
+                                    std::string_view key, std::string_view fallback) {
+    const std::optional<std::string> content = readRegularFile(file);
+    if (!content) return std::string(fallback);
+    std::optional<std::string_view> value = findValue(*content, section, key);
+    if (!value) return std::string(fallback);
+    // A NUL byte ends the text, as it would in the C string Windows hands back.
+    value = value->substr(0, value->find('\0'));
+    value = trimmed(*value);
+    if (value->size() >= 2 && (value->front() == '"' || value->front() == '\'') && value->back() == value->front())
+        value = value->substr(1, value->size() - 2);
+    return std::string(*value);
+}
+
+std::string returnIniValue(std::string text) {
+    const std::size_t first = text.find('"');
+    if (first == std::string::npos) return text;
+    text.erase(0, first + 1);
+    const std::size_t second = text.find('"');
+    if (second != std::string::npos) text.erase(second);
+    return text;
+}
+
+std::string readIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                         std::string_view fallback) {
+    return returnIniValue(getPrivateProfileString(file, section, key, fallback));
+}
+
+}  // namespace rookvale::platform
