@@ -60,33 +60,29 @@ ScriptedDialogs::Answer ScriptedDialogs::messageBox(QWidget*, const QString& tex
     return answer;
 }
 
-std::optional<QString> ScriptedDialogs::openFile(QWidget*, const Project1::FileDialogSettings& settings) {
-    Call call;
-    call.kind = Kind::OpenFile;
-    call.settings = settings;
-    call.expected = !fileAnswers_.empty();
+std::optional<QString> ScriptedDialogs::takePath(std::deque<std::optional<QString>>& answers, Call call) {
+    call.expected = !answers.empty();
     calls_.append(call);
     if (!call.expected) {
         failUnexpected(call);
         return std::nullopt;
     }
-    auto answer = fileAnswers_.front();
-    fileAnswers_.pop_front();
+    auto answer = answers.front();
+    answers.pop_front();
     return answer;
+}
+
+std::optional<QString> ScriptedDialogs::openFile(QWidget*, const Project1::FileDialogSettings& settings) {
+    Call call;
+    call.kind = Kind::OpenFile;
+    call.settings = settings;
+    return takePath(fileAnswers_, call);
 }
 
 std::optional<QString> ScriptedDialogs::chooseFolder(QWidget*) {
     Call call;
     call.kind = Kind::ChooseFolder;
-    call.expected = !folderAnswers_.empty();
-    calls_.append(call);
-    if (!call.expected) {
-        failUnexpected(call);
-        return std::nullopt;
-    }
-    auto answer = folderAnswers_.front();
-    folderAnswers_.pop_front();
-    return answer;
+    return takePath(folderAnswers_, call);
 }
 
 const char* toString(Project1::Dialogs::Answer answer) {

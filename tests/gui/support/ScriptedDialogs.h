@@ -62,6 +62,7 @@ public:
 
 private:
     void failUnexpected(const Call& call);
+    std::optional<QString> takePath(std::deque<std::optional<QString>>& answers, Call call);
 
     std::deque<Answer> messageAnswers_;
     std::deque<std::optional<QString>> fileAnswers_;
