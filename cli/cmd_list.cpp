@@ -1,7 +1,43 @@
+#include <ostream>
+
 #include "cli/cli.h"
+#include "cli/json.h"
+#include "cli/rows.h"
+#include "platform/text.h"
 
 namespace rookvale::cli {
 
-int runList(Context&, const std::vector<std::string>&) { return kExitFailed; }
+int runList(Context& context, const std::vector<std::string>& args) {
+    bool json = false;
+    for (const std::string& arg : args) {
+        if (arg == "--json") {
+            json = true;
+        } else {
+            context.err << "rookvale-mods: list: unexpected argument '" << arg << "'\nUsage: list [--json]\n";
+            return kExitUsage;
+        }
+    }
+    const std::vector<ModRow> rows = buildModList(context);
+    using platform::ansiToUtf8;
+    if (json) {
+        JsonWriter writer(context.out);
+        writer.beginArray();
+        for (const ModRow& row : rows) {
+            writer.beginObject();
+            writer.key("name"), writer.string(ansiToUtf8(row.name));
+            writer.key("on_steam"), writer.string(ansiToUtf8(row.onSteam));
+            writer.key("local_copy"), writer.string(ansiToUtf8(row.localCopy));
+            writer.key("error"), writer.string(ansiToUtf8(row.error));
+            writer.key("id"), writer.string(ansiToUtf8(row.id));
+            writer.endObject();
+        }
+        writer.endArray();
+    } else {
+        for (const ModRow& row : rows)
+            context.out << ansiToUtf8(row.name) << '\t' << ansiToUtf8(row.onSteam) << '\t' << ansiToUtf8(row.localCopy)
+                        << '\t' << ansiToUtf8(row.error) << '\t' << ansiToUtf8(row.id) << '\n';
+    }
+    return kExitOk;
+}
 
 }  // namespace rookvale::cli

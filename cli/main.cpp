@@ -1,6 +1,94 @@
 // rookvale-mods [--mods-dir DIR] COMMAND [ARGS...]
+// rookvale-mods --help | --version
+#include <algorithm>
 #include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/cli.h"
+#include "platform/appdata.h"
 
-int main(int, char**) { return 0; }
+namespace {
+
+using namespace rookvale::cli;
+
+// Every command of the tool, in the order --help lists them.
+const Command kCommands[] = {
+    {"list", "list [--json]", "the mod list, as the launch window shows it", runList},
+    {"new", "new", "create a mod as \"Create New Mod\" does; prints its name", runNew},
+    {"show", "show NAME [--json]", "the mod's fields as the editor loads them", runShow},
+    {"set", "set NAME KEY=VALUE...", "change fields as if typed into the editor, then save", runSet},
+    {"save", "save NAME", "load and save the mod, as the editor's save does", runSave},
+    {"import", "import NAME FILE SOURCE", "copy SOURCE into the mod as asset FILE (idle.png, die.ogg, ...)", runImport},
+    {"check", "check NAME", "the upload check; one line per failing check", runCheck},
+    {"rename", "rename NAME NEW", "rename the mod as the mod name box does", runRename},
+    {"export", "export NAME DIR [--replace]", "copy the mod folder into DIR after the export check", runExport},
+    {"delete", "delete NAME", "delete the mod as \"Delete Mod\" does", runDelete},
+};
+
+void printUsage(std::ostream& out) {
+    out << "Usage: rookvale-mods [--mods-dir DIR] COMMAND [ARGS...]\n"
+           "       rookvale-mods --help | --version\n\n"
+           "Works on the mods of the Rookvale Character Editor without its window.\n\n"
+           "Options:\n"
+           "  --mods-dir DIR  the mods folder (default: the editor's own,\n"
+           "                  $XDG_DATA_HOME/Rookvale/mods or ~/.local/share/Rookvale/mods)\n"
+           "  --help          show this help\n"
+           "  --version       show the version\n\n"
+           "Commands:\n";
+    for (const Command& command : kCommands) {
+        std::string usage = command.usage;
+        usage.resize(std::max<std::size_t>(usage.size() + 2, 30), ' ');
+        out << "  " << usage << command.summary << '\n';
+    }
+    out << "\nExit status: 0 done, 1 failed or found problems, 2 wrong usage.\n";
+}
+
+int usageError(const std::string& message) {
+    std::cerr << "rookvale-mods: " << message << "\nTry 'rookvale-mods --help'.\n";
+    return kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::optional<std::filesystem::path> modsDir;
+    std::size_t next = 0;
+    for (; next < args.size(); ++next) {
+        const std::string_view arg = args[next];
+        if (arg == "--help" || arg == "-h") {
+            printUsage(std::cout);
+            return kExitOk;
+        }
+        if (arg == "--version") {
+            std::cout << "rookvale-mods " << ROOKVALE_VERSION << '\n';
+            return kExitOk;
+        }
+        if (arg == "--mods-dir") {
+            if (next + 1 >= args.size() || args[next + 1].empty()) return usageError("--mods-dir needs a folder");
+            modsDir = args[++next];
+        } else if (arg.starts_with("--mods-dir=")) {
+            if (arg.size() == 11) return usageError("--mods-dir needs a folder");
+            modsDir = std::string(arg.substr(11));
+        } else if (arg.starts_with("-")) {
+            return usageError("unknown option '" + std::string(arg) + "'");
+        } else {
+            break;
+        }
+    }
+    if (next >= args.size()) return usageError("no command given");
+
+    const std::string& name = args[next];
+    for (const Command& command : kCommands) {
+        if (name != command.name) continue;
+        Context context{modsDir ? *modsDir : rookvale::platform::editorModsFolder(), std::cout, std::cerr};
+        const std::vector<std::string> commandArgs(args.begin() + static_cast<std::ptrdiff_t>(next) + 1, args.end());
+        const int code = command.run(context, commandArgs);
+        std::cout.flush();
+        return code;
+    }
+    return usageError("unknown command '" + name + "'");
+}
