@@ -1,0 +1,37 @@
+#include "app/mod_commands.h"
+
+#include <chrono>
+#include <system_error>
+
+namespace rookvale {
+
+namespace fs = std::filesystem;
+
+std::int64_t millisecondsSinceEpoch() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string TemporaryModNames::next(const fs::path& modsFolder, std::int64_t nowMilliseconds) {
+    std::int64_t number = nowMilliseconds > last_ ? nowMilliseconds : last_ + 1;
+    for (;; ++number) {
+        std::string name = "temp_" + std::to_string(number);
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(modsFolder / name, ec))) {
+            last_ = number;
+            return name;
+        }
+    }
+}
+
+std::string newTemporaryModName(const fs::path& modsFolder) {
+    static TemporaryModNames names;
+    return names.next(modsFolder, millisecondsSinceEpoch());
+}
+
+std::string deleteStatusText(std::int32_t code) {
+    if (code == 0) return "Deleted mod successfully";
+    return "Deleting mod failed (error " + std::to_string(code) + ")";
+}
+
+}  // namespace rookvale

@@ -1,0 +1,34 @@
+#pragma once
+// Core of the mod commands: the temporary name of a new mod and the report
+// of a deletion.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace rookvale {
+
+// Milliseconds since 1 January 1970, 00:00 UTC, by the system clock.
+std::int64_t millisecondsSinceEpoch();
+
+// Temporary names of new mods: "temp_" and a number of milliseconds. Two
+// names made in the same millisecond still differ: the number is the later of
+// the clock and one past the last number given, and a number whose name is
+// already taken in the mods folder is passed over.
+class TemporaryModNames {
+public:
+    std::string next(const std::filesystem::path& modsFolder, std::int64_t nowMilliseconds);
+
+private:
+    std::int64_t last_ = 0;
+};
+
+// The next temporary name for `modsFolder`, from the clock, unique within
+// this process.
+std::string newTemporaryModName(const std::filesystem::path& modsFolder);
+
+// The text of the box "Delete Status" after the local deletion returned
+// `code`: "Deleted mod successfully" for 0, otherwise a failure with the code
+// ("Deleting mod failed (error 145)").
+std::string deleteStatusText(std::int32_t code);
+
+}  // namespace rookvale

@@ -1,0 +1,21 @@
+#pragma once
+// Removes a mod folder with everything in it, as "Delete Mod" does.
+#include <cstdint>
+#include <filesystem>
+
+namespace rookvale {
+
+// Depth first: every entry of `folder` is removed (read-only files too), then
+// the folder itself. Returns 0 when the folder and everything in it are gone,
+// or when the folder cannot be listed at all (it does not exist); otherwise the
+// Windows error code of the first step that failed.
+//
+// An entry whose name begins with a dot is neither entered nor removed, so a
+// folder that holds one stays, with code 145 (folder not empty).
+//
+// A symbolic link is removed as a link and never followed, whether it stands
+// inside the folder or is `folder` itself: nothing outside the mod folder is
+// ever touched.
+std::int32_t deleteDirectory(const std::filesystem::path& folder);
+
+}  // namespace rookvale

@@ -1,0 +1,54 @@
+#include "storage/naming.h"
+
+#include <system_error>
+
+#include "app/modlist.h"
+
+namespace rookvale {
+
+namespace fs = std::filesystem;
+
+bool passesTypingFilter(char32_t typed) {
+    return (typed >= U'a' && typed <= U'z') || (typed >= U'A' && typed <= U'Z') ||
+           (typed >= U'0' && typed <= U'9') || typed == U'_' || typed == U'\b';
+}
+
+std::string keepNamingCharacters(std::string_view text) {
+    // Every allowed character is ASCII, so a byte of a longer UTF-8 sequence
+    // never passes.
+    std::string kept;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80 && byte != '\b' && passesTypingFilter(byte)) kept.push_back(c);
+    }
+    return kept;
+}
+
+RenameResult renameMod(const fs::path& modsFolder, std::string& modName, const std::string& newName,
+                       const RegistryRename& renameInRegistry) {
+    if (newName.empty()) return {RenameOutcome::Empty, kMarkNameEmpty};
+    // The name becomes a path: nothing but the naming characters may reach it.
+    if (!isValidModName(newName)) return {RenameOutcome::BadSymbols, kMarkBadSymbols};
+
+    const fs::path target = modsFolder / newName;
+    std::error_code ec;
+    const auto status = fs::symlink_status(target, ec);
+    if (fs::exists(status)) {
+        if (fs::is_directory(fs::status(target, ec))) return {RenameOutcome::FolderExists, kMarkNameExists};
+        return {RenameOutcome::NotAFolder, kMarkCannotSave};
+    }
+
+    // Only a mod folder of the mods folder is ever renamed.
+    if (!isValidModName(modName)) return {RenameOutcome::Refused, kMarkCannotSave};
+
+    renameInRegistry(modName, newName);
+    fs::rename(modsFolder / modName, target, ec);
+    if (ec) {
+        renameInRegistry(newName, modName);
+        return {RenameOutcome::Refused, kMarkCannotSave};
+    }
+    modName = newName;
+    return {RenameOutcome::Renamed, {}};
+}
+
+}  // namespace rookvale

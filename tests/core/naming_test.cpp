@@ -1,0 +1,102 @@
+#include "storage/naming.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "tests/core/commands_fixture.h"
+
+namespace rookvale {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Naming, TypingFilterPassesOnlyNameCharactersAndBackspace) {
+    for (char32_t c : {U'a', U'z', U'A', U'Z', U'0', U'9', U'_', U'\b'}) EXPECT_TRUE(passesTypingFilter(c)) << int(c);
+    for (char32_t c : {U' ', U'-', U'.', U'/', U'\\', U'\t', U'\x01', U'\x7f', U'\u00e9', U'\u0430', U'\r'})
+        EXPECT_FALSE(passesTypingFilter(c)) << int(c);
+}
+
+TEST(Naming, PastedTextKeepsOnlyNameCharacters) {
+    EXPECT_EQ(keepNamingCharacters("my mod-2"), "mymod2");
+    EXPECT_EQ(keepNamingCharacters("Pl\xc3\xbc" "me/../x\b"), "Plmex");  // "Plüme/../x" and a backspace
+    EXPECT_EQ(keepNamingCharacters("Plume_2"), "Plume_2");
+    EXPECT_EQ(keepNamingCharacters(" \t"), "");
+}
+
+class RenameTest : public testing::TempFolderTest {
+protected:
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        mods = root / "mods";
+        write(mods / "temp_1700000000000" / "config.ini", "cfg");
+        write(mods / "Other" / "config.ini", "other");
+        write(mods / "notes", "a file");
+        registry = {"Other", "temp_1700000000000"};
+    }
+
+    // mods.txt as a list of lines; every line of the old name gets the new one.
+    RegistryRename registryRename() {
+        return [this](const std::string& from, const std::string& to) {
+            ++registryCalls;
+            std::replace(registry.begin(), registry.end(), from, to);
+        };
+    }
+
+    fs::path mods;
+    std::vector<std::string> registry;
+    int registryCalls = 0;
+};
+
+TEST_F(RenameTest, CasesOfLeavingTheNameBox) {
+    struct Case {
+        const char* newName;
+        RenameOutcome outcome;
+        std::string_view mark;
+    };
+    const Case refused[] = {
+        {"", RenameOutcome::Empty, "At least 1 symbol required"},
+        {"Other", RenameOutcome::FolderExists, "Such mod name already exists!"},
+        {"temp_1700000000000", RenameOutcome::FolderExists, "Such mod name already exists!"},  // its own folder
+        {"notes", RenameOutcome::NotAFolder, "Cannot save, choose another name!"},
+        {"my mod", RenameOutcome::BadSymbols, "Only a-z, A-Z, 0-9 and _ symbols allowed"},
+        {"../escape", RenameOutcome::BadSymbols, "Only a-z, A-Z, 0-9 and _ symbols allowed"},
+    };
+    for (const auto& c : refused) {
+        std::string modName = "temp_1700000000000";
+        const auto result = renameMod(mods, modName, c.newName, registryRename());
+        EXPECT_EQ(result.outcome, c.outcome) << c.newName;
+        EXPECT_EQ(result.errorMark, c.mark) << c.newName;
+        EXPECT_EQ(modName, "temp_1700000000000") << c.newName;
+        EXPECT_EQ(registryCalls, 0) << c.newName;
+        EXPECT_EQ(read(mods / "temp_1700000000000" / "config.ini"), "cfg");
+    }
+    EXPECT_EQ(read(mods / "notes"), "a file");
+}
+
+TEST_F(RenameTest, RenamesRegistryLineFolderAndModName) {
+    std::string modName = "temp_1700000000000";
+    const auto result = renameMod(mods, modName, "Plume", registryRename());
+    EXPECT_TRUE(result.renamed());
+    EXPECT_TRUE(result.errorMark.empty());
+    EXPECT_EQ(modName, "Plume");
+    EXPECT_EQ(read(mods / "Plume" / "config.ini"), "cfg");
+    EXPECT_FALSE(fs::exists(mods / "temp_1700000000000"));
+    EXPECT_EQ(registry, (std::vector<std::string>{"Other", "Plume"}));
+}
+
+TEST_F(RenameTest, RefusedFolderRenameStaysConsistentOnTheOldName) {
+    // A mod whose folder is gone (opened from a Workshop-only row): the file
+    // system refuses the rename after mods.txt was rewritten.
+    fs::remove_all(mods / "temp_1700000000000");
+    registry = {"Other", "Ghost"};
+    std::string modName = "Ghost";
+    const auto result = renameMod(mods, modName, "Plume", registryRename());
+    EXPECT_EQ(result.outcome, RenameOutcome::Refused);
+    EXPECT_EQ(result.errorMark, "Cannot save, choose another name!");
+    EXPECT_EQ(modName, "Ghost");
+    EXPECT_EQ(registry, (std::vector<std::string>{"Other", "Ghost"}));
+    EXPECT_FALSE(fs::exists(mods / "Plume"));
+}
+
+}  // namespace
+}  // namespace rookvale
