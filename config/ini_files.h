@@ -1,0 +1,63 @@
+#pragma once
+// config.ini and steam_metadata.ini: their exact bytes, the Workshop item ID
+// kept across saves, and the save of both files.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/mod_settings.h"
+
+namespace rookvale {
+
+inline constexpr std::string_view kConfigIniName = "config.ini";
+inline constexpr std::string_view kSteamMetadataName = "steam_metadata.ini";
+
+// The two addresses of the config.ini header, the same in every file.
+inline constexpr std::string_view kModsPageAddress = "https://rookvale.example/mods/";
+inline constexpr std::string_view kWikiAddress = "https://wiki.rookvale.example/";
+
+// Keys of the two combo box positions in config.ini's [stats] section (the
+// numeric keys live in kNumericFields).
+struct PositionKey {
+    std::string_view key;
+    std::string_view comment;
+};
+inline constexpr PositionKey kWeaponKey{"weapon", "Weapon number [0-46]"};
+inline constexpr PositionKey kAbilityKey{"ability", "Ability number [0-8]"};
+
+// The whole content of steam_metadata.ini: nine lines, Windows-1252, CR LF.
+std::string steamMetadataBytes(std::uint64_t workshopId, const ModSettings& settings);
+// The whole content of config.ini, Windows-1252, CR LF, conditional lines
+// left out when their condition fails.
+std::string configIniBytes(const ModSettings& settings);
+
+// The Workshop item ID as stored: decimal digits, blanks around them and a
+// leading "+" allowed. Nothing for any other text or a number beyond 64 bits.
+std::optional<std::uint64_t> parseWorkshopId(std::string_view text);
+
+struct WorkshopIdRead {
+    std::uint64_t id = 0;   // 0 without file or key, and for a value that is no ID
+    bool malformed = false; // the file holds an id that is no 64-bit decimal number
+};
+// Reads [steamID] id of the mod folder's steam_metadata.ini (default "0").
+WorkshopIdRead readWorkshopId(const std::filesystem::path& modFolder);
+
+struct SaveOutcome {
+    WorkshopIdRead workshopId;         // the ID written back into steam_metadata.ini
+    bool steamMetadataWritten = false;
+    bool configWritten = false;
+
+    bool ok() const { return steamMetadataWritten && configWritten; }
+    // The names of the files that could not be written, in writing order.
+    std::vector<std::string_view> failedFiles() const;
+};
+
+// Writes steam_metadata.ini (keeping the Workshop item ID it already holds)
+// and then config.ini into `modFolder`. Each file is replaced whole or not at
+// all; a failure of the first does not stop the second.
+SaveOutcome saveModFiles(const std::filesystem::path& modFolder, const ModSettings& settings);
+
+}  // namespace rookvale

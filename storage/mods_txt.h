@@ -1,0 +1,41 @@
+#pragma once
+// mods.txt: the list of mod folder names beside the mod folders, one a line,
+// kept in step with the editor's own actions for use outside the editor.
+//
+// Each operation reads the whole list, writes the new list into
+// mods_temp.txt and renames that over mods.txt, so that mods.txt is always
+// either the old list or the new one, never a half-written one.
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rookvale {
+
+enum class ModsTxtOutcome {
+    Rewritten,      // the new list is in place
+    CreatedEmpty,   // there was no mods.txt: an empty one now stands in its place
+    NotRead,        // mods.txt exists but could not be read; left as it was
+    NotWritten,     // the new list could not be written in full; mods.txt left as it was
+};
+
+// The message written to `err` (with a line feed) when mods.txt cannot be
+// opened, as the game's tools have always printed it.
+inline constexpr std::string_view kModsTxtOpenError = "Error: coudn't open file";
+
+// Lines of a mods.txt as read: split at each line feed, a CR right before it
+// dropped; a last line without a line end counts too.
+std::vector<std::string> splitModsTxtLines(std::string_view bytes);
+
+// Lists `name` as the last line unless a line equals it byte for byte.
+ModsTxtOutcome createInModsTxt(const std::filesystem::path& modsFolder, std::string_view name,
+                               std::ostream& err);
+// Replaces every line equal to `oldName` by `newName`.
+ModsTxtOutcome renameInModsTxt(const std::filesystem::path& modsFolder, std::string_view oldName,
+                               std::string_view newName, std::ostream& err);
+// Drops every line equal to `name`.
+ModsTxtOutcome deleteInModsTxt(const std::filesystem::path& modsFolder, std::string_view name,
+                               std::ostream& err);
+
+}  // namespace rookvale

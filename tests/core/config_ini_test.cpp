@@ -1,0 +1,250 @@
+// config.ini and steam_metadata.ini byte for byte, the Workshop item ID kept
+// across saves, and saves that fail without losing the old files.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include "config/ini_files.h"
+#include "config/loader.h"
+#include "tests/core/commands_fixture.h"
+
+namespace rookvale {
+namespace {
+
+using testing::TempFolderTest;
+namespace fs = std::filesystem;
+
+Decimal dec(const char* text) { return *Decimal::parse(text); }
+
+// Lines joined with CR LF after each one, the last one included.
+std::string crlf(std::initializer_list<std::string_view> lines) {
+    std::string out;
+    for (auto line : lines) out.append(line).append("\r\n");
+    return out;
+}
+
+// The character of the worked example: Captain Plume.
+ModSettings captainPlume() {
+    ModSettings s;
+    s.characterName = "Captain Plume";
+    s.descriptions = {"Starts with a shotgun.#Runs fast.", "Second page.", "", "", ""};
+    s.descriptionCount = 2;
+    s.descriptionOptional = "A fast bird with a short fuse";
+    s.author = "ModAuthor";
+    const std::pair<Numeric, const char*> numbers[] = {
+        {Numeric::Hp, "4"},          {Numeric::MaxHp, "6"},     {Numeric::Coins, "1.5"},
+        {Numeric::Keys, "1"},        {Numeric::Hearts, "0.75"}, {Numeric::Items, "1"},
+        {Numeric::Artefacts, "2"},   {Numeric::Abilities, "0"}, {Numeric::Cooldown, "0.3"},
+        {Numeric::ShopPrice, "0.85"}, {Numeric::Reload, "1.25"}, {Numeric::Range, "10"},
+        {Numeric::Damage, "0.1"},    {Numeric::Speed, "1.1"},   {Numeric::Invincibility, "2"},
+    };
+    for (auto [n, text] : numbers) s.number(n) = dec(text);
+    s.weapon = 2;
+    s.ability = 7;
+    s.title = "Captain Plume";
+    s.description = "A new playable bird.";
+    s.changeNotes = "";
+    return s;
+}
+
+const std::string kPlumeMetadata = crlf({
+    "[steamID]",
+    "id=\"0\";",
+    "[steamData]",
+    "title=\"Captain Plume\";",
+    "description=\"A new playable bird.\";",
+    "changeNotes=\"\";",
+    "[credits]",
+    "author=\"ModAuthor\";",
+    "description_optional=\"A fast bird with a short fuse\";",
+});
+
+const std::string kPlumeConfig = crlf({
+    "; This file is generated with Rookvale Character Editor.",
+    "; Please visit https://rookvale.example/mods/ or",
+    "; official wiki https://wiki.rookvale.example/",
+    "; to get more information",
+    "",
+    "; A fast bird with a short fuse",
+    "; Created by ModAuthor",
+    "",
+    "[info]",
+    "; English",
+    "des_name_en=\"Captain Plume\"",
+    "des_en_0=\"Starts with a shotgun.#Runs fast.\"",
+    "des_en_1=\"Second page.\"",
+    "",
+    "[stats]",
+    "hp=\"4\" ; HP [1-20]",
+    "hp_max=\"6\" ; Max HP [1-20]. Cannot be less than HP.",
+    "weapon=\"2\" ; Weapon number [0-46]",
+    "ability=\"7\" ; Ability number [0-8]",
+    "",
+    "[modifiers]",
+    "mp_coins=\"1.5\" ; Coins drop multiplier [0-3]",
+    "mp_keys=\"1\" ; Keys drop multiplier [0-3]",
+    "mp_hearts=\"0.75\" ; Hearts drop multiplier [0-3]",
+    "mp_items=\"1\" ; Items drop multiplier [0-2]",
+    "mp_artefacts=\"2\" ; Artefacts drop multiplier [0-2]",
+    "mp_abilities=\"0\" ; Abilities drop multiplier [0-2]",
+    "mp_ability_cooldown=\"0.3\" ; Ability cooldown time multiplier [0.3-10]",
+    "mp_shop_price=\"0.85\" ; Shop price multiplier [0..1]",
+    "mp_reload=\"1.25\" ; Weapon reload and fire rate multiplier [0.3-10]",
+    "mp_range=\"10\" ; Weapon range multiplier [0.1-10]",
+    "mp_damage=\"0.1\" ; Weapon damage multiplier [0.1-3]",
+    "mp_speed=\"1.1\" ; Character speed multiplier [0.1-1.5]",
+    "add_inv_time=\"2\" ; Add invincibility time (seconds) for the character [0-3]",
+});
+
+class ConfigFiles : public TempFolderTest {};
+
+TEST_F(ConfigFiles, WorkedExampleIsWrittenByteForByteAndLoadsBack) {
+    const ModSettings plume = captainPlume();
+    const SaveOutcome outcome = saveModFiles(root, plume);
+    EXPECT_TRUE(outcome.ok());
+    EXPECT_EQ(read(root / "steam_metadata.ini"), kPlumeMetadata);
+    EXPECT_EQ(read(root / "config.ini"), kPlumeConfig);
+
+    const LoadedMod loaded = loadModSettings(root);
+    const ModSettings& s = loaded.settings;
+    EXPECT_EQ(s.characterName, plume.characterName);
+    EXPECT_EQ(s.descriptions, plume.descriptions);
+    EXPECT_EQ(s.descriptionCount, 2);
+    EXPECT_EQ(loaded.descriptionEntries, (std::vector<std::string>{"Description1", "Description2"}));
+    for (std::size_t i = 0; i < kNumericCount; ++i)
+        EXPECT_EQ(s.numbers[i], plume.numbers[i]) << kNumericFields[i].key << " " << s.numbers[i].toString();
+    EXPECT_EQ(s.weapon, 2);
+    EXPECT_EQ(s.ability, 7);
+    EXPECT_EQ(s.title, plume.title);
+    EXPECT_EQ(s.description, plume.description);
+    EXPECT_EQ(s.changeNotes, plume.changeNotes);
+    EXPECT_EQ(s.author, plume.author);
+    EXPECT_EQ(s.descriptionOptional, plume.descriptionOptional);
+
+    // A second save of what was loaded changes nothing.
+    EXPECT_TRUE(saveModFiles(root, s).ok());
+    EXPECT_EQ(read(root / "config.ini"), kPlumeConfig);
+    EXPECT_EQ(read(root / "steam_metadata.ini"), kPlumeMetadata);
+}
+
+TEST(ConfigNumbers, MultipliersUseTheGeneralFormWholeFieldsRoundHalfToEven) {
+    struct Case { Numeric field; const char* value; const char* written; };
+    const Case cases[] = {
+        {Numeric::Coins, "1", "1"},          {Numeric::Coins, "1.50", "1.5"},
+        {Numeric::Coins, "0.5", "0.5"},      {Numeric::Abilities, "0", "0"},
+        {Numeric::Speed, "1.25", "1.25"},    {Numeric::Cooldown, "0.3", "0.3"},
+        {Numeric::Range, "10", "10"},        {Numeric::Coins, "0.555", "0.555"},
+        {Numeric::Range, "1.234568", "1.23457"}, {Numeric::Range, "1.23456789", "1.23457"},
+        {Numeric::Coins, "0.00001", "1e-05"},
+        {Numeric::Hp, "4.5", "4"},           {Numeric::Hp, "5.5", "6"},
+        {Numeric::MaxHp, "2.5", "2"},        {Numeric::Invincibility, "1.5", "2"},
+        {Numeric::Invincibility, "2.51", "3"},
+    };
+    for (const auto& c : cases) {
+        ModSettings s;
+        s.number(c.field) = dec(c.value);
+        const std::string line = std::string(numericField(c.field).key) + "=\"" + c.written + "\" ; ";
+        EXPECT_NE(configIniBytes(s).find("\r\n" + line), std::string::npos) << c.value;
+    }
+}
+
+TEST(ConfigLines, ConditionalLinesFollowTheirConditions) {
+    ModSettings s;  // empty author and notes, one description, all empty
+    const std::string bytes = configIniBytes(s);
+    EXPECT_NE(bytes.find("; to get more information\r\n\r\n\r\n[info]\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("des_en_0=\"\"\r\n\r\n[stats]"), std::string::npos);
+
+    // Three entries with an empty second description: des_en_0 and des_en_2.
+    s.descriptions = {"one", "", "three", "four", ""};
+    s.descriptionCount = 3;
+    const std::string three = configIniBytes(s);
+    EXPECT_NE(three.find("des_en_0=\"one\"\r\ndes_en_2=\"three\"\r\n\r\n[stats]"), std::string::npos);
+    EXPECT_EQ(three.find("des_en_1"), std::string::npos);
+    EXPECT_EQ(three.find("des_en_3"), std::string::npos);  // beyond the list
+
+    s.author = "Me";
+    EXPECT_NE(configIniBytes(s).find("information\r\n\r\n; Created by Me\r\n\r\n[info]"), std::string::npos);
+}
+
+TEST(ConfigTexts, WrittenAsHeldInWindows1252WithLineBreaksAsCrLf) {
+    ModSettings s;
+    s.title = "Say \"hi\"";
+    s.description = "Line one\nLine two\r\nLine three";
+    s.characterName = "Caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD";  // "Café € 中" in UTF-8
+    const std::string metadata = steamMetadataBytes(0, s);
+    EXPECT_NE(metadata.find("\r\ntitle=\"Say \"hi\"\";\r\n"), std::string::npos);
+    EXPECT_NE(metadata.find("description=\"Line one\r\nLine two\r\r\nLine three\";\r\n"), std::string::npos);
+    EXPECT_NE(configIniBytes(s).find("des_name_en=\"Caf\xE9 \x80 ?\"\r\n"), std::string::npos);
+}
+
+TEST_F(ConfigFiles, WorkshopIdIsKeptAcrossSaves) {
+    struct Case { const char* file; std::uint64_t kept; bool malformed; };
+    const Case cases[] = {
+        {nullptr, 0, false},                                      // no steam_metadata.ini
+        {"[steamID]\r\nid=\"1234567890123\";\r\n", 1234567890123ULL, false},
+        {"[steamID]\nid=18446744073709551615\n", 18446744073709551615ULL, false},
+        {"[steamData]\r\ntitle=\"x\";\r\n", 0, false},            // no id key
+        {"[steamID]\r\nid=\"18446744073709551616\";\r\n", 0, true},  // beyond 64 bits
+        {"[steamID]\r\nid=\"12ab\";\r\n", 0, true},
+        {"[steamID]\r\nid=\"-5\";\r\n", 0, true},
+    };
+    for (const auto& c : cases) {
+        fs::remove(root / "steam_metadata.ini");
+        if (c.file) write(root / "steam_metadata.ini", c.file);
+        const SaveOutcome outcome = saveModFiles(root, ModSettings{});
+        EXPECT_EQ(outcome.workshopId.id, c.kept) << (c.file ? c.file : "none");
+        EXPECT_EQ(outcome.workshopId.malformed, c.malformed) << (c.file ? c.file : "none");
+        EXPECT_NE(read(root / "steam_metadata.ini").find("id=\"" + std::to_string(c.kept) + "\";\r\n"),
+                  std::string::npos);
+    }
+}
+
+// Runs `body` while no file of this process may grow beyond `bytes`, as on a
+// full disk. Works also for root, whom a read-only folder does not stop.
+template <typename Body>
+void withFileSizeLimit(rlim_t bytes, Body body) {
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto previous = signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = bytes;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    body();
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, previous);
+}
+
+TEST_F(ConfigFiles, AFailedSaveLeavesTheOldFilesIntactAndNamesThem) {
+    ASSERT_TRUE(saveModFiles(root, captainPlume()).ok());
+    ModSettings changed = captainPlume();
+    changed.characterName = "Someone Else";
+    changed.title = "Another title";
+
+    SaveOutcome outcome;
+    withFileSizeLimit(64, [&] { outcome = saveModFiles(root, changed); });
+    EXPECT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.failedFiles(), (std::vector<std::string_view>{"steam_metadata.ini", "config.ini"}));
+    EXPECT_EQ(read(root / "config.ini"), kPlumeConfig);
+    EXPECT_EQ(read(root / "steam_metadata.ini"), kPlumeMetadata);
+    // No temporary file is left behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2);
+}
+
+TEST_F(ConfigFiles, AFailedConfigDoesNotStopTheMetadata) {
+    // config.ini cannot be replaced: a folder stands in its place.
+    fs::create_directory(root / "config.ini");
+    const SaveOutcome outcome = saveModFiles(root, captainPlume());
+    EXPECT_TRUE(outcome.steamMetadataWritten);
+    EXPECT_FALSE(outcome.configWritten);
+    EXPECT_EQ(outcome.failedFiles(), (std::vector<std::string_view>{"config.ini"}));
+    EXPECT_EQ(read(root / "steam_metadata.ini"), kPlumeMetadata);
+}
+
+TEST_F(ConfigFiles, AMissingModFolderFailsBothFiles) {
+    const SaveOutcome outcome = saveModFiles(root / "gone", captainPlume());
+    EXPECT_EQ(outcome.failedFiles().size(), 2u);
+    EXPECT_FALSE(fs::exists(root / "gone"));
+}
+
+}  // namespace
+}  // namespace rookvale

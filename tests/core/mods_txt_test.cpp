@@ -1,0 +1,110 @@
+// mods.txt: the three rewrites, byte for byte, and the cases where the old
+// list must survive.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "storage/mods_txt.h"
+#include "tests/core/commands_fixture.h"
+
+namespace rookvale {
+namespace {
+
+using testing::TempFolderTest;
+namespace fs = std::filesystem;
+
+enum class Op { Create, Rename, Delete };
+
+struct Case {
+    const char* what;
+    Op op;
+    const char* before;  // nullptr: no mods.txt
+    const char* name;
+    const char* newName;
+    std::string after;
+};
+
+class ModsTxt : public TempFolderTest {
+protected:
+    ModsTxtOutcome run(Op op, const char* name, const char* newName) {
+        switch (op) {
+            case Op::Create: return createInModsTxt(root, name, err);
+            case Op::Rename: return renameInModsTxt(root, name, newName, err);
+            case Op::Delete: return deleteInModsTxt(root, name, err);
+        }
+        return ModsTxtOutcome::NotWritten;
+    }
+    std::ostringstream err;
+};
+
+TEST_F(ModsTxt, OperationsRewriteTheListByteForByte) {
+    const std::string abc = "alpha\r\nbeta\r\ngamma\r\n";
+    const Case cases[] = {
+        {"listed name: unchanged", Op::Create, "alpha\r\nbeta\r\ngamma\r\n", "beta", "", abc},
+        {"new name: added last", Op::Create, "alpha\r\nbeta\r\ngamma\r\n", "delta", "", abc + "delta\r\n"},
+        {"empty file", Op::Create, "", "alpha", "", "alpha\r\n"},
+        {"bare line feeds", Op::Create, "alpha\nbeta\ngamma\n", "beta", "", abc},
+        {"no last line end", Op::Create, "alpha\r\nbeta\r\ngamma", "delta", "", abc + "delta\r\n"},
+        {"case counts", Op::Create, "alpha\r\nBeta\r\n", "beta", "", "alpha\r\nBeta\r\nbeta\r\n"},
+        {"no trimming", Op::Create, "beta \r\n", "beta", "", "beta \r\nbeta\r\n"},
+        {"lone CR kept", Op::Create, "alpha\rbeta\r\n", "alpha", "", "alpha\rbeta\r\nalpha\r\n"},
+        {"empty lines kept", Op::Create, "alpha\r\n\r\n\nbeta\r\n", "gamma", "",
+         "alpha\r\n\r\n\r\nbeta\r\ngamma\r\n"},
+        {"rename", Op::Rename, "alpha\r\nbeta\r\ngamma\r\n", "beta", "omega", "alpha\r\nomega\r\ngamma\r\n"},
+        {"rename twice listed", Op::Rename, "beta\nalpha\nbeta", "beta", "omega", "omega\r\nalpha\r\nomega\r\n"},
+        {"rename unlisted", Op::Rename, "alpha\nbeta \nBeta\n", "beta", "omega", "alpha\r\nbeta \r\nBeta\r\n"},
+        {"delete", Op::Delete, "alpha\r\nbeta\r\n\r\ngamma\r\nbeta", "beta", "", "alpha\r\n\r\ngamma\r\n"},
+        {"delete keeps near names", Op::Delete, "Beta\r\nbeta \r\nbeta\r\n", "beta", "", "Beta\r\nbeta \r\n"},
+        {"missing: create", Op::Create, nullptr, "alpha", "", ""},
+        {"missing: rename", Op::Rename, nullptr, "alpha", "beta", ""},
+        {"missing: delete", Op::Delete, nullptr, "alpha", "", ""},
+    };
+    for (const auto& c : cases) {
+        fs::remove(root / "mods.txt");
+        if (c.before) write(root / "mods.txt", c.before);
+        err.str("");
+        const ModsTxtOutcome outcome = run(c.op, c.name, c.newName);
+        EXPECT_EQ(read(root / "mods.txt"), c.after) << c.what;
+        EXPECT_FALSE(fs::exists(root / "mods_temp.txt")) << c.what;
+        if (c.before) {
+            EXPECT_EQ(outcome, ModsTxtOutcome::Rewritten) << c.what;
+            EXPECT_EQ(err.str(), "") << c.what;
+        } else {
+            EXPECT_EQ(outcome, ModsTxtOutcome::CreatedEmpty) << c.what;
+            EXPECT_EQ(err.str(), "Error: coudn't open file\n") << c.what;
+        }
+    }
+}
+
+TEST_F(ModsTxt, TheMessageGoesToStandardErrorByDefault) {
+    ::testing::internal::CaptureStderr();
+    createInModsTxt(root, "alpha", std::cerr);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error: coudn't open file\n");
+    EXPECT_TRUE(fs::exists(root / "mods.txt"));
+}
+
+TEST_F(ModsTxt, AListThatCannotBeReadIsLeftAlone) {
+    // A folder named mods.txt exists but cannot be read as a list.
+    fs::create_directory(root / "mods.txt");
+    write(root / "mods.txt" / "keep", "x");
+    EXPECT_EQ(createInModsTxt(root, "alpha", err), ModsTxtOutcome::NotRead);
+    EXPECT_EQ(err.str(), "Error: coudn't open file\n");
+    EXPECT_EQ(read(root / "mods.txt" / "keep"), "x");
+}
+
+TEST_F(ModsTxt, AListThatCannotBeWrittenIsLeftAlone) {
+    write(root / "mods.txt", "alpha\nbeta\n");
+    // mods_temp.txt cannot be put in place: a folder holds its name.
+    fs::create_directories(root / "mods_temp.txt" / "inside");
+    EXPECT_EQ(deleteInModsTxt(root, "alpha", err), ModsTxtOutcome::NotWritten);
+    EXPECT_EQ(read(root / "mods.txt"), "alpha\nbeta\n");
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(ModsTxt, WithoutAModsFolderNothingIsCreated) {
+    EXPECT_EQ(createInModsTxt(root / "missing", "alpha", err), ModsTxtOutcome::NotWritten);
+    EXPECT_FALSE(fs::exists(root / "missing"));
+}
+
+}  // namespace
+}  // namespace rookvale
