@@ -50,29 +50,22 @@ void JsonWriter::beforeValue() {
     }
 }
 
-void JsonWriter::beginObject() {
+void JsonWriter::open(char bracket) {
     beforeValue();
-    out_ << '{';
+    out_ << bracket;
     firstInScope_.push_back(true);
 }
 
-void JsonWriter::endObject() {
+void JsonWriter::close(char bracket) {
     firstInScope_.pop_back();
-    out_ << '}';
-    if (firstInScope_.empty()) out_ << '\n';
+    out_ << bracket;
+    if (firstInScope_.empty()) out_ << '\n';  // the document ends
 }
 
-void JsonWriter::beginArray() {
-    beforeValue();
-    out_ << '[';
-    firstInScope_.push_back(true);
-}
-
-void JsonWriter::endArray() {
-    firstInScope_.pop_back();
-    out_ << ']';
-    if (firstInScope_.empty()) out_ << '\n';
-}
+void JsonWriter::beginObject() { open('{'); }
+void JsonWriter::endObject() { close('}'); }
+void JsonWriter::beginArray() { open('['); }
+void JsonWriter::endArray() { close(']'); }
 
 void JsonWriter::key(std::string_view name) {
     beforeValue();

@@ -28,6 +28,8 @@ public:
 
 private:
     void beforeValue();
+    void open(char bracket);
+    void close(char bracket);
 
     std::ostream& out_;
     std::vector<bool> firstInScope_;  // one entry per open object or array

@@ -1,0 +1,97 @@
+// rookvale-mods list, through the built binary.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+
+#include "tests/core/commands_fixture.h"
+
+namespace rookvale::testing {
+namespace {
+
+struct ToolRun {
+    int exitCode;
+    std::string out;
+};
+
+std::string shellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Runs the tool with `args` (already quoted) after the shell words in `env`;
+// standard error is dropped.
+ToolRun runTool(const std::string& args, const std::string& env = "") {
+    const std::string command = env + " " + shellQuoted(ROOKVALE_MODS_CLI) + " " + args + " 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return {-1, ""};
+    std::string out;
+    std::array<char, 4096> buffer{};
+    while (const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), got);
+    const int status = ::pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+class CliListTest : public TempFolderTest {
+protected:
+    std::string modsDir() const { return "--mods-dir " + shellQuoted(root.string()); }
+};
+
+TEST_F(CliListTest, TextAndJsonGiveTheFiveCellsInUtf8) {
+    fs::create_directories(root / "caf\xE9");  // Windows-1252 name: fails the name rule
+    write(root / "caf\xE9" / "steam_metadata.ini", "[steamID]\r\nid=\"\x80 \\\";\r\n");
+    const ToolRun text = runTool(modsDir() + " list");
+    EXPECT_EQ(text.exitCode, 0);
+    EXPECT_EQ(text.out,
+              "caf\u00E9\tLoading failed\tLoading failed\tOnly a-z, A-Z, 0-9 and _ symbols allowed\t\u20AC \\\n");
+
+    const ToolRun json = runTool(modsDir() + " list --json");
+    EXPECT_EQ(json.exitCode, 0);
+    EXPECT_EQ(json.out,
+              "[{\"name\":\"caf\u00E9\",\"on_steam\":\"Loading failed\",\"local_copy\":\"Loading failed\","
+              "\"error\":\"Only a-z, A-Z, 0-9 and _ symbols allowed\",\"id\":\"\u20AC \\\\\"}]\n");
+}
+
+TEST_F(CliListTest, RowsInListOrderOneALine) {
+    fs::create_directories(root / "alpha");
+    fs::create_directories(root / "beta");
+    write(root / "mods.txt", "alpha\r\nbeta\r\n");
+    const ToolRun run = runTool(modsDir() + " list");
+    EXPECT_EQ(run.exitCode, 0);
+    const bool alphaFirst = run.out.find("alpha") < run.out.find("beta");
+    EXPECT_EQ(run.out, alphaFirst ? "alpha\tNo\tYes\t\t0\nbeta\tNo\tYes\t\t0\n" : "beta\tNo\tYes\t\t0\nalpha\tNo\tYes\t\t0\n");
+}
+
+TEST_F(CliListTest, EmptyOrMissingFolderListsNothing) {
+    EXPECT_EQ(runTool(modsDir() + " list").out, "");
+    EXPECT_EQ(runTool("--mods-dir " + shellQuoted((root / "missing").string()) + " list --json").out, "[]\n");
+}
+
+TEST_F(CliListTest, WrongUsageExitsTwo) {
+    EXPECT_EQ(runTool(modsDir() + " frobnicate").exitCode, 2);
+    EXPECT_EQ(runTool("--no-such-option list").exitCode, 2);
+    EXPECT_EQ(runTool(modsDir() + " list --yaml").exitCode, 2);
+    EXPECT_EQ(runTool("").exitCode, 2);
+    EXPECT_EQ(runTool("--mods-dir").exitCode, 2);
+}
+
+TEST_F(CliListTest, VersionAndHelp) {
+    const ToolRun version = runTool("--version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, std::string("rookvale-mods ") + ROOKVALE_VERSION + "\n");
+    const ToolRun help = runTool("--help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("list [--json]"), std::string::npos);
+}
+
+TEST_F(CliListTest, DefaultModsFolderIsTheEditorsOwn) {
+    fs::create_directories(root / "Rookvale" / "mods" / "mine");
+    const ToolRun run = runTool("list", "XDG_DATA_HOME=" + shellQuoted(root.string()));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "mine\tNo\tYes\t\t0\n");
+}
+
+}  // namespace
+}  // namespace rookvale::testing

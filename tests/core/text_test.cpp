@@ -1,0 +1,36 @@
+// Windows-1252, the narrow text of files and Steam.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/text.h"
+
+namespace rookvale::platform {
+namespace {
+
+TEST(Windows1252, EveryByteRoundTripsThroughUtf8) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+    const std::string utf8 = ansiToUtf8(all);
+    EXPECT_EQ(utf8ToAnsi(utf8), all);
+}
+
+TEST(Windows1252, HighBlockAndLatin1MapToTheirCharacters) {
+    EXPECT_EQ(ansiToUtf8("\x80\x85\x8A\x99\x9F"), "\u20AC\u2026\u0160\u2122\u0178");
+    EXPECT_EQ(ansiToUtf8("caf\xE9 \xA9"), "caf\u00E9 \u00A9");
+    EXPECT_EQ(ansiToUtf8("\x81\x8D"), "\u0081\u008D");  // undefined bytes stay distinct controls
+    EXPECT_EQ(utf8ToAnsi("\u20AC 5 \u2013 \u00FC"), "\x80 5 \x96 \xFC");
+}
+
+TEST(Windows1252, MissingCharacterAndBrokenUtf8BecomeQuestionMarks) {
+    EXPECT_EQ(utf8ToAnsi("Ω"), "?");                       // Greek is not in the code page
+    EXPECT_EQ(utf8ToAnsi("a\U0001F600b"), "a?b");          // one mark per character, not per unit
+    EXPECT_EQ(utf8ToAnsi("\u0080"), "?");                  // the control 0x80 is not the euro sign
+    EXPECT_EQ(utf8ToAnsi("x\xC3"), "x?");                  // cut sequence
+    EXPECT_EQ(utf8ToAnsi("\xC0\xAF"), "?");                // overlong "/"
+    EXPECT_EQ(utf8ToAnsi("\xED\xA0\x80z"), "?z");          // surrogate
+    EXPECT_EQ(utf8ToAnsi("\xFF" "ok"), "?ok");
+}
+
+}  // namespace
+}  // namespace rookvale::platform
