@@ -1,10 +1,240 @@
+// show, set, save, import: a mod's settings files and assets, over the same
+// core as the editor's loader, writer and import buttons.
+#include <charconv>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string_view>
+
 #include "cli/cli.h"
+#include "cli/json.h"
+#include "cli/rows.h"
+#include "config/ini_files.h"
+#include "config/loader.h"
+#include "editor/character_rules.h"
+#include "editor/descriptions.h"
+#include "platform/text.h"
+#include "storage/mod_folder.h"
 
 namespace rookvale::cli {
 
-int runShow(Context&, const std::vector<std::string>&) { return kExitFailed; }
-int runSet(Context&, const std::vector<std::string>&) { return kExitFailed; }
-int runSave(Context&, const std::vector<std::string>&) { return kExitFailed; }
-int runImport(Context&, const std::vector<std::string>&) { return kExitFailed; }
+namespace fs = std::filesystem;
+
+namespace {
+
+// Reads exactly `count` positional arguments, and --json when `json` is given.
+bool readPositional(Context& context, const char* usage, const std::vector<std::string>& args, std::size_t count,
+                    std::vector<std::string>& values, bool* json = nullptr) {
+    for (const std::string& arg : args) {
+        if (json && arg == "--json") {
+            *json = true;
+        } else if (arg.starts_with("--")) {
+            context.err << "rookvale-mods: unknown option '" << arg << "'\nUsage: " << usage << '\n';
+            return false;
+        } else {
+            values.push_back(arg);
+        }
+    }
+    if (values.size() == count) return true;
+    context.err << "rookvale-mods: wrong number of arguments\nUsage: " << usage << '\n';
+    return false;
+}
+
+// The text fields other than the descriptions, by their file key.
+struct TextKey {
+    const char* key;
+    std::string ModSettings::*field;
+};
+const TextKey kTextKeys[] = {
+    {"des_name_en", &ModSettings::characterName}, {"title", &ModSettings::title},
+    {"description", &ModSettings::description},   {"changeNotes", &ModSettings::changeNotes},
+    {"author", &ModSettings::author},             {"description_optional", &ModSettings::descriptionOptional},
+};
+
+// The numeric field stored under config.ini key `key` (not a control name).
+std::optional<Numeric> numericKey(std::string_view key) {
+    const auto field = findNumericField(key);
+    if (field && numericField(*field).key == key) return field;
+    return std::nullopt;
+}
+
+// A combo box position given as a number or as an entry's text.
+template <std::size_t N>
+std::optional<int> listPosition(std::string_view value, const std::array<std::string_view, N>& entries) {
+    int position = -1;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), position);
+    if (ec == std::errc() && end == value.data() + value.size()) {
+        if (position >= 0 && position < static_cast<int>(N)) return position;
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < N; ++i)
+        if (entries[i] == value) return static_cast<int>(i);
+    return std::nullopt;
+}
+
+// The settings in the editor and the description list behind them.
+struct Editing {
+    ModSettings settings;
+    DescriptionList descriptions;
+
+    explicit Editing(const LoadedMod& loaded) : settings(loaded.settings) {
+        descriptions.texts = loaded.settings.descriptions;
+        descriptions.entries = loaded.settings.descriptionCount;
+        descriptions.box = descriptions.texts[0];
+        updateDescriptionButtons(descriptions);
+    }
+    ModSettings result() {
+        settings.descriptions = descriptions.texts;
+        settings.descriptionCount = descriptions.entries;
+        return settings;
+    }
+};
+
+using Assignment = std::function<void(Editing&)>;
+
+// One KEY=VALUE, or nothing after writing why it is wrong usage.
+std::optional<Assignment> parseAssignment(Context& context, const std::string& argument) {
+    const auto equals = argument.find('=');
+    if (equals == std::string::npos) {
+        context.err << "rookvale-mods: set: expected KEY=VALUE, got '" << argument << "'\n";
+        return std::nullopt;
+    }
+    const std::string key = argument.substr(0, equals);
+    const std::string value = argument.substr(equals + 1);
+    auto wrongValue = [&]() -> std::optional<Assignment> {
+        context.err << "rookvale-mods: set: '" << value << "' is no value for " << key << '\n';
+        return std::nullopt;
+    };
+
+    for (const TextKey& text : kTextKeys)
+        if (key == text.key) return [field = text.field, value](Editing& e) { e.settings.*field = value; };
+    for (int slot = 0; slot < kMaxDescriptions; ++slot)
+        if (key == "des_en_" + std::to_string(slot))
+            return [slot, value](Editing& e) { typeDescription(e.descriptions, slot, value); };
+    if (const auto field = numericKey(key)) {
+        const auto typed = Decimal::parse(value);
+        if (!typed) return wrongValue();
+        return [field = *field, typed = *typed](Editing& e) { applyTypedNumber(e.settings, field, typed); };
+    }
+    if (key == "weapon" || key == "ability") {
+        const auto position = key == "weapon" ? listPosition(value, kWeapons) : listPosition(value, kAbilities);
+        if (!position) return wrongValue();
+        if (key == "weapon") return [p = *position](Editing& e) { e.settings.weapon = p; };
+        return [p = *position](Editing& e) { e.settings.ability = p; };
+    }
+    context.err << "rookvale-mods: set: unknown key '" << key << "'\n";
+    return std::nullopt;
+}
+
+// Saves as the editor does; a failure names the file and exits 1.
+int save(Context& context, const fs::path& modFolder, const ModSettings& settings) {
+    const SaveOutcome outcome = saveModFiles(modFolder, settings);
+    if (outcome.ok()) return kExitOk;
+    context.err << saveFailureText(outcome) << '\n';
+    return kExitFailed;
+}
+
+void printShow(Context& context, const std::string& modName, const LoadedMod& loaded, bool json) {
+    const ModSettings& s = loaded.settings;
+    const fs::path modFolder = context.modsDir / modName;
+    const std::string id = std::to_string(readWorkshopId(modFolder).id);
+    const AssetPresence assets = findAssetFiles(modFolder);
+    const std::string name = platform::ansiToUtf8(modName);
+
+    if (!json) {
+        auto line = [&](std::string_view key, std::string_view value) { context.out << key << ": " << value << '\n'; };
+        line("mod_name", name);
+        line("id", id);
+        line("des_name_en", s.characterName);
+        for (int i = 0; i < s.descriptionCount; ++i) line("des_en_" + std::to_string(i), s.descriptions[i]);
+        for (std::size_t i = 0; i < kNumericCount; ++i) line(kNumericFields[i].key, s.numbers[i].toString());
+        line("weapon", std::to_string(s.weapon) + " (" + std::string(kWeapons[s.weapon]) + ")");
+        line("ability", std::to_string(s.ability) + " (" + std::string(kAbilities[s.ability]) + ")");
+        for (const TextKey& text : kTextKeys)
+            if (std::string_view(text.key) != "des_name_en") line(text.key, s.*text.field);
+        for (std::size_t i = 0; i < kAssets.size(); ++i) line(kAssets[i].fileName, assets[i] ? "present" : "missing");
+        return;
+    }
+
+    JsonWriter w(context.out);
+    w.beginObject();
+    w.key("mod_name"), w.string(name);
+    w.key("id"), w.string(id);
+    for (const TextKey& text : kTextKeys) w.key(text.key), w.string(s.*text.field);
+    w.key("descriptions");
+    w.beginArray();
+    for (int i = 0; i < s.descriptionCount; ++i) w.string(s.descriptions[i]);
+    w.endArray();
+    for (std::size_t i = 0; i < kNumericCount; ++i) w.key(kNumericFields[i].key), w.number(s.numbers[i].toString());
+    w.key("weapon"), w.number(std::to_string(s.weapon));
+    w.key("ability"), w.number(std::to_string(s.ability));
+    w.key("assets");
+    w.beginObject();
+    for (std::size_t i = 0; i < kAssets.size(); ++i) w.key(kAssets[i].fileName), w.boolean(assets[i]);
+    w.endObject();
+    w.endObject();
+    context.out << '\n';
+}
+
+}  // namespace
+
+int runShow(Context& context, const std::vector<std::string>& args) {
+    std::vector<std::string> values;
+    bool json = false;
+    if (!readPositional(context, "show NAME [--json]", args, 1, values, &json)) return kExitUsage;
+    const auto row = findOpenableRow(context, values[0]);
+    if (!row) return kExitFailed;
+    printShow(context, row->name, loadModSettings(context.modsDir / row->name), json);
+    return kExitOk;
+}
+
+int runSet(Context& context, const std::vector<std::string>& args) {
+    constexpr const char* usage = "set NAME KEY=VALUE...";
+    if (args.size() < 2 || args[0].starts_with("--")) {
+        context.err << "rookvale-mods: wrong number of arguments\nUsage: " << usage << '\n';
+        return kExitUsage;
+    }
+    // Every assignment is checked before anything is loaded or saved.
+    std::vector<Assignment> assignments;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        auto assignment = parseAssignment(context, args[i]);
+        if (!assignment) return kExitUsage;
+        assignments.push_back(std::move(*assignment));
+    }
+    const auto row = findOpenableRow(context, args[0]);
+    if (!row) return kExitFailed;
+    const fs::path modFolder = context.modsDir / row->name;
+    Editing editing(loadModSettings(modFolder));
+    for (const Assignment& assign : assignments) assign(editing);
+    return save(context, modFolder, editing.result());
+}
+
+int runSave(Context& context, const std::vector<std::string>& args) {
+    std::vector<std::string> values;
+    if (!readPositional(context, "save NAME", args, 1, values)) return kExitUsage;
+    const auto row = findOpenableRow(context, values[0]);
+    if (!row) return kExitFailed;
+    const fs::path modFolder = context.modsDir / row->name;
+    return save(context, modFolder, loadModSettings(modFolder).settings);
+}
+
+int runImport(Context& context, const std::vector<std::string>& args) {
+    std::vector<std::string> values;
+    if (!readPositional(context, "import NAME FILE SOURCE", args, 3, values)) return kExitUsage;
+    const auto asset = findAssetByFileName(values[1]);
+    if (!asset) {
+        context.err << "rookvale-mods: import: '" << values[1] << "' is none of the mod's asset files\n";
+        return kExitUsage;
+    }
+    const auto row = findOpenableRow(context, values[0]);
+    if (!row) return kExitFailed;
+    if (importAssetFile(context.modsDir / row->name, *asset, values[2])) return kExitOk;
+    const AssetSpec& spec = kAssets[*asset];
+    if (spec.kind == AssetKind::Image)
+        context.err << spec.textBox << ": Missing required image\n";
+    else
+        context.err << "Could not copy " << values[2] << " to " << spec.fileName << '\n';
+    return kExitFailed;
+}
 
 }  // namespace rookvale::cli

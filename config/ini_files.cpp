@@ -120,6 +120,14 @@ std::vector<std::string_view> SaveOutcome::failedFiles() const {
     return failed;
 }
 
+std::string saveFailureText(const SaveOutcome& outcome) {
+    const auto failed = outcome.failedFiles();
+    if (failed.empty()) return {};
+    std::string text = "Could not write ";
+    for (std::size_t i = 0; i < failed.size(); ++i) text.append(i ? " and " : "").append(failed[i]);
+    return text + ".";
+}
+
 SaveOutcome saveModFiles(const std::filesystem::path& modFolder, const ModSettings& settings) {
     SaveOutcome outcome;
     outcome.workshopId = readWorkshopId(modFolder);

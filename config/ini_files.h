@@ -55,6 +55,10 @@ struct SaveOutcome {
     std::vector<std::string_view> failedFiles() const;
 };
 
+// "Could not write config.ini." (both names joined by "and" when both failed);
+// empty when the save succeeded.
+std::string saveFailureText(const SaveOutcome& outcome);
+
 // Writes steam_metadata.ini (keeping the Workshop item ID it already holds)
 // and then config.ini into `modFolder`. Each file is replaced whole or not at
 // all; a failure of the first does not stop the second.

@@ -223,7 +223,7 @@ TEST_F(ConfigFiles, AFailedSaveLeavesTheOldFilesIntactAndNamesThem) {
     SaveOutcome outcome;
     withFileSizeLimit(64, [&] { outcome = saveModFiles(root, changed); });
     EXPECT_FALSE(outcome.ok());
-    EXPECT_EQ(outcome.failedFiles(), (std::vector<std::string_view>{"steam_metadata.ini", "config.ini"}));
+    EXPECT_EQ(saveFailureText(outcome), "Could not write steam_metadata.ini and config.ini.");
     EXPECT_EQ(read(root / "config.ini"), kPlumeConfig);
     EXPECT_EQ(read(root / "steam_metadata.ini"), kPlumeMetadata);
     // No temporary file is left behind.
@@ -236,13 +236,14 @@ TEST_F(ConfigFiles, AFailedConfigDoesNotStopTheMetadata) {
     const SaveOutcome outcome = saveModFiles(root, captainPlume());
     EXPECT_TRUE(outcome.steamMetadataWritten);
     EXPECT_FALSE(outcome.configWritten);
-    EXPECT_EQ(outcome.failedFiles(), (std::vector<std::string_view>{"config.ini"}));
+    EXPECT_EQ(saveFailureText(outcome), "Could not write config.ini.");
     EXPECT_EQ(read(root / "steam_metadata.ini"), kPlumeMetadata);
 }
 
 TEST_F(ConfigFiles, AMissingModFolderFailsBothFiles) {
     const SaveOutcome outcome = saveModFiles(root / "gone", captainPlume());
     EXPECT_EQ(outcome.failedFiles().size(), 2u);
+    EXPECT_EQ(saveFailureText(saveModFiles(root, captainPlume())), "");
     EXPECT_FALSE(fs::exists(root / "gone"));
 }
 

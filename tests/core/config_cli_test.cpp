@@ -1,0 +1,109 @@
+// rookvale-mods show, set, save and import, through the built binary.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "tests/core/commands_fixture.h"
+
+namespace rookvale::testing {
+namespace {
+
+class ConfigCli : public TempFolderTest {
+protected:
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        mods = root / "mods";
+        fs::create_directories(mods / "plume");
+        write(mods / "mods.txt", "plume\r\n");
+    }
+
+    // Runs the tool on `mods` with `args` (single-quoted words); keeps its
+    // output in `out` and `err` and returns its exit code.
+    int tool(const std::string& args) {
+        const fs::path outFile = root / "out.txt", errFile = root / "err.txt";
+        const std::string command = "'" ROOKVALE_MODS_CLI "' --mods-dir '" + mods.string() + "' " + args + " >'" +
+                                    outFile.string() + "' 2>'" + errFile.string() + "'";
+        const int status = std::system(command.c_str());
+        out = read(outFile);
+        err = read(errFile);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string config() const { return read(mods / "plume" / "config.ini"); }
+
+    fs::path mods;
+    std::string out, err;
+};
+
+TEST_F(ConfigCli, SetAppliesTheEditorsRulesThenSavesAsTheEditorDoes) {
+    write(mods / "plume" / "steam_metadata.ini", "[steamID]\r\nid=\"1234567890123\";\r\n");
+    ASSERT_EQ(tool("set plume hp=9 hp_max=5 mp_speed=2 mp_range=1.23456789 weapon=Shotgun ability=7 "
+                   "des_en_2=third 'des_name_en=Captain Plume' author=Me"),
+              0)
+        << err;
+    const std::string ini = config();
+    // In the order given: HP 9 meets the max HP of 3 it had then.
+    for (const char* line : {"\r\nhp=\"3\" ; ", "\r\nhp_max=\"5\" ; ", "\r\nmp_speed=\"1.5\" ; ",
+                             "\r\nmp_range=\"1.23457\" ; ", "\r\nweapon=\"2\" ; ", "\r\nability=\"7\" ; ",
+                             "\r\ndes_en_0=\"\"\r\ndes_en_2=\"third\"\r\n\r\n", "\r\ndes_name_en=\"Captain Plume\"\r\n",
+                             "; Created by Me\r\n"})
+        EXPECT_NE(ini.find(line), std::string::npos) << line;
+    // The Workshop item ID stays.
+    EXPECT_NE(read(mods / "plume" / "steam_metadata.ini").find("id=\"1234567890123\";\r\n"), std::string::npos);
+}
+
+TEST_F(ConfigCli, WrongKeysAndValuesAreUsageErrorsThatChangeNothing) {
+    write(mods / "plume" / "config.ini", "[stats]\r\nhp=\"2\"\r\n");
+    for (const char* args : {"set plume hp=3 bogus=1", "set plume hp=abc", "set plume mp_coins=1e3",
+                             "set plume weapon=47", "set plume weapon=Spoon", "set plume numeric_hp=3",
+                             "set plume hp", "set plume", "import plume Idle.png /dev/null"}) {
+        EXPECT_EQ(tool(args), 2) << args;
+        EXPECT_NE(err, "") << args;
+        EXPECT_EQ(config(), "[stats]\r\nhp=\"2\"\r\n") << args;
+    }
+    EXPECT_EQ(tool("set nobody hp=3"), 1);
+    EXPECT_EQ(err, "No such mod\n");
+}
+
+TEST_F(ConfigCli, ShowJsonGivesTheExactHeldValues) {
+    write(mods / "plume" / "config.ini",
+          "[info]\r\ndes_en_0=\"first\"\r\ndes_en_2=\"third\"\r\ndes_name_en=\"Caf\xE9\"\r\n"
+          "[stats]\r\nhp=\"4\"\r\nweapon=\"99\"\r\n"
+          "[modifiers]\r\nmp_coins=\"0.555\"\r\nmp_range=\"1.23456789\"\r\nmp_reload=\"0.3\"\r\n");
+    write(mods / "plume" / "idle.png", "x");
+    write(mods / "plume" / "Dead.png", "x");
+    ASSERT_EQ(tool("show plume --json"), 0) << err;
+    for (const char* part : {"\"mod_name\":\"plume\"", "\"id\":\"0\"", "\"des_name_en\":\"Caf\xC3\xA9\"",
+                             "\"descriptions\":[\"first\",\"\"]", "\"hp\":3", "\"hp_max\":3", "\"weapon\":46",
+                             "\"mp_coins\":0.555", "\"mp_range\":1.234568", "\"mp_reload\":0.3",
+                             "\"idle.png\":true", "\"dead.png\":false"})
+        EXPECT_NE(out.find(part), std::string::npos) << part << "\n" << out;
+
+    ASSERT_EQ(tool("show plume"), 0);
+    EXPECT_NE(out.find("\nmp_range: 1.234568\n"), std::string::npos) << out;
+}
+
+TEST_F(ConfigCli, SaveWritesBothFilesAndReportsAFailure) {
+    ASSERT_EQ(tool("save plume"), 0) << err;
+    EXPECT_NE(config().find("\r\nmp_coins=\"1\" ; "), std::string::npos);
+    EXPECT_NE(read(mods / "plume" / "steam_metadata.ini").find("id=\"0\";"), std::string::npos);
+
+    // config.ini cannot be replaced while a folder holds its name.
+    fs::remove(mods / "plume" / "config.ini");
+    fs::create_directory(mods / "plume" / "config.ini");
+    EXPECT_EQ(tool("save plume"), 1);
+    EXPECT_EQ(err, "Could not write config.ini.\n");
+}
+
+TEST_F(ConfigCli, ImportCopiesUnderTheAssetsName) {
+    write(root / "My Walk.png", "walk sheet");
+    write(mods / "plume" / "walk.png", "old");
+    EXPECT_EQ(tool("import plume walk.png '" + (root / "My Walk.png").string() + "'"), 0) << err;
+    EXPECT_EQ(read(mods / "plume" / "walk.png"), "walk sheet");
+    EXPECT_EQ(tool("import plume dead.png '" + (root / "missing.png").string() + "'"), 1);
+    EXPECT_EQ(err, "textBox_image_dead: Missing required image\n");
+}
+
+}  // namespace
+}  // namespace rookvale::testing
