@@ -1,0 +1,97 @@
+#include "editor/ui/ErrorProvider.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QStyle>
+#include <QWidget>
+
+namespace Project1 {
+
+ErrorProvider::ErrorProvider(QObject* parent) : QObject(parent) {}
+
+ErrorProvider::~ErrorProvider() {
+    const auto controls = marks_.keys();
+    for (QWidget* control : controls) remove(control);
+}
+
+void ErrorProvider::SetError(QWidget* control, const QString& text) {
+    if (!control) return;
+    if (text.isEmpty()) {
+        remove(control);
+        return;
+    }
+    auto it = marks_.find(control);
+    if (it == marks_.end()) {
+        // The icon is a sibling of the control, so it can stand outside the
+        // control's own rectangle.
+        QWidget* host = control->parentWidget() ? control->parentWidget() : control;
+        auto* icon = new QLabel(host);
+        icon->setObjectName(control->objectName() + QStringLiteral("_error"));
+        const QIcon picture = control->style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, control);
+        icon->setPixmap(picture.pixmap(kIconSize, kIconSize));
+        icon->setFixedSize(kIconSize, kIconSize);
+        icon->setScaledContents(true);
+        icon->setFocusPolicy(Qt::NoFocus);
+        control->installEventFilter(this);
+        connect(control, &QObject::destroyed, this, [this, control] {
+            const auto gone = marks_.find(control);
+            if (gone == marks_.end()) return;
+            delete gone->icon.data();
+            marks_.erase(gone);
+        });
+        it = marks_.insert(control, Mark{QString(), icon});
+    }
+    it->text = text;
+    if (it->icon) {
+        it->icon->setToolTip(text);
+        place(control, it->icon);
+    }
+}
+
+QString ErrorProvider::error(QWidget* control) const { return marks_.value(control).text; }
+
+QLabel* ErrorProvider::iconFor(QWidget* control) const {
+    const auto it = marks_.constFind(control);
+    return it == marks_.cend() ? nullptr : it->icon.data();
+}
+
+void ErrorProvider::place(QWidget* control, QLabel* icon) const {
+    if (icon->parentWidget() == control) {
+        icon->move(control->width() - kIconSize, (control->height() - kIconSize) / 2);
+    } else {
+        const QRect box = control->geometry();
+        icon->move(box.right() + 1 + kPadding, box.top() + (box.height() - kIconSize) / 2);
+    }
+    icon->setVisible(control->isVisibleTo(icon->parentWidget()) || icon->parentWidget() == control);
+    icon->raise();
+}
+
+void ErrorProvider::remove(QWidget* control) {
+    const auto it = marks_.find(control);
+    if (it == marks_.end()) return;
+    delete it->icon.data();
+    marks_.erase(it);
+    control->removeEventFilter(this);
+    disconnect(control, &QObject::destroyed, this, nullptr);
+}
+
+bool ErrorProvider::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent: {
+            auto* control = static_cast<QWidget*>(watched);
+            if (QLabel* icon = iconFor(control)) place(control, icon);
+            break;
+        }
+        default:
+            break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace Project1

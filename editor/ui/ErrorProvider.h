@@ -1,0 +1,48 @@
+#pragma once
+// The window's error marks: an error icon beside a control with the message
+// as its hover text. The icon never blinks; it follows the control when the
+// control moves, is resized, shown or hidden, and goes away with it.
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace Project1 {
+
+class ErrorProvider : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ErrorProvider(QObject* parent = nullptr);
+    ~ErrorProvider() override;
+
+    // A non-empty text puts the icon beside `control` (or updates its hover
+    // text); the empty text removes it.
+    void SetError(QWidget* control, const QString& text);
+    // The control's current error text; empty when it carries no mark.
+    QString error(QWidget* control) const;
+    // The icon shown for `control`, or nullptr (for tests and layout checks).
+    QLabel* iconFor(QWidget* control) const;
+
+    // Gap between the control's right edge and the icon.
+    static constexpr int kPadding = 0;
+    static constexpr int kIconSize = 16;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Mark {
+        QString text;
+        QPointer<QLabel> icon;
+    };
+    void place(QWidget* control, QLabel* icon) const;
+    void remove(QWidget* control);
+
+    QHash<QWidget*, Mark> marks_;
+};
+
+}  // namespace Project1

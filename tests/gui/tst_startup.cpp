@@ -1,0 +1,364 @@
+// The window after start-up: frame, launch window state, the mod list filled
+// by the scan, the selection rule, Quit, keyboard order and error marks.
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "app/ui/MyForm.h"
+#include "editor/ui/ErrorProvider.h"
+#include "support/ModsFixture.h"
+#include "support/ScriptedDialogs.h"
+
+using Project1::MyForm;
+
+namespace {
+
+QStringList rowCells(const QTreeWidgetItem* item) {
+    QStringList cells;
+    for (int i = 0; i < 5; ++i) cells << item->text(i);
+    return cells;
+}
+
+QTreeWidgetItem* rowNamed(QTreeWidget* list, const QString& name) {
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(0) == name) return list->topLevelItem(i);
+    return nullptr;
+}
+
+void clickRow(QTreeWidget* list, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTreeWidgetItem* item = list->topLevelItem(row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, list->visualItemRect(item).center());
+}
+
+const QString kFailed = QStringLiteral("Loading failed");
+
+}  // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void frameAfterStartup();
+    void launchWindowStateAfterStartup();
+    void missingModsFolderGivesEmptyListAndReady();
+    void scanFillsTheList();
+    void selectionRule_data();
+    void selectionRule();
+    void quitClosesTheWindow();
+    void keyboardOrder();
+    void errorMarks();
+};
+
+void StartupTest::frameAfterStartup() {
+    guitest::ModsFixture fixture;
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+
+    QCOMPARE(form.windowTitle(), QStringLiteral("Rookvale Character Editor v1.1"));
+    QCOMPARE(form.minimumSize(), QSize(764, 437));
+    QCOMPARE(form.maximumSize(), QSize(764, 437));
+    QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
+    const QList<QSize> iconSizes = form.windowIcon().availableSizes();
+    for (const int size : {16, 32, 48, 64, 96, 128, 256}) QVERIFY2(iconSizes.contains(QSize(size, size)), "icon size");
+
+    // Panels stacked above the status strip.
+    QCOMPARE(form.panel_configuration->geometry(), QRect(0, 0, 764, 415));
+    QCOMPARE(form.panel_launch_window->geometry(), QRect(0, 0, 764, 415));
+    QCOMPARE(form.statusStrip1->geometry(), QRect(0, 415, 764, 22));
+    QVERIFY(!form.statusStrip1->isSizeGripEnabled());
+
+    // The tab control and its five pages, the first selected.
+    QCOMPARE(form.tabControl1->size(), QSize(757, 356));
+    QCOMPARE(form.tabControl1->count(), 5);
+    const QStringList pages{"Configuration", "Sprites", "Sounds", "Steam", "Other"};
+    const QList<QWidget*> pageWidgets{form.Configuration, form.Sprites, form.Sounds, form.Steam, form.Other};
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(form.tabControl1->tabText(i), pages[i]);
+        QCOMPARE(form.tabControl1->widget(i), pageWidgets[i]);
+        QCOMPARE(pageWidgets[i]->objectName(), pages[i]);
+    }
+    QCOMPARE(form.tabControl1->currentIndex(), 0);
+
+    // Bottom rows: name, text, place; the text fits the default font.
+    struct Button {
+        QPushButton* button;
+        const char* name;
+        const char* text;
+        QWidget* panel;
+        int left;
+    };
+    const Button buttons[] = {
+        {form.button_create_new_mod, "button_create_new_mod", "Create New Mod", form.panel_launch_window, 5},
+        {form.button_edit_mod1, "button_edit_mod1", "Edit Mod", form.panel_launch_window, 161},
+        {form.button_delete_mod, "button_delete_mod", "Delete Mod", form.panel_launch_window, 317},
+        {form.button_quit, "button_quit", "Quit", form.panel_launch_window, 608},
+        {form.button_back, "button_back", "Back", form.panel_configuration, 5},
+        {form.button_save_changes, "button_save_changes", "Upload to Steam", form.panel_configuration, 447},
+        {form.button_save_locally, "button_save_locally", "Export", form.panel_configuration, 608},
+    };
+    for (const Button& b : buttons) {
+        QVERIFY2(b.button, b.name);
+        QCOMPARE(b.button->objectName(), QString::fromLatin1(b.name));
+        QCOMPARE(b.button->text(), QString::fromLatin1(b.text));
+        QCOMPARE(b.button->parentWidget(), b.panel);
+        QCOMPARE(b.button->geometry(), QRect(b.left, 366, 150, 45));
+        QVERIFY2(b.button->sizeHint().width() <= 150 && b.button->sizeHint().height() <= 45, b.name);
+        QCOMPARE(form.findChild<QPushButton*>(QString::fromLatin1(b.name)), b.button);
+    }
+    QVERIFY(!form.tabControl1->tabBar()->sizeHint().isEmpty());
+    QVERIFY(form.tabControl1->tabBar()->sizeHint().width() <= 757);
+
+    // Names of the other frame controls.
+    QCOMPARE(form.findChild<QTreeWidget*>("listView_mods"), form.listView_mods);
+    QCOMPARE(form.findChild<QTabWidget*>("tabControl1"), form.tabControl1);
+    QCOMPARE(form.findChild<QLabel*>("toolStripStatusLabel1"), form.toolStripStatusLabel1);
+    QCOMPARE(form.findChild<Project1::ErrorProvider*>("errorProvider"), form.errorProvider);
+    QCOMPARE(form.statusStrip1->objectName(), QStringLiteral("statusStrip1"));
+
+    // The mod list: report look, columns, the undisplayed ID column.
+    QTreeWidget* list = form.listView_mods;
+    QCOMPARE(list->geometry(), QRect(5, 5, 753, 356));
+    QCOMPARE(list->columnCount(), 5);
+    const QStringList headers{"Mod Name", "On Steam", "Local copy", "Error"};
+    const int widths[] = {171, 82, 66, 420};
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(list->headerItem()->text(i), headers[i]);
+        QCOMPARE(list->columnWidth(i), widths[i]);
+        QVERIFY(!list->isColumnHidden(i));
+    }
+    QVERIFY(list->isColumnHidden(4));
+    QVERIFY(!list->header()->isHidden());
+    QVERIFY(!list->header()->sectionsClickable());
+    QVERIFY(!list->isSortingEnabled());
+    QVERIFY(!list->rootIsDecorated());
+    QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+
+    // The two file dialogs keep their settings.
+    QCOMPARE(form.import_image.filter, QStringLiteral(".png File|*.png"));
+    QCOMPARE(form.import_image.title, QStringLiteral("Please select .png image file"));
+    QCOMPARE(form.import_sound.filter, QStringLiteral(".ogg File|*.ogg"));
+    QCOMPARE(form.import_sound.title, QStringLiteral("Please select .ogg sound file"));
+    QVERIFY(dialogs.calls().isEmpty());
+}
+
+void StartupTest::launchWindowStateAfterStartup() {
+    guitest::ModsFixture fixture;
+    fixture.addMod("Plume");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+
+    // The launch check ran inside the constructor: not yet shown, already Ready.
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
+    QCOMPARE(form.Path, fixture.appData());
+    QCOMPARE(form.modsFolder(), fixture.modsFolder());
+    QCOMPARE(form.modName, std::string());
+    QVERIFY(form.tempModName.isEmpty());
+    QVERIFY(!form.modEdit);
+    QCOMPARE(form.editId, std::uint64_t{0});
+
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(form.panel_launch_window->isVisible());
+    QVERIFY(!form.panel_configuration->isVisible());
+    QVERIFY(form.button_create_new_mod->isVisible());
+    QVERIFY(form.button_quit->isVisible());
+    QVERIFY(!form.button_edit_mod1->isEnabled());
+    QVERIFY(!form.button_delete_mod->isEnabled());
+    QCOMPARE(form.listView_mods->topLevelItemCount(), 1);
+    QVERIFY(form.listView_mods->selectedItems().isEmpty());
+    QVERIFY(dialogs.calls().isEmpty());
+}
+
+void StartupTest::missingModsFolderGivesEmptyListAndReady() {
+    guitest::ModsFixture fixture;  // no Rookvale/mods below it
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QCOMPARE(form.listView_mods->topLevelItemCount(), 0);
+    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
+    QVERIFY(!form.button_edit_mod1->isEnabled());
+    QVERIFY(dialogs.calls().isEmpty());
+}
+
+void StartupTest::scanFillsTheList() {
+    guitest::ModsFixture fixture;
+    fixture.addMod("Plume");                 // no steam_metadata.ini: local row
+    fixture.addMod("Old_Knight", "0");
+    fixture.addMod("my mod", "7");           // bad name, keeps its ID text
+    fixture.addMod("my.mod", "8");           // dotted: never listed
+    fixture.addMod("Alpha", "42");
+    fixture.addMod("Beta", "42");            // one of these two is the duplicate
+    fixture.writeFile("mods.txt", "Plume\r\nAlpha\r\nBeta\r\n");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QTreeWidget* list = form.listView_mods;
+
+    QCOMPARE(list->topLevelItemCount(), 5);
+    QVERIFY(!rowNamed(list, "my.mod"));
+    QVERIFY(!rowNamed(list, "mods.txt"));
+    QCOMPARE(rowCells(rowNamed(list, "Plume")), (QStringList{"Plume", "No", "Yes", "", "0"}));
+    QCOMPARE(rowCells(rowNamed(list, "Old_Knight")), (QStringList{"Old_Knight", "No", "Yes", "", "0"}));
+    QCOMPARE(rowCells(rowNamed(list, "my mod")),
+             (QStringList{"my mod", kFailed, kFailed, "Only a-z, A-Z, 0-9 and _ symbols allowed", "7"}));
+
+    // Of the two sharing an ID, the one listed first keeps it.
+    QTreeWidgetItem* alpha = rowNamed(list, "Alpha");
+    QTreeWidgetItem* beta = rowNamed(list, "Beta");
+    QVERIFY(alpha && beta);
+    const bool alphaFirst = list->indexOfTopLevelItem(alpha) < list->indexOfTopLevelItem(beta);
+    QTreeWidgetItem* keeper = alphaFirst ? alpha : beta;
+    QTreeWidgetItem* duplicate = alphaFirst ? beta : alpha;
+    QCOMPARE(rowCells(keeper), (QStringList{keeper->text(0), "No", "Yes", "", "42"}));
+    QCOMPARE(rowCells(duplicate), (QStringList{duplicate->text(0), kFailed, kFailed,
+                                               "Duplicate Steam Item ID detected in metadata", ""}));
+    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
+}
+
+// Rows of every kind, put straight into the list (the Workshop-only row is
+// one the Workshop listing adds); clicks select rows in the given order, a
+// Ctrl-click adding to the selection. The buttons follow the selected row
+// with the lowest index.
+void StartupTest::selectionRule_data() {
+    QTest::addColumn<QList<int>>("clicks");
+    QTest::addColumn<bool>("enabled");
+    // Rows: 0 local, 1 bad name, 2 Workshop-only, 3 duplicate ID, 4 local with ID.
+    QTest::newRow("local row") << QList<int>{0} << true;
+    QTest::newRow("local row with ID") << QList<int>{4} << true;
+    QTest::newRow("Workshop-only row") << QList<int>{2} << true;
+    QTest::newRow("bad name row") << QList<int>{1} << false;
+    QTest::newRow("duplicate ID row") << QList<int>{3} << false;
+    QTest::newRow("failed row above, clicked last") << QList<int>{2, 1} << false;
+    QTest::newRow("failed row above, clicked first") << QList<int>{1, 4} << false;
+    QTest::newRow("usable row above, clicked last") << QList<int>{3, 2} << true;
+    QTest::newRow("usable row above, clicked first") << QList<int>{0, 3} << true;
+    QTest::newRow("failed row deselected again") << QList<int>{1, 2, 1} << true;
+    QTest::newRow("usable row deselected again") << QList<int>{0, 0} << false;
+}
+
+void StartupTest::selectionRule() {
+    QFETCH(QList<int>, clicks);
+    QFETCH(bool, enabled);
+    guitest::ModsFixture fixture;
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTreeWidget* list = form.listView_mods;
+    const QList<QStringList> rows{
+        {"Plume", "No", "Yes", "", "0"},
+        {"my mod", kFailed, kFailed, "Only a-z, A-Z, 0-9 and _ symbols allowed", "0"},
+        {"Undefined", "Yes", "No", "", "123456"},
+        {"Beta", kFailed, kFailed, "Duplicate Steam Item ID detected in metadata", ""},
+        {"Alpha", "Yes", "Yes", "", "42"},
+    };
+    for (const QStringList& cells : rows) list->addTopLevelItem(new QTreeWidgetItem(cells));
+
+    for (int i = 0; i < clicks.size(); ++i) clickRow(list, clicks[i], i == 0 ? Qt::NoModifier : Qt::ControlModifier);
+    QCOMPARE(form.button_edit_mod1->isEnabled(), enabled);
+    QCOMPARE(form.button_delete_mod->isEnabled(), enabled);
+
+    // Clearing the selection disables both again.
+    list->clearSelection();
+    QVERIFY(!form.button_edit_mod1->isEnabled());
+    QVERIFY(!form.button_delete_mod->isEnabled());
+    QVERIFY(dialogs.calls().isEmpty());
+}
+
+void StartupTest::quitClosesTheWindow() {
+    guitest::ModsFixture fixture;
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(form.button_quit, Qt::LeftButton);
+    QVERIFY(!form.isVisible());
+    QVERIFY(dialogs.calls().isEmpty());  // no confirmation
+}
+
+void StartupTest::keyboardOrder() {
+    guitest::ModsFixture fixture;
+    fixture.addMod("Plume");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    clickRow(form.listView_mods, 0);  // enables Edit Mod and Delete Mod
+    form.listView_mods->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), form.listView_mods);
+    const QList<QWidget*> order{form.button_create_new_mod, form.button_edit_mod1, form.button_delete_mod,
+                                form.button_quit, form.listView_mods};
+    for (QWidget* next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+
+    // Configuration panel: the tab control, its page, then the bottom row.
+    form.panel_launch_window->hide();
+    form.panel_configuration->show();
+    form.tabControl1->setFocus();  // its tab bar takes the focus
+    QTRY_VERIFY(form.tabControl1->isAncestorOf(QApplication::focusWidget()));
+    QList<QWidget*> reached;
+    for (int i = 0; i < 400 && reached.size() < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        if (focus == form.tabControl1 || form.tabControl1->isAncestorOf(focus)) {
+            QVERIFY2(reached.isEmpty(), "Tab went back into the tab control before the bottom row ended");
+            continue;
+        }
+        reached << focus;
+    }
+    QCOMPARE(reached, (QList<QWidget*>{form.button_back, form.button_save_changes, form.button_save_locally}));
+}
+
+void StartupTest::errorMarks() {
+    guitest::ModsFixture fixture;
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    Project1::ErrorProvider* marks = form.errorProvider;
+    QWidget* control = form.button_edit_mod1;
+
+    QCOMPARE(marks->error(control), QString());
+    QVERIFY(!marks->iconFor(control));
+    marks->SetError(control, QStringLiteral("Missing image"));
+    QCOMPARE(marks->error(control), QStringLiteral("Missing image"));
+    QLabel* icon = marks->iconFor(control);
+    QVERIFY(icon);
+    QVERIFY(icon->isVisible());
+    QCOMPARE(icon->toolTip(), QStringLiteral("Missing image"));
+    QVERIFY(!icon->pixmap().isNull());
+    // Beside the control: right of it, vertically centred, in the same parent.
+    QCOMPARE(icon->parentWidget(), control->parentWidget());
+    QCOMPARE(icon->x(), control->geometry().right() + 1);
+    QVERIFY(qAbs(icon->geometry().center().y() - control->geometry().center().y()) <= 1);
+
+    marks->SetError(control, QStringLiteral("Another text"));
+    QCOMPARE(marks->iconFor(control), icon);
+    QCOMPARE(icon->toolTip(), QStringLiteral("Another text"));
+
+    // It follows the control.
+    control->move(control->x() - 100, control->y());
+    QCOMPARE(icon->x(), control->geometry().right() + 1);
+    control->hide();
+    QVERIFY(!icon->isVisible());
+    control->show();
+    QVERIFY(icon->isVisible());
+
+    QPointer<QLabel> gone(icon);
+    marks->SetError(control, QString());
+    QCOMPARE(marks->error(control), QString());
+    QVERIFY(!marks->iconFor(control));
+    QVERIFY(gone.isNull());
+}
+
+QTEST_MAIN(StartupTest)
+#include "tst_startup.moc"
