@@ -61,8 +61,11 @@ namespace {
 std::filesystem::path temporarySibling(const std::filesystem::path& file) {
     static std::atomic<unsigned> counter{0};
     const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-    std::string name = "." + file.filename().string() + ".tmp" + std::to_string(::getpid()) + "_" +
-                       std::to_string(counter++) + "_" + std::to_string(ticks & 0xFFFFFF);
+    std::string name = ".";
+    for (const auto& part : {file.filename().string(), std::string(".tmp"), std::to_string(::getpid()),
+                             std::string("_"), std::to_string(counter++), std::string("_"),
+                             std::to_string(ticks & 0xFFFFFF)})
+        name.append(part);
     return file.parent_path() / name;
 }
 

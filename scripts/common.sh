@@ -1,0 +1,46 @@
+# Shared by ./scripts/run and ./scripts/test: the Debian packages the project
+# needs, and the out-of-tree build in build/. Sourced, not run.
+
+# Everything a fresh Debian 12 needs to build the editor, the command-line
+# tool, the tests and the benchmarks, and to show Qt widgets offscreen or
+# under a virtual X display.
+ROOKVALE_PACKAGES=(
+  cmake ninja-build g++
+  qt6-base-dev libgl-dev fonts-dejavu-core
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth
+)
+
+ROOKVALE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+ROOKVALE_BUILD="$ROOKVALE_ROOT/build"
+
+# Installs the missing packages when running as root; otherwise prints the
+# one command to run and stops.
+ensure_packages() {
+  local missing=() pkg
+  for pkg in "${ROOKVALE_PACKAGES[@]}"; do
+    if [ "$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null)" != "installed" ]; then
+      missing+=("$pkg")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing missing packages: ${missing[*]}"
+    apt-get update
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+  else
+    echo "Missing packages; install them with:" >&2
+    echo "sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+}
+
+# Configures (once) and builds everything in build/.
+build_all() {
+  if [ -f "$ROOKVALE_BUILD/CMakeCache.txt" ]; then
+    cmake -S "$ROOKVALE_ROOT" -B "$ROOKVALE_BUILD" >/dev/null
+  else
+    cmake -S "$ROOKVALE_ROOT" -B "$ROOKVALE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release
+  fi
+  cmake --build "$ROOKVALE_BUILD"
+}
