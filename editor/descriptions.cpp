@@ -75,10 +75,10 @@ void DescriptionList::removeLastEntry() {
     }
 }
 
-std::string DescriptionList::slot(int position) const { return isSlot(position) ? slots[position] : std::string(); }
+std::string DescriptionList::slot(int position) const { return isSlot(position) ? texts[position] : std::string(); }
 
 void DescriptionList::setSlot(int position, const std::string& text) {
-    if (isSlot(position)) slots[position] = text;
+    if (isSlot(position)) texts[position] = text;
 }
 
 }  // namespace rookvale

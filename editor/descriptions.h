@@ -56,10 +56,11 @@ void updateDescriptionButtons(DescriptionEditor& editor);
 // list has that entry, select it, type, leave the box.
 void typeDescription(DescriptionEditor& editor, int position, const std::string& text);
 
-// The description list as plain values.
+// The description list as plain values. (Its slots are called `texts`:
+// "slots" is a keyword macro in window code.)
 class DescriptionList final : public DescriptionEditor {
 public:
-    std::array<std::string, kMaxDescriptions> slots;
+    std::array<std::string, kMaxDescriptions> texts;
     int entries = 1;
     int selection = 0;
     int previous = 0;

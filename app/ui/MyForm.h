@@ -86,6 +86,9 @@ public:
     void numericUpDown2_ValueChanged();
     bool hasErrors();
     bool hasErrorsExport();
+    // Enables "+" below five description entries and "-" above one; the
+    // loader calls it after rebuilding the list.
+    void updateDescriptionButtons();
 
     // ---- Storage (storage/ui/MyForm_storage.cpp) --------------------------
     void CreateModFolder();

@@ -72,7 +72,7 @@ TEST(DescriptionRules, SwitchingKeepsEachDescriptionsText) {
     EXPECT_EQ(list.box, "");
     list.select(1);
     EXPECT_EQ(list.box, "abc");
-    EXPECT_EQ(list.slots[1], "abc");
+    EXPECT_EQ(list.texts[1], "abc");
     EXPECT_EQ(list.previous, 1);
 }
 
@@ -87,7 +87,7 @@ TEST(DescriptionRules, RemovingTheShownLastDescriptionShowsThePreviousOneAndLose
     EXPECT_EQ(list.entries, 2);
     EXPECT_EQ(list.selection, 1);
     EXPECT_EQ(list.box, "two");
-    EXPECT_EQ(list.slots[2], "");
+    EXPECT_EQ(list.texts[2], "");
     addDescription(list);
     EXPECT_EQ(list.selection, 2);
     EXPECT_EQ(list.box, "");
@@ -101,7 +101,7 @@ TEST(DescriptionRules, RemovingWhileTheFirstIsShownKeepsItInView) {
     EXPECT_EQ(list.entries, 2);
     EXPECT_EQ(list.selection, 0);
     EXPECT_EQ(list.box, "one");
-    EXPECT_EQ(list.slots[2], "");
+    EXPECT_EQ(list.texts[2], "");
 }
 
 TEST(DescriptionRules, ButtonsFollowTheCountAndPressesAtTheLimitsOnlyChangeButtons) {
@@ -122,11 +122,11 @@ TEST(DescriptionRules, ButtonsFollowTheCountAndPressesAtTheLimitsOnlyChangeButto
     EXPECT_EQ(list.entries, 1);
     EXPECT_FALSE(list.removeEnabled);
     list.removeEnabled = true;
-    list.slots[0] = "kept";
+    list.texts[0] = "kept";
     removeDescription(list);
     EXPECT_EQ(list.entries, 1);
     EXPECT_FALSE(list.removeEnabled);
-    EXPECT_EQ(list.slots[0], "kept");
+    EXPECT_EQ(list.texts[0], "kept");
 
     list.entries = 3;  // as a load rebuilds the list
     updateDescriptionButtons(list);

@@ -1,0 +1,133 @@
+#include "editor/ui/DecimalSpinBox.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <optional>
+
+#include "editor/character_rules.h"
+
+namespace Project1 {
+namespace {
+
+using rookvale::Decimal;
+
+// Text that may still become a number while being typed: blanks, a sign,
+// digits and one ".".
+bool isPartialNumber(const QString& text) {
+    bool point = false;
+    int i = 0;
+    const int n = static_cast<int>(text.size());
+    while (i < n && text[i].isSpace()) ++i;
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) ++i;
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (c >= u'0' && c <= u'9') continue;
+        if (c == u'.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    while (i < n && text[i].isSpace()) ++i;
+    return i == n;
+}
+
+std::optional<Decimal> parseTyped(const QString& text) {
+    if (!isPartialNumber(text)) return std::nullopt;
+    return Decimal::parse(text.toStdString());
+}
+
+}  // namespace
+
+DecimalSpinBox::DecimalSpinBox(QWidget* parent) : QAbstractSpinBox(parent) {
+    setAlignment(Qt::AlignCenter);
+    setFixedWidth(56);
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { userEdit_ = true; });
+    showValue();
+}
+
+void DecimalSpinBox::setValue(Decimal value) {
+    value = rookvale::bringIntoRange(value, {minimum_, maximum_});
+    const bool changed = !(value == value_);
+    value_ = value;
+    showValue();
+    if (changed) emit valueChanged(value_);
+}
+
+void DecimalSpinBox::setMaximum(Decimal maximum) {
+    maximum_ = maximum;
+    if (maximum_ < minimum_) minimum_ = maximum_;
+    setValue(value_);
+}
+
+void DecimalSpinBox::setMinimum(Decimal minimum) {
+    minimum_ = minimum;
+    if (maximum_ < minimum_) maximum_ = minimum_;
+    setValue(value_);
+}
+
+void DecimalSpinBox::setRange(Decimal minimum, Decimal maximum) {
+    minimum_ = minimum;
+    maximum_ = maximum < minimum ? minimum : maximum;
+    setValue(value_);
+}
+
+void DecimalSpinBox::setDecimals(int decimals) {
+    decimals_ = decimals < 0 ? 0 : decimals;
+    showValue();
+}
+
+QString DecimalSpinBox::textFromValue(Decimal value) const {
+    return QString::fromStdString(value.toFixed(decimals_));
+}
+
+void DecimalSpinBox::showValue() {
+    userEdit_ = false;
+    const QString text = textFromValue(value_);
+    if (lineEdit()->text() != text) lineEdit()->setText(text);
+}
+
+void DecimalSpinBox::interpretText() {
+    if (!userEdit_) return;
+    if (const std::optional<Decimal> typed = parseTyped(lineEdit()->text()))
+        setValue(*typed);
+    else
+        showValue();  // nothing usable typed: the held value stays
+    userEdit_ = false;
+}
+
+void DecimalSpinBox::stepBy(int steps) {
+    interpretText();
+    setValue(rookvale::stepValue(value_, step_, steps, {minimum_, maximum_}));
+    if (hasFocus()) selectAll();
+}
+
+QValidator::State DecimalSpinBox::validate(QString& input, int&) const {
+    if (!isPartialNumber(input)) return QValidator::Invalid;
+    return parseTyped(input) ? QValidator::Acceptable : QValidator::Intermediate;
+}
+
+void DecimalSpinBox::fixup(QString& input) const {
+    if (!parseTyped(input)) input = textFromValue(value_);
+}
+
+QAbstractSpinBox::StepEnabled DecimalSpinBox::stepEnabled() const {
+    if (isReadOnly()) return StepNone;
+    if (userEdit_) return StepUpEnabled | StepDownEnabled;  // the typed value decides
+    StepEnabled enabled = StepNone;
+    if (value_ < maximum_) enabled |= StepUpEnabled;
+    if (minimum_ < value_) enabled |= StepDownEnabled;
+    return enabled;
+}
+
+void DecimalSpinBox::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) interpretText();
+    QAbstractSpinBox::keyPressEvent(event);
+}
+
+void DecimalSpinBox::focusOutEvent(QFocusEvent* event) {
+    interpretText();
+    QAbstractSpinBox::focusOutEvent(event);
+}
+
+}  // namespace Project1

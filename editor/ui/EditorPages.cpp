@@ -1,0 +1,334 @@
+#include "editor/ui/EditorPages.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <vector>
+
+#include "app/ui/MyForm.h"
+#include "editor/tables.h"
+#include "editor/ui/DecimalSpinBox.h"
+#include "storage/assets.h"
+
+namespace Project1::editorpages {
+namespace {
+
+using rookvale::AssetPage;
+using rookvale::kAssets;
+using rookvale::Numeric;
+
+// Room beside a field for its error mark icon.
+constexpr int kMarkGap = 20;
+constexpr int kImportButtonWidth = 72;
+
+QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+template <class W>
+W* named(W* widget, std::string_view name) {
+    widget->setObjectName(qs(name));
+    return widget;
+}
+
+QLabel* label(std::string_view text, QWidget* parent) { return new QLabel(qs(text), parent); }
+
+QLineEdit* lineEdit(std::string_view name, QWidget* parent) { return named(new QLineEdit(parent), name); }
+
+QPlainTextEdit* multiLine(std::string_view name, int width, int height, QWidget* parent) {
+    auto* box = named(new QPlainTextEdit(parent), name);
+    box->setFixedSize(width, height);
+    box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    box->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setTabChangesFocus(true);
+    return box;
+}
+
+template <std::size_t N>
+QComboBox* dropDownList(std::string_view name, const std::array<std::string_view, N>& entries, QWidget* parent) {
+    auto* combo = named(new QComboBox(parent), name);
+    for (std::string_view entry : entries) combo->addItem(qs(entry));
+    combo->setCurrentIndex(-1);  // no selection until start-up chooses one
+    return combo;
+}
+
+// MyForm's member for each numeric field, in the order of rookvale::Numeric.
+using NumericMember = DecimalSpinBox* MyForm::*;
+const std::array<NumericMember, rookvale::kNumericCount> kNumericMembers = {
+    &MyForm::numeric_hp,        &MyForm::numeric_max_hp,    &MyForm::numeric_coins,  &MyForm::numeric_keys,
+    &MyForm::numeric_hearts,    &MyForm::numeric_items,     &MyForm::numeric_artefacts, &MyForm::numeric_abilities,
+    &MyForm::numeric_cooldown,  &MyForm::numeric_shop_price, &MyForm::numeric_reload, &MyForm::numeric_range,
+    &MyForm::numeric_damage,    &MyForm::numeric_speed,     &MyForm::numeric_invincibility,
+};
+
+// MyForm's text box and button members of each asset, in the order of kAssets.
+struct AssetMembers {
+    QLineEdit* MyForm::*box;
+    QPushButton* MyForm::*button;
+};
+const std::array<AssetMembers, 23> kAssetMembers = {{
+    {&MyForm::textBox_image_preview, &MyForm::button_image_preview},
+    {&MyForm::textBox_image_dead, &MyForm::button_image_dead},
+    {&MyForm::textBox_image_frozen, &MyForm::button_image_frozen},
+    {&MyForm::textBox_image_hit, &MyForm::button_image_hit},
+    {&MyForm::textBox_image_idle, &MyForm::button_image_idle},
+    {&MyForm::textBox_image_idle_skull, &MyForm::button_image_idle_skull},
+    {&MyForm::textBox_image_jump, &MyForm::button_image_jump},
+    {&MyForm::textBox_image_jump_ingame, &MyForm::button_image_jump_ingame},
+    {&MyForm::textBox_image_menu, &MyForm::button_image_menu},
+    {&MyForm::textBox_image_slide, &MyForm::button_image_slide},
+    {&MyForm::textBox_image_slide_skull, &MyForm::button_image_slide_skull},
+    {&MyForm::textBox_image_tournament, &MyForm::button_image_tournament},
+    {&MyForm::textBox_image_walk, &MyForm::button_image_walk},
+    {&MyForm::textBox_image_walk_skull, &MyForm::button_image_walk_skull},
+    {&MyForm::textBox_sound_die, &MyForm::button_import_die},
+    {&MyForm::textBox_enter_through, &MyForm::button_import_enter},
+    {&MyForm::textBox_sound_hit1, &MyForm::button_import_hit1},
+    {&MyForm::textBox_sound_hit2, &MyForm::button_import_hit2},
+    {&MyForm::textBox_sound_hit3, &MyForm::button_import_hit3},
+    {&MyForm::textBox_sound_jumps_out, &MyForm::button_jump_out},
+    {&MyForm::textBox_sound_lands_to, &MyForm::button_land_to},
+    {&MyForm::textBox_sound_menu_ready, &MyForm::button_menu_ready},
+    {&MyForm::textBox_sound_menu_switch, &MyForm::button_menu_switch},
+}};
+
+DecimalSpinBox* numericField(MyForm& form, Numeric n, QWidget* parent) {
+    const rookvale::NumericFieldSpec& spec = rookvale::numericField(n);
+    auto* field = named(new DecimalSpinBox(parent), spec.name);
+    field->setRange(spec.minimum, spec.maximum);
+    field->setSingleStep(spec.step);
+    field->setDecimals(spec.decimals);
+    field->setValue(spec.initial);
+    form.*kNumericMembers[rookvale::index(n)] = field;
+    form.numericFields[rookvale::index(n)] = field;
+    return field;
+}
+
+// The read-only path box and "Import..." button of asset `i`.
+void makeAssetControls(MyForm& form, std::size_t i, int boxWidth, QWidget* parent) {
+    const rookvale::AssetSpec& asset = kAssets[i];
+    auto* box = lineEdit(asset.textBox, parent);
+    box->setReadOnly(true);
+    box->setFixedWidth(boxWidth);
+    auto* button = named(new QPushButton(QStringLiteral("Import..."), parent), asset.button);
+    button->setFixedWidth(kImportButtonWidth);
+    form.*kAssetMembers[i].box = box;
+    form.*kAssetMembers[i].button = button;
+    form.assetBoxes[i] = box;
+    form.assetButtons[i] = button;
+}
+
+// Assets of one page column, top to bottom.
+std::vector<std::size_t> assetColumn(AssetPage page, int column) {
+    std::vector<std::size_t> rows;
+    for (std::size_t i = 0; i < kAssets.size(); ++i)
+        if (kAssets[i].page == page && kAssets[i].column == column) rows.push_back(i);
+    std::sort(rows.begin(), rows.end(), [](std::size_t a, std::size_t b) { return kAssets[a].row < kAssets[b].row; });
+    return rows;
+}
+
+// Sets the keyboard order of `chain`, first to last.
+void tabChain(const std::vector<QWidget*>& chain) {
+    for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+// Rows of label, path box (with room for an error mark when the box can
+// carry one) and "Import..." button, starting at grid column `firstColumn`.
+void assetRows(MyForm& form, AssetPage page, int column, int boxWidth, QGridLayout* grid, int firstColumn,
+               std::vector<QWidget*>& chain) {
+    int row = 0;
+    for (std::size_t i : assetColumn(page, column)) {
+        makeAssetControls(form, i, boxWidth, grid->parentWidget());
+        grid->addWidget(label(kAssets[i].label, grid->parentWidget()), row, firstColumn);
+        grid->addWidget(form.assetBoxes[i], row, firstColumn + 1);
+        grid->addWidget(form.assetButtons[i], row, firstColumn + 3);
+        chain.push_back(form.assetBoxes[i]);
+        chain.push_back(form.assetButtons[i]);
+        ++row;
+    }
+    if (kAssets[assetColumn(page, column).front()].kind == rookvale::AssetKind::Image)
+        grid->setColumnMinimumWidth(firstColumn + 2, kMarkGap);
+}
+
+// A label above its field.
+void labelAbove(QGridLayout* grid, std::string_view text, QWidget* field, int row, int column, int columnSpan = 1) {
+    grid->addWidget(label(text, field->parentWidget()), row, column, 1, columnSpan);
+    grid->addWidget(field, row + 1, column, 1, columnSpan, Qt::AlignLeft);
+}
+
+}  // namespace
+
+void buildConfigurationPage(MyForm& f) {
+    QWidget* page = f.Configuration;
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(8, 8, 8, 6);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(6);
+
+    // Left area: mod name, character name, descriptions.
+    f.textBox_mod_name = lineEdit("textBox_mod_name", page);
+    f.textBox_mod_name->setFixedWidth(171);
+    f.textBox_character_name = lineEdit("textBox_character_name", page);
+    f.textBox_character_name->setFixedWidth(171);
+    f.comboBox_descriptions = named(new QComboBox(page), "comboBox_descriptions");
+    f.comboBox_descriptions->addItem(QStringLiteral("Description1"));
+    f.comboBox_descriptions->setFixedWidth(171 - 2 * 21 - 2 * 3);
+    f.button_add_description = named(new QPushButton(QStringLiteral("+"), page), "button_add_description");
+    f.button_add_description->setFixedSize(21, 21);
+    f.button_remove_description = named(new QPushButton(QStringLiteral("-"), page), "button_remove_description");
+    f.button_remove_description->setFixedSize(21, 21);
+    f.textBox_character_description = multiLine("textBox_character_description", 171, 192, page);
+
+    auto* descriptionRow = new QHBoxLayout;
+    descriptionRow->setSpacing(3);
+    descriptionRow->addWidget(f.comboBox_descriptions);
+    descriptionRow->addWidget(f.button_add_description);
+    descriptionRow->addWidget(f.button_remove_description);
+    descriptionRow->addStretch();
+
+    grid->addWidget(label("Mod name:", page), 0, 0);
+    grid->addWidget(f.textBox_mod_name, 0, 1);
+    grid->addWidget(label("Name:", page), 1, 0);
+    grid->addWidget(f.textBox_character_name, 1, 1);
+    grid->addWidget(label("Descriptions:", page), 2, 0);
+    grid->addLayout(descriptionRow, 2, 1);
+    grid->addWidget(f.textBox_character_description, 3, 1, 2, 1, Qt::AlignTop | Qt::AlignLeft);
+    grid->setColumnMinimumWidth(2, kMarkGap);
+
+    // Middle area: weapon and ability.
+    f.comboBox_weapons = dropDownList("comboBox_weapons", rookvale::kWeapons, page);
+    f.comboBox_abilities = dropDownList("comboBox_abilities", rookvale::kAbilities, page);
+    f.comboBox_weapons->setFixedWidth(165);
+    f.comboBox_abilities->setFixedWidth(165);
+    grid->addWidget(label("Weapon:", page), 0, 3);
+    grid->addWidget(f.comboBox_weapons, 0, 4);
+    grid->addWidget(label("Ability:", page), 1, 3);
+    grid->addWidget(f.comboBox_abilities, 1, 4);
+
+    // Right area: HP and max HP.
+    grid->setColumnMinimumWidth(5, 12);
+    grid->addWidget(label(rookvale::numericField(Numeric::Hp).label, page), 0, 6);
+    grid->addWidget(numericField(f, Numeric::Hp, page), 0, 7);
+    grid->addWidget(label(rookvale::numericField(Numeric::MaxHp).label, page), 1, 6);
+    grid->addWidget(numericField(f, Numeric::MaxHp, page), 1, 7);
+    grid->setColumnStretch(8, 1);
+
+    // "Multipliers" below the middle and right areas, in two columns.
+    f.groupBox1 = named(new QGroupBox(QStringLiteral("Multipliers"), page), "groupBox1");
+    auto* multipliers = new QGridLayout(f.groupBox1);
+    multipliers->setContentsMargins(8, 6, 8, 6);
+    multipliers->setHorizontalSpacing(6);
+    multipliers->setVerticalSpacing(4);
+    multipliers->setColumnMinimumWidth(2, 14);
+    multipliers->setColumnStretch(5, 1);
+    for (std::size_t i = 0; i < rookvale::kNumericCount; ++i) {
+        const rookvale::NumericFieldSpec& spec = rookvale::kNumericFields[i];
+        if (spec.groupColumn < 0) continue;
+        const int column = spec.groupColumn * 3;
+        multipliers->addWidget(label(spec.label, f.groupBox1), spec.groupRow, column);
+        multipliers->addWidget(numericField(f, static_cast<Numeric>(i), f.groupBox1), spec.groupRow, column + 1);
+    }
+    multipliers->setRowStretch(7, 1);
+    grid->addWidget(f.groupBox1, 2, 3, 2, 6, Qt::AlignTop | Qt::AlignLeft);
+    grid->setRowStretch(4, 1);
+
+    std::vector<QWidget*> chain = {f.textBox_mod_name,          f.textBox_character_name,   f.comboBox_descriptions,
+                                   f.button_add_description,    f.button_remove_description, f.textBox_character_description,
+                                   f.comboBox_weapons,          f.comboBox_abilities};
+    for (DecimalSpinBox* field : f.numericFields) chain.push_back(field);  // HP, max HP, then coins..invincibility
+    tabChain(chain);
+}
+
+void buildSpritesPage(MyForm& f) {
+    auto* grid = new QGridLayout(f.Sprites);
+    grid->setContentsMargins(8, 8, 8, 6);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(6);
+    std::vector<QWidget*> chain;
+    assetRows(f, AssetPage::Sprites, 0, 161, grid, 0, chain);
+    grid->setColumnMinimumWidth(4, 8);
+    assetRows(f, AssetPage::Sprites, 1, 161, grid, 5, chain);
+    grid->setColumnStretch(9, 1);
+    grid->setRowStretch(8, 1);
+    tabChain(chain);
+}
+
+void buildSoundsPage(MyForm& f) {
+    auto* grid = new QGridLayout(f.Sounds);
+    grid->setContentsMargins(8, 8, 8, 6);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(6);
+    std::vector<QWidget*> chain;
+    assetRows(f, AssetPage::Sounds, 0, 333, grid, 0, chain);
+    grid->setColumnStretch(4, 1);
+    grid->setRowStretch(9, 1);
+    tabChain(chain);
+}
+
+void buildSteamPage(MyForm& f) {
+    QWidget* page = f.Steam;
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(8, 6, 8, 6);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(2);
+
+    f.textBox_steam_name = lineEdit("textBox_steam_name", page);
+    f.textBox_steam_name->setFixedWidth(240);
+    const std::size_t preview = assetColumn(AssetPage::Steam, 0).front();
+    makeAssetControls(f, preview, 220, page);
+    f.comboBox1 = dropDownList("comboBox1", rookvale::kVisibilities, page);
+    f.comboBox1->setFixedWidth(130);
+    f.textBox_steam_description = multiLine("textBox_steam_description", 712, 110, page);
+    f.textBox_patch = multiLine("textBox_patch", 712, 110, page);
+
+    labelAbove(grid, "Workshop item title:", f.textBox_steam_name, 0, 0);
+    grid->setColumnMinimumWidth(1, 6);
+    labelAbove(grid, kAssets[preview].label, f.textBox_image_preview, 0, 2);
+    grid->setColumnMinimumWidth(3, kMarkGap - 6);
+    grid->addWidget(f.button_image_preview, 1, 4);
+    grid->setColumnMinimumWidth(5, 6);
+    labelAbove(grid, "Visibility:", f.comboBox1, 0, 6);
+    grid->setColumnStretch(7, 1);
+    grid->setRowMinimumHeight(2, 6);
+    labelAbove(grid, "Workshop item description:", f.textBox_steam_description, 3, 0, 8);
+    grid->setRowMinimumHeight(5, 6);
+    labelAbove(grid, "Change notes:", f.textBox_patch, 6, 0, 8);
+    grid->setRowStretch(8, 1);
+
+    tabChain({f.textBox_steam_name, f.textBox_image_preview, f.button_image_preview, f.comboBox1,
+              f.textBox_steam_description, f.textBox_patch});
+}
+
+void buildOtherPage(MyForm& f) {
+    QWidget* page = f.Other;
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(8, 6, 8, 6);
+    grid->setVerticalSpacing(2);
+    f.textBox_author = lineEdit("textBox_author", page);
+    f.textBox_author->setFixedWidth(240);
+    f.textBox_description_optional = multiLine("textBox_description_optional", 712, 243, page);
+    labelAbove(grid, "Author:", f.textBox_author, 0, 0);
+    grid->setRowMinimumHeight(2, 6);
+    labelAbove(grid, "Notes:", f.textBox_description_optional, 3, 0);
+    grid->setRowStretch(5, 1);
+    grid->setColumnStretch(1, 1);
+    tabChain({f.textBox_author, f.textBox_description_optional});
+}
+
+void applyTooltips(MyForm& form) {
+    for (const rookvale::TooltipSpec& tip : rookvale::kTooltips) {
+        if (auto* widget = form.findChild<QWidget*>(qs(tip.control))) {
+            QString text = qs(tip.text);
+            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            widget->setToolTip(text);
+        }
+    }
+}
+
+}  // namespace Project1::editorpages
