@@ -54,6 +54,14 @@ TEST_F(CliListTest, TextAndJsonGiveTheFiveCellsInUtf8) {
               "\"error\":\"Only a-z, A-Z, 0-9 and _ symbols allowed\",\"id\":\"\u20AC \\\\\"}]\n");
 }
 
+TEST_F(CliListTest, JsonEscapesQuotesAndControlCharacters) {
+    fs::create_directories(root / "say \"hi\"\x01");
+    const ToolRun json = runTool(modsDir() + " list --json");
+    EXPECT_EQ(json.exitCode, 0);
+    EXPECT_NE(json.out.find("{\"name\":\"say \\\"hi\\\"\\u0001\",\"on_steam\":\"Loading failed\""), std::string::npos)
+        << json.out;
+}
+
 TEST_F(CliListTest, RowsInListOrderOneALine) {
     fs::create_directories(root / "alpha");
     fs::create_directories(root / "beta");
