@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
@@ -12,7 +13,9 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStringDecoder>
+#include <QStyle>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <cmath>
 
@@ -168,6 +171,19 @@ QString& MyForm::descriptionSlot(int position) {
 }
 
 bool MyForm::eventFilter(QObject* watched, QEvent* event) {
+    // A cell cut short by its column shows its whole text on hover.
+    if (listView_mods && watched == listView_mods->viewport() && event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex cell = listView_mods->indexAt(help->pos());
+        const QString text = cell.data().toString();
+        const int room = listView_mods->visualRect(cell).width() - 2 * listView_mods->style()->pixelMetric(
+                                                                          QStyle::PM_FocusFrameHMargin) - 2;
+        if (cell.isValid() && listView_mods->fontMetrics().horizontalAdvance(text) > room)
+            QToolTip::showText(help->globalPos(), text, listView_mods->viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
     if (editorEventFilter(watched, event)) return true;
     if (namingEventFilter(watched, event)) return true;
     return QWidget::eventFilter(watched, event);
@@ -236,6 +252,7 @@ void MyForm::InitializeComponent() {
         listView_mods->setColumnWidth(i, kColumns[i].width);
     }
     listView_mods->setColumnHidden(kIdColumn, true);
+    listView_mods->viewport()->installEventFilter(this);
 
     button_create_new_mod = makeButton(panel_launch_window, "button_create_new_mod", "Create New Mod", 5);
     button_create_new_mod->hide();

@@ -8,6 +8,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include "app/ui/MyForm.h"
@@ -50,6 +51,7 @@ private slots:
     void scanFillsTheList();
     void selectionRule_data();
     void selectionRule();
+    void cutCellsShowTheirTextOnHover();
     void quitClosesTheWindow();
     void keyboardOrder();
     void errorMarks();
@@ -270,6 +272,27 @@ void StartupTest::selectionRule() {
     QVERIFY(!form.button_edit_mod1->isEnabled());
     QVERIFY(!form.button_delete_mod->isEnabled());
     QVERIFY(dialogs.calls().isEmpty());
+}
+
+void StartupTest::cutCellsShowTheirTextOnHover() {
+    guitest::ModsFixture fixture;
+    fixture.addMod("my mod");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTreeWidget* list = form.listView_mods;
+    QTreeWidgetItem* row = list->topLevelItem(0);
+    QVERIFY(row);
+    const auto hover = [&](int column) {
+        const QPoint pos = list->visualRect(list->indexFromItem(row, column)).center();
+        QHelpEvent help(QEvent::ToolTip, pos, list->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(list->viewport(), &help);
+    };
+    hover(2);  // "Loading failed" in the 66-pixel "Local copy" column
+    QTRY_COMPARE(QToolTip::text(), kFailed);
+    hover(0);  // "my mod" fits
+    QTRY_VERIFY(!QToolTip::isVisible());
 }
 
 void StartupTest::quitClosesTheWindow() {
