@@ -289,6 +289,8 @@ void MyForm::InitializeComponent() {
     connect(button_delete_mod, &QPushButton::clicked, this, [this] { button_delete_mod_Click(); });
     connect(button_quit, &QPushButton::clicked, this, [this] { button_quit_Click(); });
     connect(button_back, &QPushButton::clicked, this, [this] { button_back_Click(); });
+    // "Upload to Steam" is wired by the Workshop's upload flow; "Export" by
+    // the naming controls (wireNamingControls).
     connect(listView_mods, &QTreeWidget::itemSelectionChanged, this,
             [this] { listView_mods_SelectedIndexChanged(); });
 
