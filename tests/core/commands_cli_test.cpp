@@ -1,0 +1,95 @@
+// rookvale-mods new, rename, export, delete and check, through the built tool.
+#include "tests/core/commands_fixture.h"
+
+namespace rookvale::testing {
+namespace {
+
+class CliModsTest : public TempFolderTest {
+protected:
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        mods = root / "mods";
+        write(mods / "mods.txt", "");
+    }
+    ModsToolRun run(std::initializer_list<std::string> args) { return runModsTool(mods, args); }
+
+    // A mod that passes the export check (a name and its one description).
+    void namedMod(const std::string& name) {
+        write(mods / name / "config.ini", "[info]\r\ndes_name_en=\"Plume\"\r\ndes_en_0=\"A bird\"\r\n");
+    }
+
+    fs::path mods;
+};
+
+TEST_F(CliModsTest, NewRenameExportDelete) {
+    const ModsToolRun created = run({"new"});
+    ASSERT_EQ(created.exitCode, 0) << created.err;
+    const std::string temp = created.out.substr(0, created.out.find('\n'));
+    EXPECT_TRUE(fs::is_directory(mods / temp)) << temp;
+    EXPECT_EQ(read(mods / "mods.txt"), temp + "\r\n");
+
+    EXPECT_EQ(run({"rename", temp, "Plume"}).exitCode, 0);
+    EXPECT_TRUE(fs::is_directory(mods / "Plume"));
+    EXPECT_EQ(read(mods / "mods.txt"), "Plume\r\n");
+
+    namedMod("Plume");
+    fs::create_directories(root / "out");
+    EXPECT_EQ(run({"export", "Plume", (root / "out").string()}).exitCode, 0);
+    EXPECT_EQ(read(root / "out" / "Plume" / "config.ini"), read(mods / "Plume" / "config.ini"));
+    const ModsToolRun again = run({"export", "Plume", (root / "out").string()});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_NE(again.err.find("--replace"), std::string::npos) << again.err;
+    EXPECT_EQ(run({"export", "Plume", (root / "out").string(), "--replace"}).exitCode, 0);
+
+    EXPECT_EQ(run({"delete", "Plume"}).exitCode, 0);
+    EXPECT_FALSE(fs::exists(mods / "Plume"));
+    EXPECT_EQ(read(mods / "mods.txt"), "");
+    EXPECT_EQ(run({"delete", "Plume"}).err, "No such mod\n");
+}
+
+TEST_F(CliModsTest, RefusalsPrintTheirMessage) {
+    namedMod("Plume");
+    namedMod("Other");
+    write(mods / "Plume" / ".keep", "k");
+    struct Case {
+        std::initializer_list<std::string> args;
+        int exitCode;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"rename", "Plume", "Other"}, 1, "Such mod name already exists!\n"},
+        {{"rename", "Plume", "mods.txt"}, 1, "Only a-z, A-Z, 0-9 and _ symbols allowed\n"},
+        {{"rename", "Plume", ""}, 1, "At least 1 symbol required\n"},
+        {{"rename", "Ghost", "Wren"}, 1, "No such mod\n"},
+        {{"delete", "Plume"}, 1, "Deleting mod failed (error 145)\n"},
+        {{"export", "Plume"}, 2, ""},
+        {{"rename", "Plume", "Wren", "--force"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const ModsToolRun result = run(c.args);
+        EXPECT_EQ(result.exitCode, c.exitCode) << *c.args.begin() << ' ' << result.err;
+        if (!c.err.empty()) EXPECT_EQ(result.err, c.err);
+    }
+    EXPECT_TRUE(fs::is_directory(mods / "Plume"));
+    EXPECT_EQ(read(mods / "Plume" / ".keep"), "k");
+}
+
+TEST_F(CliModsTest, ExportAndCheckNameWhatIsMissing) {
+    fs::create_directories(mods / "Bare");
+    fs::create_directories(root / "out");
+    const ModsToolRun exported = run({"export", "Bare", (root / "out").string()});
+    EXPECT_EQ(exported.exitCode, 1);
+    EXPECT_NE(exported.err.find("Please fill out all the required fields"), std::string::npos);
+    EXPECT_FALSE(fs::exists(root / "out" / "Bare"));
+
+    namedMod("Plume");
+    write(mods / "Plume" / "preview.png", "png");
+    const ModsToolRun checked = run({"check", "Plume"});
+    EXPECT_EQ(checked.exitCode, 1);
+    EXPECT_EQ(checked.out.find("textBox_image_preview"), std::string::npos);
+    EXPECT_NE(checked.out.find("textBox_image_dead: Missing required image\n"), std::string::npos);
+    EXPECT_EQ(checked.out.find("textBox_character_name"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace rookvale::testing
