@@ -1,0 +1,422 @@
+// The character editor through the real window: the decimal fields, the
+// description list, the HP coupling, validation marks and the keyboard order.
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <memory>
+
+#include "app/ui/MyForm.h"
+#include "editor/tables.h"
+#include "editor/ui/DecimalSpinBox.h"
+#include "editor/ui/ErrorProvider.h"
+#include "storage/assets.h"
+#include "support/ModsFixture.h"
+#include "support/ScriptedDialogs.h"
+
+using Project1::DecimalSpinBox;
+using Project1::MyForm;
+using rookvale::Decimal;
+
+namespace {
+
+Decimal dec(const char* text) { return *Decimal::parse(text); }
+QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// What takes a typed text into a field.
+enum class Take { Enter, FocusOut, StepUp };
+
+}  // namespace
+
+class EditorTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<guitest::ModsFixture> fixture;
+    std::unique_ptr<guitest::ScriptedDialogs> dialogs;
+    std::unique_ptr<MyForm> form;
+
+    // The open mod's folder, with the named files in it.
+    void openMod(const std::string& name, std::initializer_list<std::string_view> files = {}) {
+        fixture->addMod(name);
+        for (std::string_view file : files) fixture->writeFile(std::filesystem::path(name) / file, "x");
+        form->modName = name;
+    }
+
+    void type(QWidget* field, const QString& text) {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        if (text.isEmpty())
+            QTest::keyClick(field, Qt::Key_Delete);
+        else
+            QTest::keyClicks(field, text);
+    }
+    // Types into a decimal field and takes the text with Enter.
+    void enter(DecimalSpinBox* field, const QString& text) {
+        type(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    void typeDescription(const QString& text) {
+        form->textBox_character_description->setFocus();
+        form->textBox_character_description->selectAll();
+        QTest::keyClicks(form->textBox_character_description, text);
+    }
+    void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // Chooses an entry of the description list with the keyboard, as a user.
+    void chooseDescription(int position) {
+        QComboBox* list = form->comboBox_descriptions;
+        list->setFocus();
+        while (list->currentIndex() < position) QTest::keyClick(list, Qt::Key_Down);
+        while (list->currentIndex() > position) QTest::keyClick(list, Qt::Key_Up);
+    }
+    QString mark(QWidget* control) const { return form->errorProvider->error(control); }
+
+private slots:
+    void init() {
+        fixture = std::make_unique<guitest::ModsFixture>();
+        fixture->makeModsFolder();
+        dialogs = std::make_unique<guitest::ScriptedDialogs>();
+        form = std::make_unique<MyForm>(dialogs.get());
+        form->panel_launch_window->hide();
+        form->panel_configuration->show();
+        form->tabControl1->setCurrentIndex(0);
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+    void cleanup() {
+        form.reset();
+        dialogs.reset();
+        fixture.reset();
+    }
+
+    // ---- Controls -----------------------------------------------------------
+
+    void numericFieldsFollowTheTable() {
+        for (std::size_t i = 0; i < rookvale::kNumericCount; ++i) {
+            const rookvale::NumericFieldSpec& spec = rookvale::kNumericFields[i];
+            DecimalSpinBox* field = form->numericFields[i];
+            QVERIFY(field);
+            QCOMPARE(field->objectName(), qs(spec.name));
+            QCOMPARE(form->findChild<DecimalSpinBox*>(qs(spec.name)), field);
+            QVERIFY(field->minimum() == spec.minimum);
+            QVERIFY(field->singleStep() == spec.step);
+            QCOMPARE(field->decimals(), spec.decimals);
+            QVERIFY(field->value() == spec.initial);
+            QCOMPARE(field->width(), 56);
+            QVERIFY(field->alignment() & Qt::AlignHCenter);
+        }
+        QCOMPARE(form->numeric_coins->text(), QStringLiteral("1.00"));
+        QCOMPARE(form->numeric_invincibility->text(), QStringLiteral("0"));
+    }
+
+    void assetRowsAreNamedReadOnlyAndSized() {
+        for (std::size_t i = 0; i < rookvale::kAssets.size(); ++i) {
+            const rookvale::AssetSpec& asset = rookvale::kAssets[i];
+            QLineEdit* box = form->assetBoxes[i];
+            QPushButton* button = form->assetButtons[i];
+            QVERIFY(box && button);
+            QCOMPARE(box->objectName(), qs(asset.textBox));
+            QCOMPARE(button->objectName(), qs(asset.button));
+            QCOMPARE(button->text(), QStringLiteral("Import..."));
+            QVERIFY(box->isReadOnly());
+            if (asset.page == rookvale::AssetPage::Sprites) QCOMPARE(box->width(), 161);
+            if (asset.page == rookvale::AssetPage::Sounds) QCOMPARE(box->width(), 333);
+        }
+        QCOMPARE(form->textBox_image_walk_skull, form->assetBoxes[13]);
+        QCOMPARE(form->button_menu_switch, form->assetButtons[22]);
+    }
+
+    void listsAndTooltips() {
+        QCOMPARE(form->comboBox_weapons->count(), 47);
+        QCOMPARE(form->comboBox_weapons->itemText(46), QStringLiteral("Zig Zag"));
+        QCOMPARE(form->comboBox_abilities->count(), 9);
+        QCOMPARE(form->comboBox1->count(), 3);
+        QVERIFY(!form->comboBox1->isEditable());
+        for (const rookvale::TooltipSpec& tip : rookvale::kTooltips) {
+            QWidget* control = form->findChild<QWidget*>(qs(tip.control));
+            QVERIFY2(control, tip.control.data());
+            QString expected = qs(tip.text);
+            expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            QCOMPARE(control->toolTip(), expected);
+        }
+        QVERIFY(form->textBox_character_description->toolTip().endsWith(QStringLiteral("\"Item:#Cloak\"). ")));
+        QVERIFY(form->textBox_character_name->toolTip().indexOf(u'\r') < 0);
+        QCOMPARE(form->textBox_patch->size(), QSize(712, 110));
+        QCOMPARE(form->textBox_description_optional->size(), QSize(712, 243));
+        QCOMPARE(form->textBox_character_description->size(), QSize(171, 192));
+        QCOMPARE(form->button_add_description->size(), QSize(21, 21));
+    }
+
+    void configurationKeyboardOrder() {
+        const QStringList expected = {
+            "textBox_mod_name", "textBox_character_name", "comboBox_descriptions", "button_add_description",
+            "button_remove_description", "textBox_character_description", "comboBox_weapons", "comboBox_abilities",
+            "numeric_hp", "numeric_max_hp", "numeric_coins", "numeric_keys", "numeric_hearts", "numeric_items",
+            "numeric_artefacts", "numeric_abilities", "numeric_cooldown", "numeric_shop_price", "numeric_reload",
+            "numeric_range", "numeric_damage", "numeric_speed", "numeric_invincibility"};
+        form->button_remove_description->setEnabled(true);  // a disabled button takes no focus
+        form->textBox_mod_name->setFocus();
+        QStringList visited;
+        for (int i = 0; i < expected.size(); ++i) {
+            QWidget* w = QApplication::focusWidget();
+            while (w && !expected.contains(w->objectName())) w = w->parentWidget();
+            visited << (w ? w->objectName() : QStringLiteral("?"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(visited, expected);
+    }
+
+    // ---- Decimal fields ---------------------------------------------------------
+
+    void typedValues_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("take");
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("shown");
+        const int enter = int(Take::Enter), focus = int(Take::FocusOut), up = int(Take::StepUp);
+        QTest::newRow("all digits held") << "numeric_coins" << "1.234" << enter << "1.234" << "1.23";
+        QTest::newRow("half shown away from zero") << "numeric_coins" << "1.005" << focus << "1.005" << "1.01";
+        QTest::newRow("above max HP") << "numeric_max_hp" << "25" << enter << "20" << "20";
+        QTest::newRow("below speed") << "numeric_speed" << "0.05" << focus << "0.1" << "0.10";
+        QTest::newRow("above shop price") << "numeric_shop_price" << "12" << enter << "1" << "1.00";
+        QTest::newRow("negative") << "numeric_cooldown" << "-4" << enter << "0.3" << "0.30";
+        QTest::newRow("letters refused") << "numeric_coins" << "abc" << enter << "1" << "1.00";
+        QTest::newRow("emptied") << "numeric_range" << "" << focus << "1" << "1.00";
+        QTest::newRow("typed then stepped") << "numeric_coins" << "1.234" << up << "1.244" << "1.24";
+        QTest::newRow("many digits") << "numeric_damage" << "2.123456789" << enter << "2.123456789" << "2.12";
+        QTest::newRow("whole seconds shown") << "numeric_invincibility" << "2.4" << enter << "2.4" << "2";
+    }
+    void typedValues() {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(int, take);
+        QFETCH(QString, held);
+        QFETCH(QString, shown);
+        auto* box = form->findChild<DecimalSpinBox*>(field);
+        QVERIFY(box);
+        type(box, typed);
+        switch (Take(take)) {
+            case Take::Enter: QTest::keyClick(box, Qt::Key_Return); break;
+            case Take::FocusOut: form->textBox_character_name->setFocus(); break;
+            case Take::StepUp: QTest::keyClick(box, Qt::Key_Up); break;
+        }
+        QCOMPARE(QString::fromStdString(box->value().toString()), held);
+        QCOMPARE(box->text(), shown);
+        // Leaving the field without typing keeps every digit held.
+        box->setFocus();
+        form->textBox_character_name->setFocus();
+        QCOMPARE(QString::fromStdString(box->value().toString()), held);
+    }
+
+    void spinsMoveExactlyByTheStep() {
+        DecimalSpinBox* reload = form->numeric_reload;
+        reload->setFocus();
+        QTest::keyClick(reload, Qt::Key_Up);
+        QCOMPARE(reload->text(), QStringLiteral("1.01"));
+        QVERIFY(reload->value() == dec("1.01"));
+        QTest::keyClick(reload, Qt::Key_Down);
+        QCOMPARE(reload->text(), QStringLiteral("1.00"));
+        QVERIFY(reload->value() == dec("1"));
+        // Two hundred cent steps down from 1.00 stop exactly at 0.3.
+        for (int i = 0; i < 200; ++i) QTest::keyClick(reload, Qt::Key_Down);
+        QCOMPARE(reload->text(), QStringLiteral("0.30"));
+        QVERIFY(reload->value() == dec("0.3"));
+
+        DecimalSpinBox* inv = form->numeric_invincibility;
+        inv->setFocus();
+        QStringList seen;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(inv, Qt::Key_Up);
+            seen << inv->text();
+        }
+        QCOMPARE(seen, (QStringList{"1", "2", "3", "3"}));
+    }
+
+    void valueChangedOnlyOnChangeAndAtOnce() {
+        DecimalSpinBox* coins = form->numeric_coins;
+        QSignalSpy spy(coins, &DecimalSpinBox::valueChanged);
+        enter(coins, "1.00");  // same value
+        QCOMPARE(spy.count(), 0);
+        coins->setValue(dec("2.5"));
+        QCOMPARE(spy.count(), 1);
+        coins->setValue(dec("2.50"));
+        QCOMPARE(spy.count(), 1);
+        coins->setValue(dec("7"));  // brought into range: 3
+        QCOMPARE(spy.count(), 2);
+        QVERIFY(coins->value() == dec("3"));
+    }
+
+    // ---- HP coupling ---------------------------------------------------------------
+
+    void hpNeverAboveMaxHp() {
+        enter(form->numeric_max_hp, "8");
+        enter(form->numeric_hp, "6");
+        enter(form->numeric_hp, "10");
+        QVERIFY(form->numeric_hp->value() == dec("8"));
+        QCOMPARE(form->numeric_hp->text(), QStringLiteral("8"));
+        enter(form->numeric_max_hp, "4");
+        QVERIFY(form->numeric_hp->value() == dec("4"));
+        QVERIFY(form->numeric_max_hp->value() == dec("4"));
+        enter(form->numeric_max_hp, "8");
+        QVERIFY(form->numeric_hp->value() == dec("4"));
+        QVERIFY(form->numeric_hp->maximum() == dec("8"));
+        // Spinning HP stops at max HP.
+        form->numeric_hp->setFocus();
+        for (int i = 0; i < 6; ++i) QTest::keyClick(form->numeric_hp, Qt::Key_Up);
+        QVERIFY(form->numeric_hp->value() == dec("8"));
+        // Code that sets max HP (the loader) finds HP already lowered when the
+        // setter returns.
+        form->numeric_max_hp->setValue(dec("2"));
+        QVERIFY(form->numeric_hp->value() == dec("2"));
+        QCOMPARE(form->numeric_hp->text(), QStringLiteral("2"));
+    }
+
+    // ---- Descriptions -------------------------------------------------------------
+
+    void switchingKeepsTexts() {
+        typeDescription("one");
+        click(form->button_add_description);
+        QCOMPARE(form->comboBox_descriptions->currentIndex(), 1);
+        QCOMPARE(form->textBox_character_description->toPlainText(), QString());
+        typeDescription("abc");
+        chooseDescription(0);
+        QCOMPARE(form->textBox_character_description->toPlainText(), QStringLiteral("one"));
+        chooseDescription(1);
+        QCOMPARE(form->textBox_character_description->toPlainText(), QStringLiteral("abc"));
+        QCOMPARE(form->description1, QStringLiteral("one"));
+        QCOMPARE(form->description2, QStringLiteral("abc"));
+        QCOMPARE(form->previousDescriptionIndex, 1);
+    }
+
+    void removingTheShownThirdShowsTheSecond() {
+        typeDescription("one");
+        click(form->button_add_description);
+        typeDescription("two");
+        click(form->button_add_description);
+        typeDescription("three");
+        click(form->button_remove_description);
+        QCOMPARE(form->comboBox_descriptions->count(), 2);
+        QCOMPARE(form->comboBox_descriptions->currentIndex(), 1);
+        QCOMPARE(form->textBox_character_description->toPlainText(), QStringLiteral("two"));
+        QCOMPARE(form->description3, QString());
+        QVERIFY(form->button_add_description->isEnabled());
+        QVERIFY(form->button_remove_description->isEnabled());
+        click(form->button_add_description);
+        QCOMPARE(form->comboBox_descriptions->itemText(2), QStringLiteral("Description3"));
+        QCOMPARE(form->textBox_character_description->toPlainText(), QString());
+        QCOMPARE(form->description2, QStringLiteral("two"));
+    }
+
+    void pressesAtTheLimitsOnlyChangeButtons() {
+        QVERIFY(!form->button_remove_description->isEnabled());
+        for (int i = 2; i <= 5; ++i) {
+            typeDescription(QStringLiteral("text %1").arg(i - 1));
+            click(form->button_add_description);
+        }
+        QCOMPARE(form->comboBox_descriptions->count(), 5);
+        QCOMPARE(form->comboBox_descriptions->itemText(4), QStringLiteral("Description5"));
+        QVERIFY(!form->button_add_description->isEnabled());
+        QVERIFY(form->button_remove_description->isEnabled());
+
+        // Left enabled (as after a load): a press at five only disables it.
+        form->button_add_description->setEnabled(true);
+        click(form->button_add_description);
+        QCOMPARE(form->comboBox_descriptions->count(), 5);
+        QCOMPARE(form->comboBox_descriptions->currentIndex(), 4);
+        QVERIFY(!form->button_add_description->isEnabled());
+        QCOMPARE(form->description4, QStringLiteral("text 4"));
+
+        for (int i = 0; i < 4; ++i) click(form->button_remove_description);
+        QCOMPARE(form->comboBox_descriptions->count(), 1);
+        QVERIFY(!form->button_remove_description->isEnabled());
+        QCOMPARE(form->description1, QStringLiteral("text 1"));
+        QCOMPARE(form->description2, QString());
+        form->button_remove_description->setEnabled(true);
+        click(form->button_remove_description);
+        QCOMPARE(form->comboBox_descriptions->count(), 1);
+        QVERIFY(!form->button_remove_description->isEnabled());
+        QCOMPARE(form->description1, QStringLiteral("text 1"));
+        QCOMPARE(form->textBox_character_description->toPlainText(), QStringLiteral("text 1"));
+    }
+
+    void buttonsFollowARebuiltList() {
+        form->comboBox_descriptions->addItem("Description2");
+        form->comboBox_descriptions->addItem("Description3");
+        form->updateDescriptionButtons();
+        QVERIFY(form->button_add_description->isEnabled());
+        QVERIFY(form->button_remove_description->isEnabled());
+    }
+
+    // ---- Validation ----------------------------------------------------------------
+
+    void emptyModFolderMarksPreviewTextsAndSprites() {
+        openMod("Bare");
+        QVERIFY(form->hasErrors());
+        QCOMPARE(mark(form->textBox_image_preview), QStringLiteral("Missing required image"));
+        QCOMPARE(mark(form->textBox_character_description), QStringLiteral("At least 1 symbol required"));
+        QCOMPARE(mark(form->textBox_character_name), QStringLiteral("At least 1 symbol required"));
+        for (std::size_t i = 1; i < rookvale::kImageAssetCount; ++i) {
+            QCOMPARE(mark(form->assetBoxes[i]), QStringLiteral("Missing required image"));
+            QLabel* icon = form->errorProvider->iconFor(form->assetBoxes[i]);
+            QVERIFY(icon);
+            // The icon stands beside the box, clear of its "Import..." button.
+            const QRect iconRect(icon->mapTo(form.get(), QPoint()), icon->size());
+            const QRect buttonRect(form->assetButtons[i]->mapTo(form.get(), QPoint()), form->assetButtons[i]->size());
+            QVERIFY(!iconRect.intersects(buttonRect));
+        }
+        for (std::size_t i = rookvale::kImageAssetCount; i < rookvale::kAssets.size(); ++i)
+            QCOMPARE(mark(form->assetBoxes[i]), QString());
+    }
+
+    void folderMissingOneSprite() {
+        openMod("Plume", {"preview.png", "dead.png", "frozen.png", "hit.png", "idle.png", "idle_sk.png", "jump.png",
+                          "jump_ingame.png", "menu.png", "slide.png", "slide_sk.png", "tournament.png", "walk.png",
+                          "Walk_sk.png"});
+        form->textBox_character_name->setText("Plume");
+        form->description1 = "A bird.";
+        QVERIFY(form->hasErrors());
+        for (std::size_t i = 0; i < rookvale::kImageAssetCount; ++i)
+            QCOMPARE(mark(form->assetBoxes[i]), i == 13 ? QStringLiteral("Missing required image") : QString());
+        QCOMPARE(mark(form->textBox_character_name), QString());
+        QCOMPARE(mark(form->textBox_character_description), QString());
+
+        fixture->writeFile(std::filesystem::path("Plume") / "walk_sk.png", "x");
+        QVERIFY(!form->hasErrors());
+        QCOMPARE(mark(form->textBox_image_walk_skull), QString());
+    }
+
+    void firstEmptyListedDescriptionIsShown() {
+        openMod("Plume");
+        typeDescription("first");
+        click(form->button_add_description);
+        click(form->button_add_description);
+        typeDescription("third");
+        form->textBox_character_name->setFocus();  // leaving the box validates
+        QCOMPARE(form->comboBox_descriptions->currentIndex(), 1);
+        QCOMPARE(form->textBox_character_description->toPlainText(), QString());
+        QCOMPARE(mark(form->textBox_character_description), QStringLiteral("At least 1 symbol required"));
+        QCOMPARE(form->description3, QStringLiteral("third"));
+    }
+
+    void exportCheckLooksAtTextsOnly() {
+        openMod("Bare");
+        form->textBox_character_name->setText(" ");
+        form->description1 = "x";
+        QVERIFY(!form->hasErrorsExport());
+        QCOMPARE(mark(form->textBox_image_preview), QString());
+        QCOMPARE(mark(form->textBox_image_dead), QString());
+        form->textBox_character_name->clear();
+        QVERIFY(form->hasErrorsExport());
+        QCOMPARE(mark(form->textBox_character_name), QStringLiteral("At least 1 symbol required"));
+        QCOMPARE(mark(form->textBox_image_dead), QString());
+    }
+};
+
+QTEST_MAIN(EditorTest)
+#include "tst_editor.moc"
