@@ -1,10 +1,93 @@
 // Writing and loading the mod's config.ini and steam_metadata.ini.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
 #include "app/ui/MyForm.h"
+#include "config/ini_files.h"
+#include "config/loader.h"
+#include "editor/descriptions.h"
+#include "editor/ui/DecimalSpinBox.h"
+#include "editor/ui/ErrorProvider.h"
+#include "editor/validation.h"
 
 namespace Project1 {
+namespace {
 
-bool MyForm::saveIni() { return true; }
-void MyForm::loadConfigData() {}
-rookvale::ModSettings MyForm::collectSettings() const { return {}; }
+QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// The mark of a text that must not be empty.
+void markIfEmpty(ErrorProvider* marks, QWidget* box, bool empty) {
+    marks->SetError(box, empty ? qs(rookvale::kSymbolRequired) : QString());
+}
+
+}  // namespace
+
+rookvale::ModSettings MyForm::collectSettings() const {
+    rookvale::ModSettings s;
+    s.characterName = textBox_character_name->text().toStdString();
+    const QString* slotTexts[] = {&description1, &description2, &description3, &description4, &description5};
+    for (std::size_t i = 0; i < s.descriptions.size(); ++i) s.descriptions[i] = slotTexts[i]->toStdString();
+    s.descriptionCount = comboBox_descriptions->count();
+    for (std::size_t i = 0; i < rookvale::kNumericCount; ++i) s.numbers[i] = numericFields[i]->value();
+    s.weapon = comboBox_weapons->currentIndex();
+    s.ability = comboBox_abilities->currentIndex();
+    s.title = textBox_steam_name->text().toStdString();
+    s.description = textBox_steam_description->toPlainText().toStdString();
+    s.changeNotes = textBox_patch->toPlainText().toStdString();
+    s.author = textBox_author->text().toStdString();
+    s.descriptionOptional = textBox_description_optional->toPlainText().toStdString();
+    return s;
+}
+
+bool MyForm::saveIni() {
+    const rookvale::SaveOutcome outcome = rookvale::saveModFiles(modFolder(), collectSettings());
+    editId = outcome.workshopId.id;
+    if (outcome.ok()) return true;
+    // Each file was replaced whole or not at all; say which one kept its old
+    // content so that the user does not leave the editor believing it saved.
+    dialogs().messageBox(this,
+                         qs(rookvale::saveFailureText(outcome)) +
+                             QStringLiteral(" Your changes are still in the editor."),
+                         QStringLiteral("Save Status"), Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
+    return false;
+}
+
+void MyForm::loadConfigData() {
+    using rookvale::Numeric;
+    const rookvale::LoadedMod loaded = rookvale::loadModSettings(modFolder());
+    const rookvale::ModSettings& s = loaded.settings;
+
+    // The description list: only "Description1" stays, showing the first text.
+    previousDescriptionIndex = 0;
+    while (comboBox_descriptions->count() > 1) comboBox_descriptions->removeItem(comboBox_descriptions->count() - 1);
+    textBox_character_description->setPlainText(qs(s.descriptions[0]));
+    comboBox_descriptions->setCurrentIndex(0);
+    description1 = qs(s.descriptions[0]);
+    markIfEmpty(errorProvider, textBox_character_description, s.descriptions[0].empty());
+    for (std::size_t entry = 1; entry < loaded.descriptionEntries.size(); ++entry)
+        comboBox_descriptions->addItem(qs(loaded.descriptionEntries[entry]));
+    for (int slot = 1; slot < rookvale::kMaxDescriptions; ++slot)
+        descriptionSlot(slot) = qs(s.descriptions[static_cast<std::size_t>(slot)]);
+
+    textBox_character_name->setText(qs(s.characterName));
+    markIfEmpty(errorProvider, textBox_character_name, s.characterName.empty());
+
+    // Max HP before HP: the HP field's maximum follows max HP.
+    numeric_max_hp->setValue(s.number(Numeric::MaxHp));
+    numeric_hp->setValue(s.number(Numeric::Hp));
+    comboBox_weapons->setCurrentIndex(s.weapon);
+    comboBox_abilities->setCurrentIndex(s.ability);
+    for (const Numeric n : rookvale::kNumericLoadOrder)
+        if (n != Numeric::MaxHp && n != Numeric::Hp) numericFields[rookvale::index(n)]->setValue(s.number(n));
+
+    textBox_author->setText(qs(s.author));
+    textBox_description_optional->setPlainText(qs(s.descriptionOptional));
+    textBox_steam_name->setText(qs(s.title));
+    textBox_steam_description->setPlainText(qs(s.description));
+    hasErrors();
+    textBox_patch->setPlainText(qs(s.changeNotes));
+    updateDescriptionButtons();
+}
 
 }  // namespace Project1

@@ -1,0 +1,280 @@
+// The mod's files through the real window: imports, asset checks, loading a
+// mod into the controls, and saves that cannot write.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <csignal>
+#include <sys/resource.h>
+
+#include "app/ui/MyForm.h"
+#include "editor/ui/DecimalSpinBox.h"
+#include "editor/ui/ErrorProvider.h"
+#include "support/ModsFixture.h"
+#include "support/ScriptedDialogs.h"
+
+using Project1::MyForm;
+using Answer = Project1::Dialogs::Answer;
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString kMissingImage = QStringLiteral("Missing required image");
+
+// Opens mod `name` with "Edit Mod", as the user does from the launch window.
+bool openMod(MyForm& form, const QString& name) {
+    const auto found = form.listView_mods->findItems(name, Qt::MatchExactly, 0);
+    if (found.isEmpty()) return false;
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form)) return false;
+    form.listView_mods->setCurrentItem(found.first());
+    QTest::mouseClick(form.button_edit_mod1, Qt::LeftButton);
+    return form.panel_configuration->isVisible();
+}
+
+QStringList entries(const QComboBox* box) {
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i) texts << box->itemText(i);
+    return texts;
+}
+
+QString pathText(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+// While alive, no file of this process may grow beyond a few bytes, as on a
+// full disk. Works also for root, whom a read-only folder would not stop.
+class FullDisk {
+public:
+    FullDisk() {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = old_;
+        limited.rlim_cur = 16;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FullDisk() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit old_{};
+    void (*previous_)(int) = nullptr;
+};
+
+}  // namespace
+
+class FilesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void importReplacesTheFileAndClearsTheMark();
+    void failedImportsAndCancelledDialogs();
+    void assetCheckMatchesNamesExactly();
+    void loadingFillsTheControlsInRange();
+    void saveWritesWhatTheControlsHold();
+    void failedSaveTellsTheUserAndKeepsTheOldFiles();
+};
+
+void FilesTest::importReplacesTheFileAndClearsTheMark() {
+    guitest::ModsFixture fixture;
+    fixture.addMod("Plume", "0");
+    fixture.writeFile("Plume/walk.png", "old walk");
+    const fs::path source = fixture.writeFile("../My Walk.png", "new walk sheet");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QVERIFY(openMod(form, "Plume"));
+    QCOMPARE(form.textBox_image_walk->text(), pathText(fixture.modFolder("Plume") / "walk.png"));
+    QCOMPARE(form.errorProvider->error(form.textBox_image_preview), kMissingImage);  // set by the load's check
+
+    dialogs.answerFile(pathText(source));
+    QTest::mouseClick(form.button_image_walk, Qt::LeftButton);
+    QCOMPARE(fixture.readFile("Plume/walk.png"), QByteArray("new walk sheet"));
+    QCOMPARE(form.textBox_image_walk->text(), pathText(source));
+    QCOMPARE(dialogs.calls().last().settings.filter, QStringLiteral(".png File|*.png"));
+    QCOMPARE(dialogs.calls().last().settings.title, QStringLiteral("Please select .png image file"));
+
+    dialogs.answerFile(pathText(source));
+    QTest::mouseClick(form.button_image_preview, Qt::LeftButton);
+    QCOMPARE(fixture.readFile("Plume/preview.png"), QByteArray("new walk sheet"));
+    QVERIFY(form.errorProvider->error(form.textBox_image_preview).isEmpty());
+
+    const fs::path sound = fixture.writeFile("../door.ogg", "ogg");
+    dialogs.answerFile(pathText(sound));
+    QTest::mouseClick(form.button_import_enter, Qt::LeftButton);
+    QCOMPARE(fixture.readFile("Plume/enter_through_door.ogg"), QByteArray("ogg"));
+    QCOMPARE(dialogs.calls().last().settings.title, QStringLiteral("Please select .ogg sound file"));
+    QVERIFY(dialogs.allAnswersUsed());
+}
+
+void FilesTest::failedImportsAndCancelledDialogs() {
+    guitest::ModsFixture fixture;
+    fixture.addMod("Plume", "0");
+    fixture.writeFile("Plume/dead.png", "dead");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QVERIFY(openMod(form, "Plume"));
+    const QString deadPath = form.textBox_image_dead->text();
+    QVERIFY(form.errorProvider->error(form.textBox_image_dead).isEmpty());
+
+    // An image whose copy fails: the box shows the choice and carries the mark.
+    const QString gone = pathText(fixture.appData() / "gone.png");
+    dialogs.answerFile(gone);
+    QTest::mouseClick(form.button_image_dead, Qt::LeftButton);
+    QCOMPARE(form.textBox_image_dead->text(), gone);
+    QCOMPARE(form.errorProvider->error(form.textBox_image_dead), kMissingImage);
+    QCOMPARE(fixture.readFile("Plume/dead.png"), QByteArray("dead"));
+
+    // A sound whose copy fails: the path and no mark.
+    dialogs.answerFile(pathText(fixture.appData() / "gone.ogg"));
+    QTest::mouseClick(form.button_import_die, Qt::LeftButton);
+    QCOMPARE(form.textBox_sound_die->text(), pathText(fixture.appData() / "gone.ogg"));
+    QVERIFY(form.errorProvider->error(form.textBox_sound_die).isEmpty());
+
+    // A cancelled dialog changes neither box, file nor mark.
+    dialogs.answerFile(std::nullopt);
+    QTest::mouseClick(form.button_image_dead, Qt::LeftButton);
+    QCOMPARE(form.textBox_image_dead->text(), gone);
+    QCOMPARE(form.errorProvider->error(form.textBox_image_dead), kMissingImage);
+    QVERIFY(deadPath != gone);
+}
+
+void FilesTest::assetCheckMatchesNamesExactly() {
+    guitest::ModsFixture fixture;
+    fixture.addMod("Plume", "0");
+    for (const char* name : {"Dead.png", "idle.png", "hit1.ogg", "HIT2.ogg", "extra.png"})
+        fixture.writeFile(fs::path("Plume") / name, "x");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QVERIFY(openMod(form, "Plume"));
+    QVERIFY(form.textBox_image_dead->text().isEmpty());
+    QCOMPARE(form.errorProvider->error(form.textBox_image_dead), kMissingImage);
+    QCOMPARE(form.textBox_image_idle->text(), pathText(fixture.modFolder("Plume") / "idle.png"));
+    QVERIFY(form.errorProvider->error(form.textBox_image_idle).isEmpty());
+    QCOMPARE(form.textBox_sound_hit1->text(), pathText(fixture.modFolder("Plume") / "hit1.ogg"));
+    QVERIFY(form.textBox_sound_hit2->text().isEmpty());
+
+    // The check empties boxes whose files went away.
+    fs::remove(fixture.modFolder("Plume") / "idle.png");
+    form.checkImageFilesOfMod();
+    QVERIFY(form.textBox_image_idle->text().isEmpty());
+    QCOMPARE(fixture.readFile("Plume/extra.png"), QByteArray("x"));
+}
+
+void FilesTest::loadingFillsTheControlsInRange() {
+    guitest::ModsFixture fixture;
+    fixture.addMod("Plume", "77");
+    fixture.addMod("Second", "0");
+    fixture.writeFile("Plume/config.ini",
+                      "[info]\r\ndes_name_en=\"Plume\"\r\ndes_en_0=\"first\"\r\ndes_en_2=\"third\"\r\n"
+                      "[stats]\r\nhp=\"8\"\r\nhp_max=\"5\"\r\nweapon=\"99\"\r\nability=\"-3\"\r\n"
+                      "[modifiers]\r\nmp_coins=\"0.555\"\r\nmp_speed=\"2\"\r\nmp_reload=\"abc\"\r\n"
+                      "add_inv_time=\"2\"\r\n");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QVERIFY(openMod(form, "Plume"));
+
+    QCOMPARE(entries(form.comboBox_descriptions), (QStringList{"Description1", "Description3"}));
+    // The second listed description stands for the empty slot 2: the load's
+    // validation brings it into view.
+    QCOMPARE(form.comboBox_descriptions->currentIndex(), 1);
+    QVERIFY(form.textBox_character_description->toPlainText().isEmpty());
+    QCOMPARE(form.description1, QStringLiteral("first"));
+    QCOMPARE(form.description3, QStringLiteral("third"));
+    QVERIFY(form.description2.isEmpty());
+    QVERIFY(form.button_add_description->isEnabled());
+    QVERIFY(form.button_remove_description->isEnabled());
+    QCOMPARE(form.textBox_character_name->text(), QStringLiteral("Plume"));
+    QVERIFY(form.errorProvider->error(form.textBox_character_name).isEmpty());
+    QCOMPARE(form.numeric_max_hp->value().toString(), std::string("5"));
+    QCOMPARE(form.numeric_hp->value().toString(), std::string("5"));
+    QCOMPARE(form.comboBox_weapons->currentIndex(), 46);
+    QCOMPARE(form.comboBox_abilities->currentIndex(), 0);
+    QCOMPARE(form.numeric_coins->value().toString(), std::string("0.555"));
+    QCOMPARE(form.numeric_speed->value().toString(), std::string("1.5"));
+    QCOMPARE(form.numeric_reload->value().toString(), std::string("0.3"));
+    QCOMPARE(form.numeric_invincibility->value().toString(), std::string("2"));
+    QCOMPARE(form.editId, 77u);
+
+    // Back without saving, then a mod without settings files: every field
+    // returns to its default and the list to one entry.
+    dialogs.answerMessage(Answer::No);
+    QTest::mouseClick(form.button_back, Qt::LeftButton);
+    QVERIFY(openMod(form, "Second"));
+    QCOMPARE(entries(form.comboBox_descriptions), QStringList{"Description1"});
+    QCOMPARE(form.comboBox_descriptions->currentIndex(), 0);
+    QCOMPARE(form.previousDescriptionIndex, 0);
+    QVERIFY(form.textBox_character_description->toPlainText().isEmpty());
+    QVERIFY(!form.button_remove_description->isEnabled());
+    QVERIFY(form.description3.isEmpty());
+    QCOMPARE(form.errorProvider->error(form.textBox_character_name), QStringLiteral("At least 1 symbol required"));
+    QCOMPARE(form.errorProvider->error(form.textBox_character_description),
+             QStringLiteral("At least 1 symbol required"));
+    QCOMPARE(form.numeric_hp->value().toString(), std::string("3"));
+    QCOMPARE(form.numeric_max_hp->value().toString(), std::string("3"));
+    QCOMPARE(form.numeric_coins->value().toString(), std::string("1"));
+    QCOMPARE(form.comboBox_weapons->currentIndex(), 0);
+}
+
+void FilesTest::saveWritesWhatTheControlsHold() {
+    guitest::ModsFixture fixture;
+    fixture.addMod("Plume", "1234567890123");
+    fixture.writeFile("Plume/config.ini", "[modifiers]\r\nmp_coins=\"0.555\"\r\nmp_range=\"1.23456789\"\r\n");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QVERIFY(openMod(form, "Plume"));
+    form.textBox_character_name->setText(QStringLiteral("Caf\u00E9 \u4E2D"));
+    form.textBox_description_optional->setPlainText(QStringLiteral("notes"));
+    form.textBox_steam_description->setPlainText(QStringLiteral("two\nlines"));
+    form.numeric_hp->setValue(*rookvale::Decimal::parse("2.5"));
+
+    QVERIFY(form.saveIni());
+    QVERIFY(dialogs.messageBoxes().isEmpty());
+    const QByteArray config = fixture.readFile("Plume/config.ini");
+    QVERIFY(config.contains("\r\n; notes\r\n\r\n[info]\r\n"));
+    QVERIFY(config.contains("\r\ndes_name_en=\"Caf\xE9 ?\"\r\n"));
+    QVERIFY(config.contains("\r\nhp=\"2\" ; "));
+    QVERIFY(config.contains("\r\nmp_coins=\"0.555\" ; "));
+    QVERIFY(config.contains("\r\nmp_range=\"1.23457\" ; "));
+    const QByteArray metadata = fixture.readFile("Plume/steam_metadata.ini");
+    QVERIFY(metadata.startsWith("[steamID]\r\nid=\"1234567890123\";\r\n"));
+    QVERIFY(metadata.contains("\r\ndescription=\"two\r\nlines\";\r\n"));
+}
+
+void FilesTest::failedSaveTellsTheUserAndKeepsTheOldFiles() {
+    guitest::ModsFixture fixture;
+    fixture.addMod("Plume", "55");
+    fixture.writeFile("Plume/config.ini", "[info]\r\ndes_name_en=\"Old\"\r\n");
+    const QByteArray oldMetadata = fixture.readFile("Plume/steam_metadata.ini");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QVERIFY(openMod(form, "Plume"));
+    form.textBox_character_name->setText(QStringLiteral("New name"));
+
+    dialogs.answerMessage(Answer::Ok);
+    bool saved = true;
+    {
+        FullDisk full;
+        saved = form.saveIni();
+    }
+    QVERIFY(!saved);
+    QCOMPARE(fixture.readFile("Plume/config.ini"), QByteArray("[info]\r\ndes_name_en=\"Old\"\r\n"));
+    QCOMPARE(fixture.readFile("Plume/steam_metadata.ini"), oldMetadata);
+    const auto boxes = dialogs.messageBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].caption, QStringLiteral("Save Status"));
+    QCOMPARE(boxes[0].text, QStringLiteral("Could not write steam_metadata.ini and config.ini. "
+                                           "Your changes are still in the editor."));
+    QCOMPARE(boxes[0].icon, Project1::Dialogs::Icon::Warning);
+    QCOMPARE(boxes[0].buttons, Project1::Dialogs::Buttons::Ok);
+    QCOMPARE(form.textBox_character_name->text(), QStringLiteral("New name"));
+
+    // Once the disk takes the files again, the same edit saves.
+    QVERIFY(form.saveIni());
+    QVERIFY(fixture.readFile("Plume/config.ini").contains("des_name_en=\"New name\""));
+    QVERIFY(fixture.readFile("Plume/steam_metadata.ini").contains("id=\"55\";"));
+}
+
+QTEST_MAIN(FilesTest)
+#include "tst_files.moc"
