@@ -1,0 +1,333 @@
+// The mod commands through the real window: Create New Mod, Edit Mod, Back,
+// Delete Mod and Export, with scripted answers to every box and dialog.
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "app/ui/MyForm.h"
+#include "config/decimal.h"
+#include "editor/ui/DecimalSpinBox.h"
+#include "editor/ui/ErrorProvider.h"
+#include "support/ModsFixture.h"
+#include "support/ScriptedDialogs.h"
+
+using Project1::MyForm;
+using Answer = Project1::Dialogs::Answer;
+using Buttons = Project1::Dialogs::Buttons;
+using Icon = Project1::Dialogs::Icon;
+namespace fs = std::filesystem;
+
+namespace {
+
+QStringList rowNames(const QTreeWidget* list) {
+    QStringList names;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) names << list->topLevelItem(i)->text(0);
+    return names;
+}
+
+QStringList rowCells(const QTreeWidget* list, const QString& name) {
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = list->topLevelItem(i);
+        if (item->text(0) != name) continue;
+        QStringList cells;
+        for (int c = 0; c < 5; ++c) cells << item->text(c);
+        return cells;
+    }
+    return {};
+}
+
+bool selectRow(QTreeWidget* list, const QString& name) {
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = list->topLevelItem(i);
+        if (item->text(0) != name) continue;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
+        return item->isSelected();
+    }
+    return false;
+}
+
+void showActive(MyForm& form) {
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+}
+
+// Puts the focus into `box`, replaces its text by typing, and leaves it.
+void retype(QWidget* box, const QString& text, QWidget* next) {
+    box->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, text);
+    next->setFocus(Qt::MouseFocusReason);
+}
+
+rookvale::Decimal dec(const char* text) { return *rookvale::Decimal::parse(text); }
+
+QString message(const guitest::ScriptedDialogs& dialogs, qsizetype index) {
+    const auto boxes = dialogs.messageBoxes();
+    return index < boxes.size() ? boxes[index].caption + QStringLiteral(" | ") + boxes[index].text : QString();
+}
+
+}  // namespace
+
+class CommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void createNameFillBackEditExportDelete();
+    void backNoKeepsNewMods();
+    void backYesStaysWhenTheSaveFails();
+    void deleteNoChangesNothing();
+    void deleteFailureIsReported();
+    void editReadsTheWorkshopId();
+};
+
+void CommandsTest::createNameFillBackEditExportDelete() {
+    guitest::ModsFixture fixture;
+    fixture.writeFile("mods.txt", "Other\r\n");
+    fixture.addMod("Other");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    showActive(form);
+
+    // Create New Mod.
+    form.tabControl1->setCurrentIndex(2);
+    QTest::mouseClick(form.button_create_new_mod, Qt::LeftButton);
+    QVERIFY(form.panel_configuration->isVisible());
+    QVERIFY(!form.panel_launch_window->isVisible());
+    QCOMPARE(form.tabControl1->currentIndex(), 0);
+    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
+    QCOMPARE(form.button_save_changes->text(), QStringLiteral("Upload to Steam"));
+    QCOMPARE(form.comboBox1->currentIndex(), 0);
+    QVERIFY(!form.modEdit);
+    QCOMPARE(form.editId, 0u);
+    const QString tempName = form.textBox_mod_name->text();
+    QVERIFY2(QRegularExpression(QStringLiteral("^temp_[0-9]{13}$")).match(tempName).hasMatch(), qPrintable(tempName));
+    QCOMPARE(QString::fromStdString(form.modName), tempName);
+    QVERIFY(fs::is_directory(fixture.modFolder(tempName.toStdString())));
+    QCOMPARE(fixture.readFile("mods.txt"), QByteArray("Other\r\n") + tempName.toLatin1() + "\r\n");
+    for (QLineEdit* box : form.assetBoxes) QVERIFY(box->text().isEmpty());
+
+    // Name it: the typing filter drops the blank and the hyphen.
+    retype(form.textBox_mod_name, QStringLiteral("Plume Kni-ght"), form.textBox_character_name);
+    QCOMPARE(form.textBox_mod_name->text(), QStringLiteral("PlumeKnight"));
+    QCOMPARE(form.modName, std::string("PlumeKnight"));
+    QVERIFY(fs::is_directory(fixture.modFolder("PlumeKnight")));
+    QVERIFY(!fs::exists(fixture.modFolder(tempName.toStdString())));
+    QCOMPARE(fixture.readFile("mods.txt"), QByteArray("Other\r\nPlumeKnight\r\n"));
+    QVERIFY(form.errorProvider->error(form.textBox_mod_name).isEmpty());
+
+    // Fill it.
+    retype(form.textBox_character_name, QStringLiteral("Plume"), form.textBox_character_description);
+    QTest::keyClicks(form.textBox_character_description, QStringLiteral("A brave bird."));
+    QTest::mouseClick(form.button_add_description, Qt::LeftButton);
+    form.textBox_character_description->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(form.textBox_character_description, QStringLiteral("Second line."));
+    form.textBox_character_name->setFocus(Qt::MouseFocusReason);  // the description box keeps its text
+    form.textBox_steam_name->setText(QStringLiteral("Plume on Steam"));
+    form.textBox_author->setText(QStringLiteral("Wren"));
+    form.numeric_max_hp->setValue(dec("12"));
+    form.numeric_hp->setValue(dec("7"));
+    form.numeric_coins->setValue(dec("1.25"));
+    form.numeric_invincibility->setValue(dec("2"));
+    form.comboBox_weapons->setCurrentIndex(5);
+    form.comboBox_abilities->setCurrentIndex(3);
+    const rookvale::ModSettings filled = form.collectSettings();
+    QCOMPARE(filled.descriptionCount, 2);
+    QCOMPARE(filled.descriptions[1], std::string("Second line."));
+
+    // Back, Yes: saved, and the launch window lists it.
+    dialogs.answerMessage(Answer::Yes);
+    QTest::mouseClick(form.button_back, Qt::LeftButton);
+    QCOMPARE(message(dialogs, 0), QStringLiteral("Warning | Save changes?"));
+    QCOMPARE(dialogs.messageBoxes()[0].buttons, Buttons::YesNo);
+    QCOMPARE(dialogs.messageBoxes()[0].icon, Icon::Question);
+    QVERIFY(form.panel_launch_window->isVisible());
+    QVERIFY(!form.panel_configuration->isVisible());
+    QCOMPARE(rowCells(form.listView_mods, "PlumeKnight"),
+             (QStringList{"PlumeKnight", "No", "Yes", "", "0"}));
+    QVERIFY(fs::exists(fixture.modFolder("PlumeKnight") / "config.ini"));
+
+    // Edit Mod: every value comes back.
+    form.comboBox_weapons->setCurrentIndex(0);
+    QVERIFY(selectRow(form.listView_mods, "PlumeKnight"));
+    QTest::mouseClick(form.button_edit_mod1, Qt::LeftButton);
+    QVERIFY(form.panel_configuration->isVisible());
+    QVERIFY(form.modEdit);
+    QCOMPARE(form.textBox_mod_name->text(), QStringLiteral("PlumeKnight"));
+    const rookvale::ModSettings loaded = form.collectSettings();
+    QCOMPARE(loaded.characterName, filled.characterName);
+    QCOMPARE(loaded.descriptionCount, 2);
+    QCOMPARE(loaded.descriptions, filled.descriptions);
+    for (std::size_t i = 0; i < rookvale::kNumericCount; ++i)
+        QVERIFY2(loaded.numbers[i] == filled.numbers[i],
+                 qPrintable(QString::fromStdString(std::string(rookvale::kNumericFields[i].name) + " " +
+                                                   loaded.numbers[i].toString() + " != " +
+                                                   filled.numbers[i].toString())));
+    QCOMPARE(loaded.weapon, 5);
+    QCOMPARE(loaded.ability, 3);
+    QCOMPARE(loaded.title, std::string("Plume on Steam"));
+    QCOMPARE(loaded.author, std::string("Wren"));
+    QCOMPARE(fixture.readFile("mods.txt"), QByteArray("Other\r\nPlumeKnight\r\n"));
+
+    // Export, with an edit made after the last save: the copy holds it.
+    retype(form.textBox_character_name, QStringLiteral("Plume II"), form.textBox_author);
+    QTemporaryDir out;
+    dialogs.clearCalls();
+    dialogs.answerFolder(out.path());
+    dialogs.answerMessage(Answer::Ok);
+    QTest::mouseClick(form.button_save_locally, Qt::LeftButton);
+    QCOMPARE(message(dialogs, 0), QStringLiteral("Export Status | Mod export was successful"));
+    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
+    QVERIFY(form.panel_configuration->isEnabled());
+    const fs::path exported = fs::path(out.path().toStdString()) / "PlumeKnight";
+    QCOMPARE(fixture.readFile(exported / "config.ini"), fixture.readFile("PlumeKnight/config.ini"));
+    QVERIFY(fixture.readFile(exported / "config.ini").contains("Plume II"));
+    QCOMPARE(fixture.readFile(exported / "steam_metadata.ini"), fixture.readFile("PlumeKnight/steam_metadata.ini"));
+
+    // Back without saving, then delete it.
+    dialogs.answerMessage(Answer::No);
+    QTest::mouseClick(form.button_back, Qt::LeftButton);
+    QVERIFY(selectRow(form.listView_mods, "PlumeKnight"));
+    QVERIFY(form.button_delete_mod->isEnabled());
+    dialogs.clearCalls();
+    dialogs.answerMessage(Answer::Yes);
+    dialogs.answerMessage(Answer::Ok);
+    QTest::mouseClick(form.button_delete_mod, Qt::LeftButton);
+    QCOMPARE(message(dialogs, 0),
+             QStringLiteral("Warning | This will remove the mod completely from Steam and locally. Are you sure?"));
+    QCOMPARE(message(dialogs, 1), QStringLiteral("Delete Status | Deleted mod successfully"));
+    QCOMPARE(dialogs.messageBoxes()[1].icon, Icon::Warning);
+    QVERIFY(!fs::exists(fixture.modFolder("PlumeKnight")));
+    QCOMPARE(fixture.readFile("mods.txt"), QByteArray("Other\r\n"));
+    QCOMPARE(rowNames(form.listView_mods), QStringList{"Other"});
+    QVERIFY(!form.button_edit_mod1->isEnabled());
+    QVERIFY(!form.button_delete_mod->isEnabled());
+    QVERIFY(form.button_create_new_mod->isEnabled());
+    QVERIFY(form.button_quit->isEnabled());
+    QVERIFY(form.listView_mods->isEnabled());
+    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
+    QVERIFY(dialogs.allAnswersUsed());
+}
+
+void CommandsTest::backNoKeepsNewMods() {
+    guitest::ModsFixture fixture;
+    fixture.writeFile("mods.txt", "");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    showActive(form);
+
+    QStringList created;
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseClick(form.button_create_new_mod, Qt::LeftButton);
+        created << form.textBox_mod_name->text();
+        dialogs.answerMessage(Answer::No);
+        QTest::mouseClick(form.button_back, Qt::LeftButton);
+    }
+    QVERIFY(created[0] != created[1]);
+    for (const QString& name : created) {
+        QCOMPARE(rowCells(form.listView_mods, name), (QStringList{name, "No", "Yes", "", "0"}));
+        QVERIFY(!fs::exists(fixture.modFolder(name.toStdString()) / "config.ini"));
+    }
+    QCOMPARE(fixture.readFile("mods.txt"), (created[0] + "\r\n" + created[1] + "\r\n").toLatin1());
+    QVERIFY(!form.modEdit);
+    QCOMPARE(form.editId, 0u);
+}
+
+void CommandsTest::backYesStaysWhenTheSaveFails() {
+    guitest::ModsFixture fixture;
+    fixture.addMod("Plume", "0");
+    fs::create_directories(fixture.modFolder("Plume") / "config.ini");  // a folder where the file must go
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    showActive(form);
+    QVERIFY(selectRow(form.listView_mods, "Plume"));
+    QTest::mouseClick(form.button_edit_mod1, Qt::LeftButton);
+    retype(form.textBox_character_name, QStringLiteral("Unsaved"), form.textBox_author);
+
+    dialogs.answerMessage(Answer::Yes);  // Save changes?
+    dialogs.answerMessage(Answer::Ok);   // the save's own report
+    QTest::mouseClick(form.button_back, Qt::LeftButton);
+    QCOMPARE(dialogs.messageBoxes().size(), 2);
+    QVERIFY(form.panel_configuration->isVisible());
+    QVERIFY(!form.panel_launch_window->isVisible());
+    QCOMPARE(form.textBox_character_name->text(), QStringLiteral("Unsaved"));
+    QCOMPARE(form.modName, std::string("Plume"));
+}
+
+void CommandsTest::deleteNoChangesNothing() {
+    guitest::ModsFixture fixture;
+    fixture.writeFile("mods.txt", "Plume\r\n");
+    fixture.addMod("Plume", "0");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    showActive(form);
+    QVERIFY(selectRow(form.listView_mods, "Plume"));
+    const QString status = form.toolStripStatusLabel1->text();
+
+    dialogs.answerMessage(Answer::No);
+    QTest::mouseClick(form.button_delete_mod, Qt::LeftButton);
+    QCOMPARE(dialogs.messageBoxes().size(), 1);
+    QVERIFY(fs::exists(fixture.modFolder("Plume") / "steam_metadata.ini"));
+    QCOMPARE(fixture.readFile("mods.txt"), QByteArray("Plume\r\n"));
+    QCOMPARE(rowNames(form.listView_mods), QStringList{"Plume"});
+    QVERIFY(form.listView_mods->topLevelItem(0)->isSelected());
+    for (QWidget* control : {static_cast<QWidget*>(form.button_edit_mod1), static_cast<QWidget*>(form.button_delete_mod),
+                             static_cast<QWidget*>(form.button_create_new_mod), static_cast<QWidget*>(form.button_quit),
+                             static_cast<QWidget*>(form.listView_mods)})
+        QVERIFY2(control->isEnabled(), qPrintable(control->objectName()));
+    QCOMPARE(form.toolStripStatusLabel1->text(), status);
+}
+
+void CommandsTest::deleteFailureIsReported() {
+    guitest::ModsFixture fixture;
+    fixture.writeFile("mods.txt", "Plume\r\n");
+    fixture.addMod("Plume", "0");
+    fixture.writeFile("Plume/.keep", "stays");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    showActive(form);
+    QVERIFY(selectRow(form.listView_mods, "Plume"));
+
+    dialogs.answerMessage(Answer::Yes);
+    dialogs.answerMessage(Answer::Ok);
+    QTest::mouseClick(form.button_delete_mod, Qt::LeftButton);
+    QCOMPARE(message(dialogs, 1), QStringLiteral("Delete Status | Deleting mod failed (error 145)"));
+    QCOMPARE(fixture.readFile("Plume/.keep"), QByteArray("stays"));
+    QVERIFY(!fs::exists(fixture.modFolder("Plume") / "steam_metadata.ini"));
+    QCOMPARE(fixture.readFile("mods.txt"), QByteArray("Plume\r\n"));
+    QCOMPARE(rowNames(form.listView_mods), QStringList{"Plume"});
+    QVERIFY(!form.button_delete_mod->isEnabled());
+}
+
+void CommandsTest::editReadsTheWorkshopId() {
+    struct Case {
+        const char* id;
+        std::uint64_t editId;
+    };
+    const Case cases[] = {{"1700000000000", 1700000000000u}, {"18446744073709551615", 18446744073709551615u},
+                          {"+42", 42u}, {"not a number", 0u}};
+    for (const Case& c : cases) {
+        guitest::ModsFixture fixture;
+        fixture.writeFile("mods.txt", "");
+        fixture.addMod("Plume", c.id);
+        guitest::ScriptedDialogs dialogs;
+        MyForm form(&dialogs);
+        showActive(form);
+        QVERIFY(selectRow(form.listView_mods, "Plume"));
+        QTest::mouseClick(form.button_edit_mod1, Qt::LeftButton);
+        QCOMPARE(form.editId, c.editId);
+        // Opening a mod lists it in mods.txt.
+        QCOMPARE(fixture.readFile("mods.txt"), QByteArray("Plume\r\n"));
+    }
+}
+
+QTEST_MAIN(CommandsTest)
+#include "tst_commands.moc"

@@ -1,0 +1,237 @@
+// Renaming through the mod name box, and the export's checks and questions,
+// through the real window.
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "app/ui/MyForm.h"
+#include "editor/ui/ErrorProvider.h"
+#include "support/ModsFixture.h"
+#include "support/ScriptedDialogs.h"
+
+using Project1::MyForm;
+using Answer = Project1::Dialogs::Answer;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A window with the mod "Plume" open in the editor; the mods folder also
+// holds the mod "Other" and the plain file "notes".
+struct OpenMod {
+    guitest::ModsFixture fixture;
+    guitest::ScriptedDialogs dialogs;
+    std::unique_ptr<MyForm> form;
+
+    OpenMod() {
+        fixture.writeFile("mods.txt", "Other\r\nPlume\r\n");
+        fixture.addMod("Other", "0");
+        fixture.addMod("Plume", "0");
+        fixture.writeFile("notes", "a file");
+        form = std::make_unique<MyForm>(&dialogs);
+        form->show();
+        form->activateWindow();
+        if (!QTest::qWaitForWindowActive(form.get())) qWarning("window not active");
+        QTreeWidget* list = form->listView_mods;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(0) == QLatin1String("Plume")) list->topLevelItem(i)->setSelected(true);
+        QTest::mouseClick(form->button_edit_mod1, Qt::LeftButton);
+    }
+
+    QLineEdit* box() const { return form->textBox_mod_name; }
+    QString mark() const { return form->errorProvider->error(box()); }
+
+    void enterBox() { box()->setFocus(Qt::MouseFocusReason); }
+    void leaveBox() { form->textBox_character_name->setFocus(Qt::MouseFocusReason); }
+    void retype(const QString& text) {
+        enterBox();
+        QTest::keyClick(box(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box(), Qt::Key_Backspace);
+        QTest::keyClicks(box(), text);
+        leaveBox();
+    }
+};
+
+}  // namespace
+
+class NamingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void leavingTheBox_data();
+    void leavingTheBox();
+    void typedPastedAndDroppedTextKeepsOnlyNameCharacters();
+    void unchangedTextRenamesAndRefreshesNothing();
+    void refusedFolderRenameStaysOnTheOldName();
+    void currentNameAfterARefusalIsRefused();
+    void exportChecksFirst();
+    void exportAsksBeforeReplacing();
+};
+
+void NamingTest::leavingTheBox_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<QString>("modName");
+    QTest::addColumn<QByteArray>("modsTxt");
+    QTest::newRow("new name") << "Wren" << "" << "Wren" << QByteArray("Other\r\nWren\r\n");
+    QTest::newRow("empty") << "" << "At least 1 symbol required" << "Plume" << QByteArray("Other\r\nPlume\r\n");
+    QTest::newRow("folder exists") << "Other" << "Such mod name already exists!" << "Plume"
+                                   << QByteArray("Other\r\nPlume\r\n");
+    QTest::newRow("file exists") << "notes" << "Cannot save, choose another name!" << "Plume"
+                                 << QByteArray("Other\r\nPlume\r\n");
+}
+
+void NamingTest::leavingTheBox() {
+    QFETCH(QString, typed);
+    QFETCH(QString, mark);
+    QFETCH(QString, modName);
+    QFETCH(QByteArray, modsTxt);
+    OpenMod open;
+    open.fixture.writeFile("Plume/idle.png", "png");
+    open.retype(typed);
+    QCOMPARE(open.box()->text(), typed);
+    QCOMPARE(open.mark(), mark);
+    QCOMPARE(QString::fromStdString(open.form->modName), modName);
+    QCOMPARE(open.fixture.readFile("mods.txt"), modsTxt);
+    QVERIFY(fs::is_directory(open.fixture.modFolder(modName.toStdString())));
+    QCOMPARE(open.fixture.readFile("notes"), QByteArray("a file"));
+    // The asset boxes show the files of the folder the mod is in now.
+    QCOMPARE(open.form->textBox_image_idle->text(),
+             QString::fromStdString((open.fixture.modFolder(modName.toStdString()) / "idle.png").string()));
+}
+
+void NamingTest::typedPastedAndDroppedTextKeepsOnlyNameCharacters() {
+    OpenMod open;
+    open.enterBox();
+    QTest::keyClick(open.box(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(open.box(), QStringLiteral("my mod-2"));
+    QCOMPARE(open.box()->text(), QStringLiteral("mymod2"));
+    QTest::keyClick(open.box(), Qt::Key_Backspace);
+    QCOMPARE(open.box()->text(), QStringLiteral("mymod"));
+
+    QApplication::clipboard()->setText(QStringLiteral("_x y/../\u00e9z"));
+    QTest::keyClick(open.box(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(open.box()->text(), QStringLiteral("mymod_xyz"));
+    open.box()->insert(QStringLiteral(" 9!"));  // as a drop inserts text
+    QCOMPARE(open.box()->text(), QStringLiteral("mymod_xyz9"));
+
+    open.leaveBox();
+    QCOMPARE(open.form->modName, std::string("mymod_xyz9"));
+    QVERIFY(fs::is_directory(open.fixture.modFolder("mymod_xyz9")));
+}
+
+void NamingTest::unchangedTextRenamesAndRefreshesNothing() {
+    OpenMod open;
+    open.fixture.writeFile("Plume/idle.png", "png");  // appears only if the boxes were refreshed
+    open.enterBox();
+    QTest::keyClicks(open.box(), QStringLiteral("X"));
+    QTest::keyClick(open.box(), Qt::Key_Backspace);
+    open.leaveBox();
+    QVERIFY(open.form->textBox_image_idle->text().isEmpty());
+    QCOMPARE(open.fixture.readFile("mods.txt"), QByteArray("Other\r\nPlume\r\n"));
+    QVERIFY(open.mark().isEmpty());
+}
+
+void NamingTest::refusedFolderRenameStaysOnTheOldName() {
+    OpenMod open;
+    // The folder goes away behind the editor's back: the rename cannot be done.
+    fs::remove_all(open.fixture.modFolder("Plume"));
+    open.retype(QStringLiteral("Wren"));
+    QCOMPARE(open.mark(), QStringLiteral("Cannot save, choose another name!"));
+    QCOMPARE(open.form->modName, std::string("Plume"));
+    QCOMPARE(open.fixture.readFile("mods.txt"), QByteArray("Other\r\nPlume\r\n"));
+    QVERIFY(!fs::exists(open.fixture.modFolder("Wren")));
+}
+
+void NamingTest::currentNameAfterARefusalIsRefused() {
+    OpenMod open;
+    open.retype(QStringLiteral("Other"));
+    QCOMPARE(open.mark(), QStringLiteral("Such mod name already exists!"));
+    open.retype(QStringLiteral("Plume"));
+    QCOMPARE(open.mark(), QStringLiteral("Such mod name already exists!"));
+    QCOMPARE(open.form->modName, std::string("Plume"));
+    // A good name clears the mark.
+    open.retype(QStringLiteral("Wren"));
+    QVERIFY(open.mark().isEmpty());
+    QCOMPARE(open.form->modName, std::string("Wren"));
+}
+
+void NamingTest::exportChecksFirst() {
+    OpenMod open;
+    // Three descriptions, the second one empty, and a name.
+    open.form->textBox_character_name->setText(QStringLiteral("Plume"));
+    open.form->textBox_character_description->setFocus();
+    QTest::keyClicks(open.form->textBox_character_description, QStringLiteral("first"));
+    QTest::mouseClick(open.form->button_add_description, Qt::LeftButton);
+    QTest::mouseClick(open.form->button_add_description, Qt::LeftButton);
+    open.form->textBox_character_description->setFocus();
+    QTest::keyClicks(open.form->textBox_character_description, QStringLiteral("third"));
+    open.leaveBox();
+
+    open.dialogs.answerMessage(Answer::Ok);
+    QTest::mouseClick(open.form->button_save_locally, Qt::LeftButton);
+    QCOMPARE(open.dialogs.calls().size(), 1);
+    QCOMPARE(open.dialogs.calls()[0].caption, QStringLiteral("Missing required fields"));
+    QCOMPARE(open.dialogs.calls()[0].text, QStringLiteral("Please fill out all the required fields"));
+    QCOMPARE(open.form->toolStripStatusLabel1->text(), QStringLiteral("Please fill out all the required fields"));
+    QCOMPARE(open.form->comboBox_descriptions->currentIndex(), 1);
+    QCOMPARE(open.form->errorProvider->error(open.form->textBox_character_description),
+             QStringLiteral("At least 1 symbol required"));
+
+    // Filled: the folder picker opens; cancelled, nothing happens.
+    open.form->textBox_character_description->setFocus();
+    QTest::keyClicks(open.form->textBox_character_description, QStringLiteral("second"));
+    open.leaveBox();
+    open.dialogs.clearCalls();
+    open.dialogs.answerFolder(std::nullopt);
+    QTest::mouseClick(open.form->button_save_locally, Qt::LeftButton);
+    QCOMPARE(open.dialogs.calls().size(), 1);
+    QCOMPARE(open.dialogs.calls()[0].kind, guitest::ScriptedDialogs::Kind::ChooseFolder);
+    QVERIFY(!fs::exists(open.fixture.modFolder("Plume") / "config.ini"));
+    QVERIFY(open.dialogs.allAnswersUsed());
+}
+
+void NamingTest::exportAsksBeforeReplacing() {
+    OpenMod open;
+    open.form->textBox_character_name->setText(QStringLiteral("Plume"));
+    open.form->textBox_character_description->setPlainText(QStringLiteral("A bird"));
+    open.form->description1 = QStringLiteral("A bird");
+    QTemporaryDir out;
+    const fs::path target = fs::path(out.path().toStdString()) / "Plume";
+    fs::create_directories(target);
+    open.fixture.writeFile(target / "config.ini", "old");
+
+    // No: the export ends as failed and the old file stays.
+    open.dialogs.answerFolder(out.path());
+    open.dialogs.answerMessage(Answer::No);
+    open.dialogs.answerMessage(Answer::Ok);
+    QTest::mouseClick(open.form->button_save_locally, Qt::LeftButton);
+    const auto boxes = open.dialogs.messageBoxes();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[0].caption, QStringLiteral("Warning"));
+    QVERIFY(boxes[0].text.contains(QStringLiteral("already exists")));
+    QCOMPARE(boxes[1].caption, QStringLiteral("Export Status"));
+    QCOMPARE(boxes[1].text, QStringLiteral("Mod export failed"));
+    QCOMPARE(open.form->toolStripStatusLabel1->text(), QStringLiteral("Could not export mod."));
+    QCOMPARE(open.fixture.readFile(target / "config.ini"), QByteArray("old"));
+    QVERIFY(open.form->panel_configuration->isEnabled());
+
+    // Yes: replaced.
+    open.dialogs.clearCalls();
+    open.dialogs.answerFolder(out.path());
+    open.dialogs.answerMessage(Answer::Yes);
+    open.dialogs.answerMessage(Answer::Ok);
+    QTest::mouseClick(open.form->button_save_locally, Qt::LeftButton);
+    QCOMPARE(open.dialogs.messageBoxes().last().text, QStringLiteral("Mod export was successful"));
+    QCOMPARE(open.fixture.readFile(target / "config.ini"), open.fixture.readFile("Plume/config.ini"));
+    QVERIFY(open.dialogs.allAnswersUsed());
+}
+
+QTEST_MAIN(NamingTest)
+#include "tst_commands_naming.moc"
