@@ -26,6 +26,7 @@ using rookvale::Numeric;
 // Room beside a field for its error mark icon.
 constexpr int kMarkGap = 20;
 constexpr int kImportButtonWidth = 72;
+constexpr int kWideBoxWidth = 712;
 
 QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -162,14 +163,30 @@ void labelAbove(QGridLayout* grid, std::string_view text, QWidget* field, int ro
     grid->addWidget(field, row + 1, column, 1, columnSpan, Qt::AlignLeft);
 }
 
+// A column as wide as the page's wide text boxes, centred on the page;
+// its fields stand below their labels.
+QGridLayout* centredColumn(QWidget* page) {
+    auto* outer = new QHBoxLayout(page);
+    outer->setContentsMargins(0, 6, 0, 6);
+    auto* body = new QWidget(page);
+    body->setFixedWidth(kWideBoxWidth);
+    outer->addStretch(1);
+    outer->addWidget(body);
+    outer->addStretch(1);
+    auto* grid = new QGridLayout(body);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(2);
+    return grid;
+}
+
 }  // namespace
 
 void buildConfigurationPage(MyForm& f) {
     QWidget* page = f.Configuration;
-    auto* grid = new QGridLayout(page);
-    grid->setContentsMargins(8, 8, 8, 6);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(6);
+    auto* columns = new QHBoxLayout(page);
+    columns->setContentsMargins(8, 8, 8, 6);
+    columns->setSpacing(0);
 
     // Left area: mod name, character name, descriptions.
     f.textBox_mod_name = lineEdit("textBox_mod_name", page);
@@ -190,43 +207,51 @@ void buildConfigurationPage(MyForm& f) {
     descriptionRow->addWidget(f.comboBox_descriptions);
     descriptionRow->addWidget(f.button_add_description);
     descriptionRow->addWidget(f.button_remove_description);
-    descriptionRow->addStretch();
 
-    grid->addWidget(label("Mod name:", page), 0, 0);
-    grid->addWidget(f.textBox_mod_name, 0, 1);
-    grid->addWidget(label("Name:", page), 1, 0);
-    grid->addWidget(f.textBox_character_name, 1, 1);
-    grid->addWidget(label("Descriptions:", page), 2, 0);
-    grid->addLayout(descriptionRow, 2, 1);
-    grid->addWidget(f.textBox_character_description, 3, 1, 2, 1, Qt::AlignTop | Qt::AlignLeft);
-    grid->setColumnMinimumWidth(2, kMarkGap);
+    auto* left = new QGridLayout;
+    left->setHorizontalSpacing(6);
+    left->setVerticalSpacing(6);
+    left->addWidget(label("Mod name:", page), 0, 0);
+    left->addWidget(f.textBox_mod_name, 0, 1);
+    left->addWidget(label("Name:", page), 1, 0);
+    left->addWidget(f.textBox_character_name, 1, 1);
+    left->addWidget(label("Descriptions:", page), 2, 0);
+    left->addLayout(descriptionRow, 2, 1);
+    left->addWidget(f.textBox_character_description, 3, 1);
+    left->setRowStretch(4, 1);
+    columns->addLayout(left);
+    columns->addSpacing(kMarkGap + 4);
 
-    // Middle area: weapon and ability.
+    // Middle area (weapon, ability) and right area (HP, max HP), sharing the
+    // first two rows with the left area.
     f.comboBox_weapons = dropDownList("comboBox_weapons", rookvale::kWeapons, page);
     f.comboBox_abilities = dropDownList("comboBox_abilities", rookvale::kAbilities, page);
     f.comboBox_weapons->setFixedWidth(165);
     f.comboBox_abilities->setFixedWidth(165);
-    grid->addWidget(label("Weapon:", page), 0, 3);
-    grid->addWidget(f.comboBox_weapons, 0, 4);
-    grid->addWidget(label("Ability:", page), 1, 3);
-    grid->addWidget(f.comboBox_abilities, 1, 4);
-
-    // Right area: HP and max HP.
-    grid->setColumnMinimumWidth(5, 12);
-    grid->addWidget(label(rookvale::numericField(Numeric::Hp).label, page), 0, 6);
-    grid->addWidget(numericField(f, Numeric::Hp, page), 0, 7);
-    grid->addWidget(label(rookvale::numericField(Numeric::MaxHp).label, page), 1, 6);
-    grid->addWidget(numericField(f, Numeric::MaxHp, page), 1, 7);
-    grid->setColumnStretch(8, 1);
+    auto* top = new QGridLayout;
+    top->setHorizontalSpacing(6);
+    top->setVerticalSpacing(6);
+    top->addWidget(label("Weapon:", page), 0, 0);
+    top->addWidget(f.comboBox_weapons, 0, 1);
+    top->addWidget(label("Ability:", page), 1, 0);
+    top->addWidget(f.comboBox_abilities, 1, 1);
+    top->setColumnMinimumWidth(2, 12);
+    top->addWidget(label(rookvale::numericField(Numeric::Hp).label, page), 0, 3);
+    top->addWidget(numericField(f, Numeric::Hp, page), 0, 4);
+    top->addWidget(label(rookvale::numericField(Numeric::MaxHp).label, page), 1, 3);
+    top->addWidget(numericField(f, Numeric::MaxHp, page), 1, 4);
+    top->setColumnStretch(5, 1);
+    for (QGridLayout* grid : {left, top})
+        for (int row = 0; row < 2; ++row) grid->setRowMinimumHeight(row, f.textBox_mod_name->sizeHint().height());
 
     // "Multipliers" below the middle and right areas, in two columns.
     f.groupBox1 = named(new QGroupBox(QStringLiteral("Multipliers"), page), "groupBox1");
     auto* multipliers = new QGridLayout(f.groupBox1);
-    multipliers->setContentsMargins(8, 6, 8, 6);
-    multipliers->setHorizontalSpacing(6);
+    multipliers->setContentsMargins(6, 6, 6, 6);
+    multipliers->setHorizontalSpacing(4);
     multipliers->setVerticalSpacing(4);
-    multipliers->setColumnMinimumWidth(2, 14);
-    multipliers->setColumnStretch(5, 1);
+    multipliers->setColumnMinimumWidth(2, 8);
+    multipliers->setColumnStretch(2, 1);
     for (std::size_t i = 0; i < rookvale::kNumericCount; ++i) {
         const rookvale::NumericFieldSpec& spec = rookvale::kNumericFields[i];
         if (spec.groupColumn < 0) continue;
@@ -234,9 +259,13 @@ void buildConfigurationPage(MyForm& f) {
         multipliers->addWidget(label(spec.label, f.groupBox1), spec.groupRow, column);
         multipliers->addWidget(numericField(f, static_cast<Numeric>(i), f.groupBox1), spec.groupRow, column + 1);
     }
-    multipliers->setRowStretch(7, 1);
-    grid->addWidget(f.groupBox1, 2, 3, 2, 6, Qt::AlignTop | Qt::AlignLeft);
-    grid->setRowStretch(4, 1);
+
+    auto* right = new QVBoxLayout;
+    right->setSpacing(6);
+    right->addLayout(top);
+    right->addWidget(f.groupBox1);
+    right->addStretch(1);
+    columns->addLayout(right, 1);
 
     std::vector<QWidget*> chain = {f.textBox_mod_name,          f.textBox_character_name,   f.comboBox_descriptions,
                                    f.button_add_description,    f.button_remove_description, f.textBox_character_description,
@@ -272,33 +301,29 @@ void buildSoundsPage(MyForm& f) {
 }
 
 void buildSteamPage(MyForm& f) {
-    QWidget* page = f.Steam;
-    auto* grid = new QGridLayout(page);
-    grid->setContentsMargins(8, 6, 8, 6);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(2);
+    QGridLayout* grid = centredColumn(f.Steam);
+    QWidget* body = grid->parentWidget();
 
-    f.textBox_steam_name = lineEdit("textBox_steam_name", page);
-    f.textBox_steam_name->setFixedWidth(240);
+    f.textBox_steam_name = lineEdit("textBox_steam_name", body);
+    f.textBox_steam_name->setFixedWidth(230);
     const std::size_t preview = assetColumn(AssetPage::Steam, 0).front();
-    makeAssetControls(f, preview, 220, page);
-    f.comboBox1 = dropDownList("comboBox1", rookvale::kVisibilities, page);
+    makeAssetControls(f, preview, 220, body);
+    f.comboBox1 = dropDownList("comboBox1", rookvale::kVisibilities, body);
     f.comboBox1->setFixedWidth(130);
-    f.textBox_steam_description = multiLine("textBox_steam_description", 712, 110, page);
-    f.textBox_patch = multiLine("textBox_patch", 712, 110, page);
+    f.textBox_steam_description = multiLine("textBox_steam_description", kWideBoxWidth, 110, body);
+    f.textBox_patch = multiLine("textBox_patch", kWideBoxWidth, 110, body);
 
     labelAbove(grid, "Workshop item title:", f.textBox_steam_name, 0, 0);
-    grid->setColumnMinimumWidth(1, 6);
+    grid->setColumnStretch(1, 1);
     labelAbove(grid, kAssets[preview].label, f.textBox_image_preview, 0, 2);
     grid->setColumnMinimumWidth(3, kMarkGap - 6);
     grid->addWidget(f.button_image_preview, 1, 4);
-    grid->setColumnMinimumWidth(5, 6);
+    grid->setColumnStretch(5, 1);
     labelAbove(grid, "Visibility:", f.comboBox1, 0, 6);
-    grid->setColumnStretch(7, 1);
     grid->setRowMinimumHeight(2, 6);
-    labelAbove(grid, "Workshop item description:", f.textBox_steam_description, 3, 0, 8);
+    labelAbove(grid, "Workshop item description:", f.textBox_steam_description, 3, 0, 7);
     grid->setRowMinimumHeight(5, 6);
-    labelAbove(grid, "Change notes:", f.textBox_patch, 6, 0, 8);
+    labelAbove(grid, "Change notes:", f.textBox_patch, 6, 0, 7);
     grid->setRowStretch(8, 1);
 
     tabChain({f.textBox_steam_name, f.textBox_image_preview, f.button_image_preview, f.comboBox1,
@@ -306,18 +331,15 @@ void buildSteamPage(MyForm& f) {
 }
 
 void buildOtherPage(MyForm& f) {
-    QWidget* page = f.Other;
-    auto* grid = new QGridLayout(page);
-    grid->setContentsMargins(8, 6, 8, 6);
-    grid->setVerticalSpacing(2);
-    f.textBox_author = lineEdit("textBox_author", page);
-    f.textBox_author->setFixedWidth(240);
-    f.textBox_description_optional = multiLine("textBox_description_optional", 712, 243, page);
+    QGridLayout* grid = centredColumn(f.Other);
+    QWidget* body = grid->parentWidget();
+    f.textBox_author = lineEdit("textBox_author", body);
+    f.textBox_author->setFixedWidth(230);
+    f.textBox_description_optional = multiLine("textBox_description_optional", kWideBoxWidth, 243, body);
     labelAbove(grid, "Author:", f.textBox_author, 0, 0);
     grid->setRowMinimumHeight(2, 6);
     labelAbove(grid, "Notes:", f.textBox_description_optional, 3, 0);
     grid->setRowStretch(5, 1);
-    grid->setColumnStretch(1, 1);
     tabChain({f.textBox_author, f.textBox_description_optional});
 }
 
