@@ -90,14 +90,20 @@ std::string configIniBytes(const ModSettings& s) {
 }
 
 std::optional<std::uint64_t> parseWorkshopId(std::string_view text) {
+    // Read like the standard unsigned conversion: leading white space skipped,
+    // an optional sign, then digits up to the first other character.
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
     std::uint64_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (ec != std::errc() || end == text.data()) return std::nullopt;  // no digits, or beyond 64 bits
+    // A negated ID would name some unrelated Workshop item: such a file has no item.
+    if (negative && value != 0) return std::nullopt;
     return value;
 }
 

@@ -34,8 +34,10 @@ std::string steamMetadataBytes(std::uint64_t workshopId, const ModSettings& sett
 // left out when their condition fails.
 std::string configIniBytes(const ModSettings& settings);
 
-// The Workshop item ID as stored: decimal digits, blanks around them and a
-// leading "+" allowed. Nothing for any other text or a number beyond 64 bits.
+// The Workshop item ID as stored, read like the standard unsigned conversion:
+// leading blanks, an optional sign, then digits up to the first other
+// character ("123 " and "123abc" give 123). Nothing without digits, for a
+// number beyond 64 bits, or for a negative one.
 std::optional<std::uint64_t> parseWorkshopId(std::string_view text);
 
 struct WorkshopIdRead {

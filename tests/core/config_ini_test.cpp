@@ -185,7 +185,9 @@ TEST_F(ConfigFiles, WorkshopIdIsKeptAcrossSaves) {
         {"[steamID]\nid=18446744073709551615\n", 18446744073709551615ULL, false},
         {"[steamData]\r\ntitle=\"x\";\r\n", 0, false},            // no id key
         {"[steamID]\r\nid=\"18446744073709551616\";\r\n", 0, true},  // beyond 64 bits
-        {"[steamID]\r\nid=\"12ab\";\r\n", 0, true},
+        {"[steamID]\r\nid=\"12ab\";\r\n", 12, false},          // digits up to the first other character
+        {"[steamID]\r\nid=\" +77 \";\r\n", 77, false},
+        {"[steamID]\r\nid=\"abc\";\r\n", 0, true},
         {"[steamID]\r\nid=\"-5\";\r\n", 0, true},
     };
     for (const auto& c : cases) {
