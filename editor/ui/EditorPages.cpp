@@ -40,6 +40,18 @@ QLabel* label(std::string_view text, QWidget* parent) { return new QLabel(qs(tex
 
 QLineEdit* lineEdit(std::string_view name, QWidget* parent) { return named(new QLineEdit(parent), name); }
 
+// A label left of its field.
+void labelBeside(QGridLayout* grid, std::string_view text, QWidget* field, int row, int column) {
+    grid->addWidget(label(text, field->parentWidget()), row, column);
+    grid->addWidget(field, row, column + 1);
+}
+
+// A label above its field.
+void labelAbove(QGridLayout* grid, std::string_view text, QWidget* field, int row, int column, int columnSpan = 1) {
+    grid->addWidget(label(text, field->parentWidget()), row, column, 1, columnSpan);
+    grid->addWidget(field, row + 1, column, 1, columnSpan, Qt::AlignLeft);
+}
+
 QPlainTextEdit* multiLine(std::string_view name, int width, int height, QWidget* parent) {
     auto* box = named(new QPlainTextEdit(parent), name);
     box->setFixedSize(width, height);
@@ -146,8 +158,7 @@ void assetRows(MyForm& form, AssetPage page, int column, int boxWidth, QGridLayo
     int row = 0;
     for (std::size_t i : assetColumn(page, column)) {
         makeAssetControls(form, i, boxWidth, grid->parentWidget());
-        grid->addWidget(label(kAssets[i].label, grid->parentWidget()), row, firstColumn);
-        grid->addWidget(form.assetBoxes[i], row, firstColumn + 1);
+        labelBeside(grid, kAssets[i].label, form.assetBoxes[i], row, firstColumn);
         grid->addWidget(form.assetButtons[i], row, firstColumn + 3);
         chain.push_back(form.assetBoxes[i]);
         chain.push_back(form.assetButtons[i]);
@@ -155,12 +166,6 @@ void assetRows(MyForm& form, AssetPage page, int column, int boxWidth, QGridLayo
     }
     if (kAssets[assetColumn(page, column).front()].kind == rookvale::AssetKind::Image)
         grid->setColumnMinimumWidth(firstColumn + 2, kMarkGap);
-}
-
-// A label above its field.
-void labelAbove(QGridLayout* grid, std::string_view text, QWidget* field, int row, int column, int columnSpan = 1) {
-    grid->addWidget(label(text, field->parentWidget()), row, column, 1, columnSpan);
-    grid->addWidget(field, row + 1, column, 1, columnSpan, Qt::AlignLeft);
 }
 
 // A column as wide as the page's wide text boxes, centred on the page;
@@ -211,10 +216,8 @@ void buildConfigurationPage(MyForm& f) {
     auto* left = new QGridLayout;
     left->setHorizontalSpacing(6);
     left->setVerticalSpacing(6);
-    left->addWidget(label("Mod name:", page), 0, 0);
-    left->addWidget(f.textBox_mod_name, 0, 1);
-    left->addWidget(label("Name:", page), 1, 0);
-    left->addWidget(f.textBox_character_name, 1, 1);
+    labelBeside(left, "Mod name:", f.textBox_mod_name, 0, 0);
+    labelBeside(left, "Name:", f.textBox_character_name, 1, 0);
     left->addWidget(label("Descriptions:", page), 2, 0);
     left->addLayout(descriptionRow, 2, 1);
     left->addWidget(f.textBox_character_description, 3, 1);
@@ -231,15 +234,11 @@ void buildConfigurationPage(MyForm& f) {
     auto* top = new QGridLayout;
     top->setHorizontalSpacing(6);
     top->setVerticalSpacing(6);
-    top->addWidget(label("Weapon:", page), 0, 0);
-    top->addWidget(f.comboBox_weapons, 0, 1);
-    top->addWidget(label("Ability:", page), 1, 0);
-    top->addWidget(f.comboBox_abilities, 1, 1);
+    labelBeside(top, "Weapon:", f.comboBox_weapons, 0, 0);
+    labelBeside(top, "Ability:", f.comboBox_abilities, 1, 0);
     top->setColumnMinimumWidth(2, 12);
-    top->addWidget(label(rookvale::numericField(Numeric::Hp).label, page), 0, 3);
-    top->addWidget(numericField(f, Numeric::Hp, page), 0, 4);
-    top->addWidget(label(rookvale::numericField(Numeric::MaxHp).label, page), 1, 3);
-    top->addWidget(numericField(f, Numeric::MaxHp, page), 1, 4);
+    labelBeside(top, rookvale::numericField(Numeric::Hp).label, numericField(f, Numeric::Hp, page), 0, 3);
+    labelBeside(top, rookvale::numericField(Numeric::MaxHp).label, numericField(f, Numeric::MaxHp, page), 1, 3);
     top->setColumnStretch(5, 1);
     for (QGridLayout* grid : {left, top})
         for (int row = 0; row < 2; ++row) grid->setRowMinimumHeight(row, f.textBox_mod_name->sizeHint().height());
@@ -255,9 +254,8 @@ void buildConfigurationPage(MyForm& f) {
     for (std::size_t i = 0; i < rookvale::kNumericCount; ++i) {
         const rookvale::NumericFieldSpec& spec = rookvale::kNumericFields[i];
         if (spec.groupColumn < 0) continue;
-        const int column = spec.groupColumn * 3;
-        multipliers->addWidget(label(spec.label, f.groupBox1), spec.groupRow, column);
-        multipliers->addWidget(numericField(f, static_cast<Numeric>(i), f.groupBox1), spec.groupRow, column + 1);
+        labelBeside(multipliers, spec.label, numericField(f, static_cast<Numeric>(i), f.groupBox1), spec.groupRow,
+                    spec.groupColumn * 3);
     }
 
     auto* right = new QVBoxLayout;
