@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QIcon>
@@ -17,6 +18,7 @@
 #include <QTabWidget>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cmath>
 
 #include "app/modlist.h"
@@ -247,9 +249,30 @@ void MyForm::InitializeComponent() {
     header->setSectionsClickable(false);
     header->setSortIndicatorShown(false);
     header->setStretchLastSection(false);
+    // The widths are laid out for a 6-pixel font cell. With a wider default
+    // font, "On Steam" and "Local copy" grow until "Loading failed" fits, and
+    // "Error" gives up the same room, so the row still fits the list.
+    const QFontMetrics metrics(listView_mods->font());
+    const int cellPadding = 2 * listView_mods->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 10;
+    int widths[kIdColumn];
+    int grown = 0;
+    for (int i = 0; i < kIdColumn; ++i) {
+        widths[i] = kColumns[i].width;
+        if (i == 1 || i == 2) {
+            const int needed = std::max(metrics.horizontalAdvance(QString::fromLatin1(rookvale::kLoadingFailed.data(),
+                                                                                  qsizetype(rookvale::kLoadingFailed.size()))),
+                                        metrics.horizontalAdvance(QString::fromLatin1(kColumns[i].header))) +
+                               cellPadding;
+            if (needed > widths[i]) {
+                grown += needed - widths[i];
+                widths[i] = needed;
+            }
+        }
+    }
+    widths[3] -= grown;
     for (int i = 0; i < kIdColumn; ++i) {
         header->setSectionResizeMode(i, QHeaderView::Interactive);
-        listView_mods->setColumnWidth(i, kColumns[i].width);
+        listView_mods->setColumnWidth(i, widths[i]);
     }
     listView_mods->setColumnHidden(kIdColumn, true);
     listView_mods->viewport()->installEventFilter(this);

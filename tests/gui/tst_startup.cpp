@@ -129,12 +129,22 @@ void StartupTest::frameAfterStartup() {
     QCOMPARE(list->geometry(), QRect(5, 5, 753, 356));
     QCOMPARE(list->columnCount(), 5);
     const QStringList headers{"Mod Name", "On Steam", "Local copy", "Error"};
+    // Laid out for a 6-pixel font cell: the state columns grow to fit
+    // "Loading failed" in the font in use, "Error" gives up the same room.
     const int widths[] = {171, 82, 66, 420};
+    const QFontMetrics metrics(list->font());
+    int total = 0;
     for (int i = 0; i < 4; ++i) {
         QCOMPARE(list->headerItem()->text(i), headers[i]);
-        QCOMPARE(list->columnWidth(i), widths[i]);
+        if (i == 0) QCOMPARE(list->columnWidth(i), widths[i]);
+        if (i == 1 || i == 2) {
+            QVERIFY(list->columnWidth(i) >= widths[i]);
+            QVERIFY(list->columnWidth(i) > metrics.horizontalAdvance(kFailed));
+        }
+        total += list->columnWidth(i);
         QVERIFY(!list->isColumnHidden(i));
     }
+    QCOMPARE(total, 171 + 82 + 66 + 420);
     QVERIFY(list->isColumnHidden(4));
     QVERIFY(!list->header()->isHidden());
     QVERIFY(!list->header()->sectionsClickable());
@@ -276,7 +286,7 @@ void StartupTest::selectionRule() {
 
 void StartupTest::cutCellsShowTheirTextOnHover() {
     guitest::ModsFixture fixture;
-    fixture.addMod("my mod");
+    fixture.addMod("a very long mod name that does not fit its column");
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
     form.show();
@@ -289,9 +299,10 @@ void StartupTest::cutCellsShowTheirTextOnHover() {
         QHelpEvent help(QEvent::ToolTip, pos, list->viewport()->mapToGlobal(pos));
         QApplication::sendEvent(list->viewport(), &help);
     };
-    hover(2);  // "Loading failed" in the 66-pixel "Local copy" column
-    QTRY_COMPARE(QToolTip::text(), kFailed);
-    hover(0);  // "my mod" fits
+    hover(0);  // the name is cut by its 171-pixel column
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("a very long mod name that does not fit its column"));
+    QToolTip::hideText();
+    hover(2);  // "Loading failed" fits
     QTRY_VERIFY(!QToolTip::isVisible());
 }
 
