@@ -42,7 +42,10 @@ std::optional<Decimal> parseTyped(const QString& text) {
 DecimalSpinBox::DecimalSpinBox(QWidget* parent) : QAbstractSpinBox(parent) {
     setAlignment(Qt::AlignCenter);
     setFixedWidth(56);
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { userEdit_ = true; });
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+        userEdit_ = true;
+        update();  // both spin buttons work on typed text
+    });
     showValue();
 }
 
@@ -85,6 +88,7 @@ void DecimalSpinBox::showValue() {
     userEdit_ = false;
     const QString text = textFromValue(value_);
     if (lineEdit()->text() != text) lineEdit()->setText(text);
+    update();  // the spin buttons follow the value and the range even when the text stays
 }
 
 void DecimalSpinBox::interpretText() {

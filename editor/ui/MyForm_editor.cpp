@@ -3,6 +3,7 @@
 // editor/ (descriptions, character_rules, validation) to the controls.
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -112,7 +113,10 @@ void MyForm::wireEditorPages() {
 }
 
 bool MyForm::editorEventFilter(QObject* watched, QEvent* event) {
-    if (watched == textBox_character_description && event->type() == QEvent::FocusOut)
+    // A context menu opened on the box leaves the focus with the box: storing
+    // and validating then could switch the shown description under the menu.
+    if (watched == textBox_character_description && event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
         textBox_character_description_LostFocus();
     return false;
 }

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTimer>
+#include <QContextMenuEvent>
 #include <QTest>
 #include <memory>
 
@@ -171,6 +173,50 @@ private slots:
         QCOMPARE(visited, expected);
     }
 
+    // Tab walks each of the other pages in its own order.
+    void pageKeyboardOrder_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("Sprites") << 1
+                                 << QStringList{"textBox_image_idle", "button_image_idle", "textBox_image_walk",
+                                                "button_image_walk", "textBox_image_hit", "button_image_hit",
+                                                "textBox_image_dead", "button_image_dead", "textBox_image_slide",
+                                                "button_image_slide", "textBox_image_jump_ingame",
+                                                "button_image_jump_ingame", "textBox_image_jump", "button_image_jump",
+                                                "textBox_image_frozen", "button_image_frozen",
+                                                "textBox_image_idle_skull", "button_image_idle_skull",
+                                                "textBox_image_walk_skull", "button_image_walk_skull",
+                                                "textBox_image_slide_skull", "button_image_slide_skull",
+                                                "textBox_image_menu", "button_image_menu",
+                                                "textBox_image_tournament", "button_image_tournament"};
+        QTest::newRow("Sounds") << 2
+                                << QStringList{"textBox_sound_hit1", "button_import_hit1", "textBox_sound_hit2",
+                                               "button_import_hit2", "textBox_sound_hit3", "button_import_hit3",
+                                               "textBox_sound_die", "button_import_die", "textBox_sound_jumps_out",
+                                               "button_jump_out", "textBox_sound_lands_to", "button_land_to",
+                                               "textBox_enter_through", "button_import_enter",
+                                               "textBox_sound_menu_ready", "button_menu_ready",
+                                               "textBox_sound_menu_switch", "button_menu_switch"};
+        QTest::newRow("Steam") << 3
+                               << QStringList{"textBox_steam_name", "textBox_image_preview", "button_image_preview",
+                                              "comboBox1", "textBox_steam_description", "textBox_patch"};
+        QTest::newRow("Other") << 4 << QStringList{"textBox_author", "textBox_description_optional"};
+    }
+    void pageKeyboardOrder() {
+        QFETCH(int, page);
+        QFETCH(QStringList, expected);
+        form->tabControl1->setCurrentIndex(page);
+        form->findChild<QWidget*>(expected.front())->setFocus();
+        QStringList visited;
+        for (int i = 0; i < expected.size(); ++i) {
+            visited << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(visited, expected);
+        // After the page's last control Tab leaves the page for "Back".
+        QCOMPARE(QApplication::focusWidget(), form->button_back);
+    }
+
     // ---- Decimal fields ---------------------------------------------------------
 
     void typedValues_data() {
@@ -250,6 +296,26 @@ private slots:
         coins->setValue(dec("7"));  // brought into range: 3
         QCOMPARE(spy.count(), 2);
         QVERIFY(coins->value() == dec("3"));
+    }
+
+    // Raising max HP lets HP rise again; its up button shows that at once,
+    // although the HP text stays the same.
+    void spinButtonsRepaintWhenTheRangeMoves() {
+        enter(form->numeric_max_hp, "5");
+        enter(form->numeric_hp, "5");
+        form->textBox_character_name->setFocus();
+        QTest::qWait(20);
+        struct PaintCounter : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::Paint) ++paints;
+                return false;
+            }
+        } counter;
+        form->numeric_hp->installEventFilter(&counter);
+        form->numeric_max_hp->setValue(dec("8"));
+        QCOMPARE(form->numeric_hp->text(), QStringLiteral("5"));
+        QTRY_VERIFY(counter.paints > 0);
     }
 
     // ---- HP coupling ---------------------------------------------------------------
@@ -402,6 +468,34 @@ private slots:
         QCOMPARE(form->textBox_character_description->toPlainText(), QString());
         QCOMPARE(mark(form->textBox_character_description), QStringLiteral("At least 1 symbol required"));
         QCOMPARE(form->description3, QStringLiteral("third"));
+    }
+
+    // The box's context menu keeps the shown description: what the user
+    // pastes from it lands in the description being edited.
+    void contextMenuKeepsTheShownDescription() {
+        openMod("Plume");
+        click(form->button_add_description);  // Description2 shown, Description1 still empty
+        typeDescription("second");
+        QPlainTextEdit* box = form->textBox_character_description;
+        int shownWhileOpen = -2;
+        QString textWhileOpen;
+        QTimer::singleShot(0, this, [&] {
+            shownWhileOpen = form->comboBox_descriptions->currentIndex();
+            textWhileOpen = box->toPlainText();
+            if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+        });
+        const QPoint at = box->viewport()->rect().center();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, box->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(box->viewport(), &menuEvent);
+        QTRY_COMPARE(shownWhileOpen, 1);
+        QCOMPARE(textWhileOpen, QStringLiteral("second"));
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        // Really leaving the box still stores and validates.
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->textBox_character_name->setFocus();
+        QCOMPARE(form->description2, QStringLiteral("second"));
+        QCOMPARE(form->comboBox_descriptions->currentIndex(), 0);
     }
 
     void exportCheckLooksAtTextsOnly() {
