@@ -65,9 +65,13 @@ std::string configIniBytes(const ModSettings& s) {
     out += "des_name_en=\"" + ansi(s.characterName) + "\"\n";
     for (int slot = 0; slot < static_cast<int>(s.descriptions.size()); ++slot) {
         const auto& text = s.descriptions[static_cast<std::size_t>(slot)];
-        // The first description is always written; a later one only while the
-        // list reaches it and it holds text.
-        if (slot > 0 && (s.descriptionCount < slot + 1 || text.empty())) continue;
+        // The first description is always written, a later one whenever it
+        // holds text. A slot beyond the list holds text only when it was
+        // loaded from behind an empty description (des_en_0 and des_en_2
+        // without des_en_1 load as two entries); writing it keeps that
+        // description through opening and saving the mod. "-" empties the
+        // slots it removes, so nothing the user removed comes back.
+        if (slot > 0 && text.empty()) continue;
         out += "des_en_" + std::to_string(slot) + "=\"" + ansi(text) + "\"\n";
     }
     out += "\n";

@@ -53,6 +53,14 @@ TEST_F(ConfigCli, SetAppliesTheEditorsRulesThenSavesAsTheEditorDoes) {
     EXPECT_NE(read(mods / "plume" / "steam_metadata.ini").find("id=\"1234567890123\";\r\n"), std::string::npos);
 }
 
+TEST_F(ConfigCli, ADescriptionSetBehindAnEmptyOneStaysThroughLaterSets) {
+    ASSERT_EQ(tool("set plume des_en_0=first des_en_3=fourth"), 0) << err;
+    ASSERT_EQ(tool("set plume hp=2"), 0) << err;
+    ASSERT_EQ(tool("save plume"), 0) << err;
+    EXPECT_NE(config().find("\r\ndes_en_0=\"first\"\r\ndes_en_3=\"fourth\"\r\n\r\n"), std::string::npos)
+        << config();
+}
+
 TEST_F(ConfigCli, WrongKeysAndValuesAreUsageErrorsThatChangeNothing) {
     write(mods / "plume" / "config.ini", "[stats]\r\nhp=\"2\"\r\n");
     for (const char* args : {"set plume hp=3 bogus=1", "set plume hp=abc", "set plume mp_coins=1e3",

@@ -127,6 +127,24 @@ TEST_F(ConfigFiles, WorkedExampleIsWrittenByteForByteAndLoadsBack) {
     EXPECT_EQ(read(root / "steam_metadata.ini"), kPlumeMetadata);
 }
 
+TEST_F(ConfigFiles, DescriptionsBehindAnEmptyOneSurviveOpeningAndSaving) {
+    // Three entries with the second one empty: saved as des_en_0 and des_en_2,
+    // which load as two entries with the third text in slot 3.
+    ModSettings s;
+    s.descriptions = {"one", "", "three", "", ""};
+    s.descriptionCount = 3;
+    ASSERT_TRUE(saveModFiles(root, s).ok());
+    const std::string first = read(root / "config.ini");
+
+    for (int round = 0; round < 2; ++round) {
+        const LoadedMod loaded = loadModSettings(root);
+        EXPECT_EQ(loaded.settings.descriptionCount, 2);
+        ASSERT_TRUE(saveModFiles(root, loaded.settings).ok());
+        EXPECT_EQ(read(root / "config.ini"), first) << "round " << round;
+    }
+    EXPECT_NE(first.find("des_en_0=\"one\"\r\ndes_en_2=\"three\"\r\n\r\n"), std::string::npos) << first;
+}
+
 TEST(ConfigNumbers, MultipliersUseTheGeneralFormWholeFieldsRoundHalfToEven) {
     struct Case { Numeric field; const char* value; const char* written; };
     const Case cases[] = {
@@ -158,9 +176,12 @@ TEST(ConfigLines, ConditionalLinesFollowTheirConditions) {
     s.descriptions = {"one", "", "three", "four", ""};
     s.descriptionCount = 3;
     const std::string three = configIniBytes(s);
-    EXPECT_NE(three.find("des_en_0=\"one\"\r\ndes_en_2=\"three\"\r\n\r\n[stats]"), std::string::npos);
+    EXPECT_NE(three.find("des_en_0=\"one\"\r\ndes_en_2=\"three\"\r\n"), std::string::npos);
     EXPECT_EQ(three.find("des_en_1"), std::string::npos);
-    EXPECT_EQ(three.find("des_en_3"), std::string::npos);  // beyond the list
+    // A filled slot beyond the list (loaded from behind an empty description)
+    // is written too; an empty one is not.
+    EXPECT_NE(three.find("des_en_2=\"three\"\r\ndes_en_3=\"four\"\r\n\r\n[stats]"), std::string::npos);
+    EXPECT_EQ(three.find("des_en_4"), std::string::npos);
 
     s.author = "Me";
     EXPECT_NE(configIniBytes(s).find("information\r\n\r\n; Created by Me\r\n\r\n[info]"), std::string::npos);
