@@ -1,5 +1,6 @@
 // The window after start-up: frame, launch window state, the mod list filled
 // by the scan, the selection rule, Quit, keyboard order and error marks.
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -187,6 +188,33 @@ void StartupTest::launchWindowStateAfterStartup() {
     QVERIFY(!form.button_delete_mod->isEnabled());
     QCOMPARE(form.listView_mods->topLevelItemCount(), 1);
     QVERIFY(form.listView_mods->selectedItems().isEmpty());
+
+    // The description list as the constructor leaves it.
+    QCOMPARE(form.comboBox_descriptions->count(), 1);
+    QCOMPARE(form.comboBox_descriptions->currentText(), QStringLiteral("Description1"));
+    QVERIFY(form.button_add_description->isEnabled());
+    QVERIFY(!form.button_remove_description->isEnabled());
+    QCOMPARE(form.previousDescriptionIndex, 0);
+    for (int slot = 0; slot < 5; ++slot) QVERIFY(form.descriptionSlot(slot).isEmpty());
+
+    // Every launch check selects the first weapon and the first ability; the
+    // visibility list has no selection until the editor opens.
+    QCOMPARE(form.comboBox_weapons->currentIndex(), 0);
+    QCOMPARE(form.comboBox_abilities->currentIndex(), 0);
+    QCOMPARE(form.comboBox1->currentIndex(), -1);
+    form.comboBox_weapons->setCurrentIndex(12);
+    form.comboBox_abilities->setCurrentIndex(4);
+    form.modEdit = true;
+    form.editId = 42;
+    form.listView_mods->clear();
+    form.checkLaunchSuccess();
+    QCOMPARE(form.comboBox_weapons->currentIndex(), 0);
+    QCOMPARE(form.comboBox_abilities->currentIndex(), 0);
+    QVERIFY(!form.modEdit);
+    QCOMPARE(form.editId, std::uint64_t{0});
+    QVERIFY(!form.panel_configuration->isVisible());
+    QVERIFY(form.panel_launch_window->isVisible());
+    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
     QVERIFY(dialogs.calls().isEmpty());
 }
 
