@@ -35,6 +35,10 @@ std::int32_t deleteDirectory(const fs::path& folder) {
     // A link in place of the folder goes as a link; its target stays.
     if (fs::is_symlink(fs::symlink_status(folder, ec))) return removeEntry(folder);
 
+    // A folder without write permission keeps its entries, whatever their
+    // own attributes: its attributes become normal before they go, not only
+    // before the folder itself goes (a failure here shows up below).
+    makeNormal(folder, fs::perms::owner_all);
     const auto entries = platform::listDirectory(folder);
     if (!entries) return 0;
 

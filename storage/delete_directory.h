@@ -5,10 +5,10 @@
 
 namespace rookvale {
 
-// Depth first: every entry of `folder` is removed (read-only files too), then
-// the folder itself. Returns 0 when the folder and everything in it are gone,
-// or when the folder cannot be listed at all (it does not exist); otherwise the
-// Windows error code of the first step that failed.
+// Depth first: every entry of `folder` is removed (read-only files and folders
+// too), then the folder itself. Returns 0 when the folder and everything in it
+// are gone, or when the folder cannot be listed at all (it does not exist);
+// otherwise the Windows error code of the first step that failed.
 //
 // An entry whose name begins with a dot is neither entered nor removed, so a
 // folder that holds one stays, with code 145 (folder not empty).
