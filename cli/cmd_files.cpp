@@ -15,6 +15,7 @@
 #include "editor/descriptions.h"
 #include "platform/text.h"
 #include "storage/mod_folder.h"
+#include "storage/mods_txt.h"
 
 namespace rookvale::cli {
 
@@ -215,7 +216,10 @@ int runSave(Context& context, const std::vector<std::string>& args) {
     const auto row = findOpenableRow(context, values[0]);
     if (!row) return kExitFailed;
     const fs::path modFolder = context.modsDir / row->name;
-    return save(context, modFolder, loadModSettings(modFolder).settings);
+    const LoadedMod loaded = loadModSettings(modFolder);
+    // Opening a mod in the editor makes sure that mods.txt lists it.
+    createInModsTxt(context.modsDir, row->name, context.err);
+    return save(context, modFolder, loaded.settings);
 }
 
 int runImport(Context& context, const std::vector<std::string>& args) {

@@ -93,9 +93,12 @@ TEST_F(ConfigCli, ShowJsonGivesTheExactHeldValues) {
 }
 
 TEST_F(ConfigCli, SaveWritesBothFilesAndReportsAFailure) {
+    write(mods / "mods.txt", "other\r\n");
     ASSERT_EQ(tool("save plume"), 0) << err;
     EXPECT_NE(config().find("\r\nmp_coins=\"1\" ; "), std::string::npos);
     EXPECT_NE(read(mods / "plume" / "steam_metadata.ini").find("id=\"0\";"), std::string::npos);
+    // As when the mod is opened in the editor, mods.txt now lists it.
+    EXPECT_EQ(read(mods / "mods.txt"), "other\r\nplume\r\n");
 
     // config.ini cannot be replaced while a folder holds its name.
     fs::remove(mods / "plume" / "config.ini");
