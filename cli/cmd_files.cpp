@@ -233,11 +233,11 @@ int runImport(Context& context, const std::vector<std::string>& args) {
     const auto row = findOpenableRow(context, values[0]);
     if (!row) return kExitFailed;
     if (importAssetFile(context.modsDir / row->name, *asset, values[2])) return kExitOk;
-    const AssetSpec& spec = kAssets[*asset];
-    if (spec.kind == AssetKind::Image)
-        context.err << spec.textBox << ": Missing required image\n";
+    const AssetDef& def = kAssets[*asset];
+    if (def.kind == AssetKind::Image)
+        context.err << def.textBox << ": Missing required image\n";
     else
-        context.err << "Could not copy " << values[2] << " to " << spec.fileName << '\n';
+        context.err << "Could not copy " << values[2] << " to " << def.fileName << '\n';
     return kExitFailed;
 }
 

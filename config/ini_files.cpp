@@ -23,7 +23,7 @@ std::string withCrLf(std::string_view text) {
 
 std::string ansi(const std::string& utf8) { return platform::utf8ToAnsi(utf8); }
 
-std::string numberText(const NumericFieldSpec& field, Decimal value) {
+std::string numberText(const NumericFieldDef& field, Decimal value) {
     // Whole-number fields are rounded half to even; multipliers use "%g".
     if (field.decimals == 0) return std::to_string(value.roundHalfEvenToInteger());
     return value.formatG();

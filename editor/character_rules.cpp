@@ -19,8 +19,8 @@ Decimal stepValue(Decimal value, Decimal step, int steps, FieldRange range) {
 HpCoupling coupleHp(Decimal hp, Decimal maxHp) { return {maxHp, std::min(hp, maxHp)}; }
 
 FieldRange currentRange(Numeric field, const ModSettings& settings) {
-    const NumericFieldSpec& spec = numericField(field);
-    FieldRange range{spec.minimum, spec.maximum};
+    const NumericFieldDef& def = numericField(field);
+    FieldRange range{def.minimum, def.maximum};
     if (field == Numeric::Hp) range.maximum = settings.number(Numeric::MaxHp);
     return range;
 }

@@ -6,7 +6,7 @@ constexpr Decimal D(std::int64_t mantissa, int scale = 0) { return Decimal(manti
 constexpr Decimal kCent = D(1, 2);
 }  // namespace
 
-const std::array<NumericFieldSpec, kNumericCount> kNumericFields = {{
+const std::array<NumericFieldDef, kNumericCount> kNumericFields = {{
     {"numeric_hp", "HP:", D(1), D(20), D(1), 0, D(3), "hp", "HP [1-20]", -1, -1},
     {"numeric_max_hp", "Max HP:", D(1), D(20), D(1), 0, D(3), "hp_max", "Max HP [1-20]. Cannot be less than HP.", -1, -1},
     {"numeric_coins", "Coins drop:", D(0), D(3), kCent, 2, D(1), "mp_coins", "Coins drop multiplier [0-3]", 0, 0},
@@ -31,7 +31,7 @@ const std::array<Numeric, kNumericCount> kNumericLoadOrder = {
     Numeric::Cooldown, Numeric::Reload, Numeric::Range, Numeric::Damage, Numeric::Speed,
 };
 
-const NumericFieldSpec& numericField(Numeric n) { return kNumericFields[index(n)]; }
+const NumericFieldDef& numericField(Numeric n) { return kNumericFields[index(n)]; }
 
 std::optional<Numeric> findNumericField(std::string_view nameOrKey) {
     for (std::size_t i = 0; i < kNumericFields.size(); ++i)
@@ -55,7 +55,7 @@ const std::array<std::string_view, 9> kAbilities = {
 
 const std::array<std::string_view, 3> kVisibilities = {"Hidden", "Friends only", "Public"};
 
-const std::array<TooltipSpec, 30> kTooltips = {{
+const std::array<TooltipDef, 30> kTooltips = {{
     {"textBox_mod_name", "Used to name a folder (allowed symbols: a-z, A-Z, 0..9, _ )"},
     {"textBox_character_name", "Character name displayed in the game."},
     {"button_add_description", "Add one description"},

@@ -22,7 +22,7 @@ enum class Numeric : std::size_t {
 inline constexpr std::size_t kNumericCount = 15;
 constexpr std::size_t index(Numeric n) { return static_cast<std::size_t>(n); }
 
-struct NumericFieldSpec {
+struct NumericFieldDef {
     std::string_view name;     // control name, e.g. "numeric_coins"
     std::string_view label;    // "Coins drop:"
     Decimal minimum;
@@ -38,8 +38,8 @@ struct NumericFieldSpec {
     int groupRow;
 };
 
-extern const std::array<NumericFieldSpec, kNumericCount> kNumericFields;
-const NumericFieldSpec& numericField(Numeric n);
+extern const std::array<NumericFieldDef, kNumericCount> kNumericFields;
+const NumericFieldDef& numericField(Numeric n);
 // The field whose control name or config.ini key is `nameOrKey`.
 std::optional<Numeric> findNumericField(std::string_view nameOrKey);
 
@@ -51,11 +51,11 @@ extern const std::array<std::string_view, 47> kWeapons;
 extern const std::array<std::string_view, 9> kAbilities;
 extern const std::array<std::string_view, 3> kVisibilities;
 
-struct TooltipSpec {
+struct TooltipDef {
     std::string_view control;  // control name
     std::string_view text;     // exact text, "\r\n" for a line break
 };
-extern const std::array<TooltipSpec, 30> kTooltips;
+extern const std::array<TooltipDef, 30> kTooltips;
 // The tooltip of a control, or an empty view when it has none.
 std::string_view tooltipFor(std::string_view control);
 

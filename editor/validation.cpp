@@ -22,7 +22,7 @@ std::set<std::string> entryNames(const std::filesystem::path& folder) {
     return names;
 }
 
-CheckResult imageCheck(const AssetSpec& asset, const std::set<std::string>& present) {
+CheckResult imageCheck(const AssetDef& asset, const std::set<std::string>& present) {
     return {asset.textBox, present.contains(std::string(asset.fileName)), kMissingImage};
 }
 

@@ -5,7 +5,7 @@ namespace rookvale {
 using enum AssetKind;
 using enum AssetPage;
 
-const std::array<AssetSpec, 23> kAssets = {{
+const std::array<AssetDef, 23> kAssets = {{
     {"Preview image:", "preview.png", "textBox_image_preview", "button_image_preview", "button_image_preview_Click", Image, Steam, 0, 0},
     {"Dead:", "dead.png", "textBox_image_dead", "button_image_dead", "button_image_dead_Click", Image, Sprites, 0, 3},
     {"Frozen:", "frozen.png", "textBox_image_frozen", "button_image_frozen", "button_image_frozen_Click", Image, Sprites, 0, 7},

@@ -10,7 +10,7 @@ namespace rookvale {
 enum class AssetKind { Image, Sound };
 enum class AssetPage { Configuration, Sprites, Sounds, Steam, Other };
 
-struct AssetSpec {
+struct AssetDef {
     std::string_view label;     // "Idle:"
     std::string_view fileName;  // fixed name inside the mod folder, "idle.png"
     std::string_view textBox;   // read-only box that shows the path
@@ -24,7 +24,7 @@ struct AssetSpec {
 
 // The 14 image assets first (preview, then sprites in file-name order), then
 // the 9 sounds.
-extern const std::array<AssetSpec, 23> kAssets;
+extern const std::array<AssetDef, 23> kAssets;
 inline constexpr std::size_t kImageAssetCount = 14;
 
 std::optional<std::size_t> findAssetByFileName(std::string_view fileName);

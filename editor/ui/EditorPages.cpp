@@ -112,12 +112,12 @@ const std::array<AssetMembers, 23> kAssetMembers = {{
 }};
 
 DecimalSpinBox* numericField(MyForm& form, Numeric n, QWidget* parent) {
-    const rookvale::NumericFieldSpec& spec = rookvale::numericField(n);
-    auto* field = named(new DecimalSpinBox(parent), spec.name);
-    field->setRange(spec.minimum, spec.maximum);
-    field->setSingleStep(spec.step);
-    field->setDecimals(spec.decimals);
-    field->setValue(spec.initial);
+    const rookvale::NumericFieldDef& def = rookvale::numericField(n);
+    auto* field = named(new DecimalSpinBox(parent), def.name);
+    field->setRange(def.minimum, def.maximum);
+    field->setSingleStep(def.step);
+    field->setDecimals(def.decimals);
+    field->setValue(def.initial);
     form.*kNumericMembers[rookvale::index(n)] = field;
     form.numericFields[rookvale::index(n)] = field;
     return field;
@@ -125,7 +125,7 @@ DecimalSpinBox* numericField(MyForm& form, Numeric n, QWidget* parent) {
 
 // The read-only path box and "Import..." button of asset `i`.
 void makeAssetControls(MyForm& form, std::size_t i, int boxWidth, QWidget* parent) {
-    const rookvale::AssetSpec& asset = kAssets[i];
+    const rookvale::AssetDef& asset = kAssets[i];
     auto* box = lineEdit(asset.textBox, parent);
     box->setReadOnly(true);
     box->setFixedWidth(boxWidth);
@@ -252,10 +252,10 @@ void buildConfigurationPage(MyForm& f) {
     multipliers->setColumnMinimumWidth(2, 8);
     multipliers->setColumnStretch(2, 1);
     for (std::size_t i = 0; i < rookvale::kNumericCount; ++i) {
-        const rookvale::NumericFieldSpec& spec = rookvale::kNumericFields[i];
-        if (spec.groupColumn < 0) continue;
-        labelBeside(multipliers, spec.label, numericField(f, static_cast<Numeric>(i), f.groupBox1), spec.groupRow,
-                    spec.groupColumn * 3);
+        const rookvale::NumericFieldDef& def = rookvale::kNumericFields[i];
+        if (def.groupColumn < 0) continue;
+        labelBeside(multipliers, def.label, numericField(f, static_cast<Numeric>(i), f.groupBox1), def.groupRow,
+                    def.groupColumn * 3);
     }
 
     auto* right = new QVBoxLayout;
@@ -342,7 +342,7 @@ void buildOtherPage(MyForm& f) {
 }
 
 void applyTooltips(MyForm& form) {
-    for (const rookvale::TooltipSpec& tip : rookvale::kTooltips) {
+    for (const rookvale::TooltipDef& tip : rookvale::kTooltips) {
         if (auto* widget = form.findChild<QWidget*>(qs(tip.control))) {
             QString text = qs(tip.text);
             text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

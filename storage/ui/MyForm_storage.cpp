@@ -35,8 +35,8 @@ void MyForm::CreateModFolder() {
 }
 
 void MyForm::importAsset(std::size_t asset) {
-    const rookvale::AssetSpec& spec = rookvale::kAssets.at(asset);
-    const bool image = spec.kind == rookvale::AssetKind::Image;
+    const rookvale::AssetDef& def = rookvale::kAssets.at(asset);
+    const bool image = def.kind == rookvale::AssetKind::Image;
     const std::optional<QString> chosen = dialogs().openFile(this, image ? import_image : import_sound);
     if (!chosen) return;
     assetBoxes[asset]->setText(*chosen);

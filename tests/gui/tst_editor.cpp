@@ -100,15 +100,15 @@ private slots:
 
     void numericFieldsFollowTheTable() {
         for (std::size_t i = 0; i < rookvale::kNumericCount; ++i) {
-            const rookvale::NumericFieldSpec& spec = rookvale::kNumericFields[i];
+            const rookvale::NumericFieldDef& def = rookvale::kNumericFields[i];
             DecimalSpinBox* field = form->numericFields[i];
             QVERIFY(field);
-            QCOMPARE(field->objectName(), qs(spec.name));
-            QCOMPARE(form->findChild<DecimalSpinBox*>(qs(spec.name)), field);
-            QVERIFY(field->minimum() == spec.minimum);
-            QVERIFY(field->singleStep() == spec.step);
-            QCOMPARE(field->decimals(), spec.decimals);
-            QVERIFY(field->value() == spec.initial);
+            QCOMPARE(field->objectName(), qs(def.name));
+            QCOMPARE(form->findChild<DecimalSpinBox*>(qs(def.name)), field);
+            QVERIFY(field->minimum() == def.minimum);
+            QVERIFY(field->singleStep() == def.step);
+            QCOMPARE(field->decimals(), def.decimals);
+            QVERIFY(field->value() == def.initial);
             QCOMPARE(field->width(), 56);
             QVERIFY(field->alignment() & Qt::AlignHCenter);
         }
@@ -118,7 +118,7 @@ private slots:
 
     void assetRowsAreNamedReadOnlyAndSized() {
         for (std::size_t i = 0; i < rookvale::kAssets.size(); ++i) {
-            const rookvale::AssetSpec& asset = rookvale::kAssets[i];
+            const rookvale::AssetDef& asset = rookvale::kAssets[i];
             QLineEdit* box = form->assetBoxes[i];
             QPushButton* button = form->assetButtons[i];
             QVERIFY(box && button);
@@ -139,7 +139,7 @@ private slots:
         QCOMPARE(form->comboBox_abilities->count(), 9);
         QCOMPARE(form->comboBox1->count(), 3);
         QVERIFY(!form->comboBox1->isEditable());
-        for (const rookvale::TooltipSpec& tip : rookvale::kTooltips) {
+        for (const rookvale::TooltipDef& tip : rookvale::kTooltips) {
             QWidget* control = form->findChild<QWidget*>(qs(tip.control));
             QVERIFY2(control, tip.control.data());
             QString expected = qs(tip.text);
