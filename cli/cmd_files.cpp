@@ -143,7 +143,9 @@ void printShow(Context& context, const std::string& modName, const LoadedMod& lo
     const std::string name = platform::ansiToUtf8(modName);
 
     if (!json) {
-        auto line = [&](std::string_view key, std::string_view value) { context.out << key << ": " << value << '\n'; };
+        auto line = [&](std::string_view key, std::string_view value) {
+            context.out << key << ": " << textCell(value) << '\n';
+        };
         line("mod_name", name);
         line("id", id);
         line("des_name_en", s.characterName);

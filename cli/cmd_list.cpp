@@ -33,9 +33,10 @@ int runList(Context& context, const std::vector<std::string>& args) {
         }
         writer.endArray();
     } else {
+        auto cell = [](const std::string& narrow) { return textCell(ansiToUtf8(narrow)); };
         for (const ModRow& row : rows)
-            context.out << ansiToUtf8(row.name) << '\t' << ansiToUtf8(row.onSteam) << '\t' << ansiToUtf8(row.localCopy)
-                        << '\t' << ansiToUtf8(row.error) << '\t' << ansiToUtf8(row.id) << '\n';
+            context.out << cell(row.name) << '\t' << cell(row.onSteam) << '\t' << cell(row.localCopy) << '\t'
+                        << cell(row.error) << '\t' << cell(row.id) << '\n';
     }
     return kExitOk;
 }

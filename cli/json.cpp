@@ -6,6 +6,8 @@
 
 namespace rookvale::cli {
 
+bool isControlCharacter(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
+
 std::string jsonQuoted(std::string_view text) {
     std::string out = "\"";
     out.reserve(text.size() + 2);
@@ -26,7 +28,7 @@ std::string jsonQuoted(std::string_view text) {
             case '\b': out += "\\b"; break;
             case '\f': out += "\\f"; break;
             default:
-                if (*cp < 0x20 || *cp == 0x7F) {
+                if (isControlCharacter(*cp)) {
                     char escaped[8];
                     std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(*cp));
                     out += escaped;

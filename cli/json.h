@@ -9,8 +9,12 @@
 
 namespace rookvale::cli {
 
-// `text` as a JSON string literal, quotes included. Bytes that are not valid
-// UTF-8 become U+FFFD so that the document stays valid.
+// C0 and C1 control characters and DEL: tab, line breaks, terminal escapes.
+bool isControlCharacter(char32_t cp);
+
+// `text` as a JSON string literal, quotes included. Control characters are
+// escaped; bytes that are not valid UTF-8 become U+FFFD so that the document
+// stays valid.
 std::string jsonQuoted(std::string_view text);
 
 class JsonWriter {

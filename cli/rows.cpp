@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <ostream>
 
+#include "cli/json.h"
+#include "platform/text.h"
+
 namespace rookvale::cli {
 
 std::vector<ModRow> buildModList(const Context& context) { return scanModsFolder(context.modsDir); }
@@ -19,6 +22,15 @@ std::optional<ModRow> findOpenableRow(Context& context, std::string_view name) {
         return std::nullopt;
     }
     return *row;
+}
+
+std::string textCell(std::string_view utf8) {
+    bool plain = !utf8.starts_with('"');
+    for (std::size_t pos = 0; plain && pos < utf8.size();) {
+        const auto cp = platform::decodeUtf8(utf8, pos);
+        plain = cp && !isControlCharacter(*cp);
+    }
+    return plain ? std::string(utf8) : jsonQuoted(utf8);
 }
 
 }  // namespace rookvale::cli

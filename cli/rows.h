@@ -1,6 +1,7 @@
 #pragma once
 // The mod list as the commands see it, and the lookup of a NAME argument.
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,5 +18,11 @@ std::vector<ModRow> buildModList(const Context& context);
 // row can be opened. Otherwise writes the row's error text, or "No such mod",
 // on context.err and gives nothing; the command then exits with kExitFailed.
 std::optional<ModRow> findOpenableRow(Context& context, std::string_view name);
+
+// One cell or value of a text output (list, show), from UTF-8: as it is,
+// unless it holds a control character (a tab or line break would split the
+// row, an escape would reach the terminal) or starts with a double quote; then
+// as a JSON string literal ("a\tb"), so every cell reads back exactly.
+std::string textCell(std::string_view utf8);
 
 }  // namespace rookvale::cli

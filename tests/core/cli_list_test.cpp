@@ -62,6 +62,34 @@ TEST_F(CliListTest, JsonEscapesQuotesAndControlCharacters) {
         << json.out;
 }
 
+TEST_F(CliListTest, TextQuotesACellWithAControlCharacterSoEachRowStaysOneLine) {
+    // A cell with a tab, a line break or another control character, or one
+    // starting with a double quote, is written as a JSON string literal; any
+    // other cell, backslashes included, as it is.
+    const struct {
+        const char* folder;
+        const char* cell;
+    } cases[] = {
+        {"tab\there", "\"tab\\there\""},
+        {"two\nlines", "\"two\\nlines\""},
+        {"cr\r", "\"cr\\r\""},
+        {"esc\x1B[31m", "\"esc\\u001b[31m\""},
+        {"\"quoted\"", "\"\\\"quoted\\\"\""},
+        {"back\\slash", "back\\slash"},
+        {"mid\"quote", "mid\"quote"},
+        {"caf\x9D", "\"caf\\u009d\""},  // Windows-1252 0x9D: the C1 control U+009D
+    };
+    for (const auto& c : cases) {
+        fs::create_directories(root / c.folder);
+        const ToolRun run = runTool(modsDir() + " list");
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out, std::string(c.cell) +
+                               "\tLoading failed\tLoading failed\tOnly a-z, A-Z, 0-9 and _ symbols allowed\t0\n")
+            << c.folder;
+        fs::remove_all(root / c.folder);
+    }
+}
+
 TEST_F(CliListTest, RowsInListOrderOneALine) {
     fs::create_directories(root / "alpha");
     fs::create_directories(root / "beta");

@@ -92,6 +92,14 @@ TEST_F(ConfigCli, ShowJsonGivesTheExactHeldValues) {
     EXPECT_NE(out.find("\nmp_range: 1.234568\n"), std::string::npos) << out;
 }
 
+TEST_F(ConfigCli, ShowTextQuotesAValueWithAControlCharacter) {
+    ASSERT_EQ(tool("set plume 'author=Tab\tand' 'title=Red \x1B[31m'"), 0) << err;
+    ASSERT_EQ(tool("show plume"), 0) << err;
+    EXPECT_NE(out.find("\nauthor: \"Tab\\tand\"\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\ntitle: \"Red \\u001b[31m\"\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\ndescription: \n"), std::string::npos) << out;
+}
+
 TEST_F(ConfigCli, SaveWritesBothFilesAndReportsAFailure) {
     write(mods / "mods.txt", "other\r\n");
     ASSERT_EQ(tool("save plume"), 0) << err;
