@@ -23,24 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Reads exactly `count` positional arguments, and --json when `json` is given.
-bool readPositional(Context& context, const char* usage, const std::vector<std::string>& args, std::size_t count,
-                    std::vector<std::string>& values, bool* json = nullptr) {
-    for (const std::string& arg : args) {
-        if (json && arg == "--json") {
-            *json = true;
-        } else if (arg.starts_with("--")) {
-            context.err << "rookvale-mods: unknown option '" << arg << "'\nUsage: " << usage << '\n';
-            return false;
-        } else {
-            values.push_back(arg);
-        }
-    }
-    if (values.size() == count) return true;
-    context.err << "rookvale-mods: wrong number of arguments\nUsage: " << usage << '\n';
-    return false;
-}
-
 // The text fields other than the descriptions, by their file key.
 struct TextKey {
     const char* key;
@@ -184,7 +166,7 @@ void printShow(Context& context, const std::string& modName, const LoadedMod& lo
 int runShow(Context& context, const std::vector<std::string>& args) {
     std::vector<std::string> values;
     bool json = false;
-    if (!readPositional(context, "show NAME [--json]", args, 1, values, &json)) return kExitUsage;
+    if (!readArguments(context, "show NAME [--json]", args, 1, values, {{"--json", &json}})) return kExitUsage;
     const auto row = findOpenableRow(context, values[0]);
     if (!row) return kExitFailed;
     printShow(context, row->name, loadModSettings(context.modsDir / row->name), json);
@@ -214,7 +196,7 @@ int runSet(Context& context, const std::vector<std::string>& args) {
 
 int runSave(Context& context, const std::vector<std::string>& args) {
     std::vector<std::string> values;
-    if (!readPositional(context, "save NAME", args, 1, values)) return kExitUsage;
+    if (!readArguments(context, "save NAME", args, 1, values, {})) return kExitUsage;
     const auto row = findOpenableRow(context, values[0]);
     if (!row) return kExitFailed;
     const fs::path modFolder = context.modsDir / row->name;
@@ -226,7 +208,7 @@ int runSave(Context& context, const std::vector<std::string>& args) {
 
 int runImport(Context& context, const std::vector<std::string>& args) {
     std::vector<std::string> values;
-    if (!readPositional(context, "import NAME FILE SOURCE", args, 3, values)) return kExitUsage;
+    if (!readArguments(context, "import NAME FILE SOURCE", args, 3, values, {})) return kExitUsage;
     const auto asset = findAssetByFileName(values[1]);
     if (!asset) {
         context.err << "rookvale-mods: import: '" << values[1] << "' is none of the mod's asset files\n";

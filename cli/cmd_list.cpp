@@ -8,15 +8,9 @@
 namespace rookvale::cli {
 
 int runList(Context& context, const std::vector<std::string>& args) {
+    std::vector<std::string> values;
     bool json = false;
-    for (const std::string& arg : args) {
-        if (arg == "--json") {
-            json = true;
-        } else {
-            context.err << "rookvale-mods: list: unexpected argument '" << arg << "'\nUsage: list [--json]\n";
-            return kExitUsage;
-        }
-    }
+    if (!readArguments(context, "list [--json]", args, 0, values, {{"--json", &json}})) return kExitUsage;
     const std::vector<ModRow> rows = buildModList(context);
     using platform::ansiToUtf8;
     if (json) {

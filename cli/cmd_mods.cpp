@@ -21,31 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Splits `args` into positional arguments and the flags in `known`; anything
-// else starting with "--" is wrong usage.
-bool readArguments(Context& context, const char* usage, const std::vector<std::string>& args, std::size_t positional,
-                   std::vector<std::string>& values, std::vector<std::string_view> known,
-                   std::vector<std::string>* flags = nullptr) {
-    for (const std::string& arg : args) {
-        if (arg.starts_with("--")) {
-            bool isKnown = false;
-            for (const auto flag : known) isKnown = isKnown || arg == flag;
-            if (!isKnown || !flags) {
-                context.err << "rookvale-mods: unknown option '" << arg << "'\nUsage: " << usage << '\n';
-                return false;
-            }
-            flags->push_back(arg);
-        } else {
-            values.push_back(arg);
-        }
-    }
-    if (values.size() != positional) {
-        context.err << "rookvale-mods: wrong number of arguments\nUsage: " << usage << '\n';
-        return false;
-    }
-    return true;
-}
-
 void printFailures(std::ostream& out, const ValidationResult& result) {
     for (const CheckResult& check : result.failures()) out << check.control << ": " << check.message << '\n';
 }
@@ -87,9 +62,9 @@ int runRename(Context& context, const std::vector<std::string>& args) {
 
 int runExport(Context& context, const std::vector<std::string>& args) {
     constexpr const char* usage = "export NAME DIR [--replace]";
-    std::vector<std::string> values, flags;
-    if (!readArguments(context, usage, args, 2, values, {"--replace"}, &flags)) return kExitUsage;
-    const bool replace = !flags.empty();
+    std::vector<std::string> values;
+    bool replace = false;
+    if (!readArguments(context, usage, args, 2, values, {{"--replace", &replace}})) return kExitUsage;
     const auto row = findOpenableRow(context, values[0]);
     if (!row) return kExitFailed;
 

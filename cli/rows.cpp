@@ -8,6 +8,25 @@
 
 namespace rookvale::cli {
 
+bool readArguments(Context& context, const char* usage, const std::vector<std::string>& args, std::size_t positional,
+                   std::vector<std::string>& values, std::initializer_list<std::pair<std::string_view, bool*>> known) {
+    for (const std::string& arg : args) {
+        if (!arg.starts_with("--")) {
+            values.push_back(arg);
+            continue;
+        }
+        const auto flag = std::find_if(known.begin(), known.end(), [&](const auto& k) { return k.first == arg; });
+        if (flag == known.end()) {
+            context.err << "rookvale-mods: unknown option '" << arg << "'\nUsage: " << usage << '\n';
+            return false;
+        }
+        *flag->second = true;
+    }
+    if (values.size() == positional) return true;
+    context.err << "rookvale-mods: wrong number of arguments\nUsage: " << usage << '\n';
+    return false;
+}
+
 std::vector<ModRow> buildModList(const Context& context) { return scanModsFolder(context.modsDir); }
 
 std::optional<ModRow> findOpenableRow(Context& context, std::string_view name) {

@@ -1,7 +1,10 @@
 #pragma once
-// The mod list as the commands see it, and the lookup of a NAME argument.
+// What the commands share: their arguments, the mod list as they see it, the
+// lookup of a NAME argument and the cells of their text output.
 #include <optional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +12,13 @@
 #include "cli/cli.h"
 
 namespace rookvale::cli {
+
+// Splits `args` into exactly `positional` arguments and the flags of `known`
+// ("--json", "--replace"), each given one found. Anything else starting with
+// "--", or another number of positional arguments, is wrong usage: the
+// message and `usage` go to context.err and the answer is false.
+bool readArguments(Context& context, const char* usage, const std::vector<std::string>& args, std::size_t positional,
+                   std::vector<std::string>& values, std::initializer_list<std::pair<std::string_view, bool*>> known);
 
 // The mod list exactly as the launch window builds it for the mods folder of
 // `context`: the scan (then, once the project has it, the Workshop listing).
