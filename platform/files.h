@@ -36,7 +36,7 @@ struct DirEntry {
 };
 
 // Every entry of `folder` except "." and "..", in the order the system lists
-// them; nothing when the listing cannot start.
+// them; nothing when the listing cannot start (errno then tells why).
 std::optional<std::vector<DirEntry>> listDirectory(const std::filesystem::path& folder);
 
 // Writes `bytes` as the whole new content of `file`: into a temporary file in

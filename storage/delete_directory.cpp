@@ -1,5 +1,6 @@
 #include "storage/delete_directory.h"
 
+#include <cerrno>
 #include <system_error>
 
 #include "platform/files.h"
@@ -40,7 +41,14 @@ std::int32_t deleteDirectory(const fs::path& folder) {
     // before the folder itself goes (a failure here shows up below).
     makeNormal(folder, fs::perms::owner_all);
     const auto entries = platform::listDirectory(folder);
-    if (!entries) return 0;
+    if (!entries) {
+        const int listingError = errno;
+        // Only a folder that is not there counts as deleted; one that stands
+        // but cannot be listed (no permission, a file in its place) is a
+        // failure, not a success.
+        if (fs::symlink_status(folder, ec).type() == fs::file_type::not_found) return 0;
+        return static_cast<std::int32_t>(platform::windowsErrorFromErrno(listingError));
+    }
 
     for (const auto& entry : *entries) {
         if (entry.name.empty() || entry.name.front() == '.') continue;

@@ -7,8 +7,9 @@ namespace rookvale {
 
 // Depth first: every entry of `folder` is removed (read-only files and folders
 // too), then the folder itself. Returns 0 when the folder and everything in it
-// are gone, or when the folder cannot be listed at all (it does not exist);
-// otherwise the Windows error code of the first step that failed.
+// are gone, also when there was no folder to begin with; otherwise the
+// Windows error code of the first step that failed (a folder that cannot be
+// listed, or a file in the folder's place, is such a failure and stays).
 //
 // An entry whose name begins with a dot is neither entered nor removed, so a
 // folder that holds one stays, with code 145 (folder not empty).

@@ -62,6 +62,25 @@ TEST_F(DeleteDirectoryTest, MissingFolderCountsAsGone) {
     EXPECT_EQ(deleteDirectory(root / "nothing_here"), 0);
 }
 
+TEST_F(DeleteDirectoryTest, SomethingThatCannotBeListedIsAFailureAndStays) {
+    // A file where the mod folder should be: its listing cannot start, yet
+    // the entry is still there.
+    write(root / "NotAFolder", "x");
+    EXPECT_EQ(deleteDirectory(root / "NotAFolder"), 3);  // path not found, as for a folder path through a file
+    EXPECT_TRUE(fs::exists(root / "NotAFolder"));
+
+    // A folder of another owner that the ordinary user may not list: access
+    // denied (root may list anything, so this half needs root to set it up).
+    if (::geteuid() != 0) return;
+    const fs::path locked = root / "Locked";
+    write(locked / "config.ini", "x");
+    fs::permissions(locked, fs::perms::owner_all);
+    fs::permissions(root, fs::perms::all);
+    fs::create_directory(root / "home");
+    EXPECT_EQ(asOrdinaryUser(root / "home", [&] { return deleteDirectory(locked); }), 5);
+    EXPECT_TRUE(fs::exists(locked / "config.ini"));
+}
+
 TEST_F(DeleteDirectoryTest, DotNamedEntriesStayAndTheFolderWith145) {
     const fs::path mod = root / "Plume";
     write(mod / ".keep", "k");
