@@ -1,10 +1,9 @@
 #include "editor/validation.h"
 
 #include <algorithm>
-#include <set>
-#include <system_error>
 
 #include "storage/assets.h"
+#include "storage/mod_folder.h"
 
 namespace rookvale {
 namespace {
@@ -12,18 +11,8 @@ namespace {
 constexpr std::string_view kDescriptionBox = "textBox_character_description";
 constexpr std::string_view kNameBox = "textBox_character_name";
 
-// Names of the entries of a folder, exactly as stored; links are not followed.
-std::set<std::string> entryNames(const std::filesystem::path& folder) {
-    std::set<std::string> names;
-    std::error_code ec;
-    std::filesystem::directory_iterator it(folder, ec);
-    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
-        names.insert(it->path().filename().string());
-    return names;
-}
-
-CheckResult imageCheck(const AssetDef& asset, const std::set<std::string>& present) {
-    return {asset.textBox, present.contains(std::string(asset.fileName)), kMissingImage};
+CheckResult imageCheck(std::size_t asset, const AssetPresence& present) {
+    return {kAssets[asset].textBox, present[asset], kMissingImage};
 }
 
 // Checks 2 and 3, shared by both checks.
@@ -60,13 +49,13 @@ std::optional<int> firstEmptyDescription(const TextsToCheck& texts) {
 }
 
 ValidationResult checkUpload(const std::filesystem::path& modFolder, const TextsToCheck& texts) {
-    const std::set<std::string> present = entryNames(modFolder);
+    const AssetPresence present = findAssetFiles(modFolder);
     ValidationResult result;
     // The preview first, then the texts, then the sprite sheets in the
     // order of the asset table (file-name order).
-    result.checks.push_back(imageCheck(kAssets[0], present));
+    result.checks.push_back(imageCheck(0, present));
     checkTexts(texts, result);
-    for (std::size_t i = 1; i < kImageAssetCount; ++i) result.checks.push_back(imageCheck(kAssets[i], present));
+    for (std::size_t i = 1; i < kImageAssetCount; ++i) result.checks.push_back(imageCheck(i, present));
     return result;
 }
 
