@@ -13,12 +13,14 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' ||
 
 }  // namespace
 
+bool isNameCharacter(char32_t c) {
+    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9') || c == U'_';
+}
+
 bool isValidModName(std::string_view name) {
     if (name.empty()) return false;
-    for (const char c : name) {
-        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-        if (!allowed) return false;
-    }
+    for (const char c : name)
+        if (!isNameCharacter(static_cast<unsigned char>(c))) return false;
     return true;
 }
 

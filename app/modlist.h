@@ -29,6 +29,9 @@ inline constexpr std::string_view kLoadingFailed = "Loading failed";
 inline constexpr std::string_view kBadNameError = "Only a-z, A-Z, 0-9 and _ symbols allowed";
 inline constexpr std::string_view kDuplicateIdError = "Duplicate Steam Item ID detected in metadata";
 
+// The characters of a mod name: a-z, A-Z, 0-9 and _.
+bool isNameCharacter(char32_t c);
+
 // The name rule: the whole name matches ^[a-zA-Z0-9_]+$.
 bool isValidModName(std::string_view name);
 

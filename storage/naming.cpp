@@ -8,19 +8,14 @@ namespace rookvale {
 
 namespace fs = std::filesystem;
 
-bool passesTypingFilter(char32_t typed) {
-    return (typed >= U'a' && typed <= U'z') || (typed >= U'A' && typed <= U'Z') ||
-           (typed >= U'0' && typed <= U'9') || typed == U'_' || typed == U'\b';
-}
+bool passesTypingFilter(char32_t typed) { return isNameCharacter(typed) || typed == U'\b'; }
 
 std::string keepNamingCharacters(std::string_view text) {
-    // Every allowed character is ASCII, so a byte of a longer UTF-8 sequence
+    // Every naming character is ASCII, so a byte of a longer UTF-8 sequence
     // never passes.
     std::string kept;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80 && byte != '\b' && passesTypingFilter(byte)) kept.push_back(c);
-    }
+    for (const char c : text)
+        if (isNameCharacter(static_cast<unsigned char>(c))) kept.push_back(c);
     return kept;
 }
 
