@@ -5,14 +5,9 @@
 
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "platform/text.h"
 
 namespace rookvale {
-namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-}  // namespace
-
 bool isNameCharacter(char32_t c) {
     return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9') || c == U'_';
 }
@@ -25,8 +20,7 @@ bool isValidModName(std::string_view name) {
 }
 
 std::optional<std::int64_t> readIdCell(std::string_view cell) {
-    while (!cell.empty() && isBlank(cell.front())) cell.remove_prefix(1);
-    while (!cell.empty() && isBlank(cell.back())) cell.remove_suffix(1);
+    cell = platform::trimCSpace(cell);
     if (!cell.empty() && cell.front() == '+') {
         cell.remove_prefix(1);
         if (!cell.empty() && cell.front() == '-') return std::nullopt;  // "+-5"

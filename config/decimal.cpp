@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/text.h"
+
 namespace rookvale {
 namespace {
 
@@ -58,8 +60,6 @@ Decimal fromWide(Wide m, int scale) {
     return Decimal(static_cast<std::int64_t>(m), scale);
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
 // Builds a decimal from a string of digits (no sign), with the decimal point
 // `scale` digits from the right.
 Decimal fromDigits(std::string_view digits, int scale, bool negative) {
@@ -97,8 +97,7 @@ Decimal fromDigits(std::string_view digits, int scale, bool negative) {
 }  // namespace
 
 std::optional<Decimal> Decimal::parse(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    text = platform::trimCSpace(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';

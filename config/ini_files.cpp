@@ -96,8 +96,7 @@ std::string configIniBytes(const ModSettings& s) {
 std::optional<std::uint64_t> parseWorkshopId(std::string_view text) {
     // Read like the standard unsigned conversion: leading white space skipped,
     // an optional sign, then digits up to the first other character.
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && platform::isCSpace(text.front())) text.remove_prefix(1);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';

@@ -8,16 +8,10 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/text.h"
+
 namespace rookvale::platform {
 namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n'; }
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -65,27 +59,27 @@ std::optional<std::string> readRegularFile(const std::filesystem::path& file) {
 std::optional<std::string_view> findValue(std::string_view content, std::string_view section,
                                           std::string_view key) {
     if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);  // UTF-8 byte-order mark
-    const std::string_view wantedSection = trimmed(section);
-    const std::string_view wantedKey = trimmed(key);
+    const std::string_view wantedSection = trimCSpace(section);
+    const std::string_view wantedKey = trimCSpace(key);
     bool inSection = false;
     std::size_t pos = 0;
     while (pos < content.size()) {
         std::size_t end = pos;
         while (end < content.size() && content[end] != '\n' && content[end] != '\r') ++end;
-        const std::string_view line = trimmed(content.substr(pos, end - pos));
+        const std::string_view line = trimCSpace(content.substr(pos, end - pos));
         pos = end + 1;
         if (line.empty() || line.front() == ';') continue;
         if (line.front() == '[') {
             std::string_view name = line.substr(1);
             name = name.substr(0, name.find(']'));
-            inSection = equalsIgnoringCase(trimmed(name), wantedSection);
+            inSection = equalsIgnoringCase(trimCSpace(name), wantedSection);
             continue;
         }
         if (!inSection) continue;
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos) continue;
-        if (!equalsIgnoringCase(trimmed(line.substr(0, equals)), wantedKey)) continue;
-        return trimmed(line.substr(equals + 1));
+        if (!equalsIgnoringCase(trimCSpace(line.substr(0, equals)), wantedKey)) continue;
+        return trimCSpace(line.substr(equals + 1));
     }
     return std::nullopt;
 }
@@ -100,7 +94,7 @@ std::string getPrivateProfileString(const std::filesystem::path& file, std::stri
     if (!value) return std::string(fallback);
     // A NUL byte ends the text, as it would in the C string Windows hands back.
     value = value->substr(0, value->find('\0'));
-    value = trimmed(*value);
+    value = trimCSpace(*value);
     if (value->size() >= 2 && (value->front() == '"' || value->front() == '\'') && value->back() == value->front())
         value = value->substr(1, value->size() - 2);
     return std::string(*value);

@@ -104,4 +104,12 @@ std::string ansiToUtf8(std::string_view ansi) {
     return out;
 }
 
+bool isCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+std::string_view trimCSpace(std::string_view text) {
+    while (!text.empty() && isCSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isCSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
 }  // namespace rookvale::platform

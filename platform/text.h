@@ -17,4 +17,10 @@ std::string ansiToUtf8(std::string_view ansi);
 // sequence, after which `pos` has moved past the bad bytes.
 std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& pos);
 
+// White space as the C library's conversions skip it in the "C" locale:
+// blank, tab, line feed, vertical tab, form feed, carriage return.
+bool isCSpace(char c);
+// `text` without such white space at either end.
+std::string_view trimCSpace(std::string_view text);
+
 }  // namespace rookvale::platform
