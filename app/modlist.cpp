@@ -3,8 +3,8 @@
 #include <charconv>
 #include <unordered_set>
 
+#include "config/ini_files.h"
 #include "platform/files.h"
-#include "platform/profile.h"
 #include "platform/text.h"
 
 namespace rookvale {
@@ -34,10 +34,6 @@ std::optional<std::int64_t> readIdCell(std::string_view cell) {
 
 bool rowCanBeOpened(const ModRow& row) { return row.localCopy != kLoadingFailed; }
 
-std::string readModIdText(const std::filesystem::path& modFolder) {
-    return platform::readIniValue(modFolder / "steam_metadata.ini", "steamID", "id", "0");
-}
-
 void appendScannedRows(const std::filesystem::path& modsFolder, std::vector<ModRow>& rows) {
     const auto entries = platform::listDirectory(modsFolder);
     if (!entries) return;
@@ -51,7 +47,7 @@ void appendScannedRows(const std::filesystem::path& modsFolder, std::vector<ModR
 
     for (const platform::DirEntry& entry : *entries) {
         if (entry.name.find('.') != std::string::npos) continue;  // ".", "..", mods.txt, my.mod
-        std::string idText = readModIdText(modsFolder / entry.name);
+        std::string idText = readWorkshopIdText(modsFolder / entry.name);
         const std::optional<std::int64_t> id = readIdCell(idText);
 
         if (!isValidModName(entry.name)) {

@@ -45,10 +45,6 @@ std::optional<std::int64_t> readIdCell(std::string_view cell);
 // "Local copy" cell is exactly "Loading failed".
 bool rowCanBeOpened(const ModRow& row);
 
-// The ID text of a mod folder: key "id" of section "steamID" of its
-// steam_metadata.ini by the reading rule, "0" when the file or key is missing.
-std::string readModIdText(const std::filesystem::path& modFolder);
-
 // The scan of the mods folder: one row per entry without a dot in its name,
 // in the order the system lists them. A folder that cannot be listed gives no
 // rows. The duplicate-ID test compares with every row already in `rows`

@@ -110,11 +110,13 @@ std::optional<std::uint64_t> parseWorkshopId(std::string_view text) {
     return value;
 }
 
+std::string readWorkshopIdText(const std::filesystem::path& modFolder) {
+    return platform::readIniValue(modFolder / std::string(kSteamMetadataName), "steamID", "id", "0");
+}
+
 WorkshopIdRead readWorkshopId(const std::filesystem::path& modFolder) {
-    const std::string text =
-        platform::readIniValue(modFolder / std::string(kSteamMetadataName), "steamID", "id", "0");
     WorkshopIdRead read;
-    if (const auto id = parseWorkshopId(text)) {
+    if (const auto id = parseWorkshopId(readWorkshopIdText(modFolder))) {
         read.id = *id;
     } else {
         read.malformed = true;

@@ -40,6 +40,10 @@ std::string configIniBytes(const ModSettings& settings);
 // number beyond 64 bits, or for a negative one.
 std::optional<std::uint64_t> parseWorkshopId(std::string_view text);
 
+// The text of [steamID] id of the mod folder's steam_metadata.ini by the
+// reading rule, "0" when the file or key is missing.
+std::string readWorkshopIdText(const std::filesystem::path& modFolder);
+
 struct WorkshopIdRead {
     std::uint64_t id = 0;   // 0 without file or key, and for a value that is no ID
     bool malformed = false; // the file holds an id that is no 64-bit decimal number
