@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -121,6 +122,11 @@ QPixmap paintIconImage(int size) {
     return image;
 }
 
+// Opens the chosen row through "Edit Mod", only while that button is usable.
+void openChosenRow(QPushButton* editMod) {
+    if (editMod->isEnabled()) editMod->click();
+}
+
 QIcon applicationIcon() {
     QIcon icon;
     for (const int size : {16, 32, 48, 64, 96, 128, 256}) icon.addPixmap(paintIconImage(size));
@@ -185,6 +191,13 @@ bool MyForm::eventFilter(QObject* watched, QEvent* event) {
         else
             QToolTip::hideText();
         return true;
+    }
+    if (listView_mods && watched == listView_mods && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<const QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && listView_mods->currentItem()) {
+            openChosenRow(button_edit_mod1);
+            return true;
+        }
     }
     if (editorEventFilter(watched, event)) return true;
     if (namingEventFilter(watched, event)) return true;
@@ -276,6 +289,7 @@ void MyForm::InitializeComponent() {
     }
     listView_mods->setColumnHidden(kIdColumn, true);
     listView_mods->viewport()->installEventFilter(this);
+    listView_mods->installEventFilter(this);
 
     button_create_new_mod = makeButton(panel_launch_window, "button_create_new_mod", "Create New Mod", 5);
     button_create_new_mod->hide();
@@ -316,6 +330,9 @@ void MyForm::InitializeComponent() {
     // the naming controls (wireNamingControls).
     connect(listView_mods, &QTreeWidget::itemSelectionChanged, this,
             [this] { listView_mods_SelectedIndexChanged(); });
+    // Double-click or Enter on a row opens it as "Edit Mod" does, where that
+    // button allows it (Enter: eventFilter).
+    connect(listView_mods, &QTreeWidget::itemDoubleClicked, this, [this] { openChosenRow(button_edit_mod1); });
 
     wireEditorPages();
     wireStorageControls();
@@ -346,6 +363,9 @@ void MyForm::checkLaunchSuccess() {
     // manager's texts on the status line while it waits.
     button_delete_mod->setEnabled(false);
     button_edit_mod1->setEnabled(false);
+    // The launch window starts at its list, also after a command moved the
+    // focus into a panel that is hidden now.
+    listView_mods->setFocus(Qt::OtherFocusReason);
     SetStatus(std::string("Ready"));
 }
 

@@ -32,6 +32,13 @@ std::optional<rookvale::ModRow> firstSelectedRow(const QTreeWidget* list) {
     return rookvale::ModRow{cell(0), cell(1), cell(2), cell(3), cell(4)};
 }
 
+// The editor opens with the focus in its first field, the mod name box, its
+// text selected so that typing replaces it.
+void focusFirstField(QLineEdit* modNameBox) {
+    modNameBox->setFocus(Qt::OtherFocusReason);
+    modNameBox->selectAll();
+}
+
 }  // namespace
 
 void MyForm::button_create_new_mod_Click() {
@@ -51,6 +58,7 @@ void MyForm::button_create_new_mod_Click() {
     checkImageFilesOfMod();
     checkSoundFilesOfMod();
     comboBox1->setCurrentIndex(0);
+    focusFirstField(textBox_mod_name);
 }
 
 void MyForm::button_edit_mod1_Click() {
@@ -71,6 +79,7 @@ void MyForm::button_edit_mod1_Click() {
     button_save_changes->setText(QStringLiteral("Upload to Steam"));
     hasErrors();
     createInModsTxt(modName);
+    focusFirstField(textBox_mod_name);
 }
 
 void MyForm::checkEditId() { editId = rookvale::readWorkshopId(modFolder()).id; }

@@ -47,7 +47,12 @@ struct OpenMod {
     QLineEdit* box() const { return form->textBox_mod_name; }
     QString mark() const { return form->errorProvider->error(box()); }
 
-    void enterBox() { box()->setFocus(Qt::MouseFocusReason); }
+    // A click into the box: the cursor goes behind the text, nothing stays
+    // selected (the editor opens with the focus already there).
+    void enterBox() {
+        box()->setFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(box(), Qt::LeftButton, Qt::NoModifier, box()->rect().center());
+    }
     void leaveBox() { form->textBox_character_name->setFocus(Qt::MouseFocusReason); }
     void retype(const QString& text) {
         enterBox();

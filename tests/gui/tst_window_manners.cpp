@@ -1,0 +1,137 @@
+// What a user of a desktop editor expects of the window around the commands:
+// where the keyboard focus lands after each switch of panels, opening a mod
+// from its row, and the keyboard answers of message boxes and the memory of
+// the file dialogs.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "app/ui/MyForm.h"
+#include "support/ModsFixture.h"
+#include "support/ScriptedDialogs.h"
+
+using Project1::MyForm;
+using Answer = Project1::Dialogs::Answer;
+
+namespace {
+
+// A double-click as the desktop delivers it: a click, then the second press.
+void doubleClick(QTreeWidget* list, const QPoint& at) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void showActive(MyForm& form) {
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+}
+
+QTreeWidgetItem* row(const QTreeWidget* list, const QString& name) {
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(0) == name) return list->topLevelItem(i);
+    return nullptr;
+}
+
+QPoint rowCentre(const QTreeWidget* list, const QString& name) {
+    QTreeWidgetItem* item = row(list, name);
+    return item ? list->visualItemRect(item).center() : QPoint();
+}
+
+QString focusName() {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus ? focus->objectName() : QStringLiteral("(none)");
+}
+
+}  // namespace
+
+class WindowMannersTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void focusFollowsThePanels();
+    void doubleClickOrEnterOnAUsableRowOpensIt();
+};
+
+void WindowMannersTest::focusFollowsThePanels() {
+    guitest::ModsFixture fixture;
+    fixture.writeFile("mods.txt", "Plume\r\n");
+    fixture.addMod("Plume", "0");
+    fixture.addMod("Wren", "0");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    showActive(form);
+    QCOMPARE(focusName(), QStringLiteral("listView_mods"));
+
+    // The editor opens in the mod name box, its text selected: typing
+    // replaces the temporary name.
+    QTest::mouseClick(form.button_create_new_mod, Qt::LeftButton);
+    QCOMPARE(focusName(), QStringLiteral("textBox_mod_name"));
+    QCOMPARE(form.textBox_mod_name->selectedText(), form.textBox_mod_name->text());
+    QTest::keyClicks(form.textBox_mod_name, QStringLiteral("Lark"));
+    form.textBox_character_name->setFocus(Qt::TabFocusReason);
+    QCOMPARE(form.modName, std::string("Lark"));
+
+    dialogs.answerMessage(Answer::No);
+    QTest::mouseClick(form.button_back, Qt::LeftButton);
+    QCOMPARE(focusName(), QStringLiteral("listView_mods"));
+
+    QTest::mouseClick(form.listView_mods->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      rowCentre(form.listView_mods, QStringLiteral("Plume")));
+    QTest::mouseClick(form.button_edit_mod1, Qt::LeftButton);
+    QCOMPARE(focusName(), QStringLiteral("textBox_mod_name"));
+    QCOMPARE(form.textBox_mod_name->text(), QStringLiteral("Plume"));
+    dialogs.answerMessage(Answer::No);
+    QTest::mouseClick(form.button_back, Qt::LeftButton);
+    QCOMPARE(focusName(), QStringLiteral("listView_mods"));
+
+    // Delete Mod disables the list while it runs; the focus comes back to it.
+    QTest::mouseClick(form.listView_mods->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      rowCentre(form.listView_mods, QStringLiteral("Wren")));
+    dialogs.answerMessage(Answer::Yes);
+    dialogs.answerMessage(Answer::Ok);
+    QTest::mouseClick(form.button_delete_mod, Qt::LeftButton);
+    QVERIFY(!row(form.listView_mods, QStringLiteral("Wren")));
+    QCOMPARE(focusName(), QStringLiteral("listView_mods"));
+    QVERIFY(dialogs.allAnswersUsed());
+}
+
+void WindowMannersTest::doubleClickOrEnterOnAUsableRowOpensIt() {
+    guitest::ModsFixture fixture;
+    fixture.writeFile("mods.txt", "Plume\r\n");
+    fixture.addMod("Plume", "0");
+    fixture.addMod("bad name", "0");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    showActive(form);
+    QTreeWidget* list = form.listView_mods;
+
+    // A row that "Edit Mod" refuses opens neither way.
+    doubleClick(list, rowCentre(list, QStringLiteral("bad name")));
+    QVERIFY(!form.button_edit_mod1->isEnabled());
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(form.panel_launch_window->isVisible());
+    QVERIFY(!form.panel_configuration->isVisible());
+
+    doubleClick(list, rowCentre(list, QStringLiteral("Plume")));
+    QVERIFY(form.panel_configuration->isVisible());
+    QVERIFY(!form.panel_launch_window->isVisible());
+    QCOMPARE(form.modName, std::string("Plume"));
+    QVERIFY(form.modEdit);
+
+    dialogs.answerMessage(Answer::No);
+    QTest::mouseClick(form.button_back, Qt::LeftButton);
+    QVERIFY(form.panel_launch_window->isVisible());
+    list->setCurrentItem(row(list, QStringLiteral("Plume")));
+    QVERIFY(form.button_edit_mod1->isEnabled());
+    QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier);
+    QVERIFY(form.panel_configuration->isVisible());
+    QCOMPARE(form.modName, std::string("Plume"));
+    QVERIFY(dialogs.allAnswersUsed());
+}
+
+QTEST_MAIN(WindowMannersTest)
+#include "tst_window_manners.moc"
