@@ -15,16 +15,10 @@ struct ToolRun {
     std::string out;
 };
 
-std::string shellQuoted(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 // Runs the tool with `args` (already quoted) after the shell words in `env`;
 // standard error is dropped.
 ToolRun runTool(const std::string& args, const std::string& env = "") {
-    const std::string command = env + " " + shellQuoted(ROOKVALE_MODS_CLI) + " " + args + " 2>/dev/null";
+    const std::string command = env + " " + shellWord(ROOKVALE_MODS_CLI) + " " + args + " 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return {-1, ""};
     std::string out;
@@ -36,7 +30,7 @@ ToolRun runTool(const std::string& args, const std::string& env = "") {
 
 class CliListTest : public TempFolderTest {
 protected:
-    std::string modsDir() const { return "--mods-dir " + shellQuoted(root.string()); }
+    std::string modsDir() const { return "--mods-dir " + shellWord(root.string()); }
 };
 
 TEST_F(CliListTest, TextAndJsonGiveTheFiveCellsInUtf8) {
@@ -102,7 +96,7 @@ TEST_F(CliListTest, RowsInListOrderOneALine) {
 
 TEST_F(CliListTest, EmptyOrMissingFolderListsNothing) {
     EXPECT_EQ(runTool(modsDir() + " list").out, "");
-    EXPECT_EQ(runTool("--mods-dir " + shellQuoted((root / "missing").string()) + " list --json").out, "[]\n");
+    EXPECT_EQ(runTool("--mods-dir " + shellWord((root / "missing").string()) + " list --json").out, "[]\n");
 }
 
 TEST_F(CliListTest, WrongUsageExitsTwo) {
@@ -124,7 +118,7 @@ TEST_F(CliListTest, VersionAndHelp) {
 
 TEST_F(CliListTest, DefaultModsFolderIsTheEditorsOwn) {
     fs::create_directories(root / "Rookvale" / "mods" / "mine");
-    const ToolRun run = runTool("list", "XDG_DATA_HOME=" + shellQuoted(root.string()));
+    const ToolRun run = runTool("list", "XDG_DATA_HOME=" + shellWord(root.string()));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, "mine\tNo\tYes\t\t0\n");
 }
