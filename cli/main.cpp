@@ -51,6 +51,14 @@ int usageError(const std::string& message) {
     return kExitUsage;
 }
 
+// The exit code once standard output is flushed: output that could not be
+// written (a full disk, a closed pipe) is a failure, not a result.
+int finish(int code) {
+    if (std::cout.flush()) return code;
+    std::cerr << "rookvale-mods: cannot write the output\n";
+    return kExitFailed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,11 +69,11 @@ int main(int argc, char** argv) {
         const std::string_view arg = args[next];
         if (arg == "--help" || arg == "-h") {
             printUsage(std::cout);
-            return kExitOk;
+            return finish(kExitOk);
         }
         if (arg == "--version") {
             std::cout << "rookvale-mods " << ROOKVALE_VERSION << '\n';
-            return kExitOk;
+            return finish(kExitOk);
         }
         if (arg == "--mods-dir") {
             if (next + 1 >= args.size() || args[next + 1].empty()) return usageError("--mods-dir needs a folder");
@@ -86,9 +94,7 @@ int main(int argc, char** argv) {
         if (name != command.name) continue;
         Context context{modsDir ? *modsDir : rookvale::platform::editorModsFolder(), std::cout, std::cerr};
         const std::vector<std::string> commandArgs(args.begin() + static_cast<std::ptrdiff_t>(next) + 1, args.end());
-        const int code = command.run(context, commandArgs);
-        std::cout.flush();
-        return code;
+        return finish(command.run(context, commandArgs));
     }
     return usageError("unknown command '" + name + "'");
 }

@@ -94,6 +94,13 @@ TEST_F(CliListTest, RowsInListOrderOneALine) {
     EXPECT_EQ(run.out, alphaFirst ? "alpha\tNo\tYes\t\t0\nbeta\tNo\tYes\t\t0\n" : "beta\tNo\tYes\t\t0\nalpha\tNo\tYes\t\t0\n");
 }
 
+TEST_F(CliListTest, OutputThatCannotBeWrittenFailsTheCommand) {
+    fs::create_directories(root / "alpha");
+    EXPECT_EQ(runTool(modsDir() + " list >/dev/full").exitCode, 1);
+    EXPECT_EQ(runTool(modsDir() + " list --json >/dev/full").exitCode, 1);
+    EXPECT_EQ(runTool("--help >/dev/full").exitCode, 1);
+}
+
 TEST_F(CliListTest, EmptyOrMissingFolderListsNothing) {
     EXPECT_EQ(runTool(modsDir() + " list").out, "");
     EXPECT_EQ(runTool("--mods-dir " + shellWord((root / "missing").string()) + " list --json").out, "[]\n");
