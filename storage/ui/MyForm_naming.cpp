@@ -2,6 +2,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QValidator>
 
@@ -105,6 +106,8 @@ void MyForm::button_save_locally_Click() {
     }
 
     SetStatus(std::string("Exporting mod... Please wait"));
+    // Disabling the panel takes the focus from it; it goes back afterwards.
+    const QPointer<QWidget> focused = focusWidget();
     panel_configuration->setEnabled(false);
     const auto askReplace = [this](const std::filesystem::path& existing) {
         const QString text = QStringLiteral("The folder \"%1\" already exists. Replace the files in it that have "
@@ -125,6 +128,7 @@ void MyForm::button_save_locally_Click() {
                              Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
     }
     panel_configuration->setEnabled(true);
+    if (focused) focused->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace Project1

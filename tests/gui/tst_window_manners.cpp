@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -54,6 +55,7 @@ class WindowMannersTest : public QObject {
 private slots:
     void focusFollowsThePanels();
     void doubleClickOrEnterOnAUsableRowOpensIt();
+    void exportGivesTheFocusBack();
 };
 
 void WindowMannersTest::focusFollowsThePanels() {
@@ -130,6 +132,32 @@ void WindowMannersTest::doubleClickOrEnterOnAUsableRowOpensIt() {
     QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier);
     QVERIFY(form.panel_configuration->isVisible());
     QCOMPARE(form.modName, std::string("Plume"));
+    QVERIFY(dialogs.allAnswersUsed());
+}
+
+void WindowMannersTest::exportGivesTheFocusBack() {
+    guitest::ModsFixture fixture;
+    fixture.writeFile("mods.txt", "Plume\r\n");
+    fixture.addMod("Plume", "0");
+    QTemporaryDir target;
+    QVERIFY(target.isValid());
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    showActive(form);
+    QTest::mouseClick(form.listView_mods->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      rowCentre(form.listView_mods, QStringLiteral("Plume")));
+    QTest::mouseClick(form.button_edit_mod1, Qt::LeftButton);
+    form.textBox_character_name->setText(QStringLiteral("Plume"));
+    form.description1 = QStringLiteral("A brave bird.");
+
+    // The panel is disabled while the copy runs; a user who pressed Export
+    // finds the focus on it again, as before.
+    dialogs.answerFolder(target.path());
+    dialogs.answerMessage(Answer::Ok);
+    QTest::mouseClick(form.button_save_locally, Qt::LeftButton);
+    QCOMPARE(dialogs.messageBoxes().value(0).text, QStringLiteral("Mod export was successful"));
+    QVERIFY(form.panel_configuration->isEnabled());
+    QCOMPARE(focusName(), QStringLiteral("button_save_locally"));
     QVERIFY(dialogs.allAnswersUsed());
 }
 
