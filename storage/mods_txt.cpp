@@ -15,8 +15,8 @@ namespace {
 constexpr const char* kListName = "mods.txt";
 constexpr const char* kTempName = "mods_temp.txt";
 
-// The lines of the old list, nothing when mods.txt is missing; NotRead when
-// it exists but cannot be read in full.
+// The lines of the old list; `missing` when there is no mods.txt,
+// `unreadable` when it exists but cannot be read in full.
 struct OldList {
     bool missing = false;
     bool unreadable = false;
