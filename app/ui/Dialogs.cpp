@@ -1,14 +1,44 @@
 #include "app/ui/Dialogs.h"
 
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 
 namespace Project1 {
 
+namespace {
+
+// Keeps a question open until one of its buttons is pressed: Escape and
+// closing the box are ignored.
+class MustAnswer final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel))
+            return true;
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
 Dialogs::Answer DesktopDialogs::messageBox(QWidget* owner, const QString& text, const QString& caption,
                                            Buttons buttons, Icon icon) {
+    const bool yesNo = buttons != Buttons::Ok;
+    MustAnswer mustAnswer;
     QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::Question, caption, text,
-                    buttons == Buttons::YesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, owner);
+                    yesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, owner);
+    if (yesNo) {
+        box.setDefaultButton(buttons == Buttons::YesNoDefaultNo ? QMessageBox::No : QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+    }
+    if (buttons == Buttons::YesNoMustAnswer) box.installEventFilter(&mustAnswer);
     switch (box.exec()) {
         case QMessageBox::Yes: return Answer::Yes;
         case QMessageBox::No: return Answer::No;

@@ -15,7 +15,12 @@ struct FileDialogSettings {
 
 class Dialogs {
 public:
-    enum class Buttons { Ok, YesNo };
+    // The Yes/No questions differ in what the keyboard answers:
+    //   YesNo            Enter: Yes, Escape: No.
+    //   YesNoDefaultNo   Enter: No, Escape: No; for a Yes that cannot be undone.
+    //   YesNoMustAnswer  Enter: Yes; Escape and the box's close button do
+    //                    nothing, since either answer acts (No drops work).
+    enum class Buttons { Ok, YesNo, YesNoDefaultNo, YesNoMustAnswer };
     enum class Icon { Warning, Question };
     enum class Answer { Ok, Yes, No, Cancel };
 

@@ -85,8 +85,10 @@ void MyForm::button_edit_mod1_Click() {
 void MyForm::checkEditId() { editId = rookvale::readWorkshopId(modFolder()).id; }
 
 void MyForm::button_back_Click() {
+    // Escape must not leave the editor dropping the edits: the question needs
+    // an answer.
     const auto answer = dialogs().messageBox(this, QStringLiteral("Save changes?"), QStringLiteral("Warning"),
-                                             Dialogs::Buttons::YesNo, Dialogs::Icon::Question);
+                                             Dialogs::Buttons::YesNoMustAnswer, Dialogs::Icon::Question);
     // A save that could not write its files has told the user; staying in the
     // editor keeps every edit.
     if (answer == Dialogs::Answer::Yes && !saveIni()) return;
@@ -101,7 +103,7 @@ void MyForm::button_delete_mod_Click() {
     if (!row) return;
     const auto answer = dialogs().messageBox(
         this, QStringLiteral("This will remove the mod completely from Steam and locally. Are you sure?"),
-        QStringLiteral("Warning"), Dialogs::Buttons::YesNo, Dialogs::Icon::Question);
+        QStringLiteral("Warning"), Dialogs::Buttons::YesNoDefaultNo, Dialogs::Icon::Question);
     if (answer != Dialogs::Answer::Yes) return;
 
     // The selection must not change while the command runs.

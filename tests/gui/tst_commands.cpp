@@ -147,7 +147,7 @@ void CommandsTest::createNameFillBackEditExportDelete() {
     dialogs.answerMessage(Answer::Yes);
     QTest::mouseClick(form.button_back, Qt::LeftButton);
     QCOMPARE(message(dialogs, 0), QStringLiteral("Warning | Save changes?"));
-    QCOMPARE(dialogs.messageBoxes()[0].buttons, Buttons::YesNo);
+    QCOMPARE(dialogs.messageBoxes()[0].buttons, Buttons::YesNoMustAnswer);
     QCOMPARE(dialogs.messageBoxes()[0].icon, Icon::Question);
     QVERIFY(form.panel_launch_window->isVisible());
     QVERIFY(!form.panel_configuration->isVisible());

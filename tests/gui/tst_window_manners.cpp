@@ -4,10 +4,12 @@
 // the file dialogs.
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "app/ui/MyForm.h"
@@ -16,6 +18,7 @@
 
 using Project1::MyForm;
 using Answer = Project1::Dialogs::Answer;
+using Buttons = Project1::Dialogs::Buttons;
 
 namespace {
 
@@ -56,6 +59,9 @@ private slots:
     void focusFollowsThePanels();
     void doubleClickOrEnterOnAUsableRowOpensIt();
     void exportGivesTheFocusBack();
+    void questionsTakeTheSafeKeyboardAnswer_data();
+    void questionsTakeTheSafeKeyboardAnswer();
+    void deleteAndBackAskTheirWay();
 };
 
 void WindowMannersTest::focusFollowsThePanels() {
@@ -159,6 +165,76 @@ void WindowMannersTest::exportGivesTheFocusBack() {
     QVERIFY(form.panel_configuration->isEnabled());
     QCOMPARE(focusName(), QStringLiteral("button_save_locally"));
     QVERIFY(dialogs.allAnswersUsed());
+}
+
+void WindowMannersTest::questionsTakeTheSafeKeyboardAnswer_data() {
+    QTest::addColumn<Buttons>("buttons");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("staysOpen");
+    QTest::addColumn<Answer>("answer");  // when it stays open: after a click on No
+    QTest::newRow("YesNo, Enter") << Buttons::YesNo << int(Qt::Key_Return) << false << Answer::Yes;
+    QTest::newRow("YesNo, Escape") << Buttons::YesNo << int(Qt::Key_Escape) << false << Answer::No;
+    QTest::newRow("DefaultNo, Enter") << Buttons::YesNoDefaultNo << int(Qt::Key_Return) << false << Answer::No;
+    QTest::newRow("DefaultNo, Escape") << Buttons::YesNoDefaultNo << int(Qt::Key_Escape) << false << Answer::No;
+    QTest::newRow("MustAnswer, Enter") << Buttons::YesNoMustAnswer << int(Qt::Key_Return) << false << Answer::Yes;
+    QTest::newRow("MustAnswer, Escape") << Buttons::YesNoMustAnswer << int(Qt::Key_Escape) << true << Answer::No;
+    QTest::newRow("Ok, Escape") << Buttons::Ok << int(Qt::Key_Escape) << false << Answer::Ok;
+}
+
+// The desktop's own message box, answered from the keyboard.
+void WindowMannersTest::questionsTakeTheSafeKeyboardAnswer() {
+    QFETCH(Buttons, buttons);
+    QFETCH(int, key);
+    QFETCH(bool, staysOpen);
+    QFETCH(Answer, answer);
+    QWidget owner;
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+
+    bool open = false;
+    bool closeRefused = false;
+    bool seen = false;
+    QWidget* parent = nullptr;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        seen = true;
+        parent = box->parentWidget();
+        QTest::keyClick(box, Qt::Key(key));
+        open = box->isVisible();
+        if (!open) return;
+        box->close();
+        closeRefused = box->isVisible();
+        if (QAbstractButton* no = box->button(QMessageBox::No)) no->click();
+    });
+    Project1::DesktopDialogs desktop;
+    const Answer got = desktop.messageBox(&owner, QStringLiteral("Sure?"), QStringLiteral("Warning"), buttons,
+                                          Project1::Dialogs::Icon::Question);
+    QVERIFY(seen);
+    QCOMPARE(parent, &owner);
+    QCOMPARE(open, staysOpen);
+    QCOMPARE(closeRefused, staysOpen);
+    QCOMPARE(got, answer);
+}
+
+void WindowMannersTest::deleteAndBackAskTheirWay() {
+    guitest::ModsFixture fixture;
+    fixture.writeFile("mods.txt", "Plume\r\n");
+    fixture.addMod("Plume", "0");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    showActive(form);
+    QTest::mouseClick(form.listView_mods->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      rowCentre(form.listView_mods, QStringLiteral("Plume")));
+    dialogs.answerMessage(Answer::No);
+    QTest::mouseClick(form.button_delete_mod, Qt::LeftButton);
+    QTest::mouseClick(form.button_edit_mod1, Qt::LeftButton);
+    dialogs.answerMessage(Answer::No);
+    QTest::mouseClick(form.button_back, Qt::LeftButton);
+    const auto boxes = dialogs.messageBoxes();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[0].buttons, Buttons::YesNoDefaultNo);  // removing a mod is the one step that cannot be undone
+    QCOMPARE(boxes[1].buttons, Buttons::YesNoMustAnswer);  // Escape would drop the edits
 }
 
 QTEST_MAIN(WindowMannersTest)

@@ -53,7 +53,7 @@ ScriptedDialogs::Answer ScriptedDialogs::messageBox(QWidget*, const QString& tex
     calls_.append(call);
     if (!call.expected) {
         failUnexpected(call);
-        return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+        return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
     }
     const Answer answer = messageAnswers_.front();
     messageAnswers_.pop_front();
@@ -96,7 +96,13 @@ const char* toString(Project1::Dialogs::Answer answer) {
 }
 
 const char* toString(Project1::Dialogs::Buttons buttons) {
-    return buttons == Project1::Dialogs::Buttons::YesNo ? "YesNo" : "Ok";
+    switch (buttons) {
+        case Project1::Dialogs::Buttons::Ok: return "Ok";
+        case Project1::Dialogs::Buttons::YesNo: return "YesNo";
+        case Project1::Dialogs::Buttons::YesNoDefaultNo: return "YesNoDefaultNo";
+        case Project1::Dialogs::Buttons::YesNoMustAnswer: return "YesNoMustAnswer";
+    }
+    return "?";
 }
 
 const char* toString(Project1::Dialogs::Icon icon) {
