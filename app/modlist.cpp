@@ -8,17 +8,6 @@
 #include "platform/text.h"
 
 namespace rookvale {
-bool isNameCharacter(char32_t c) {
-    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9') || c == U'_';
-}
-
-bool isValidModName(std::string_view name) {
-    if (name.empty()) return false;
-    for (const char c : name)
-        if (!isNameCharacter(static_cast<unsigned char>(c))) return false;
-    return true;
-}
-
 std::optional<std::int64_t> readIdCell(std::string_view cell) {
     cell = platform::trimCSpace(cell);
     if (!cell.empty() && cell.front() == '+') {

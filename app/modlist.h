@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "storage/naming.h"  // isValidModName, the name rule of the rows
+
 namespace rookvale {
 
 // One row of the mod list: five cells of narrow (Windows-1252) text, in the
@@ -28,12 +30,6 @@ inline constexpr std::string_view kNo = "No";
 inline constexpr std::string_view kLoadingFailed = "Loading failed";
 inline constexpr std::string_view kBadNameError = "Only a-z, A-Z, 0-9 and _ symbols allowed";
 inline constexpr std::string_view kDuplicateIdError = "Duplicate Steam Item ID detected in metadata";
-
-// The characters of a mod name: a-z, A-Z, 0-9 and _.
-bool isNameCharacter(char32_t c);
-
-// The name rule: the whole name matches ^[a-zA-Z0-9_]+$.
-bool isValidModName(std::string_view name);
 
 // An ID cell (or ID text) read as a signed 64-bit decimal integer: blanks
 // around it and one leading sign are accepted. Nothing for an empty cell, a

@@ -2,11 +2,20 @@
 
 #include <system_error>
 
-#include "app/modlist.h"
-
 namespace rookvale {
 
 namespace fs = std::filesystem;
+
+bool isNameCharacter(char32_t c) {
+    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9') || c == U'_';
+}
+
+bool isValidModName(std::string_view name) {
+    if (name.empty()) return false;
+    for (const char c : name)
+        if (!isNameCharacter(static_cast<unsigned char>(c))) return false;
+    return true;
+}
 
 bool passesTypingFilter(char32_t typed) { return isNameCharacter(typed) || typed == U'\b'; }
 

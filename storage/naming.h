@@ -14,6 +14,12 @@ inline constexpr std::string_view kMarkNameExists = "Such mod name already exist
 inline constexpr std::string_view kMarkCannotSave = "Cannot save, choose another name!";
 inline constexpr std::string_view kMarkBadSymbols = "Only a-z, A-Z, 0-9 and _ symbols allowed";
 
+// The characters of a mod name: a-z, A-Z, 0-9 and _.
+bool isNameCharacter(char32_t c);
+
+// The name rule: the whole name matches ^[a-zA-Z0-9_]+$.
+bool isValidModName(std::string_view name);
+
 // The typing filter of the mod name box: letters a-z and A-Z, digits, "_" and
 // backspace (U+0008) pass; every other character is dropped.
 bool passesTypingFilter(char32_t typed);
