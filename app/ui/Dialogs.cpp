@@ -1,6 +1,7 @@
 #include "app/ui/Dialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 
@@ -52,14 +53,17 @@ std::optional<QString> DesktopDialogs::openFile(QWidget* owner, const FileDialog
     QString filter = settings.filter;
     const auto bar = filter.indexOf(QLatin1Char('|'));
     if (bar >= 0) filter = filter.left(bar) + QStringLiteral(" (") + filter.mid(bar + 1) + QStringLiteral(")");
-    const QString chosen = QFileDialog::getOpenFileName(owner, settings.title, QString(), filter);
+    QString& folder = lastFolders_[settings.title];
+    const QString chosen = QFileDialog::getOpenFileName(owner, settings.title, folder, filter);
     if (chosen.isEmpty()) return std::nullopt;
+    folder = QFileInfo(chosen).absolutePath();
     return chosen;
 }
 
 std::optional<QString> DesktopDialogs::chooseFolder(QWidget* owner) {
-    const QString chosen = QFileDialog::getExistingDirectory(owner);
+    const QString chosen = QFileDialog::getExistingDirectory(owner, QString(), lastChosenFolder_);
     if (chosen.isEmpty()) return std::nullopt;
+    lastChosenFolder_ = chosen;
     return chosen;
 }
 

@@ -2,6 +2,7 @@
 // Every message box and file or folder dialog of the window goes through this
 // one interface, so that tests can answer them.
 #include <QString>
+#include <map>
 #include <optional>
 
 class QWidget;
@@ -33,13 +34,18 @@ public:
     virtual std::optional<QString> chooseFolder(QWidget* owner) = 0;
 };
 
-// The real dialogs of the desktop.
+// The real dialogs of the desktop. Each file dialog (told apart by its
+// title) and the folder picker open where the user last chose something.
 class DesktopDialogs final : public Dialogs {
 public:
     Answer messageBox(QWidget* owner, const QString& text, const QString& caption, Buttons buttons,
                       Icon icon) override;
     std::optional<QString> openFile(QWidget* owner, const FileDialogSettings& settings) override;
     std::optional<QString> chooseFolder(QWidget* owner) override;
+
+private:
+    std::map<QString, QString> lastFolders_;  // file dialog title -> folder of the last chosen file
+    QString lastChosenFolder_;
 };
 
 }  // namespace Project1

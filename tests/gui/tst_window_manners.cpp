@@ -3,6 +3,9 @@
 // from its row, and the keyboard answers of message boxes and the memory of
 // the file dialogs.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -62,6 +65,7 @@ private slots:
     void questionsTakeTheSafeKeyboardAnswer_data();
     void questionsTakeTheSafeKeyboardAnswer();
     void deleteAndBackAskTheirWay();
+    void fileDialogsOpenWhereTheLastChoiceWas();
 };
 
 void WindowMannersTest::focusFollowsThePanels() {
@@ -235,6 +239,74 @@ void WindowMannersTest::deleteAndBackAskTheirWay() {
     QCOMPARE(boxes.size(), 2);
     QCOMPARE(boxes[0].buttons, Buttons::YesNoDefaultNo);  // removing a mod is the one step that cannot be undone
     QCOMPARE(boxes[1].buttons, Buttons::YesNoMustAnswer);  // Escape would drop the edits
+}
+
+namespace {
+
+// Opens a desktop file or folder dialog through `open`, notes the folder it
+// shows, and confirms `choice` in it (cancels when `choice` is empty). With
+// `typedFrom`, the user goes to that folder and types `choice` relative to it
+// into the name box, so the dialog never shows the chosen file's folder.
+template <typename Open>
+QString shownFolderThenChoose(Open open, const QString& choice, std::optional<QString>* result,
+                              const QString& typedFrom = QString()) {
+    QString shown = QStringLiteral("(no dialog)");
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        shown = dialog->directory().absolutePath();
+        if (choice.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        if (!typedFrom.isEmpty()) dialog->setDirectory(typedFrom);
+        dialog->selectFile(typedFrom.isEmpty() ? choice : QDir(typedFrom).relativeFilePath(choice));
+        static_cast<QDialog*>(dialog)->accept();  // as the Open button does
+    });
+    *result = open();
+    return shown;
+}
+
+}  // namespace
+
+void WindowMannersTest::fileDialogsOpenWhereTheLastChoiceWas() {
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString sprites = root.filePath(QStringLiteral("sprites"));
+    const QString exports = root.filePath(QStringLiteral("exports"));
+    const QString sounds = root.filePath(QStringLiteral("sounds"));
+    QVERIFY(QDir().mkpath(sprites) && QDir().mkpath(sounds) && QDir().mkpath(exports));
+    QFile png(sprites + QStringLiteral("/idle.png"));
+    QFile ogg(sounds + QStringLiteral("/hit.ogg"));
+    QVERIFY(png.open(QIODevice::WriteOnly) && ogg.open(QIODevice::WriteOnly));
+    png.close();
+    ogg.close();
+    QWidget owner;
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    Project1::DesktopDialogs desktop;
+    const Project1::FileDialogSettings image{QStringLiteral(".png File|*.png"), QStringLiteral("Please select .png image file")};
+    const Project1::FileDialogSettings sound{QStringLiteral(".ogg File|*.ogg"), QStringLiteral("Please select .ogg sound file")};
+    std::optional<QString> result;
+
+    const QString firstShown = shownFolderThenChoose([&] { return desktop.openFile(&owner, image); },
+                                                     png.fileName(), &result, root.path());
+    QCOMPARE(result, std::optional<QString>(png.fileName()));
+    QVERIFY(firstShown != sprites);
+    // The next sprite is most likely beside the last one, however the user
+    // got there; a cancelled dialog changes nothing.
+    QCOMPARE(shownFolderThenChoose([&] { return desktop.openFile(&owner, image); }, QString(), &result), sprites);
+    QCOMPARE(result, std::nullopt);
+    QCOMPARE(shownFolderThenChoose([&] { return desktop.openFile(&owner, image); }, QString(), &result), sprites);
+    // The sound dialog keeps its own place.
+    shownFolderThenChoose([&] { return desktop.openFile(&owner, sound); }, ogg.fileName(), &result, root.path());
+    QCOMPARE(result, std::optional<QString>(ogg.fileName()));
+    QCOMPARE(shownFolderThenChoose([&] { return desktop.openFile(&owner, image); }, QString(), &result), sprites);
+    QCOMPARE(shownFolderThenChoose([&] { return desktop.openFile(&owner, sound); }, QString(), &result), sounds);
+
+    shownFolderThenChoose([&] { return desktop.chooseFolder(&owner); }, exports, &result, root.path());
+    QCOMPARE(result, std::optional<QString>(exports));
+    QCOMPARE(shownFolderThenChoose([&] { return desktop.chooseFolder(&owner); }, QString(), &result), exports);
 }
 
 QTEST_MAIN(WindowMannersTest)
