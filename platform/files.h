@@ -39,6 +39,11 @@ struct DirEntry {
 // them; nothing when the listing cannot start (errno then tells why).
 std::optional<std::vector<DirEntry>> listDirectory(const std::filesystem::path& folder);
 
+// The whole content of a regular file; nothing when it cannot be read. Other
+// kinds of file (a folder, a pipe, a device behind a link) count as
+// unreadable: reading them could block or never end.
+std::optional<std::string> readRegularFile(const std::filesystem::path& file);
+
 // Writes `bytes` as the whole new content of `file`: into a temporary file in
 // the same folder, flushed to disk, then renamed over the old one. The old
 // file stays untouched when anything fails. Returns a Windows error code.

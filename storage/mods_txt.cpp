@@ -1,8 +1,6 @@
 #include "storage/mods_txt.h"
 
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <ostream>
 #include <system_error>
@@ -31,17 +29,13 @@ OldList readOldList(const std::filesystem::path& file) {
         list.missing = true;
         return list;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (ec || !in.is_open() || std::filesystem::is_directory(status)) {
+    // A folder or a pipe in its place is no list: reading a pipe could block.
+    const std::optional<std::string> bytes = platform::readRegularFile(file);
+    if (!bytes) {
         list.unreadable = true;
         return list;
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        list.unreadable = true;
-        return list;
-    }
-    list.lines = splitModsTxtLines(bytes);
+    list.lines = splitModsTxtLines(*bytes);
     return list;
 }
 

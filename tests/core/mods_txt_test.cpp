@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "storage/mods_txt.h"
+
+#include <sys/stat.h>
 #include "tests/core/commands_fixture.h"
 
 namespace rookvale {
@@ -90,6 +92,14 @@ TEST_F(ModsTxt, AListThatCannotBeReadIsLeftAlone) {
     EXPECT_EQ(createInModsTxt(root, "alpha", err), ModsTxtOutcome::NotRead);
     EXPECT_EQ(err.str(), "Error: coudn't open file\n");
     EXPECT_EQ(read(root / "mods.txt" / "keep"), "x");
+}
+
+TEST_F(ModsTxt, APipeNamedModsTxtIsNotReadAndStays) {
+    // Reading a pipe without a writer would block the editor for good.
+    ASSERT_EQ(::mkfifo((root / "mods.txt").c_str(), 0644), 0);
+    EXPECT_EQ(createInModsTxt(root, "alpha", err), ModsTxtOutcome::NotRead);
+    EXPECT_EQ(err.str(), "Error: coudn't open file\n");
+    EXPECT_TRUE(fs::is_fifo(root / "mods.txt"));
 }
 
 TEST_F(ModsTxt, AListThatCannotBeWrittenIsLeftAlone) {
