@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <vector>
@@ -128,6 +129,11 @@ void makeAssetControls(MyForm& form, std::size_t i, int boxWidth, QWidget* paren
     const rookvale::AssetDef& asset = kAssets[i];
     auto* box = lineEdit(asset.textBox, parent);
     box->setReadOnly(true);
+    // Shown on the window's colour, as read-only boxes are on the desktop, so
+    // that nobody tries to type a path into it.
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    box->setPalette(palette);
     box->setFixedWidth(boxWidth);
     auto* button = named(new QPushButton(QStringLiteral("Import..."), parent), asset.button);
     button->setFixedWidth(kImportButtonWidth);

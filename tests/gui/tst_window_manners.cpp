@@ -3,6 +3,8 @@
 // from its row, and the keyboard answers of message boxes and the memory of
 // the file dialogs.
 #include <QApplication>
+#include <QColor>
+#include <QImage>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -66,6 +68,7 @@ private slots:
     void questionsTakeTheSafeKeyboardAnswer();
     void deleteAndBackAskTheirWay();
     void fileDialogsOpenWhereTheLastChoiceWas();
+    void readOnlyPathBoxesLookReadOnly();
 };
 
 void WindowMannersTest::focusFollowsThePanels() {
@@ -307,6 +310,26 @@ void WindowMannersTest::fileDialogsOpenWhereTheLastChoiceWas() {
     shownFolderThenChoose([&] { return desktop.chooseFolder(&owner); }, exports, &result, root.path());
     QCOMPARE(result, std::optional<QString>(exports));
     QCOMPARE(shownFolderThenChoose([&] { return desktop.chooseFolder(&owner); }, QString(), &result), exports);
+}
+
+// The inside of an empty box as it is drawn.
+QColor insideColour(QWidget* box) {
+    const QImage image = box->grab().toImage();
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+void WindowMannersTest::readOnlyPathBoxesLookReadOnly() {
+    guitest::ModsFixture fixture;
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    showActive(form);
+    QTest::mouseClick(form.button_create_new_mod, Qt::LeftButton);
+    QVERIFY(form.textBox_author->text().isEmpty());
+    const QColor editable = insideColour(form.textBox_author);
+    for (QLineEdit* box : form.assetBoxes) {
+        QVERIFY(box->text().isEmpty());
+        QVERIFY2(insideColour(box) != editable, qPrintable(box->objectName()));
+    }
 }
 
 QTEST_MAIN(WindowMannersTest)
