@@ -1,13 +1,16 @@
 #pragma once
 // A fresh folder for one test, removed afterwards, and small file helpers.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -39,6 +42,25 @@ protected:
 
     fs::path root;
 };
+
+// Runs `body` as an ordinary user, to whom folder permissions apply (they do
+// not stop root): as root, in a child process of user "nobody" after handing
+// it `folder` and everything in it. Gives what `body` returned (0 to 255).
+inline int asOrdinaryUser(const fs::path& folder, const std::function<int()>& body) {
+    if (::geteuid() != 0) return body();
+    constexpr uid_t kNobody = 65534;
+    if (::lchown(folder.c_str(), kNobody, kNobody) != 0) return -1;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (::lchown(entry.path().c_str(), kNobody, kNobody) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(255);
+        ::_exit(body() & 0xff);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 // One run of the built rookvale-mods: exit code, standard output and error.
 struct ModsToolRun {

@@ -54,12 +54,16 @@ TEST_F(TempFolderTest, FailedAtomicWriteLeavesTheOldFile) {
 }
 
 TEST_F(TempFolderTest, AtomicWriteInReadOnlyFolderKeepsTheOldFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "running as root: folder permissions do not stop writes";
+    // As an ordinary user: folder permissions do not stop root.
     const fs::path file = root / "config.ini";
     write(file, "old");
-    fs::permissions(root, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(writeFileAtomically(file, "new"), error::kAccessDenied);
-    fs::permissions(root, fs::perms::owner_all);
+    EXPECT_EQ(asOrdinaryUser(root, [&] {
+                  fs::permissions(root, fs::perms::owner_read | fs::perms::owner_exec);
+                  const auto code = static_cast<int>(writeFileAtomically(file, "new"));
+                  fs::permissions(root, fs::perms::owner_all);
+                  return code;
+              }),
+              static_cast<int>(error::kAccessDenied));
     EXPECT_EQ(read(file), "old");
 }
 
