@@ -17,6 +17,7 @@
 #include "editor/ui/ErrorProvider.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
+#include "support/WindowHelpers.h"
 
 using Project1::MyForm;
 using Answer = Project1::Dialogs::Answer;
@@ -51,12 +52,6 @@ bool selectRow(QTreeWidget* list, const QString& name) {
         return item->isSelected();
     }
     return false;
-}
-
-void showActive(MyForm& form) {
-    form.show();
-    form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
 }
 
 // Puts the focus into `box`, replaces its text by typing, and leaves it.
@@ -95,7 +90,7 @@ void CommandsTest::createNameFillBackEditExportDelete() {
     fixture.addMod("Other");
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
-    showActive(form);
+    QVERIFY(guitest::showActive(form));
 
     // Create New Mod.
     form.tabControl1->setCurrentIndex(2);
@@ -222,7 +217,7 @@ void CommandsTest::backNoKeepsNewMods() {
     fixture.writeFile("mods.txt", "");
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
-    showActive(form);
+    QVERIFY(guitest::showActive(form));
 
     QStringList created;
     for (int i = 0; i < 2; ++i) {
@@ -247,7 +242,7 @@ void CommandsTest::backYesStaysWhenTheSaveFails() {
     fs::create_directories(fixture.modFolder("Plume") / "config.ini");  // a folder where the file must go
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
-    showActive(form);
+    QVERIFY(guitest::showActive(form));
     QVERIFY(selectRow(form.listView_mods, "Plume"));
     QTest::mouseClick(form.button_edit_mod1, Qt::LeftButton);
     retype(form.textBox_character_name, QStringLiteral("Unsaved"), form.textBox_author);
@@ -268,7 +263,7 @@ void CommandsTest::deleteNoChangesNothing() {
     fixture.addMod("Plume", "0");
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
-    showActive(form);
+    QVERIFY(guitest::showActive(form));
     QVERIFY(selectRow(form.listView_mods, "Plume"));
     const QString status = form.toolStripStatusLabel1->text();
 
@@ -293,7 +288,7 @@ void CommandsTest::deleteFailureIsReported() {
     fixture.writeFile("Plume/.keep", "stays");
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
-    showActive(form);
+    QVERIFY(guitest::showActive(form));
     QVERIFY(selectRow(form.listView_mods, "Plume"));
 
     dialogs.answerMessage(Answer::Yes);
@@ -320,7 +315,7 @@ void CommandsTest::editReadsTheWorkshopId() {
         fixture.addMod("Plume", c.id);
         guitest::ScriptedDialogs dialogs;
         MyForm form(&dialogs);
-        showActive(form);
+        QVERIFY(guitest::showActive(form));
         QVERIFY(selectRow(form.listView_mods, "Plume"));
         QTest::mouseClick(form.button_edit_mod1, Qt::LeftButton);
         QCOMPARE(form.editId, c.editId);

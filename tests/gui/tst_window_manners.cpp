@@ -20,6 +20,7 @@
 #include "app/ui/MyForm.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
+#include "support/WindowHelpers.h"
 
 using Project1::MyForm;
 using Answer = Project1::Dialogs::Answer;
@@ -31,12 +32,6 @@ namespace {
 void doubleClick(QTreeWidget* list, const QPoint& at) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-}
-
-void showActive(MyForm& form) {
-    form.show();
-    form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
 }
 
 QTreeWidgetItem* row(const QTreeWidget* list, const QString& name) {
@@ -78,7 +73,7 @@ void WindowMannersTest::focusFollowsThePanels() {
     fixture.addMod("Wren", "0");
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
-    showActive(form);
+    QVERIFY(guitest::showActive(form));
     QCOMPARE(focusName(), QStringLiteral("listView_mods"));
 
     // The editor opens in the mod name box, its text selected: typing
@@ -121,7 +116,7 @@ void WindowMannersTest::doubleClickOrEnterOnAUsableRowOpensIt() {
     fixture.addMod("bad name", "0");
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
-    showActive(form);
+    QVERIFY(guitest::showActive(form));
     QTreeWidget* list = form.listView_mods;
 
     // A row that "Edit Mod" refuses opens neither way.
@@ -156,7 +151,7 @@ void WindowMannersTest::exportGivesTheFocusBack() {
     QVERIFY(target.isValid());
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
-    showActive(form);
+    QVERIFY(guitest::showActive(form));
     QTest::mouseClick(form.listView_mods->viewport(), Qt::LeftButton, Qt::NoModifier,
                       rowCentre(form.listView_mods, QStringLiteral("Plume")));
     QTest::mouseClick(form.button_edit_mod1, Qt::LeftButton);
@@ -230,7 +225,7 @@ void WindowMannersTest::deleteAndBackAskTheirWay() {
     fixture.addMod("Plume", "0");
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
-    showActive(form);
+    QVERIFY(guitest::showActive(form));
     QTest::mouseClick(form.listView_mods->viewport(), Qt::LeftButton, Qt::NoModifier,
                       rowCentre(form.listView_mods, QStringLiteral("Plume")));
     dialogs.answerMessage(Answer::No);
@@ -322,7 +317,7 @@ void WindowMannersTest::readOnlyPathBoxesLookReadOnly() {
     guitest::ModsFixture fixture;
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
-    showActive(form);
+    QVERIFY(guitest::showActive(form));
     QTest::mouseClick(form.button_create_new_mod, Qt::LeftButton);
     QVERIFY(form.textBox_author->text().isEmpty());
     const QColor editable = insideColour(form.textBox_author);
