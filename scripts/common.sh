@@ -9,6 +9,7 @@ ROOKVALE_PACKAGES=(
   qt6-base-dev libgl-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  desktop-file-utils
 )
 
 ROOKVALE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -35,12 +36,42 @@ ensure_packages() {
   fi
 }
 
-# Configures (once) and builds everything in build/.
-build_all() {
+# Configures build/ once; later calls only refresh it.
+configure_build() {
   if [ -f "$ROOKVALE_BUILD/CMakeCache.txt" ]; then
     cmake -S "$ROOKVALE_ROOT" -B "$ROOKVALE_BUILD" >/dev/null
   else
+    echo "Configuring the build in build/ ..."
     cmake -S "$ROOKVALE_ROOT" -B "$ROOKVALE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release
   fi
+}
+
+# Configures (once) and builds everything in build/.
+build_all() {
+  configure_build
+  echo "Building everything (programs, tests, benchmarks) in build/ ..."
   cmake --build "$ROOKVALE_BUILD"
+}
+
+# The programs ./scripts/run starts: the editor, the command-line tool and,
+# where the source tree has it, the Workshop service.
+program_targets() {
+  local targets=(rookvale-editor rookvale-mods)
+  local known
+  known="$(cmake --build "$ROOKVALE_BUILD" -- -t targets all 2>/dev/null || true)"
+  if grep -q '^rookvale-workshop:' <<<"$known"; then
+    targets+=(rookvale-workshop)
+  fi
+  echo "${targets[@]}"
+}
+
+# Configures (once) and builds only the programs, not the tests and
+# benchmarks, saying what it builds.
+build_programs() {
+  configure_build
+  local targets
+  read -r -a targets <<<"$(program_targets)"
+  echo "Building ${targets[*]} in build/ (tests and benchmarks are left to ./scripts/test) ..."
+  cmake --build "$ROOKVALE_BUILD" --target "${targets[@]}"
+  echo "Built ${targets[*]}."
 }
