@@ -2,14 +2,14 @@
 # needs, and the out-of-tree build in build/. Sourced, not run.
 
 # Everything a fresh Debian 12 needs to build the editor, the command-line
-# tool, the tests and the benchmarks, and to show Qt widgets offscreen or
-# under a virtual X display.
+# tool, the tests and the benchmarks, to show Qt widgets offscreen or under a
+# virtual X display, and to check the installed desktop entry and manual page.
 ROOKVALE_PACKAGES=(
   cmake ninja-build g++
   qt6-base-dev libgl-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
-  desktop-file-utils
+  desktop-file-utils groff-base
 )
 
 ROOKVALE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

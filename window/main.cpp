@@ -4,6 +4,8 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // Ties the window to its desktop entry (icon and name in docks and task bars).
+    QGuiApplication::setDesktopFileName(QStringLiteral("rookvale-editor"));
     Project1::MyForm form;
     form.show();
     app.exec();

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix, as a packager would, and checks
+# what lands there:
+#
+#     install_test.sh BUILD_DIR "PROGRAM;PROGRAM..."
+#
+# - every program in bin/, and the installed rookvale-mods runs;
+# - the editor's desktop entry passes desktop-file-validate, starts a program
+#   that was installed and names an icon that the hicolor theme holds at the
+#   usual sizes, each PNG as large as its folder says;
+# - the manual page of rookvale-mods renders without warnings and lists
+#   every option and command that the installed program's --help lists.
+set -euo pipefail
+build=$1
+IFS=';' read -r -a programs <<<"$2"
+
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+for program in "${programs[@]}"; do
+  [ -f "$prefix/bin/$program" ] && [ -x "$prefix/bin/$program" ] || fail "bin/$program is not installed"
+done
+"$prefix/bin/rookvale-mods" --version >/dev/null || fail "the installed rookvale-mods does not run"
+
+# A PNG's width and height, from its header.
+png_size() {
+  local bytes
+  read -r -a bytes < <(od -An -tu1 -j16 -N8 "$1")
+  echo "$(((bytes[0] << 24) | (bytes[1] << 16) | (bytes[2] << 8) | bytes[3]))x$(((bytes[4] << 24) | (bytes[5] << 16) | (bytes[6] << 8) | bytes[7]))"
+}
+
+if [[ " ${programs[*]} " == *" rookvale-editor "* ]]; then
+  entry="$prefix/share/applications/rookvale-editor.desktop"
+  if [ ! -f "$entry" ]; then
+    fail "no desktop entry in share/applications"
+  else
+    report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate refuses the entry: $report"
+    [ -z "$report" ] || fail "desktop-file-validate warns: $report"
+    exec_line=$(sed -n 's/^Exec=//p' "$entry")
+    [ -x "$prefix/bin/${exec_line%% *}" ] || fail "Exec=$exec_line names no installed program"
+    icon=$(sed -n 's/^Icon=//p' "$entry")
+    [ -n "$icon" ] || fail "the entry names no icon"
+    for size in 16 24 32 48 64 128 256; do
+      [ -f "$prefix/share/icons/hicolor/${size}x${size}/apps/$icon.png" ] || fail "no ${size}x${size} icon"
+    done
+    shopt -s nullglob
+    for png in "$prefix"/share/icons/hicolor/*/apps/"$icon".png; do
+      folder=$(basename "$(dirname "$(dirname "$png")")")
+      [ "$(head -c 8 "$png" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || fail "$png is not a PNG"
+      [ "$(png_size "$png")" = "$folder" ] || fail "$png is $(png_size "$png") pixels, not $folder"
+    done
+  fi
+fi
+
+page="$prefix/share/man/man1/rookvale-mods.1"
+if [ ! -f "$page" ]; then
+  fail "no manual page share/man/man1/rookvale-mods.1"
+else
+  warnings=$(groff -man -Tascii -ww -z "$page" 2>&1)
+  [ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
+  rendered=$(groff -man -Tascii -P-cbou "$page" 2>/dev/null | tr -s ' ')
+  grep -q '^NAME$' <<<"$rendered" || fail "the manual page has no NAME section"
+  # Each option and command line of --help (the indented lines).
+  while IFS= read -r line; do
+    squeezed=$(tr -s ' ' <<<"$line")
+    grep -qF -- "$squeezed" <<<"$rendered" || fail "the manual page lacks: $line"
+  done < <("$prefix/bin/rookvale-mods" --help | grep '^  ')
+fi
+
+[ "$failures" -eq 0 ] || exit 1
+echo "installed and checked in $prefix"
