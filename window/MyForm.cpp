@@ -269,6 +269,7 @@ void MyForm::InitializeComponent() {
     wireEditorPages();
     wireStorageControls();
     wireNamingControls();
+    wireSaveShortcut();
 }
 
 void MyForm::SetStatus(const std::string& text) {

@@ -12,6 +12,7 @@
 //   MyForm_assets.cpp          mod folder, imports, asset checks, mods.txt
 //   MyForm_naming.cpp          renaming through the mod name box, export
 //   MyForm_settings_files.cpp  saveIni, loadConfigData
+//   MyForm_save_shortcut.cpp   Ctrl+S, saving without leaving the editor
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -108,11 +109,16 @@ public:
     void button_save_locally_Click();
 
     // ---- Settings files (MyForm_settings_files.cpp) -----------------------
-    // Writes both files; false (after telling the user) when one could not
-    // be written.
-    bool saveIni();
+    // Writes both files; false (after telling the user, and with the reason
+    // in `failure` when given) when one could not be written.
+    bool saveIni(QString* failure = nullptr);
     void loadConfigData();
     rookvale::ModSettings collectSettings() const;  // the controls' values as plain values
+
+    // ---- Additions for modders, one file each ------------------------------
+    // Ctrl+S (MyForm_save_shortcut.cpp): saves the open mod as "Back" with
+    // "Yes" does, without leaving the editor, and says so on the status line.
+    void saveInPlace();
 
     // ---- Controls: frame (Part of the window layout) ----------------------
     QWidget* panel_configuration = nullptr;
@@ -235,6 +241,7 @@ private:
     void wireNamingControls();         // mod name box and Export (MyForm_naming.cpp)
     bool editorEventFilter(QObject* watched, QEvent* event);   // focus events of the pages (MyForm_editor.cpp)
     bool namingEventFilter(QObject* watched, QEvent* event);   // mod name box (MyForm_naming.cpp)
+    void wireSaveShortcut();           // Ctrl+S (MyForm_save_shortcut.cpp)
 
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_ = nullptr;

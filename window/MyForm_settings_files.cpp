@@ -40,10 +40,11 @@ rookvale::ModSettings MyForm::collectSettings() const {
     return s;
 }
 
-bool MyForm::saveIni() {
+bool MyForm::saveIni(QString* failure) {
     const rookvale::SaveOutcome outcome = rookvale::saveModFiles(modFolder(), collectSettings());
     editId = outcome.workshopId.id;
     if (outcome.ok()) return true;
+    if (failure) *failure = qs(rookvale::saveFailureText(outcome));
     // Each file was replaced whole or not at all; say which one kept its old
     // content so that the user does not leave the editor believing it saved.
     dialogs().messageBox(this,
