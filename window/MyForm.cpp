@@ -270,6 +270,7 @@ void MyForm::InitializeComponent() {
     wireStorageControls();
     wireNamingControls();
     wireSaveShortcut();
+    wireTypeAhead();
 }
 
 void MyForm::SetStatus(const std::string& text) {

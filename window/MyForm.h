@@ -13,6 +13,7 @@
 //   MyForm_naming.cpp          renaming through the mod name box, export
 //   MyForm_settings_files.cpp  saveIni, loadConfigData
 //   MyForm_save_shortcut.cpp   Ctrl+S, saving without leaving the editor
+//   MyForm_type_ahead.cpp      typing on the mod list finds a mod
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -242,6 +243,7 @@ private:
     bool editorEventFilter(QObject* watched, QEvent* event);   // focus events of the pages (MyForm_editor.cpp)
     bool namingEventFilter(QObject* watched, QEvent* event);   // mod name box (MyForm_naming.cpp)
     void wireSaveShortcut();           // Ctrl+S (MyForm_save_shortcut.cpp)
+    void wireTypeAhead();              // typing on the mod list (MyForm_type_ahead.cpp)
 
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_ = nullptr;
