@@ -271,6 +271,7 @@ void MyForm::InitializeComponent() {
     wireNamingControls();
     wireSaveShortcut();
     wireTypeAhead();
+    wireDropTargets();
 }
 
 void MyForm::SetStatus(const std::string& text) {

@@ -14,6 +14,7 @@
 //   MyForm_settings_files.cpp  saveIni, loadConfigData
 //   MyForm_save_shortcut.cpp   Ctrl+S, saving without leaving the editor
 //   MyForm_type_ahead.cpp      typing on the mod list finds a mod
+//   MyForm_dragdrop.cpp        files dropped on asset rows and pages
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -97,6 +98,9 @@ public:
     // The 23 import buttons share this one operation; `asset` indexes kAssets
     // (whose rows also name each button's click handler).
     void importAsset(std::size_t asset);
+    // The import's steps after the dialog, for the file `file`: shows it in
+    // the asset's box, copies it, sets or clears the mark; true when copied.
+    bool importAssetFrom(std::size_t asset, const QString& file);
     void checkImageFilesOfMod();
     void checkSoundFilesOfMod();
     void createInModsTxt(const std::string& name);
@@ -244,6 +248,7 @@ private:
     bool namingEventFilter(QObject* watched, QEvent* event);   // mod name box (MyForm_naming.cpp)
     void wireSaveShortcut();           // Ctrl+S (MyForm_save_shortcut.cpp)
     void wireTypeAhead();              // typing on the mod list (MyForm_type_ahead.cpp)
+    void wireDropTargets();            // files dropped on assets and pages (MyForm_dragdrop.cpp)
 
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_ = nullptr;

@@ -35,14 +35,19 @@ void MyForm::CreateModFolder() {
 }
 
 void MyForm::importAsset(std::size_t asset) {
-    const rookvale::AssetDef& def = rookvale::kAssets.at(asset);
-    const bool image = def.kind == rookvale::AssetKind::Image;
+    const bool image = rookvale::kAssets.at(asset).kind == rookvale::AssetKind::Image;
     const std::optional<QString> chosen = dialogs().openFile(this, image ? import_image : import_sound);
     if (!chosen) return;
-    assetBoxes[asset]->setText(*chosen);
-    const bool copied = rookvale::importAssetFile(modFolder(), asset, chosenPath(*chosen));
+    importAssetFrom(asset, *chosen);
+}
+
+bool MyForm::importAssetFrom(std::size_t asset, const QString& file) {
+    assetBoxes[asset]->setText(file);
+    const bool copied = rookvale::importAssetFile(modFolder(), asset, chosenPath(file));
     // Only images are required; a sound's copy is not looked at.
-    if (image) errorProvider->SetError(assetBoxes[asset], copied ? QString() : qs(rookvale::kMissingImage));
+    if (rookvale::kAssets.at(asset).kind == rookvale::AssetKind::Image)
+        errorProvider->SetError(assetBoxes[asset], copied ? QString() : qs(rookvale::kMissingImage));
+    return copied;
 }
 
 namespace {

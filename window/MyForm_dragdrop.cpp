@@ -1,0 +1,140 @@
+// Files dropped from the desktop's file manager:
+// - one .png on an image asset's box or button, or one .ogg on a sound's, is
+//   imported as that button's import does (same copy, same marks);
+// - files dropped on the Sprites or Sounds page are each imported as the
+//   asset whose file name they carry (idle.png, die.ogg, ...); the status line
+//   says how many were taken and which names matched no asset.
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QHash>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+#include <optional>
+
+#include "window/MyForm.h"
+#include "base/assets.h"
+
+namespace Project1 {
+namespace {
+
+struct DropTarget {
+    std::optional<std::size_t> asset;  // a box or button: the asset it imports
+    bool byName = false;               // the Sprites or Sounds page: assets by file name
+};
+
+// The files a drag carries, as local paths; nothing for a remote link.
+struct DraggedFiles {
+    QStringList local;
+    QStringList remote;  // their names, for the report
+};
+
+DraggedFiles draggedFiles(const QMimeData* mime) {
+    DraggedFiles files;
+    if (!mime || !mime->hasUrls()) return files;
+    for (const QUrl& url : mime->urls()) {
+        if (url.isLocalFile())
+            files.local << url.toLocalFile();
+        else
+            files.remote << url.fileName();
+    }
+    return files;
+}
+
+bool fitsAsset(std::size_t asset, const QString& file) {
+    const bool image = rookvale::kAssets[asset].kind == rookvale::AssetKind::Image;
+    return file.endsWith(image ? QStringLiteral(".png") : QStringLiteral(".ogg"), Qt::CaseInsensitive) &&
+           QFileInfo(file).isFile();
+}
+
+// What dropping `files` on `target` does: import one asset, import by names,
+// or nothing.
+enum class DropKind { None, OneAsset, ByName };
+
+DropKind dropKind(const DropTarget& target, const DraggedFiles& files) {
+    const int count = int(files.local.size() + files.remote.size());
+    if (target.asset && count == 1 && files.local.size() == 1 && fitsAsset(*target.asset, files.local.first()))
+        return DropKind::OneAsset;
+    if (target.byName && count > 0 && !(target.asset && count == 1)) return DropKind::ByName;
+    return DropKind::None;
+}
+
+QString importReport(int taken, const QStringList& unmatched, const QStringList& notCopied) {
+    QString text = taken == 1 ? QStringLiteral("Imported 1 file") : QStringLiteral("Imported %1 files").arg(taken);
+    if (!notCopied.isEmpty()) text += QStringLiteral("; could not copy: %1").arg(notCopied.join(QStringLiteral(", ")));
+    if (!unmatched.isEmpty())
+        text += QStringLiteral("; no asset is named: %1").arg(unmatched.join(QStringLiteral(", ")));
+    return text;
+}
+
+class AssetDropImporter final : public QObject {
+public:
+    explicit AssetDropImporter(MyForm& form) : QObject(&form), form_(form) {
+        for (QWidget* page : {form.Sprites, form.Sounds}) watch(page, DropTarget{std::nullopt, true});
+        for (std::size_t i = 0; i < rookvale::kAssets.size(); ++i) {
+            const auto page = rookvale::kAssets[i].page;
+            const bool onImportPage = page == rookvale::AssetPage::Sprites || page == rookvale::AssetPage::Sounds;
+            watch(form.assetBoxes[i], DropTarget{i, onImportPage});
+            watch(form.assetButtons[i], DropTarget{i, onImportPage});
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto type = event->type();
+        if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
+        const auto found = targets_.constFind(watched);
+        if (found == targets_.constEnd()) return false;
+        auto* drop = static_cast<QDropEvent*>(event);
+        const DraggedFiles files = draggedFiles(drop->mimeData());
+        const DropKind kind = dropKind(*found, files);
+        if (kind == DropKind::None) {
+            drop->ignore();
+            return true;  // a read-only box takes no dropped text either
+        }
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        if (type == QEvent::Drop) {
+            if (kind == DropKind::OneAsset)
+                form_.importAssetFrom(*found->asset, files.local.first());
+            else
+                importByName(files);
+        }
+        return true;
+    }
+
+private:
+    void watch(QWidget* widget, DropTarget target) {
+        widget->setAcceptDrops(true);
+        widget->installEventFilter(this);
+        targets_.insert(widget, target);
+    }
+
+    void importByName(const DraggedFiles& files) {
+        int taken = 0;
+        QStringList unmatched = files.remote, notCopied;
+        for (const QString& file : files.local) {
+            const QString name = QFileInfo(file).fileName();
+            const auto asset = QFileInfo(file).isFile()
+                                   ? rookvale::findAssetByFileName(name.toStdString())
+                                   : std::nullopt;
+            if (!asset)
+                unmatched << name;
+            else if (form_.importAssetFrom(*asset, file))
+                ++taken;
+            else
+                notCopied << name;
+        }
+        form_.SetStatus(importReport(taken, unmatched, notCopied));
+    }
+
+    MyForm& form_;
+    QHash<QObject*, DropTarget> targets_;
+};
+
+}  // namespace
+
+void MyForm::wireDropTargets() { new AssetDropImporter(*this); }
+
+}  // namespace Project1
