@@ -272,6 +272,7 @@ void MyForm::InitializeComponent() {
     wireSaveShortcut();
     wireTypeAhead();
     wireDropTargets();
+    wireImageToolTips();
 }
 
 void MyForm::SetStatus(const std::string& text) {

@@ -15,6 +15,7 @@
 //   MyForm_save_shortcut.cpp   Ctrl+S, saving without leaving the editor
 //   MyForm_type_ahead.cpp      typing on the mod list finds a mod
 //   MyForm_dragdrop.cpp        files dropped on asset rows and pages
+//   MyForm_image_tooltips.cpp  the image in an image box's tooltip
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -249,6 +250,7 @@ private:
     void wireSaveShortcut();           // Ctrl+S (MyForm_save_shortcut.cpp)
     void wireTypeAhead();              // typing on the mod list (MyForm_type_ahead.cpp)
     void wireDropTargets();            // files dropped on assets and pages (MyForm_dragdrop.cpp)
+    void wireImageToolTips();          // pictures in the image boxes' tooltips (MyForm_image_tooltips.cpp)
 
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_ = nullptr;

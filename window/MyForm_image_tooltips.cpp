@@ -1,0 +1,100 @@
+// Hovering a filled image box (the preview and the thirteen sprites) shows
+// the image in the tooltip, scaled without smoothing so that pixel art stays
+// crisp, with its pixel size and file size; a file that is no readable image
+// says so. An empty box keeps its own tooltip.
+#include <QBuffer>
+#include <QFileInfo>
+#include <QHelpEvent>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QToolTip>
+#include <algorithm>
+
+#include "window/MyForm.h"
+#include "base/assets.h"
+
+namespace Project1 {
+namespace {
+
+// The largest side of the picture in the tooltip, in pixels.
+constexpr int kPictureSide = 256;
+
+// `image` scaled to fit kPictureSide by repeating pixels (whole factors when
+// it grows), over a checkerboard that shows its transparent parts.
+QImage tooltipPicture(const QImage& image) {
+    QSize size = image.size();
+    if (size.width() <= kPictureSide && size.height() <= kPictureSide)
+        size *= std::max(1, std::min(kPictureSide / size.width(), kPictureSide / size.height()));
+    else
+        size = size.scaled(kPictureSide, kPictureSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    QImage picture(size, QImage::Format_ARGB32);
+    QPainter painter(&picture);
+    constexpr int cell = 8;
+    for (int y = 0; y < size.height(); y += cell)
+        for (int x = 0; x < size.width(); x += cell)
+            painter.fillRect(x, y, cell, cell, ((x + y) / cell) % 2 ? QColor(0xcc, 0xcc, 0xcc) : QColor(0xff, 0xff, 0xff));
+    painter.drawImage(QRect(QPoint(0, 0), size), image.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    return picture;
+}
+
+QString dataUrl(const QImage& image) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
+QString imageToolTip(const QString& path, const QString& ownTip) {
+    const QFileInfo info(path);
+    const QString name = info.fileName().toHtmlEscaped();
+    QString html;
+    if (!info.isFile()) {
+        html = QStringLiteral("<b>%1</b><br>The file is not there.").arg(name);
+    } else {
+        const QString bytes = QLocale().formattedDataSize(info.size(), 1, QLocale::DataSizeTraditionalFormat);
+        QImageReader reader(path);
+        reader.setDecideFormatFromContent(true);
+        const QImage image = reader.read();
+        if (image.isNull()) {
+            html = QStringLiteral("<b>%1</b><br>Not a readable image (%2).").arg(name, bytes);
+        } else {
+            const QImage picture = tooltipPicture(image);
+            html = QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\"><br><b>%4</b><br>%5 \u00D7 %6 pixels, %7")
+                       .arg(dataUrl(picture))
+                       .arg(picture.width())
+                       .arg(picture.height())
+                       .arg(name)
+                       .arg(image.width())
+                       .arg(image.height())
+                       .arg(bytes);
+        }
+    }
+    if (!ownTip.isEmpty()) html += QStringLiteral("<br>") + ownTip.toHtmlEscaped();
+    return QStringLiteral("<qt>%1</qt>").arg(html);
+}
+
+class ImageToolTips final : public QObject {
+public:
+    explicit ImageToolTips(MyForm& form) : QObject(&form) {
+        for (std::size_t i = 0; i < rookvale::kImageAssetCount; ++i) form.assetBoxes[i]->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ToolTip) return false;
+        auto* box = qobject_cast<QLineEdit*>(watched);
+        if (!box || box->text().isEmpty()) return false;
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), imageToolTip(box->text(), box->toolTip()),
+                           box);
+        return true;
+    }
+};
+
+}  // namespace
+
+void MyForm::wireImageToolTips() { new ImageToolTips(*this); }
+
+}  // namespace Project1
