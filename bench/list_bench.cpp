@@ -2,7 +2,11 @@
 // same 10,000 steam_metadata.ini files: the scan should cost little more
 // than reading the files it has to read.
 #include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -70,5 +74,51 @@ void BM_PlainReadOfMetadataFiles(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kMods);
 }
 BENCHMARK(BM_PlainReadOfMetadataFiles)->Unit(benchmark::kMillisecond);
+
+// The least any list can do, in plain C: list the folder, then open, read and
+// close each steam_metadata.ini.
+void BM_MinimalReadInC(benchmark::State& state) {
+    const std::string root = modsFolder().string();
+    for (auto _ : state) {
+        std::size_t bytes = 0;
+        DIR* dir = opendir(root.c_str());
+        const int dirFd = dirfd(dir);
+        while (const dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] == '.') continue;
+            char path[512];
+            snprintf(path, sizeof path, "%s/steam_metadata.ini", entry->d_name);
+            const int fd = openat(dirFd, path, O_RDONLY);
+            if (fd < 0) continue;
+            char buffer[4096];
+            ssize_t got = 0;
+            while ((got = read(fd, buffer, sizeof buffer)) > 0) bytes += std::size_t(got);
+            close(fd);
+        }
+        closedir(dir);
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(state.iterations() * kMods);
+}
+BENCHMARK(BM_MinimalReadInC)->Unit(benchmark::kMillisecond);
+
+// `rookvale-mods list` itself, as a user runs it: a process that scans the
+// folder and prints every row (to /dev/null).
+void BM_CliList(benchmark::State& state) {
+    const std::string root = modsFolder().string();
+    for (auto _ : state) {
+        const pid_t child = fork();
+        if (child == 0) {
+            const int devNull = open("/dev/null", O_WRONLY);
+            dup2(devNull, STDOUT_FILENO);
+            execl(ROOKVALE_MODS_CLI, "rookvale-mods", "--mods-dir", root.c_str(), "list", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("rookvale-mods list failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kMods);
+}
+BENCHMARK(BM_CliList)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

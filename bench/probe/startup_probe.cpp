@@ -1,0 +1,68 @@
+// Starts a window and writes one byte to file descriptor 3 once the window
+// is shown, painted and, for the editor, its status line says "Ready"; then
+// exits. The start-up benchmark measures the time to that byte and the
+// process's peak memory.
+//
+//     rookvale_startup_probe editor   the editor, on the mods of $XDG_DATA_HOME
+//     rookvale_startup_probe bare     a bare Qt window of the editor's size
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <unistd.h>
+
+#include "window/MyForm.h"
+
+namespace {
+
+// Reports once the first paint of the window is done.
+class FirstPaint final : public QObject {
+public:
+    explicit FirstPaint(std::function<bool()> ready) : ready_(std::move(ready)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !reported_) {
+            reported_ = true;
+            // After the paint has been handled: report, then leave.
+            QTimer::singleShot(0, [this] {
+                const char byte = ready_() ? 'R' : 'N';
+                [[maybe_unused]] const auto written = ::write(3, &byte, 1);
+                QCoreApplication::quit();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<bool()> ready_;
+    bool reported_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool editor = argc > 1 && std::strcmp(argv[1], "editor") == 0;
+    QApplication app(argc, argv);
+    std::unique_ptr<QWidget> window;
+    std::function<bool()> ready;
+    if (editor) {
+        auto form = std::make_unique<Project1::MyForm>();
+        QLabel* status = form->toolStripStatusLabel1;
+        ready = [status] { return status->text() == QStringLiteral("Ready"); };
+        window = std::move(form);
+    } else {
+        window = std::make_unique<QWidget>();
+        window->setFixedSize(764, 437);
+        window->setWindowTitle(QStringLiteral("Rookvale Character Editor v1.1"));
+        ready = [] { return true; };
+    }
+    FirstPaint firstPaint(ready);
+    window->installEventFilter(&firstPaint);
+    window->show();
+    return app.exec();
+}

@@ -1,0 +1,101 @@
+// Start-up of the editor on a mods folder of 1,000 mods, beside a bare Qt
+// window of the same size: the time from starting the process until its
+// window is painted (for the editor: with "Ready" on the status line), and
+// the process's peak memory (counter peak_rss_MiB). Each start is a fresh
+// process; the window system is Qt's offscreen one unless QT_QPA_PLATFORM
+// names another.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMods = 1000;
+
+// An application-data folder whose mods folder holds kMods mods, each with
+// the steam_metadata.ini the editor writes. Made once, removed at exit.
+const fs::path& appDataFolder() {
+    static const fs::path folder = [] {
+        std::string pattern = (fs::temp_directory_path() / "rookvale_startup_XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        const fs::path root = pattern;
+        const fs::path mods = root / "Rookvale" / "mods";
+        std::ofstream list;
+        fs::create_directories(mods);
+        list.open(mods / "mods.txt", std::ios::binary);
+        for (int i = 0; i < kMods; ++i) {
+            const std::string name = "mod_" + std::to_string(i);
+            fs::create_directories(mods / name);
+            std::ofstream(mods / name / "steam_metadata.ini", std::ios::binary)
+                << "[steamID]\r\nid=\"0\";\r\n[steamData]\r\ntitle=\"Mod " << i
+                << "\";\r\ndescription=\"\";\r\nchangeNotes=\"\";\r\n[credits]\r\nauthor=\"Bench\";\r\n"
+                   "description_optional=\"\";\r\n";
+            list << name << "\r\n";
+        }
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(appDataFolder(), ec);
+        });
+        return root;
+    }();
+    return folder;
+}
+
+// Runs the probe once; its time to ready in seconds, and its peak memory.
+bool startOnce(const char* mode, double& seconds, long& peakKiB) {
+    int ready[2];
+    if (pipe(ready) != 0) return false;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ready[0]);  // first: the read end may be descriptor 3 itself
+        dup2(ready[1], 3);
+        setenv("XDG_DATA_HOME", appDataFolder().c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        execl(ROOKVALE_STARTUP_PROBE, "rookvale_startup_probe", mode, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ready[1]);
+    char byte = 0;
+    const bool got = read(ready[0], &byte, 1) == 1;
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    close(ready[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    peakKiB = usage.ru_maxrss;
+    return got && byte == 'R' && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void runStarts(benchmark::State& state, const char* mode) {
+    appDataFolder();
+    long peak = 0;
+    for (auto _ : state) {
+        double seconds = 0;
+        long peakKiB = 0;
+        if (!startOnce(mode, seconds, peakKiB)) {
+            state.SkipWithError("the window did not get ready");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        peak = std::max(peak, peakKiB);
+    }
+    state.counters["peak_rss_MiB"] = double(peak) / 1024.0;
+}
+
+void BM_EditorStartWith1000Mods(benchmark::State& state) { runStarts(state, "editor"); }
+void BM_BareWindowStart(benchmark::State& state) { runStarts(state, "bare"); }
+
+BENCHMARK(BM_EditorStartWith1000Mods)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_BareWindowStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
