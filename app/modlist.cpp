@@ -34,9 +34,11 @@ void appendScannedRows(const std::filesystem::path& modsFolder, std::vector<ModR
     for (const ModRow& row : rows)
         if (const auto id = readIdCell(row.id)) heldIds.insert(*id);
 
+    rows.reserve(rows.size() + entries->size());
+    const platform::OpenFolder folder(modsFolder);
     for (const platform::DirEntry& entry : *entries) {
         if (entry.name.find('.') != std::string::npos) continue;  // ".", "..", mods.txt, my.mod
-        std::string idText = readWorkshopIdText(modsFolder / entry.name);
+        std::string idText = readWorkshopIdText(folder, entry.name);
         const std::optional<std::int64_t> id = readIdCell(idText);
 
         if (!isValidModName(entry.name)) {

@@ -110,8 +110,20 @@ std::optional<std::uint64_t> parseWorkshopId(std::string_view text) {
     return value;
 }
 
+namespace {
+// Where steam_metadata.ini keeps the Workshop item ID, and the text without one.
+constexpr std::string_view kIdSection = "steamID";
+constexpr std::string_view kIdKey = "id";
+constexpr std::string_view kNoIdText = "0";
+}  // namespace
+
 std::string readWorkshopIdText(const std::filesystem::path& modFolder) {
-    return platform::readIniValue(modFolder / std::string(kSteamMetadataName), "steamID", "id", "0");
+    return platform::readIniValue(modFolder / std::string(kSteamMetadataName), kIdSection, kIdKey, kNoIdText);
+}
+
+std::string readWorkshopIdText(const platform::OpenFolder& modsFolder, const std::string& modName) {
+    return platform::readIniValue(modsFolder, std::filesystem::path(modName) / std::string(kSteamMetadataName),
+                                  kIdSection, kIdKey, kNoIdText);
 }
 
 WorkshopIdRead readWorkshopId(const std::filesystem::path& modFolder) {

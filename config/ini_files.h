@@ -10,6 +10,10 @@
 
 #include "base/mod_settings.h"
 
+namespace rookvale::platform {
+class OpenFolder;
+}
+
 namespace rookvale {
 
 inline constexpr std::string_view kConfigIniName = "config.ini";
@@ -43,6 +47,8 @@ std::optional<std::uint64_t> parseWorkshopId(std::string_view text);
 // The text of [steamID] id of the mod folder's steam_metadata.ini by the
 // reading rule, "0" when the file or key is missing.
 std::string readWorkshopIdText(const std::filesystem::path& modFolder);
+// The same for the mod `modName` of a mods folder held open (the mod list).
+std::string readWorkshopIdText(const platform::OpenFolder& modsFolder, const std::string& modName);
 
 struct WorkshopIdRead {
     std::uint64_t id = 0;   // 0 without file or key, and for a value that is no ID

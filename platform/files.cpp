@@ -34,19 +34,23 @@ std::uint32_t windowsErrorFromErrno(int err) {
     }
 }
 
-std::optional<std::string> readRegularFile(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+namespace {
+
+// readRegularFile for `path`, relative to the folder `dirFd` (or AT_FDCWD).
+std::optional<std::string> readRegularFileAt(int dirFd, const char* path) {
+    const int fd = ::openat(dirFd, path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return std::nullopt;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return std::nullopt;
     }
+    // One byte more than the file holds: a read that comes back short has
+    // reached the end, so a file that did not grow takes a single read.
     std::string content;
-    content.resize(static_cast<std::size_t>(info.st_size));
+    content.resize(static_cast<std::size_t>(info.st_size) + 1);
     std::size_t filled = 0;
     for (;;) {
-        if (filled == content.size()) content.resize(content.size() + 4096);  // the file grew
         const ssize_t got = ::read(fd, content.data() + filled, content.size() - filled);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
@@ -55,10 +59,32 @@ std::optional<std::string> readRegularFile(const std::filesystem::path& file) {
         }
         if (got == 0) break;
         filled += static_cast<std::size_t>(got);
+        if (filled < content.size()) break;
+        content.resize(content.size() + 4096);  // the file grew
     }
     ::close(fd);
     content.resize(filled);
     return content;
+}
+
+}  // namespace
+
+std::optional<std::string> readRegularFile(const std::filesystem::path& file) {
+    return readRegularFileAt(AT_FDCWD, file.c_str());
+}
+
+OpenFolder::OpenFolder(const std::filesystem::path& folder)
+    // Only a handle to open files by: the folder needs no read permission,
+    // as with a path.
+    : fd_(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+
+OpenFolder::~OpenFolder() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<std::string> OpenFolder::readRegularFile(const std::filesystem::path& relative) const {
+    if (fd_ < 0) return std::nullopt;
+    return readRegularFileAt(fd_, relative.c_str());
 }
 
 std::optional<std::vector<DirEntry>> listDirectory(const std::filesystem::path& folder) {

@@ -44,6 +44,24 @@ std::optional<std::vector<DirEntry>> listDirectory(const std::filesystem::path& 
 // unreadable: reading them could block or never end.
 std::optional<std::string> readRegularFile(const std::filesystem::path& file);
 
+// A folder held open, so that many files inside it are opened relative to it
+// instead of walking its whole path again for each (the mod list reads one
+// file in each of thousands of mod folders).
+class OpenFolder {
+public:
+    explicit OpenFolder(const std::filesystem::path& folder);
+    ~OpenFolder();
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+
+    // As readRegularFile(folder / relative); nothing when the folder could
+    // not be opened.
+    std::optional<std::string> readRegularFile(const std::filesystem::path& relative) const;
+
+private:
+    int fd_ = -1;
+};
+
 // Writes `bytes` as the whole new content of `file`: into a temporary file in
 // the same folder, flushed to disk, then renamed over the old one. The old
 // file stays untouched when anything fails. Returns a Windows error code.

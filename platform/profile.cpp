@@ -51,9 +51,11 @@ std::optional<std::string_view> findValue(std::string_view content, std::string_
 
 }  // namespace
 
-std::string getPrivateProfileString(const std::filesystem::path& file, std::string_view section,
-                                    std::string_view key, std::string_view fallback) {
-    const std::optional<std::string> content = readRegularFile(file);
+namespace {
+
+// getPrivateProfileString over a file's content, read or not.
+std::string profileValue(const std::optional<std::string>& content, std::string_view section, std::string_view key,
+                         std::string_view fallback) {
     if (!content) return std::string(fallback);
     std::optional<std::string_view> value = findValue(*content, section, key);
     if (!value) return std::string(fallback);
@@ -63,6 +65,13 @@ std::string getPrivateProfileString(const std::filesystem::path& file, std::stri
     if (value->size() >= 2 && (value->front() == '"' || value->front() == '\'') && value->back() == value->front())
         value = value->substr(1, value->size() - 2);
     return std::string(*value);
+}
+
+}  // namespace
+
+std::string getPrivateProfileString(const std::filesystem::path& file, std::string_view section,
+                                    std::string_view key, std::string_view fallback) {
+    return profileValue(readRegularFile(file), section, key, fallback);
 }
 
 std::string returnIniValue(std::string text) {
@@ -77,6 +86,11 @@ std::string returnIniValue(std::string text) {
 std::string readIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key,
                          std::string_view fallback) {
     return returnIniValue(getPrivateProfileString(file, section, key, fallback));
+}
+
+std::string readIniValue(const OpenFolder& folder, const std::filesystem::path& relative, std::string_view section,
+                         std::string_view key, std::string_view fallback) {
+    return returnIniValue(profileValue(folder.readRegularFile(relative), section, key, fallback));
 }
 
 }  // namespace rookvale::platform

@@ -7,6 +7,8 @@
 
 namespace rookvale::platform {
 
+class OpenFolder;
+
 // The value of the first line of `key` under the header of `section`
 // (both matched without regard to letter case): the text after the first "=",
 // blanks around it dropped, one pair of matching quotes (" or ') around it
@@ -22,5 +24,8 @@ std::string returnIniValue(std::string text);
 // Both steps: one value of config.ini or steam_metadata.ini (narrow bytes).
 std::string readIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key,
                          std::string_view fallback);
+// The same for `relative` inside a folder held open.
+std::string readIniValue(const OpenFolder& folder, const std::filesystem::path& relative, std::string_view section,
+                         std::string_view key, std::string_view fallback);
 
 }  // namespace rookvale::platform

@@ -3,6 +3,9 @@
 
 #include <string>
 
+#include <sys/stat.h>
+
+#include "platform/files.h"
 #include "platform/profile.h"
 #include "tests/core/commands_fixture.h"
 
@@ -70,6 +73,23 @@ TEST_F(TempFolderTest, MissingFileSectionOrKeyGivesTheFallback) {
     EXPECT_EQ(readIniValue(file, "steamData", "id", "0"), "7");
 }
 
+TEST_F(TempFolderTest, ReadingThroughAnOpenFolderKeepsTheRules) {
+    const platform::OpenFolder folder(root);
+    write(root / "mod" / "steam_metadata.ini", "[steamID]\r\nid=\"41\";\r\n");
+    EXPECT_EQ(readIniValue(folder, "mod/steam_metadata.ini", "steamID", "id", "0"), "41");
+    EXPECT_EQ(readIniValue(folder, "gone/steam_metadata.ini", "steamID", "id", "0"), "0");  // missing
+    EXPECT_EQ(readIniValue(folder, "mod", "steamID", "id", "0"), "0");                     // a folder
+    ASSERT_EQ(mkfifo((root / "pipe").c_str(), 0600), 0);
+    EXPECT_EQ(readIniValue(folder, "pipe", "steamID", "id", "0"), "0");                    // no wait on a pipe
+    // A file of exactly 4096 bytes is read whole by both readers.
+    const std::string big = "[steamID]\nid=" + std::string(4096 - 13, '9');
+    write(root / "big.ini", big);
+    EXPECT_EQ(platform::OpenFolder(root).readRegularFile("big.ini"), big);
+    EXPECT_EQ(platform::readRegularFile(root / "big.ini"), big);
+    // A folder that is not there reads nothing.
+    EXPECT_EQ(platform::OpenFolder(root / "none").readRegularFile("mod/steam_metadata.ini"), std::nullopt);
+}
+
 TEST_F(TempFolderTest, ValueLongerThan255BytesIsReadWhole) {
     const std::string description(5000, 'x');
     const fs::path file = root / "steam_metadata.ini";
@@ -91,6 +111,11 @@ TEST_P(HostileFileTest, GivesASaneValueOrTheFallback) {
     const fs::path file = root / "steam_metadata.ini";
     write(file, GetParam().content);
     EXPECT_EQ(readIniValue(file, "steamID", "id", "0"), GetParam().expected) << GetParam().what;
+    // The mod list reads through the mods folder held open: the same value.
+    EXPECT_EQ(readIniValue(platform::OpenFolder(root.parent_path()), root.filename() / "steam_metadata.ini",
+                           "steamID", "id", "0"),
+              GetParam().expected)
+        << GetParam().what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
