@@ -23,8 +23,11 @@
 #include <memory>
 #include <string>
 
-#include "window/Dialogs.h"
 #include "base/mod_settings.h"
+#include "config/loader.h"
+#include "editor/validation.h"
+#include "storage/mod_folder.h"
+#include "window/Dialogs.h"
 
 class QComboBox;
 class QGroupBox;
@@ -90,6 +93,9 @@ public:
     void numericUpDown2_ValueChanged();
     bool hasErrors();
     bool hasErrorsExport();
+    // Sets or clears each check's error mark, then brings the first empty
+    // listed description into view; true when a check failed.
+    bool showCheckResults(const rookvale::ValidationResult& result);
     // Enables "+" below five description entries and "-" above one; the
     // loader calls it after rebuilding the list.
     void updateDescriptionButtons();
@@ -104,6 +110,9 @@ public:
     bool importAssetFrom(std::size_t asset, const QString& file);
     void checkImageFilesOfMod();
     void checkSoundFilesOfMod();
+    // Empties the boxes of one kind of asset, then shows the files present
+    // and clears the marks of the images found.
+    void showAssetFiles(rookvale::AssetKind kind, const rookvale::AssetPresence& present);
     void createInModsTxt(const std::string& name);
     void renameInModsTxt(const std::string& oldName, const std::string& newName);
     void deleteInModsTxt(const std::string& name);
@@ -115,10 +124,11 @@ public:
     void button_save_locally_Click();
 
     // ---- Settings files (MyForm_settings_files.cpp) -----------------------
-    // Writes both files; false (after telling the user, and with the reason
-    // in `failure` when given) when one could not be written.
-    bool saveIni(QString* failure = nullptr);
+    // Writes both files; false (after telling the user) when one could not
+    // be written.
+    bool saveIni();
     void loadConfigData();
+    void showLoadedMod(const rookvale::LoadedMod& loaded);  // the controls filled from loaded values
     rookvale::ModSettings collectSettings() const;  // the controls' values as plain values
 
     // ---- Additions for modders, one file each ------------------------------

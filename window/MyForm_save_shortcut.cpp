@@ -4,8 +4,9 @@
 #include <QKeySequence>
 #include <QShortcut>
 
+#include "app/use_cases.h"
 #include "window/MyForm.h"
-#include "platform/text.h"
+#include "window/WindowFrontEnd.h"
 
 namespace Project1 {
 
@@ -27,10 +28,8 @@ void MyForm::saveInPlace() {
         focused->clearFocus();
     else
         focused = nullptr;
-    QString failure;
-    const bool saved = saveIni(&failure);
-    const QString name = QString::fromStdString(rookvale::platform::ansiToUtf8(modName));
-    SetStatus(saved ? QStringLiteral("Saved %1").arg(name) : QStringLiteral("Not saved: %1").arg(failure));
+    WindowFrontEnd ui(*this);
+    editId = rookvale::app::saveWithoutLeaving(modFolder(), modName, collectSettings(), ui).workshopId.id;
     if (focused) focused->setFocus(Qt::OtherFocusReason);
 }
 
