@@ -3,9 +3,11 @@
 #include "window/AppIcon.h"
 
 #include <QPainter>
+#include <QIconEngine>
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace Project1 {
 
@@ -68,10 +70,35 @@ QPixmap paintIconImage(int size) {
     return image;
 }
 
-QIcon applicationIcon() {
-    QIcon icon;
-    for (const int size : kWindowIconSizes) icon.addPixmap(paintIconImage(size));
-    return icon;
-}
+namespace {
+
+// Paints each image when it is first asked for: a window system that shows
+// no window icon (Wayland, offscreen) never pays for the larger sizes.
+class PaintedIconEngine final : public QIconEngine {
+public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = std::max(1, std::min(size.width(), size.height()));
+        auto found = painted_.find(side);
+        if (found == painted_.end()) found = painted_.emplace(side, paintIconImage(side)).first;
+        return found->second;
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (const int side : kWindowIconSizes) sizes << QSize(side, side);
+        return sizes;
+    }
+    QIconEngine* clone() const override { return new PaintedIconEngine(*this); }
+    QString key() const override { return QStringLiteral("RookvalePaintedIcon"); }
+
+private:
+    std::map<int, QPixmap> painted_;
+};
+
+}  // namespace
+
+QIcon applicationIcon() { return QIcon(new PaintedIconEngine); }
 
 }  // namespace Project1

@@ -13,7 +13,8 @@ inline constexpr std::array<int, 7> kWindowIconSizes{16, 32, 48, 64, 96, 128, 25
 // One image of the icon, `size` pixels square, with a transparent corner.
 QPixmap paintIconImage(int size);
 
-// The window's icon: one image per size of kWindowIconSizes.
+// The window's icon: one image per size of kWindowIconSizes, each painted
+// when first needed.
 QIcon applicationIcon();
 
 }  // namespace Project1

@@ -5,6 +5,8 @@
 //
 //     rookvale_startup_probe editor   the editor, on the mods of $XDG_DATA_HOME
 //     rookvale_startup_probe bare     a bare Qt window of the editor's size
+//     rookvale_startup_probe text     the same with one line of text in it
+//                                     (what showing any text costs: fonts)
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
     } else {
         window = std::make_unique<QWidget>();
         window->setFixedSize(764, 437);
+        if (argc > 1 && std::strcmp(argv[1], "text") == 0) new QLabel(QStringLiteral("Ready"), window.get());
         window->setWindowTitle(QStringLiteral("Rookvale Character Editor v1.1"));
         ready = [] { return true; };
     }
