@@ -45,15 +45,10 @@ int runRename(Context& context, const std::vector<std::string>& args) {
     if (!readArguments(context, "rename NAME NEW", args, 2, values, {})) return kExitUsage;
     const auto row = findOpenableRow(context, values[0]);
     if (!row) return kExitFailed;
-    // Leaving the box with the text it had renames nothing.
-    if (values[1] == row->name) return kExitOk;
-
     std::string modName = row->name;
-    const RenameResult result =
-        renameMod(context.modsDir, modName, values[1], [&](const std::string& from, const std::string& to) {
-            renameInModsTxt(context.modsDir, from, to, context.err);
-        });
-    if (!result.renamed()) {
+    ModsTxtRegistry registry(context.modsDir, context.err);
+    const RenameResult result = renameMod(context.modsDir, modName, values[1], registry);
+    if (result.refused()) {
         context.err << result.errorMark << '\n';
         return kExitFailed;
     }

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QValidator>
+#include <iostream>
 
 #include "app/ui/MyForm.h"
 #include "editor/ui/ErrorProvider.h"
@@ -79,9 +80,9 @@ void MyForm::textBox_mod_name_GotFocus() { tempModName = textBox_mod_name->text(
 void MyForm::textBox_mod_name_LostFocus() {
     const QString text = textBox_mod_name->text();
     if (text == tempModName) return;
-    const rookvale::RenameResult result = rookvale::renameMod(
-        modsFolder(), modName, rookvale::platform::utf8ToAnsi(text.toStdString()),
-        [this](const std::string& from, const std::string& to) { renameInModsTxt(from, to); });
+    rookvale::ModsTxtRegistry registry(modsFolder(), std::cerr);
+    const rookvale::RenameResult result =
+        rookvale::renameMod(modsFolder(), modName, rookvale::platform::utf8ToAnsi(text.toStdString()), registry);
     errorProvider->SetError(textBox_mod_name, QString::fromUtf8(result.errorMark.data(),
                                                                 static_cast<qsizetype>(result.errorMark.size())));
     checkSoundFilesOfMod();
