@@ -34,10 +34,12 @@ std::string steamMetadataBytes(std::uint64_t workshopId, const ModSettings& sett
 // left out when their condition fails.
 std::string configIniBytes(const ModSettings& settings);
 
-// The Workshop item ID as stored, read like the standard unsigned conversion:
-// leading blanks, an optional sign, then digits up to the first other
-// character ("123 " and "123abc" give 123). Nothing without digits, for a
-// number beyond 64 bits, or for a negative one.
+// The one reading of the Workshop item ID, wherever it is read (the mod
+// list's ID cells, opening a mod, saving it): like the standard unsigned
+// conversion, leading blanks, an optional sign, then digits up to the first
+// other character ("123 " and "123abc" give 123), the whole unsigned 64-bit
+// range. Nothing without digits, for a number beyond 64 bits, or for a
+// negative one.
 std::optional<std::uint64_t> parseWorkshopId(std::string_view text);
 
 // The text of [steamID] id of the mod folder's steam_metadata.ini by the
