@@ -66,11 +66,9 @@ std::string configIniBytes(const ModSettings& s) {
     for (int slot = 0; slot < static_cast<int>(s.descriptions.size()); ++slot) {
         const auto& text = s.descriptions[static_cast<std::size_t>(slot)];
         // The first description is always written, a later one whenever it
-        // holds text. A slot beyond the list holds text only when it was
-        // loaded from behind an empty description (des_en_0 and des_en_2
-        // without des_en_1 load as two entries); writing it keeps that
-        // description through opening and saving the mod. "-" empties the
-        // slots it removes, so nothing the user removed comes back.
+        // holds text. Slots beyond the list are empty ("-" empties the slots
+        // it removes, and loading lists every filled one); one that is not
+        // is written all the same rather than lost.
         if (slot > 0 && text.empty()) continue;
         out += "des_en_" + std::to_string(slot) + "=\"" + ansi(text) + "\"\n";
     }

@@ -112,12 +112,15 @@ LoadedMod loadModSettings(const std::filesystem::path& modFolder) {
     LoadedMod loaded;
     ModSettings& s = loaded.settings;
 
-    loaded.descriptionEntries.push_back(descriptionEntryName(0));
-    for (int slot = 0; slot < 5; ++slot) {
+    // The list runs up to the last filled description, so that an empty one
+    // before it shows as an entry of its own and every text stays reachable.
+    int lastFilled = 0;
+    for (int slot = 0; slot < kMaxDescriptions; ++slot) {
         auto& description = s.descriptions[static_cast<std::size_t>(slot)];
         description = text(config, "info", "des_en_" + std::to_string(slot));
-        if (slot > 0 && !description.empty()) loaded.descriptionEntries.push_back(descriptionEntryName(slot));
+        if (!description.empty()) lastFilled = slot;
     }
+    for (int slot = 0; slot <= lastFilled; ++slot) loaded.descriptionEntries.push_back(descriptionEntryName(slot));
     s.descriptionCount = static_cast<int>(loaded.descriptionEntries.size());
     s.characterName = text(config, "info", "des_name_en");
 

@@ -13,8 +13,9 @@ namespace rookvale {
 
 struct LoadedMod {
     ModSettings settings;  // descriptionCount == descriptionEntries.size()
-    // The description list as rebuilt: "Description1", then "Description2" to
-    // "Description5" for each of des_en_1 to des_en_4 that holds text.
+    // The description list as rebuilt: "Description1" up to the entry of the
+    // last of des_en_0 to des_en_4 that holds text, empty ones before it
+    // included (des_en_0 and des_en_2 give three entries).
     std::vector<std::string> descriptionEntries;
 };
 

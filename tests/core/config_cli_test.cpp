@@ -83,7 +83,7 @@ TEST_F(ConfigCli, ShowJsonGivesTheExactHeldValues) {
     write(mods / "plume" / "Dead.png", "x");
     ASSERT_EQ(tool("show plume --json"), 0) << err;
     for (const char* part : {"\"mod_name\":\"plume\"", "\"id\":\"0\"", "\"des_name_en\":\"Caf\xC3\xA9\"",
-                             "\"descriptions\":[\"first\",\"\"]", "\"hp\":3", "\"hp_max\":3", "\"weapon\":46",
+                             "\"descriptions\":[\"first\",\"\",\"third\"]", "\"hp\":3", "\"hp_max\":3", "\"weapon\":46",
                              "\"mp_coins\":0.555", "\"mp_range\":1.234568", "\"mp_reload\":0.3",
                              "\"idle.png\":true", "\"dead.png\":false"})
         EXPECT_NE(out.find(part), std::string::npos) << part << "\n" << out;

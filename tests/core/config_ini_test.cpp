@@ -129,7 +129,7 @@ TEST_F(ConfigFiles, WorkedExampleIsWrittenByteForByteAndLoadsBack) {
 
 TEST_F(ConfigFiles, DescriptionsBehindAnEmptyOneSurviveOpeningAndSaving) {
     // Three entries with the second one empty: saved as des_en_0 and des_en_2,
-    // which load as two entries with the third text in slot 3.
+    // which load as the same three entries.
     ModSettings s;
     s.descriptions = {"one", "", "three", "", ""};
     s.descriptionCount = 3;
@@ -138,7 +138,7 @@ TEST_F(ConfigFiles, DescriptionsBehindAnEmptyOneSurviveOpeningAndSaving) {
 
     for (int round = 0; round < 2; ++round) {
         const LoadedMod loaded = loadModSettings(root);
-        EXPECT_EQ(loaded.settings.descriptionCount, 2);
+        EXPECT_EQ(loaded.settings.descriptionCount, 3);
         ASSERT_TRUE(saveModFiles(root, loaded.settings).ok());
         EXPECT_EQ(read(root / "config.ini"), first) << "round " << round;
     }

@@ -175,14 +175,21 @@ void FilesTest::loadingFillsTheControlsInRange() {
     MyForm form(&dialogs);
     QVERIFY(openMod(form, "Plume"));
 
-    QCOMPARE(entries(form.comboBox_descriptions), (QStringList{"Description1", "Description3"}));
-    // The second listed description stands for the empty slot 2: the load's
-    // validation brings it into view.
+    // The list runs up to the last filled description: the empty second one
+    // is an entry of its own, which the load's validation brings into view
+    // with its mark, and the third stays reachable.
+    QCOMPARE(entries(form.comboBox_descriptions), (QStringList{"Description1", "Description2", "Description3"}));
     QCOMPARE(form.comboBox_descriptions->currentIndex(), 1);
     QVERIFY(form.textBox_character_description->toPlainText().isEmpty());
+    QCOMPARE(form.errorProvider->error(form.textBox_character_description),
+             QStringLiteral("At least 1 symbol required"));
     QCOMPARE(form.description1, QStringLiteral("first"));
     QCOMPARE(form.description3, QStringLiteral("third"));
     QVERIFY(form.description2.isEmpty());
+    form.comboBox_descriptions->setFocus();
+    QTest::keyClick(form.comboBox_descriptions, Qt::Key_Down);
+    QCOMPARE(form.comboBox_descriptions->currentIndex(), 2);
+    QCOMPARE(form.textBox_character_description->toPlainText(), QStringLiteral("third"));
     QVERIFY(form.button_add_description->isEnabled());
     QVERIFY(form.button_remove_description->isEnabled());
     QCOMPARE(form.textBox_character_name->text(), QStringLiteral("Plume"));
