@@ -169,7 +169,9 @@ int runShow(Context& context, const std::vector<std::string>& args) {
     if (!readArguments(context, "show NAME [--json]", args, 1, values, {{"--json", &json}})) return kExitUsage;
     const auto row = findOpenableRow(context, values[0]);
     if (!row) return kExitFailed;
-    printShow(context, row->name, loadModSettings(context.modsDir / row->name), json);
+    const auto loaded = loadMod(context, context.modsDir / row->name);
+    if (!loaded) return kExitFailed;
+    printShow(context, row->name, *loaded, json);
     return kExitOk;
 }
 
@@ -189,7 +191,9 @@ int runSet(Context& context, const std::vector<std::string>& args) {
     const auto row = findOpenableRow(context, args[0]);
     if (!row) return kExitFailed;
     const fs::path modFolder = context.modsDir / row->name;
-    Editing editing(loadModSettings(modFolder));
+    const auto loaded = loadMod(context, modFolder);
+    if (!loaded) return kExitFailed;
+    Editing editing(*loaded);
     for (const Assignment& assign : assignments) assign(editing);
     return save(context, modFolder, editing.result());
 }
@@ -200,10 +204,11 @@ int runSave(Context& context, const std::vector<std::string>& args) {
     const auto row = findOpenableRow(context, values[0]);
     if (!row) return kExitFailed;
     const fs::path modFolder = context.modsDir / row->name;
-    const LoadedMod loaded = loadModSettings(modFolder);
+    const auto loaded = loadMod(context, modFolder);
+    if (!loaded) return kExitFailed;
     // Opening a mod in the editor makes sure that mods.txt lists it.
     createInModsTxt(context.modsDir, row->name, context.err);
-    return save(context, modFolder, loaded.settings);
+    return save(context, modFolder, loaded->settings);
 }
 
 int runImport(Context& context, const std::vector<std::string>& args) {

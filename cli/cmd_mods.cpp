@@ -64,7 +64,9 @@ int runExport(Context& context, const std::vector<std::string>& args) {
     if (!row) return kExitFailed;
 
     const fs::path modFolder = context.modsDir / row->name;
-    const ValidationResult check = checkExport(textsToCheck(loadModSettings(modFolder).settings));
+    const auto loaded = loadMod(context, modFolder);
+    if (!loaded) return kExitFailed;
+    const ValidationResult check = checkExport(textsToCheck(loaded->settings));
     if (check.hasErrors()) {
         printFailures(context.err, check);
         context.err << "Please fill out all the required fields\n";
@@ -116,7 +118,9 @@ int runCheck(Context& context, const std::vector<std::string>& args) {
     if (!row) return kExitFailed;
 
     const fs::path modFolder = context.modsDir / row->name;
-    const ValidationResult check = checkUpload(modFolder, textsToCheck(loadModSettings(modFolder).settings));
+    const auto loaded = loadMod(context, modFolder);
+    if (!loaded) return kExitFailed;
+    const ValidationResult check = checkUpload(modFolder, textsToCheck(loaded->settings));
     printFailures(context.out, check);
     return check.hasErrors() ? kExitFailed : kExitOk;
 }

@@ -122,6 +122,12 @@ WorkshopIdRead readWorkshopId(const std::filesystem::path& modFolder) {
     return read;
 }
 
+bool settingsFileUnreadable(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (std::filesystem::status(file, ec).type() == std::filesystem::file_type::not_found) return false;
+    return !platform::readRegularFile(file).has_value();
+}
+
 std::vector<std::string_view> SaveOutcome::failedFiles() const {
     std::vector<std::string_view> failed;
     if (!steamMetadataWritten) failed.push_back(kSteamMetadataName);
@@ -129,23 +135,43 @@ std::vector<std::string_view> SaveOutcome::failedFiles() const {
     return failed;
 }
 
+std::string joinFileNames(const std::vector<std::string_view>& names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) text.append(i ? " and " : "").append(names[i]);
+    return text;
+}
+
 std::string saveFailureText(const SaveOutcome& outcome) {
-    const auto failed = outcome.failedFiles();
-    if (failed.empty()) return {};
-    std::string text = "Could not write ";
-    for (std::size_t i = 0; i < failed.size(); ++i) text.append(i ? " and " : "").append(failed[i]);
-    return text + ".";
+    std::vector<std::string_view> unread, unwritten;
+    const bool unreadable[] = {outcome.steamMetadataUnreadable, outcome.configUnreadable};
+    const bool written[] = {outcome.steamMetadataWritten, outcome.configWritten};
+    const std::string_view names[] = {kSteamMetadataName, kConfigIniName};
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (unreadable[i]) unread.push_back(names[i]);
+        else if (!written[i]) unwritten.push_back(names[i]);
+    }
+    std::string text;
+    if (!unread.empty())
+        text = "Cannot read " + joinFileNames(unread) + (unread.size() > 1 ? ", so they were" : ", so it was") +
+               " not replaced.";
+    if (!unwritten.empty()) text.append(text.empty() ? "" : " ").append("Could not write " + joinFileNames(unwritten) + ".");
+    return text;
 }
 
 SaveOutcome saveModFiles(const std::filesystem::path& modFolder, const ModSettings& settings) {
     SaveOutcome outcome;
+    const auto metadata = modFolder / std::string(kSteamMetadataName);
+    const auto config = modFolder / std::string(kConfigIniName);
     outcome.workshopId = readWorkshopId(modFolder);
-    outcome.steamMetadataWritten =
-        platform::writeFileAtomically(modFolder / std::string(kSteamMetadataName),
-                                      steamMetadataBytes(outcome.workshopId.id, settings)) ==
-        platform::error::kSuccess;
-    outcome.configWritten = platform::writeFileAtomically(modFolder / std::string(kConfigIniName),
-                                                          configIniBytes(settings)) == platform::error::kSuccess;
+    outcome.steamMetadataUnreadable = settingsFileUnreadable(metadata);
+    outcome.configUnreadable = settingsFileUnreadable(config);
+    if (!outcome.steamMetadataUnreadable)
+        outcome.steamMetadataWritten =
+            platform::writeFileAtomically(metadata, steamMetadataBytes(outcome.workshopId.id, settings)) ==
+            platform::error::kSuccess;
+    if (!outcome.configUnreadable)
+        outcome.configWritten =
+            platform::writeFileAtomically(config, configIniBytes(settings)) == platform::error::kSuccess;
     return outcome;
 }
 

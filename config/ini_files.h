@@ -53,23 +53,35 @@ struct WorkshopIdRead {
 // Reads [steamID] id of the mod folder's steam_metadata.ini (default "0").
 WorkshopIdRead readWorkshopId(const std::filesystem::path& modFolder);
 
+// A settings file that is there but cannot be read (no permission, a folder
+// or a pipe in its place). Its values load as the defaults, and a save never
+// replaces it: the user's values in it would be lost.
+bool settingsFileUnreadable(const std::filesystem::path& file);
+
 struct SaveOutcome {
     WorkshopIdRead workshopId;         // the ID written back into steam_metadata.ini
     bool steamMetadataWritten = false;
     bool configWritten = false;
+    bool steamMetadataUnreadable = false;  // left as it was: it could not be read
+    bool configUnreadable = false;
 
     bool ok() const { return steamMetadataWritten && configWritten; }
-    // The names of the files that could not be written, in writing order.
+    // The names of the files that were not written, in writing order.
     std::vector<std::string_view> failedFiles() const;
 };
 
-// "Could not write config.ini." (both names joined by "and" when both failed);
-// empty when the save succeeded.
+// "steam_metadata.ini and config.ini": names joined for a message.
+std::string joinFileNames(const std::vector<std::string_view>& names);
+
+// "Could not write config.ini." (both names joined by "and" when both failed),
+// "Cannot read config.ini, so it was not replaced." for a file left as it was
+// because it could not be read; empty when the save succeeded.
 std::string saveFailureText(const SaveOutcome& outcome);
 
 // Writes steam_metadata.ini (keeping the Workshop item ID it already holds)
 // and then config.ini into `modFolder`. Each file is replaced whole or not at
-// all; a failure of the first does not stop the second.
+// all; a failure of the first does not stop the second. A file that is there
+// but cannot be read is not replaced.
 SaveOutcome saveModFiles(const std::filesystem::path& modFolder, const ModSettings& settings);
 
 }  // namespace rookvale

@@ -102,6 +102,14 @@ Decimal numberFromIniText(std::string_view text, Decimal low, Decimal high, Deci
     return clampFloat(Decimal::fromFloat(value).value_or(Decimal()), low, high);
 }
 
+std::string unreadableFilesText(const LoadedMod& loaded) {
+    const auto& files = loaded.unreadableFiles;
+    if (files.empty()) return {};
+    const bool one = files.size() == 1;
+    return "Cannot read " + joinFileNames(files) + ". Default values are shown in " + (one ? "its" : "their") +
+           " place, and saving will not replace " + (one ? "it." : "them.");
+}
+
 LoadedMod loadModSettings(const std::filesystem::path& modFolder) {
     const auto config = modFolder / std::string(kConfigIniName);
     const auto metadata = modFolder / std::string(kSteamMetadataName);
@@ -111,6 +119,9 @@ LoadedMod loadModSettings(const std::filesystem::path& modFolder) {
 
     LoadedMod loaded;
     ModSettings& s = loaded.settings;
+    for (const auto& file : {config, metadata})
+        if (settingsFileUnreadable(file))
+            loaded.unreadableFiles.push_back(file == config ? kConfigIniName : kSteamMetadataName);
 
     // The list runs up to the last filled description, so that an empty one
     // before it shows as an entry of its own and every text stays reachable.

@@ -88,6 +88,11 @@ void MyForm::loadConfigData() {
     hasErrors();
     textBox_patch->setPlainText(qs(s.changeNotes));
     updateDescriptionButtons();
+    // A file that is there but cannot be read shows defaults: say so, as a
+    // save will not replace it.
+    if (const std::string unreadable = rookvale::unreadableFilesText(loaded); !unreadable.empty())
+        dialogs().messageBox(this, qs(unreadable), QStringLiteral("Warning"), Dialogs::Buttons::Ok,
+                             Dialogs::Icon::Warning);
 }
 
 }  // namespace Project1

@@ -108,11 +108,29 @@ TEST_F(ConfigCli, SaveWritesBothFilesAndReportsAFailure) {
     // As when the mod is opened in the editor, mods.txt now lists it.
     EXPECT_EQ(read(mods / "mods.txt"), "other\r\nplume\r\n");
 
-    // config.ini cannot be replaced while a folder holds its name.
+    // A folder in config.ini's place can be neither read nor replaced.
     fs::remove(mods / "plume" / "config.ini");
     fs::create_directory(mods / "plume" / "config.ini");
     EXPECT_EQ(tool("save plume"), 1);
-    EXPECT_EQ(err, "Could not write config.ini.\n");
+    EXPECT_EQ(err, "Cannot read config.ini. Default values are shown in its place, and saving will not replace it.\n");
+}
+
+TEST_F(ConfigCli, ASettingsFileThatCannotBeReadIsNeverReplaced) {
+    const std::string held = "[stats]\r\nhp=\"9\"\r\nhp_max=\"9\"\r\n";
+    write(mods / "plume" / "config.ini", held);
+    fs::permissions(mods / "plume" / "config.ini", fs::perms::none);
+    for (const char* command : {"save plume", "set plume author=Me", "show plume", "check plume"}) {
+        // As an ordinary user, whom the file's permissions stop.
+        EXPECT_EQ(asOrdinaryUser(root, [&] { return tool(command); }), 1) << command;
+        err = read(root / "err.txt");  // written by the ordinary user's run
+        out = read(root / "out.txt");
+        EXPECT_EQ(err, "Cannot read config.ini. Default values are shown in its place, and saving will not "
+                       "replace it.\n") << command;
+        EXPECT_EQ(out, "") << command;
+        fs::permissions(mods / "plume" / "config.ini", fs::perms::owner_read);
+        EXPECT_EQ(config(), held) << command;
+        fs::permissions(mods / "plume" / "config.ini", fs::perms::none);
+    }
 }
 
 TEST_F(ConfigCli, ImportCopiesUnderTheAssetsName) {

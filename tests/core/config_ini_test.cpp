@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "config/ini_files.h"
 #include "config/loader.h"
@@ -254,9 +255,10 @@ TEST_F(ConfigFiles, AFailedSaveLeavesTheOldFilesIntactAndNamesThem) {
 }
 
 TEST_F(ConfigFiles, AFailedConfigDoesNotStopTheMetadata) {
-    // config.ini cannot be replaced: a folder stands in its place.
-    fs::create_directory(root / "config.ini");
-    const SaveOutcome outcome = saveModFiles(root, captainPlume());
+    // config.ini cannot be written in full: the disk fills up after the
+    // shorter steam_metadata.ini.
+    SaveOutcome outcome;
+    withFileSizeLimit(600, [&] { outcome = saveModFiles(root, captainPlume()); });
     EXPECT_TRUE(outcome.steamMetadataWritten);
     EXPECT_FALSE(outcome.configWritten);
     EXPECT_EQ(saveFailureText(outcome), "Could not write config.ini.");
@@ -268,6 +270,59 @@ TEST_F(ConfigFiles, AMissingModFolderFailsBothFiles) {
     EXPECT_EQ(outcome.failedFiles().size(), 2u);
     EXPECT_EQ(saveFailureText(saveModFiles(root, captainPlume())), "");
     EXPECT_FALSE(fs::exists(root / "gone"));
+}
+
+// A settings file that is there but cannot be read: opening says so and
+// shows the defaults, and a save leaves the file alone instead of writing
+// the defaults over the user's values.
+TEST_F(ConfigFiles, AFileThatCannotBeReadIsReportedAndNeverReplaced) {
+    const std::string held = "[stats]\r\nhp_max=\"9\"\r\n[steamID]\r\nid=\"77\";\r\n";
+    struct Case { const char* what; std::string_view file; int kind; };
+    enum { kNoPermission, kPipe, kFolder };
+    const Case cases[] = {
+        {"config.ini without permission", kConfigIniName, kNoPermission},
+        {"steam_metadata.ini without permission", kSteamMetadataName, kNoPermission},
+        {"a pipe named config.ini", kConfigIniName, kPipe},
+        {"a folder named steam_metadata.ini", kSteamMetadataName, kFolder},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(root);
+        fs::create_directories(root);
+        const fs::path file = root / std::string(c.file);
+        if (c.kind == kNoPermission) {
+            write(file, held);
+            fs::permissions(file, fs::perms::none);
+        } else if (c.kind == kPipe) {
+            ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+        } else {
+            fs::create_directory(file);
+        }
+        // Run as an ordinary user, whom a file's permissions stop; each
+        // wrong step answers with its own bit.
+        const int wrong = testing::asOrdinaryUser(root, [&] {
+            const LoadedMod loaded = loadModSettings(root);
+            ModSettings edited = loaded.settings;
+            edited.characterName = "Edited";
+            const SaveOutcome outcome = saveModFiles(root, edited);
+            const bool isConfig = c.file == kConfigIniName;
+            return (loaded.unreadableFiles == std::vector<std::string_view>{c.file} ? 0 : 1) |
+                   (loaded.settings.number(Numeric::MaxHp) == Decimal::fromInt(3) ? 0 : 2) |
+                   (!outcome.ok() && (isConfig ? outcome.configUnreadable : outcome.steamMetadataUnreadable) ? 0 : 4) |
+                   (saveFailureText(outcome) == "Cannot read " + std::string(c.file) + ", so it was not replaced." ? 0 : 8) |
+                   // The other file is written as usual.
+                   ((isConfig ? outcome.steamMetadataWritten : outcome.configWritten) ? 0 : 16);
+        });
+        EXPECT_EQ(wrong, 0) << c.what;
+        std::error_code ec;
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, ec);
+        if (c.kind == kNoPermission) EXPECT_EQ(read(file), held) << c.what;
+        if (c.kind == kPipe) EXPECT_TRUE(fs::is_fifo(file)) << c.what;
+        if (c.kind == kFolder) EXPECT_TRUE(fs::is_directory(file)) << c.what;
+        if (c.kind == kNoPermission) EXPECT_EQ(unreadableFilesText(loadModSettings(root)), "") << c.what;
+    }
+    EXPECT_EQ(unreadableFilesText(LoadedMod{{}, {}, {kSteamMetadataName, kConfigIniName}}),
+              "Cannot read steam_metadata.ini and config.ini. Default values are shown in their place, and saving "
+              "will not replace them.");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "app/ui/MyForm.h"
 #include "editor/ui/DecimalSpinBox.h"
@@ -75,6 +76,7 @@ private slots:
     void loadingFillsTheControlsInRange();
     void saveWritesWhatTheControlsHold();
     void failedSaveTellsTheUserAndKeepsTheOldFiles();
+    void aSettingsFileThatCannotBeReadIsNeverReplaced();
 };
 
 void FilesTest::importReplacesTheFileAndClearsTheMark() {
@@ -281,6 +283,37 @@ void FilesTest::failedSaveTellsTheUserAndKeepsTheOldFiles() {
     QVERIFY(form.saveIni());
     QVERIFY(fixture.readFile("Plume/config.ini").contains("des_name_en=\"New name\""));
     QVERIFY(fixture.readFile("Plume/steam_metadata.ini").contains("id=\"55\";"));
+}
+
+void FilesTest::aSettingsFileThatCannotBeReadIsNeverReplaced() {
+    guitest::ModsFixture fixture;
+    fixture.addMod("Plume", "55");
+    // Something that is there but cannot be read (for root too): a pipe.
+    const fs::path config = fixture.modFolder("Plume") / "config.ini";
+    QCOMPARE(::mkfifo(config.c_str(), 0644), 0);
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+
+    // Opening says so.
+    dialogs.answerMessage(Answer::Ok);
+    QVERIFY(openMod(form, "Plume"));
+    QCOMPARE(dialogs.messageBoxes().size(), 1);
+    QCOMPARE(dialogs.messageBoxes()[0].caption, QStringLiteral("Warning"));
+    QCOMPARE(dialogs.messageBoxes()[0].text,
+             QStringLiteral("Cannot read config.ini. Default values are shown in its place, and saving will not "
+                            "replace it."));
+
+    // "Back" with "Yes" does not replace it, says why and stays in the editor.
+    dialogs.clearCalls();
+    dialogs.answerMessage(Answer::Yes);
+    dialogs.answerMessage(Answer::Ok);
+    QTest::mouseClick(form.button_back, Qt::LeftButton);
+    QCOMPARE(dialogs.messageBoxes().size(), 2);
+    QCOMPARE(dialogs.messageBoxes()[1].text, QStringLiteral("Cannot read config.ini, so it was not replaced. "
+                                                            "Your changes are still in the editor."));
+    QVERIFY(form.panel_configuration->isVisible());
+    QVERIFY(fs::is_fifo(config));
+    QVERIFY(dialogs.allAnswersUsed());
 }
 
 QTEST_MAIN(FilesTest)
