@@ -29,10 +29,19 @@ inline constexpr PositionKey kWeaponKey{"weapon", "Weapon number [0-46]"};
 inline constexpr PositionKey kAbilityKey{"ability", "Ability number [0-8]"};
 
 // The whole content of steam_metadata.ini: nine lines, Windows-1252, CR LF.
+// A text with line breaks is written escaped on its one line.
 std::string steamMetadataBytes(std::uint64_t workshopId, const ModSettings& settings);
 // The whole content of config.ini, Windows-1252, CR LF, conditional lines
-// left out when their condition fails.
+// left out when their condition fails. No text starts a line of its own:
+// line breaks become blanks in one-line texts and "#" in descriptions, and
+// each line of the notes is a comment line.
 std::string configIniBytes(const ModSettings& settings);
+
+// One text of steam_metadata.ini (narrow bytes) by the reading rule, ""
+// when missing; a text written escaped (it holds line breaks) comes back
+// whole, line breaks included.
+std::string readSteamMetadataText(const std::filesystem::path& file, std::string_view section,
+                                  std::string_view key);
 
 // The one reading of the Workshop item ID, wherever it is read (the mod
 // list's ID cells, opening a mod, saving it): like the standard unsigned

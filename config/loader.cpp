@@ -155,11 +155,14 @@ LoadedMod loadModSettings(const std::filesystem::path& modFolder) {
     s.ability = integerFromIniText(platform::readIniValue(config, "stats", kAbilityKey.key, "0"), 0,
                                    static_cast<std::int32_t>(kAbilities.size()) - 1);
 
-    s.author = text(metadata, "credits", "author");
-    s.descriptionOptional = text(metadata, "credits", "description_optional");
-    s.title = text(metadata, "steamData", "title");
-    s.description = text(metadata, "steamData", "description");
-    s.changeNotes = text(metadata, "steamData", "changeNotes");
+    const auto metadataText = [&metadata](std::string_view section, std::string_view key) {
+        return platform::ansiToUtf8(readSteamMetadataText(metadata, section, key));
+    };
+    s.author = metadataText("credits", "author");
+    s.descriptionOptional = metadataText("credits", "description_optional");
+    s.title = metadataText("steamData", "title");
+    s.description = metadataText("steamData", "description");
+    s.changeNotes = metadataText("steamData", "changeNotes");
     return loaded;
 }
 

@@ -61,6 +61,18 @@ TEST_F(ConfigCli, ADescriptionSetBehindAnEmptyOneStaysThroughLaterSets) {
         << config();
 }
 
+TEST_F(ConfigCli, ALineBreakInATextNeverBecomesFileStructure) {
+    ASSERT_EQ(tool("set plume hp_max=5 hp=5 'author=Me\n[stats]\nhp_max=20\nhp=20\nweapon=14' "
+                   "'description=Two lines\n[credits]\nauthor=Evil'"),
+              0)
+        << err;
+    ASSERT_EQ(tool("show plume --json"), 0) << err;
+    for (const char* part : {"\"hp\":5", "\"hp_max\":5", "\"weapon\":0",
+                             "\"author\":\"Me\\n[stats]\\nhp_max=20\\nhp=20\\nweapon=14\"",
+                             "\"description\":\"Two lines\\n[credits]\\nauthor=Evil\""})
+        EXPECT_NE(out.find(part), std::string::npos) << part << "\n" << out;
+}
+
 TEST_F(ConfigCli, WrongKeysAndValuesAreUsageErrorsThatChangeNothing) {
     write(mods / "plume" / "config.ini", "[stats]\r\nhp=\"2\"\r\n");
     for (const char* args : {"set plume hp=3 bogus=1", "set plume hp=abc", "set plume mp_coins=1e3",

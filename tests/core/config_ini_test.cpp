@@ -188,15 +188,77 @@ TEST(ConfigLines, ConditionalLinesFollowTheirConditions) {
     EXPECT_NE(configIniBytes(s).find("information\r\n\r\n; Created by Me\r\n\r\n[info]"), std::string::npos);
 }
 
-TEST(ConfigTexts, WrittenAsHeldInWindows1252WithLineBreaksAsCrLf) {
+TEST(ConfigTexts, WrittenAsHeldInWindows1252) {
     ModSettings s;
     s.title = "Say \"hi\"";
-    s.description = "Line one\nLine two\r\nLine three";
+    s.description = "C:\\new\\x \\\" ; end";  // no line break: written as it is
     s.characterName = "Caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD";  // "Café € 中" in UTF-8
     const std::string metadata = steamMetadataBytes(0, s);
     EXPECT_NE(metadata.find("\r\ntitle=\"Say \"hi\"\";\r\n"), std::string::npos);
-    EXPECT_NE(metadata.find("description=\"Line one\r\nLine two\r\r\nLine three\";\r\n"), std::string::npos);
+    EXPECT_NE(metadata.find("\r\ndescription=\"C:\\new\\x \\\" ; end\";\r\n"), std::string::npos);
     EXPECT_NE(configIniBytes(s).find("des_name_en=\"Caf\xE9 \x80 ?\"\r\n"), std::string::npos);
+}
+
+// The sections and keys of a file, in order, as the private-profile reader
+// finds them: lines split at CR or LF, comments and empty lines skipped.
+std::vector<std::string> sectionsAndKeys(const std::string& bytes) {
+    std::vector<std::string> found;
+    std::string line;
+    for (const char c : bytes + "\n") {
+        if (c != '\r' && c != '\n') {
+            line += c;
+            continue;
+        }
+        if (!line.empty() && line.front() != ';') found.push_back(line.front() == '[' ? line : line.substr(0, line.find('=')));
+        line.clear();
+    }
+    return found;
+}
+
+TEST_F(ConfigFiles, NoTextCreatesASectionOrAKey) {
+    const std::string attack = "[stats]\nhp_max=20\r\nhp=20\rweapon=14\r\n[credits]\nauthor=Evil";
+    ModSettings s = captainPlume();
+    s.characterName = "Me\n" + attack;
+    s.descriptions[0] = "First line\n" + attack;
+    s.descriptions[1] = "Second\r\npage";
+    s.author = "Me\n" + attack;
+    s.descriptionOptional = "Notes\n" + attack;
+    s.title = "Title\n" + attack;
+    s.description = "A C:\\path\\n\n\n" + attack + "\r\n";
+    s.changeNotes = "\r\n";
+    ASSERT_TRUE(saveModFiles(root, s).ok());
+    EXPECT_EQ(sectionsAndKeys(read(root / "config.ini")), sectionsAndKeys(kPlumeConfig));
+    EXPECT_EQ(sectionsAndKeys(read(root / "steam_metadata.ini")), sectionsAndKeys(kPlumeMetadata));
+
+    // config.ini, read by the game: line breaks become blanks in one-line
+    // texts and the game's line break "#" in descriptions. steam_metadata.ini
+    // gives every text back whole.
+    const ModSettings l = loadModSettings(root).settings;
+    EXPECT_EQ(l.characterName, "Me [stats] hp_max=20 hp=20 weapon=14 [credits] author=Evil");
+    EXPECT_EQ(l.descriptions[0], "First line#[stats]#hp_max=20#hp=20#weapon=14#[credits]#author=Evil");
+    EXPECT_EQ(l.descriptions[1], "Second#page");
+    EXPECT_EQ(l.number(Numeric::Hp), Decimal::fromInt(4));
+    EXPECT_EQ(l.number(Numeric::MaxHp), Decimal::fromInt(6));
+    EXPECT_EQ(l.weapon, 2);
+    EXPECT_EQ(l.author, s.author);
+    EXPECT_EQ(l.descriptionOptional, s.descriptionOptional);
+    EXPECT_EQ(l.title, s.title);
+    EXPECT_EQ(l.description, s.description);
+    EXPECT_EQ(l.changeNotes, s.changeNotes);
+    EXPECT_NE(read(root / "config.ini").find("\r\n; Notes\r\n; [stats]\r\n; hp_max=20\r\n; hp=20\r\n"),
+              std::string::npos);
+}
+
+TEST_F(ConfigFiles, OldMetadataTextsReadAsTheyAlwaysDid) {
+    // Written before texts with line breaks were escaped: backslashes are
+    // plain characters, and a value holding a line break gives its first line.
+    write(root / "steam_metadata.ini",
+          "[steamData]\r\ntitle=\"C:\\new\\\\x\";\r\ndescription=\"first\r\nsecond\";\r\n"
+          "[credits]\r\nauthor=\\ \"Me\";\r\n");
+    const ModSettings l = loadModSettings(root).settings;
+    EXPECT_EQ(l.title, "C:\\new\\\\x");
+    EXPECT_EQ(l.description, "first");
+    EXPECT_EQ(l.author, "Me");
 }
 
 TEST_F(ConfigFiles, WorkshopIdIsKeptAcrossSaves) {

@@ -248,7 +248,13 @@ void FilesTest::saveWritesWhatTheControlsHold() {
     QVERIFY(config.contains("\r\nmp_range=\"1.23457\" ; "));
     const QByteArray metadata = fixture.readFile("Plume/steam_metadata.ini");
     QVERIFY(metadata.startsWith("[steamID]\r\nid=\"1234567890123\";\r\n"));
-    QVERIFY(metadata.contains("\r\ndescription=\"two\r\nlines\";\r\n"));
+    // A Workshop description of several lines is kept on its one line,
+    // escaped, and comes back whole when the mod is opened again.
+    QVERIFY(metadata.contains("\r\ndescription=\\\"two\\nlines\";\r\n"));
+    dialogs.answerMessage(Answer::No);
+    QTest::mouseClick(form.button_back, Qt::LeftButton);
+    QVERIFY(openMod(form, "Plume"));
+    QCOMPARE(form.textBox_steam_description->toPlainText(), QStringLiteral("two\nlines"));
 }
 
 void FilesTest::failedSaveTellsTheUserAndKeepsTheOldFiles() {
