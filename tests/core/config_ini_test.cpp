@@ -48,6 +48,15 @@ ModSettings captainPlume() {
     return s;
 }
 
+// The five texts of steam_metadata.ini.
+void expectSameSteamMetadataTexts(const ModSettings& got, const ModSettings& want) {
+    EXPECT_EQ(got.title, want.title);
+    EXPECT_EQ(got.description, want.description);
+    EXPECT_EQ(got.changeNotes, want.changeNotes);
+    EXPECT_EQ(got.author, want.author);
+    EXPECT_EQ(got.descriptionOptional, want.descriptionOptional);
+}
+
 const std::string kPlumeMetadata = crlf({
     "[steamID]",
     "id=\"0\";",
@@ -116,11 +125,7 @@ TEST_F(ConfigFiles, WorkedExampleIsWrittenByteForByteAndLoadsBack) {
         EXPECT_EQ(s.numbers[i], plume.numbers[i]) << kNumericFields[i].key << " " << s.numbers[i].toString();
     EXPECT_EQ(s.weapon, 2);
     EXPECT_EQ(s.ability, 7);
-    EXPECT_EQ(s.title, plume.title);
-    EXPECT_EQ(s.description, plume.description);
-    EXPECT_EQ(s.changeNotes, plume.changeNotes);
-    EXPECT_EQ(s.author, plume.author);
-    EXPECT_EQ(s.descriptionOptional, plume.descriptionOptional);
+    expectSameSteamMetadataTexts(s, plume);
 
     // A second save of what was loaded changes nothing.
     EXPECT_TRUE(saveModFiles(root, s).ok());
@@ -240,11 +245,7 @@ TEST_F(ConfigFiles, NoTextCreatesASectionOrAKey) {
     EXPECT_EQ(l.number(Numeric::Hp), Decimal::fromInt(4));
     EXPECT_EQ(l.number(Numeric::MaxHp), Decimal::fromInt(6));
     EXPECT_EQ(l.weapon, 2);
-    EXPECT_EQ(l.author, s.author);
-    EXPECT_EQ(l.descriptionOptional, s.descriptionOptional);
-    EXPECT_EQ(l.title, s.title);
-    EXPECT_EQ(l.description, s.description);
-    EXPECT_EQ(l.changeNotes, s.changeNotes);
+    expectSameSteamMetadataTexts(l, s);
     EXPECT_NE(read(root / "config.ini").find("\r\n; Notes\r\n; [stats]\r\n; hp_max=20\r\n; hp=20\r\n"),
               std::string::npos);
 }
