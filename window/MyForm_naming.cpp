@@ -7,8 +7,8 @@
 #include <QValidator>
 #include <iostream>
 
-#include "app/ui/MyForm.h"
-#include "editor/ui/ErrorProvider.h"
+#include "window/MyForm.h"
+#include "window/ErrorProvider.h"
 #include "platform/text.h"
 #include "storage/export.h"
 #include "storage/naming.h"
