@@ -12,6 +12,7 @@
 
 #include "window/MyForm.h"
 #include "window/DecimalSpinBox.h"
+#include "window/EditorPages.h"
 #include "window/ErrorProvider.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
@@ -77,6 +78,7 @@ private slots:
     void saveWritesWhatTheControlsHold();
     void failedSaveTellsTheUserAndKeepsTheOldFiles();
     void aSettingsFileThatCannotBeReadIsNeverReplaced();
+    void textsReachTheFilesUnchanged();
 };
 
 void FilesTest::importReplacesTheFileAndClearsTheMark() {
@@ -320,6 +322,49 @@ void FilesTest::aSettingsFileThatCannotBeReadIsNeverReplaced() {
     QVERIFY(form.panel_configuration->isVisible());
     QVERIFY(fs::is_fifo(config));
     QVERIFY(dialogs.allAnswersUsed());
+}
+
+// Between a box and its file no character changes (but those Windows-1252
+// lacks): no-break spaces typed into the multi-line boxes stay, and no
+// single-line box cuts a long text.
+void FilesTest::textsReachTheFilesUnchanged() {
+    guitest::ModsFixture fixture;
+    fixture.addMod("Plume");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QVERIFY(openMod(form, "Plume"));
+    const QString typed = QStringLiteral("a\u00A0b");
+    for (QPlainTextEdit* box : {form.textBox_character_description, form.textBox_steam_description,
+                                form.textBox_patch, form.textBox_description_optional}) {
+        box->setFocus();
+        QTest::keyClicks(box, typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClicks(box, typed);
+    }
+    const QString longText(40000, QLatin1Char('x'));
+    for (QLineEdit* box : {form.textBox_character_name, form.textBox_steam_name, form.textBox_author})
+        box->setText(longText);  // as a paste puts it in
+    form.textBox_mod_name->setFocus();
+    QVERIFY(form.saveIni());
+
+    const QByteArray config = fixture.readFile("Plume/config.ini");
+    const QByteArray metadata = fixture.readFile("Plume/steam_metadata.ini");
+    QVERIFY(config.contains("\r\ndes_en_0=\"a\xA0" "b#a\xA0" "b\"\r\n"));
+    QVERIFY(config.contains("\r\n; a\xA0" "b\r\n; a\xA0" "b\r\n"));
+    QVERIFY(metadata.contains("\r\ndescription=\\\"a\xA0" "b\\na\xA0" "b\";\r\n"));
+    QVERIFY(metadata.contains("\r\nchangeNotes=\\\"a\xA0" "b\\na\xA0" "b\";\r\n"));
+    QVERIFY(config.contains("\r\ndes_name_en=\"" + longText.toLatin1() + "\"\r\n"));
+    QVERIFY(metadata.contains("\r\ntitle=\"" + longText.toLatin1() + "\";\r\n"));
+    QVERIFY(metadata.contains("\r\nauthor=\"" + longText.toLatin1() + "\";\r\n"));
+
+    // Opened again, every box shows what was typed.
+    dialogs.answerMessage(Answer::No);
+    QTest::mouseClick(form.button_back, Qt::LeftButton);
+    QVERIFY(openMod(form, "Plume"));
+    QCOMPARE(form.textBox_steam_description->toPlainText().size(), 7);
+    QCOMPARE(Project1::editorpages::multiLineText(form.textBox_steam_description), typed + u'\n' + typed);
+    QCOMPARE(form.textBox_author->text(), longText);
+    QCOMPARE(form.textBox_character_name->text(), longText);
 }
 
 QTEST_MAIN(FilesTest)
