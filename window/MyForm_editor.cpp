@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <algorithm>
+#include <array>
 
 #include "window/MyForm.h"
 #include "editor/character_rules.h"
@@ -60,13 +62,44 @@ rookvale::TextsToCheck textsToCheck(MyForm& form) {
     return texts;
 }
 
-// Sets or clears each check's error mark, then brings the first empty
-// listed description into view.
+// The boxes whose text goes into the settings files.
+std::array<QWidget*, 7> fileTextBoxes(const MyForm& f) {
+    return {f.textBox_character_name, f.textBox_character_description, f.textBox_steam_name,
+            f.textBox_steam_description, f.textBox_patch,    f.textBox_author,
+            f.textBox_description_optional};
+}
+
+// The mark of such a box when nothing is missing: the characters that the
+// files will get as "?". Empty for every other control.
+QString replacedCharactersMark(const MyForm& f, QWidget* control) {
+    const auto boxes = fileTextBoxes(f);
+    if (std::find(boxes.begin(), boxes.end(), control) == boxes.end()) return {};
+    QString text;
+    if (const auto* line = qobject_cast<const QLineEdit*>(control)) text = line->text();
+    if (const auto* multi = qobject_cast<const QPlainTextEdit*>(control)) text = editorpages::multiLineText(multi);
+    return qs(rookvale::replacedCharactersMark(text.toStdString()));
+}
+
+// As the text of a file's box changes: marks the characters it holds that
+// will be saved as "?", before anything is saved. A missing text's mark on
+// the box stays until the checks run again, unless the box holds such
+// characters now.
+void markReplacedCharacters(MyForm& f, QWidget* box) {
+    const QString mark = replacedCharactersMark(f, box);
+    const QString current = f.errorProvider->error(box);
+    if (mark.isEmpty() && !current.startsWith(qs(rookvale::kReplacedCharactersMark))) return;
+    f.errorProvider->SetError(box, mark);
+}
+
+// Sets or clears each check's error mark (a passed check's box keeps the
+// mark of its replaced characters), then brings the first empty listed
+// description into view.
 bool showCheckResults(MyForm& form, const rookvale::ValidationResult& result) {
     for (const rookvale::CheckResult& check : result.checks) {
         QWidget* control = form.findChild<QWidget*>(qs(check.control));
         if (control && form.errorProvider)
-            form.errorProvider->SetError(control, check.passed ? QString() : qs(check.message));
+            form.errorProvider->SetError(control, check.passed ? replacedCharactersMark(form, control)
+                                                               : qs(check.message));
     }
     if (result.firstEmptyDescription) form.comboBox_descriptions->setCurrentIndex(*result.firstEmptyDescription);
     return result.hasErrors();
@@ -110,6 +143,11 @@ void MyForm::wireEditorPages() {
     // coupling.
     connect(numeric_hp, &DecimalSpinBox::valueChanged, this, [this] { numeric_hp_ValueChanged(); });
     connect(numeric_max_hp, &DecimalSpinBox::valueChanged, this, [this] { numericUpDown2_ValueChanged(); });
+    for (QWidget* box : fileTextBoxes(*this)) {
+        const auto mark = [this, box] { markReplacedCharacters(*this, box); };
+        if (auto* line = qobject_cast<QLineEdit*>(box)) connect(line, &QLineEdit::textChanged, this, mark);
+        if (auto* multi = qobject_cast<QPlainTextEdit*>(box)) connect(multi, &QPlainTextEdit::textChanged, this, mark);
+    }
 }
 
 bool MyForm::editorEventFilter(QObject* watched, QEvent* event) {

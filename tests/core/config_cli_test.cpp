@@ -73,6 +73,19 @@ TEST_F(ConfigCli, ALineBreakInATextNeverBecomesFileStructure) {
         EXPECT_NE(out.find(part), std::string::npos) << part << "\n" << out;
 }
 
+TEST_F(ConfigCli, SetSaysWhichCharactersWillBeSavedAsQuestionMarks) {
+    ASSERT_EQ(tool("set plume 'des_name_en=\xD0\x94\xD1\x80\xD0\xB0\xD0\xBA\xD0\xBE\xD0\xBD' "
+                   "'des_en_1=Fire \xF0\x9F\x94\xA5 and Caf\xC3\xA9 \xE2\x82\xAC' author=Plain"),
+              0)
+        << err;
+    EXPECT_EQ(err,
+              "des_name_en: These characters will be saved as \"?\": \xD0\x94 \xD1\x80 \xD0\xB0 \xD0\xBA \xD0\xBE "
+              "\xD0\xBD\n"
+              "des_en_1: These characters will be saved as \"?\": \xF0\x9F\x94\xA5\n");
+    EXPECT_NE(config().find("\r\ndes_name_en=\"??????\"\r\n"), std::string::npos);
+    EXPECT_NE(config().find("\r\ndes_en_1=\"Fire ? and Caf\xE9 \x80\"\r\n"), std::string::npos);
+}
+
 TEST_F(ConfigCli, WrongKeysAndValuesAreUsageErrorsThatChangeNothing) {
     write(mods / "plume" / "config.ini", "[stats]\r\nhp=\"2\"\r\n");
     for (const char* args : {"set plume hp=3 bogus=1", "set plume hp=abc", "set plume mp_coins=1e3",
