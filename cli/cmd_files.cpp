@@ -6,7 +6,9 @@
 #include <ostream>
 #include <string_view>
 
+#include "app/use_cases.h"
 #include "cli/cli.h"
+#include "cli/command_front_end.h"
 #include "cli/json.h"
 #include "cli/rows.h"
 #include "config/ini_files.h"
@@ -16,7 +18,6 @@
 #include "editor/validation.h"
 #include "platform/text.h"
 #include "storage/mod_folder.h"
-#include "storage/mods_txt.h"
 
 namespace rookvale::cli {
 
@@ -123,7 +124,8 @@ std::optional<Assignment> parseAssignment(Context& context, const std::string& a
 
 // Saves as the editor does; a failure names the file and exits 1.
 int save(Context& context, const fs::path& modFolder, const ModSettings& settings) {
-    const SaveOutcome outcome = saveModFiles(modFolder, settings);
+    CommandFrontEnd ui(context);
+    const SaveOutcome outcome = app::saveMod(modFolder, settings, ui);
     if (outcome.ok()) return kExitOk;
     context.err << saveFailureText(outcome) << '\n';
     return kExitFailed;
@@ -218,12 +220,16 @@ int runSave(Context& context, const std::vector<std::string>& args) {
     if (!readArguments(context, "save NAME", args, 1, values, {})) return kExitUsage;
     const auto row = findOpenableRow(context, values[0]);
     if (!row) return kExitFailed;
-    const fs::path modFolder = context.modsDir / row->name;
-    const auto loaded = loadMod(context, modFolder);
-    if (!loaded) return kExitFailed;
-    // Opening a mod in the editor makes sure that mods.txt lists it.
-    createInModsTxt(context.modsDir, row->name, context.err);
-    return save(context, modFolder, loaded->settings);
+    // Opened as the editor opens it (which makes sure that mods.txt lists
+    // it), then saved; a settings file that could not be read is never
+    // replaced by the defaults shown in its place.
+    CommandFrontEnd ui(context);
+    const app::OpenOutcome opened = app::openMod(context.modsDir, row->name, ui);
+    if (!opened.loaded.unreadableFiles.empty()) {
+        context.err << unreadableFilesText(opened.loaded) << '\n';
+        return kExitFailed;
+    }
+    return save(context, context.modsDir / row->name, opened.loaded.settings);
 }
 
 int runImport(Context& context, const std::vector<std::string>& args) {

@@ -3,17 +3,12 @@
 #include <ostream>
 #include <string_view>
 
-#include "app/mod_commands.h"
-#include "app/modlist.h"
+#include "app/use_cases.h"
 #include "cli/cli.h"
+#include "cli/command_front_end.h"
 #include "cli/rows.h"
 #include "config/loader.h"
 #include "editor/validation.h"
-#include "storage/delete_directory.h"
-#include "storage/export.h"
-#include "storage/mod_folder.h"
-#include "storage/mods_txt.h"
-#include "storage/naming.h"
 
 namespace rookvale::cli {
 
@@ -30,13 +25,13 @@ void printFailures(std::ostream& out, const ValidationResult& result) {
 int runNew(Context& context, const std::vector<std::string>& args) {
     std::vector<std::string> values;
     if (!readArguments(context, "new", args, 0, values, {})) return kExitUsage;
-    const std::string name = newTemporaryModName(context.modsDir);
-    if (!createModFolder(context.modsDir / name)) {
-        context.err << "Cannot create the mod folder " << (context.modsDir / name).string() << '\n';
+    CommandFrontEnd ui(context);
+    const app::CreateOutcome created = app::createMod(context.modsDir, ui);
+    if (!created.created) {
+        context.err << created.failureText << '\n';
         return kExitFailed;
     }
-    createInModsTxt(context.modsDir, name, context.err);
-    context.out << name << '\n';
+    context.out << created.name << '\n';
     return kExitOk;
 }
 
@@ -46,8 +41,8 @@ int runRename(Context& context, const std::vector<std::string>& args) {
     const auto row = findOpenableRow(context, values[0]);
     if (!row) return kExitFailed;
     std::string modName = row->name;
-    ModsTxtRegistry registry(context.modsDir, context.err);
-    const RenameResult result = renameMod(context.modsDir, modName, values[1], registry);
+    CommandFrontEnd ui(context);
+    const RenameResult result = app::renameMod(context.modsDir, modName, values[1], ui);
     if (result.refused()) {
         context.err << result.errorMark << '\n';
         return kExitFailed;
@@ -58,37 +53,32 @@ int runRename(Context& context, const std::vector<std::string>& args) {
 int runExport(Context& context, const std::vector<std::string>& args) {
     constexpr const char* usage = "export NAME DIR [--replace]";
     std::vector<std::string> values;
-    bool replace = false;
-    if (!readArguments(context, usage, args, 2, values, {{"--replace", &replace}})) return kExitUsage;
+    CommandFrontEnd ui(context);
+    if (!readArguments(context, usage, args, 2, values, {{"--replace", &ui.replaceExportedFiles}}))
+        return kExitUsage;
     const auto row = findOpenableRow(context, values[0]);
     if (!row) return kExitFailed;
 
     const fs::path modFolder = context.modsDir / row->name;
     const auto loaded = loadMod(context, modFolder);
     if (!loaded) return kExitFailed;
-    const ValidationResult check = checkExport(textsToCheck(loaded->settings));
-    if (check.hasErrors()) {
-        printFailures(context.err, check);
-        context.err << "Please fill out all the required fields\n";
-        return kExitFailed;
+    ui.exportFolder = fs::path(values[1]);
+    const app::ExportOutcome exported = app::exportMod(modFolder, loaded->settings, ui);
+    switch (exported.result) {
+        case app::ExportResult::Exported: return kExitOk;
+        case app::ExportResult::MissingFields:
+            printFailures(context.err, exported.checks);
+            context.err << "Please fill out all the required fields\n";
+            break;
+        case app::ExportResult::NotAFolder: context.err << "No such folder: " << values[1] << '\n'; break;
+        case app::ExportResult::Declined:
+            context.err << exported.target.string() << " already exists (use --replace)\n";
+            break;
+        case app::ExportResult::NotChosen:
+        case app::ExportResult::NotSaved:
+        case app::ExportResult::Failed: context.err << "Mod export failed (error " << exported.code << ")\n"; break;
     }
-
-    const fs::path destination = values[1];
-    std::error_code ec;
-    if (!fs::is_directory(destination, ec)) {
-        context.err << "No such folder: " << destination.string() << '\n';
-        return kExitFailed;
-    }
-    const std::int32_t code = exportModFolder(modFolder, destination, [&](const fs::path&) { return replace; });
-    if (code == kExportCancelled) {
-        context.err << exportTarget(modFolder, destination).string() << " already exists (use --replace)\n";
-        return kExitFailed;
-    }
-    if (code != 0) {
-        context.err << "Mod export failed (error " << code << ")\n";
-        return kExitFailed;
-    }
-    return kExitOk;
+    return kExitFailed;
 }
 
 int runDelete(Context& context, const std::vector<std::string>& args) {
@@ -97,15 +87,10 @@ int runDelete(Context& context, const std::vector<std::string>& args) {
     const auto row = findOpenableRow(context, values[0]);
     if (!row) return kExitFailed;
 
-    std::int32_t code = 0;
-    if (row->localCopy == kYes) {
-        code = deleteDirectory(context.modsDir / row->name);
-        if (code == 0) deleteInModsTxt(context.modsDir, row->name, context.err);
-    }
-    // The Workshop half of the deletion joins here once the project talks to
-    // Steam.
-    if (code != 0) {
-        context.err << deleteStatusText(code) << '\n';
+    CommandFrontEnd ui(context);
+    const app::DeleteOutcome deleted = app::deleteMod(context.modsDir, *row, ui);
+    if (!deleted.ok()) {
+        context.err << deleted.statusText << '\n';
         return kExitFailed;
     }
     return kExitOk;

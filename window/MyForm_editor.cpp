@@ -91,20 +91,6 @@ void markReplacedCharacters(MyForm& f, QWidget* box) {
     f.errorProvider->SetError(box, mark);
 }
 
-// Sets or clears each check's error mark (a passed check's box keeps the
-// mark of its replaced characters), then brings the first empty listed
-// description into view.
-bool showCheckResults(MyForm& form, const rookvale::ValidationResult& result) {
-    for (const rookvale::CheckResult& check : result.checks) {
-        QWidget* control = form.findChild<QWidget*>(qs(check.control));
-        if (control && form.errorProvider)
-            form.errorProvider->SetError(control, check.passed ? replacedCharactersMark(form, control)
-                                                               : qs(check.message));
-    }
-    if (result.firstEmptyDescription) form.comboBox_descriptions->setCurrentIndex(*result.firstEmptyDescription);
-    return result.hasErrors();
-}
-
 }  // namespace
 
 void MyForm::buildEditorPages() {
@@ -196,8 +182,19 @@ void coupleHpFields(MyForm& form) {
 void MyForm::numeric_hp_ValueChanged() { coupleHpFields(*this); }
 void MyForm::numericUpDown2_ValueChanged() { coupleHpFields(*this); }
 
-bool MyForm::hasErrors() { return showCheckResults(*this, rookvale::checkUpload(modFolder(), textsToCheck(*this))); }
+// A passed check's box keeps the mark of its replaced characters.
+bool MyForm::showCheckResults(const rookvale::ValidationResult& result) {
+    for (const rookvale::CheckResult& check : result.checks) {
+        QWidget* control = findChild<QWidget*>(qs(check.control));
+        if (control && errorProvider)
+            errorProvider->SetError(control, check.passed ? replacedCharactersMark(*this, control) : qs(check.message));
+    }
+    if (result.firstEmptyDescription) comboBox_descriptions->setCurrentIndex(*result.firstEmptyDescription);
+    return result.hasErrors();
+}
 
-bool MyForm::hasErrorsExport() { return showCheckResults(*this, rookvale::checkExport(textsToCheck(*this))); }
+bool MyForm::hasErrors() { return showCheckResults(rookvale::checkUpload(modFolder(), textsToCheck(*this))); }
+
+bool MyForm::hasErrorsExport() { return showCheckResults(rookvale::checkExport(textsToCheck(*this))); }
 
 }  // namespace Project1

@@ -1,0 +1,18 @@
+// Giving the open mod another name through the mod name box.
+#include "app/use_cases.h"
+#include "storage/mod_folder.h"
+
+namespace rookvale::app {
+
+RenameResult renameMod(const std::filesystem::path& modsFolder, std::string& modName, const std::string& newName,
+                       FrontEnd& ui) {
+    ModsTxtRegistry registry(modsFolder, ui.diagnostics());
+    const RenameResult result = rookvale::renameMod(modsFolder, modName, newName, registry);
+    ui.showNameMark(result.errorMark);
+    const AssetPresence present = findAssetFiles(modsFolder / modName);
+    ui.showAssets(AssetKind::Sound, present);
+    ui.showAssets(AssetKind::Image, present);
+    return result;
+}
+
+}  // namespace rookvale::app
