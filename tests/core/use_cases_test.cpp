@@ -256,8 +256,9 @@ TEST_F(UseCasesTest, SaveWithoutLeavingSaysOnTheStatusLineWhetherItSaved) {
     fs::remove(mods / "Plume" / "config.ini");
     fs::create_directories(mods / "Plume" / "config.ini");  // a folder in the file's place
     EXPECT_FALSE(app::saveWithoutLeaving(mods / "Plume", "Plume", settings, ui).ok());
-    EXPECT_EQ(ui.steps, (Steps{"report Save Status | Could not write config.ini. Your changes are still in the editor.",
-                               "status Not saved: Could not write config.ini."}));
+    EXPECT_EQ(ui.steps, (Steps{"report Save Status | Cannot read config.ini, so it was not replaced. Your changes "
+                               "are still in the editor.",
+                               "status Not saved: Cannot read config.ini, so it was not replaced."}));
 }
 
 }  // namespace
