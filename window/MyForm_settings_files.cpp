@@ -9,12 +9,11 @@
 #include "window/DecimalSpinBox.h"
 #include "window/ErrorProvider.h"
 #include "window/MyForm.h"
+#include "window/QtText.h"
 #include "window/WindowFrontEnd.h"
 
 namespace Project1 {
 namespace {
-
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The mark of a text that must not be empty.
 void markIfEmpty(ErrorProvider* marks, QWidget* box, bool empty) {
