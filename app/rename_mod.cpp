@@ -8,7 +8,8 @@ RenameResult renameMod(const std::filesystem::path& modsFolder, std::string& mod
                        FrontEnd& ui) {
     const RenameResult result =
         rookvale::renameMod(modsFolder, modName, newName, [&](const std::string& from, const std::string& to) {
-            renameInModsTxt(modsFolder, from, to, ui.diagnostics());
+            // mods.txt follows as far as it can; its own message goes to the diagnostics.
+            (void)renameInModsTxt(modsFolder, from, to, ui.diagnostics());
         });
     ui.showNameMark(result.errorMark);
     const AssetPresence present = findAssetFiles(modsFolder / modName);

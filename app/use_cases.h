@@ -67,6 +67,7 @@ OpenOutcome openMod(const std::filesystem::path& modsFolder, const std::string& 
 struct DeleteOutcome {
     bool confirmed = false;        // false: the user kept the mod, nothing changed
     std::int32_t localCode = 0;    // the folder deletion's code; 0 for a row without local copy
+    std::optional<ModsTxtOutcome> registry;  // the mods.txt update, when the folder was deleted
     std::string statusText;        // the text of the "Delete Status" box
     bool ok() const { return confirmed && localCode == 0; }
 };

@@ -68,6 +68,6 @@ std::string saveFailureText(const SaveOutcome& outcome);
 // Writes steam_metadata.ini (keeping the Workshop item ID it already holds)
 // and then config.ini into `modFolder`. Each file is replaced whole or not at
 // all; a failure of the first does not stop the second.
-SaveOutcome saveModFiles(const std::filesystem::path& modFolder, const ModSettings& settings);
+[[nodiscard]] SaveOutcome saveModFiles(const std::filesystem::path& modFolder, const ModSettings& settings);
 
 }  // namespace rookvale

@@ -37,19 +37,19 @@ struct DirEntry {
 
 // Every entry of `folder` except "." and "..", in the order the system lists
 // them; nothing when the listing cannot start (errno then tells why).
-std::optional<std::vector<DirEntry>> listDirectory(const std::filesystem::path& folder);
+[[nodiscard]] std::optional<std::vector<DirEntry>> listDirectory(const std::filesystem::path& folder);
 
 // The whole content of a regular file; nothing when it cannot be read. Other
 // kinds of file (a folder, a pipe, a device behind a link) count as
 // unreadable: reading them could block or never end.
-std::optional<std::string> readRegularFile(const std::filesystem::path& file);
+[[nodiscard]] std::optional<std::string> readRegularFile(const std::filesystem::path& file);
 
 // Writes `bytes` as the whole new content of `file`: into a temporary file in
 // the same folder, flushed to disk, then renamed over the old one. The old
 // file stays untouched when anything fails. Returns a Windows error code.
-std::uint32_t writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+[[nodiscard]] std::uint32_t writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
 // Copies a file, replacing an existing target when `overwrite`.
-std::uint32_t copyFile(const std::filesystem::path& from, const std::filesystem::path& to, bool overwrite);
+[[nodiscard]] std::uint32_t copyFile(const std::filesystem::path& from, const std::filesystem::path& to, bool overwrite);
 
 }  // namespace rookvale::platform

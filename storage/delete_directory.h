@@ -17,6 +17,6 @@ namespace rookvale {
 // A symbolic link is removed as a link and never followed, whether it stands
 // inside the folder or is `folder` itself: nothing outside the mod folder is
 // ever touched.
-std::int32_t deleteDirectory(const std::filesystem::path& folder);
+[[nodiscard]] std::int32_t deleteDirectory(const std::filesystem::path& folder);
 
 }  // namespace rookvale

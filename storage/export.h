@@ -25,7 +25,7 @@ std::filesystem::path exportTarget(const std::filesystem::path& modFolder, const
 // replaced, never written through: nothing outside the two folders is
 // touched. Returns 0 on success, otherwise a Windows error code (or one of
 // the codes above).
-std::int32_t exportModFolder(const std::filesystem::path& modFolder, const std::filesystem::path& destination,
+[[nodiscard]] std::int32_t exportModFolder(const std::filesystem::path& modFolder, const std::filesystem::path& destination,
                              const AskReplace& askReplace);
 
 }  // namespace rookvale

@@ -29,13 +29,13 @@ inline constexpr std::string_view kModsTxtOpenError = "Error: coudn't open file"
 std::vector<std::string> splitModsTxtLines(std::string_view bytes);
 
 // Lists `name` as the last line unless a line equals it byte for byte.
-ModsTxtOutcome createInModsTxt(const std::filesystem::path& modsFolder, std::string_view name,
+[[nodiscard]] ModsTxtOutcome createInModsTxt(const std::filesystem::path& modsFolder, std::string_view name,
                                std::ostream& err);
 // Replaces every line equal to `oldName` by `newName`.
-ModsTxtOutcome renameInModsTxt(const std::filesystem::path& modsFolder, std::string_view oldName,
+[[nodiscard]] ModsTxtOutcome renameInModsTxt(const std::filesystem::path& modsFolder, std::string_view oldName,
                                std::string_view newName, std::ostream& err);
 // Drops every line equal to `name`.
-ModsTxtOutcome deleteInModsTxt(const std::filesystem::path& modsFolder, std::string_view name,
+[[nodiscard]] ModsTxtOutcome deleteInModsTxt(const std::filesystem::path& modsFolder, std::string_view name,
                                std::ostream& err);
 
 }  // namespace rookvale

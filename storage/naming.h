@@ -54,7 +54,7 @@ using RegistryRename = std::function<void(const std::string& oldName, const std:
 // A refused name changes nothing. When the file system refuses the folder
 // rename, the registry line is renamed back, so folder, mods.txt and
 // `modName` all stay on the old name (outcome Refused).
-RenameResult renameMod(const std::filesystem::path& modsFolder, std::string& modName, const std::string& newName,
+[[nodiscard]] RenameResult renameMod(const std::filesystem::path& modsFolder, std::string& modName, const std::string& newName,
                        const RegistryRename& renameInRegistry);
 
 }  // namespace rookvale

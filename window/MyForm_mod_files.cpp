@@ -1,5 +1,6 @@
 // The window's operations on the open mod's folder, its Workshop item ID and
-// mods.txt, each over its core function.
+// mods.txt, each over its core function. They report nothing: the commands
+// use the use cases of app/use_cases.h, which return what happened.
 #include <iostream>
 
 #include "config/ini_files.h"
@@ -21,12 +22,12 @@ std::int32_t MyForm::DeleteDirectory(const std::filesystem::path& folder) { retu
 
 void MyForm::checkEditId() { editId = rookvale::readWorkshopId(modFolder()).id; }
 
-void MyForm::createInModsTxt(const std::string& name) { rookvale::createInModsTxt(modsFolder(), name, std::cerr); }
+void MyForm::createInModsTxt(const std::string& name) { (void)rookvale::createInModsTxt(modsFolder(), name, std::cerr); }
 
 void MyForm::renameInModsTxt(const std::string& oldName, const std::string& newName) {
-    rookvale::renameInModsTxt(modsFolder(), oldName, newName, std::cerr);
+    (void)rookvale::renameInModsTxt(modsFolder(), oldName, newName, std::cerr);
 }
 
-void MyForm::deleteInModsTxt(const std::string& name) { rookvale::deleteInModsTxt(modsFolder(), name, std::cerr); }
+void MyForm::deleteInModsTxt(const std::string& name) { (void)rookvale::deleteInModsTxt(modsFolder(), name, std::cerr); }
 
 }  // namespace Project1

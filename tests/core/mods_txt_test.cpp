@@ -80,7 +80,7 @@ TEST_F(ModsTxt, OperationsRewriteTheListByteForByte) {
 
 TEST_F(ModsTxt, TheMessageGoesToStandardErrorByDefault) {
     ::testing::internal::CaptureStderr();
-    createInModsTxt(root, "alpha", std::cerr);
+    EXPECT_EQ(createInModsTxt(root, "alpha", std::cerr), ModsTxtOutcome::CreatedEmpty);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error: coudn't open file\n");
     EXPECT_TRUE(fs::exists(root / "mods.txt"));
 }
