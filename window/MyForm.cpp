@@ -244,6 +244,7 @@ void MyForm::InitializeComponent() {
 
     wireDescriptionControls();
     wireHpFields();
+    wireFileTextBoxes();
     wireAssetButtons();
     wireModNameBox();
 }

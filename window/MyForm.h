@@ -243,6 +243,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Closing the window with a mod open asks "Save changes?" as "Back"
+    // does, with Cancel to stay; the launch window closes at once.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void InitializeComponent();        // frame: panels, tab control, bottom rows, status strip
@@ -250,6 +253,7 @@ private:
     // Event wiring, each in the file of its controls' handlers.
     void wireDescriptionControls();
     void wireHpFields();
+    void wireFileTextBoxes();         // the marks of characters saved as "?" (MyForm_validation.cpp)
     void wireAssetButtons();
     void wireModNameBox();
     // The events of watched controls (eventFilter hands them on).

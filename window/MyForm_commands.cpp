@@ -1,5 +1,6 @@
-// The mod commands: "Create New Mod", "Edit Mod", "Back" and "Delete Mod".
-// Their steps are the use cases of app/use_cases.h.
+// The mod commands: "Create New Mod", "Edit Mod", "Back" and "Delete Mod",
+// and closing the window. Their steps are the use cases of app/use_cases.h.
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <optional>
@@ -53,6 +54,25 @@ void MyForm::button_edit_mod1_Click() {
 void MyForm::button_back_Click() {
     WindowFrontEnd ui(*this);
     (void)rookvale::app::leaveEditor(ui);
+}
+
+void MyForm::closeEvent(QCloseEvent* event) {
+    if (!panel_configuration->isVisibleTo(this)) {
+        event->accept();
+        return;
+    }
+    // As a click on a button does, take the focus from the field being
+    // edited, so that its text counts (a description reaches its slot).
+    if (QWidget* focused = focusWidget()) focused->clearFocus();
+    const auto answer = dialogs().messageBox(this, QStringLiteral("Save changes?"), QStringLiteral("Warning"),
+                                             Dialogs::Buttons::YesNoCancel, Dialogs::Icon::Question);
+    // Cancel stays, and so does a save that could not write its files (it
+    // has told the user): every edit is still in the editor.
+    const bool leave = answer == Dialogs::Answer::No || (answer == Dialogs::Answer::Yes && saveIni());
+    if (leave)
+        event->accept();
+    else
+        event->ignore();
 }
 
 void MyForm::button_delete_mod_Click() {

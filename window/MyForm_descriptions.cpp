@@ -10,6 +10,7 @@
 
 #include "editor/descriptions.h"
 #include "window/MyForm.h"
+#include "window/QtText.h"
 
 namespace Project1 {
 namespace {
@@ -27,7 +28,7 @@ public:
         f_.comboBox_descriptions->addItem(QString::fromStdString(name));
     }
     void removeLastEntry() override { f_.comboBox_descriptions->removeItem(count() - 1); }
-    std::string boxText() const override { return f_.textBox_character_description->toPlainText().toStdString(); }
+    std::string boxText() const override { return multiLineText(f_.textBox_character_description).toStdString(); }
     void setBoxText(const std::string& text) override {
         f_.textBox_character_description->setPlainText(QString::fromStdString(text));
     }

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <limits>
 #include <vector>
 
 #include "base/assets.h"
@@ -39,7 +40,13 @@ W* named(W* widget, std::string_view name) {
 
 QLabel* label(std::string_view text, QWidget* parent) { return new QLabel(qs(text), parent); }
 
-QLineEdit* lineEdit(std::string_view name, QWidget* parent) { return named(new QLineEdit(parent), name); }
+// No box has a length limit of its own: a longer text would be cut, and a
+// save would write the cut text.
+QLineEdit* lineEdit(std::string_view name, QWidget* parent) {
+    auto* box = named(new QLineEdit(parent), name);
+    box->setMaxLength(std::numeric_limits<int>::max());
+    return box;
+}
 
 // A label left of its field.
 void labelBeside(QGridLayout* grid, std::string_view text, QWidget* field, int row, int column) {

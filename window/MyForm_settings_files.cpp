@@ -32,10 +32,10 @@ rookvale::ModSettings MyForm::collectSettings() const {
     s.weapon = comboBox_weapons->currentIndex();
     s.ability = comboBox_abilities->currentIndex();
     s.title = textBox_steam_name->text().toStdString();
-    s.description = textBox_steam_description->toPlainText().toStdString();
-    s.changeNotes = textBox_patch->toPlainText().toStdString();
+    s.description = multiLineText(textBox_steam_description).toStdString();
+    s.changeNotes = multiLineText(textBox_patch).toStdString();
     s.author = textBox_author->text().toStdString();
-    s.descriptionOptional = textBox_description_optional->toPlainText().toStdString();
+    s.descriptionOptional = multiLineText(textBox_description_optional).toStdString();
     return s;
 }
 
