@@ -3,6 +3,8 @@
 #include <chrono>
 #include <system_error>
 
+#include "config/ini_files.h"
+
 namespace rookvale {
 
 namespace fs = std::filesystem;
@@ -32,6 +34,14 @@ std::string newTemporaryModName(const fs::path& modsFolder) {
 std::string deleteStatusText(std::int32_t code) {
     if (code == 0) return "Deleted mod successfully";
     return "Deleting mod failed (error " + std::to_string(code) + ")";
+}
+
+ExportResult exportEditedMod(const fs::path& modFolder, const fs::path& destination, const AskReplace& askReplace,
+                             const ModSettings& current) {
+    WorkshopIdRead id;
+    std::vector<ExportedFile> files;
+    for (auto& file : settingsFiles(modFolder, current, id)) files.push_back({std::string(file.name), std::move(file.bytes)});
+    return exportModFolder(modFolder, destination, askReplace, files);
 }
 
 }  // namespace rookvale

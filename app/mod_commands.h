@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "config/mod_settings.h"
+#include "storage/export.h"
+
 namespace rookvale {
 
 // Milliseconds since 1 January 1970, 00:00 UTC, by the system clock.
@@ -30,5 +33,11 @@ std::string newTemporaryModName(const std::filesystem::path& modsFolder);
 // `code`: "Deleted mod successfully" for 0, otherwise a failure with the code
 // ("Deleting mod failed (error 145)").
 std::string deleteStatusText(std::int32_t code);
+
+// Export as the editor does it: the mod folder copied into `destination`
+// with the editor's current values (`current`) in the copy's config.ini and
+// steam_metadata.ini. The mod folder itself stays as the last save left it.
+ExportResult exportEditedMod(const std::filesystem::path& modFolder, const std::filesystem::path& destination,
+                             const AskReplace& askReplace, const ModSettings& current);
 
 }  // namespace rookvale

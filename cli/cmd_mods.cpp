@@ -82,15 +82,17 @@ int runExport(Context& context, const std::vector<std::string>& args) {
         context.err << "No such folder: " << destination.string() << '\n';
         return kExitFailed;
     }
-    const std::int32_t code = exportModFolder(modFolder, destination, [&](const fs::path&) { return replace; });
-    if (code == kExportCancelled) {
+    const ExportResult result =
+        exportModFolder(modFolder, destination, [&](const fs::path&) { return replace; });
+    if (result.code == kExportCancelled) {
         context.err << exportTarget(modFolder, destination).string() << " already exists (use --replace)\n";
         return kExitFailed;
     }
-    if (code != 0) {
-        context.err << "Mod export failed (error " << code << ")\n";
+    if (!result.ok()) {
+        context.err << exportFailureText(result.code) << '\n';
         return kExitFailed;
     }
+    if (!result.leftOut.empty()) context.err << exportLeftOutText(result) << '\n';
     return kExitOk;
 }
 

@@ -132,22 +132,31 @@ std::vector<std::string_view> SaveOutcome::failedFiles() const {
 }
 
 std::string saveFailureText(const SaveOutcome& outcome) {
-    const auto failed = outcome.failedFiles();
-    if (failed.empty()) return {};
-    std::string text = "Could not write ";
-    for (std::size_t i = 0; i < failed.size(); ++i) text.append(i ? " and " : "").append(failed[i]);
-    return text + ".";
+    std::string text;
+    const auto add = [&](bool written, std::string_view name, std::uint32_t code) {
+        if (written) return;
+        text.append(text.empty() ? "Could not write " : " and ").append(name);
+        text.append(" (").append(platform::errorText(code)).append(")");
+    };
+    add(outcome.steamMetadataWritten, kSteamMetadataName, outcome.steamMetadataCode);
+    add(outcome.configWritten, kConfigIniName, outcome.configCode);
+    return text.empty() ? text : text + ".";
+}
+
+std::array<SettingsFile, 2> settingsFiles(const std::filesystem::path& modFolder, const ModSettings& settings,
+                                          WorkshopIdRead& workshopId) {
+    workshopId = readWorkshopId(modFolder);
+    return {SettingsFile{kSteamMetadataName, steamMetadataBytes(workshopId.id, settings)},
+            SettingsFile{kConfigIniName, configIniBytes(settings)}};
 }
 
 SaveOutcome saveModFiles(const std::filesystem::path& modFolder, const ModSettings& settings) {
     SaveOutcome outcome;
-    outcome.workshopId = readWorkshopId(modFolder);
-    outcome.steamMetadataWritten =
-        platform::writeFileAtomically(modFolder / std::string(kSteamMetadataName),
-                                      steamMetadataBytes(outcome.workshopId.id, settings)) ==
-        platform::error::kSuccess;
-    outcome.configWritten = platform::writeFileAtomically(modFolder / std::string(kConfigIniName),
-                                                          configIniBytes(settings)) == platform::error::kSuccess;
+    const auto files = settingsFiles(modFolder, settings, outcome.workshopId);
+    outcome.steamMetadataCode = platform::writeFileAtomically(modFolder / std::string(files[0].name), files[0].bytes);
+    outcome.steamMetadataWritten = outcome.steamMetadataCode == platform::error::kSuccess;
+    outcome.configCode = platform::writeFileAtomically(modFolder / std::string(files[1].name), files[1].bytes);
+    outcome.configWritten = outcome.configCode == platform::error::kSuccess;
     return outcome;
 }
 

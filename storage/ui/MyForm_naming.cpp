@@ -8,6 +8,7 @@
 
 #include "app/ui/MyForm.h"
 #include "editor/ui/ErrorProvider.h"
+#include "app/mod_commands.h"
 #include "platform/text.h"
 #include "storage/export.h"
 #include "storage/naming.h"
@@ -98,13 +99,6 @@ void MyForm::button_save_locally_Click() {
     const auto chosen = dialogs().chooseFolder(this);
     if (!chosen) return;
 
-    // The copy holds what the editor shows: its values are written first.
-    // A save that failed has told the user which file; nothing is copied.
-    if (!saveIni()) {
-        SetStatus(std::string("Could not export mod."));
-        return;
-    }
-
     SetStatus(std::string("Exporting mod... Please wait"));
     // Disabling the panel takes the focus from it; it goes back afterwards.
     const QPointer<QWidget> focused = focusWidget();
@@ -116,10 +110,14 @@ void MyForm::button_save_locally_Click() {
         return dialogs().messageBox(this, text, QStringLiteral("Warning"), Dialogs::Buttons::YesNo,
                                     Dialogs::Icon::Question) == Dialogs::Answer::Yes;
     };
-    const std::int32_t code =
-        rookvale::exportModFolder(modFolder(), std::filesystem::path(chosen->toStdString()), askReplace);
-    if (code == 0) {
-        SetStatus(std::string("Ready"));
+    // The copy holds what the editor shows; the mod folder stays as the last
+    // save left it.
+    const rookvale::ExportResult result = rookvale::exportEditedMod(
+        modFolder(), std::filesystem::path(chosen->toStdString()), askReplace, collectSettings());
+    if (result.ok()) {
+        // Entries left out of the copy are named instead of "Ready".
+        const std::string leftOut = rookvale::exportLeftOutText(result);
+        SetStatus(QString::fromStdString(leftOut.empty() ? std::string("Ready") : leftOut));
         dialogs().messageBox(this, QStringLiteral("Mod export was successful"), QStringLiteral("Export Status"),
                              Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
     } else {

@@ -112,7 +112,7 @@ TEST_F(ConfigCli, SaveWritesBothFilesAndReportsAFailure) {
     fs::remove(mods / "plume" / "config.ini");
     fs::create_directory(mods / "plume" / "config.ini");
     EXPECT_EQ(tool("save plume"), 1);
-    EXPECT_EQ(err, "Could not write config.ini.\n");
+    EXPECT_EQ(err, "Could not write config.ini (Is a directory).\n");
 }
 
 TEST_F(ConfigCli, ImportCopiesUnderTheAssetsName) {

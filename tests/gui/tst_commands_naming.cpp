@@ -234,7 +234,8 @@ void NamingTest::exportAsksBeforeReplacing() {
     open.dialogs.answerMessage(Answer::Ok);
     QTest::mouseClick(open.form->button_save_locally, Qt::LeftButton);
     QCOMPARE(open.dialogs.messageBoxes().last().text, QStringLiteral("Mod export was successful"));
-    QCOMPARE(open.fixture.readFile(target / "config.ini"), open.fixture.readFile("Plume/config.ini"));
+    QVERIFY(open.fixture.readFile(target / "config.ini").contains("des_en_0=\"A bird\""));
+    QVERIFY(!fs::exists(open.fixture.modFolder("Plume") / "config.ini"));  // exporting saves nothing
     QVERIFY(open.dialogs.allAnswersUsed());
 }
 
