@@ -264,8 +264,8 @@ void FilesTest::failedSaveTellsTheUserAndKeepsTheOldFiles() {
     const auto boxes = dialogs.messageBoxes();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].caption, QStringLiteral("Save Status"));
-    QCOMPARE(boxes[0].text, QStringLiteral("Could not write steam_metadata.ini and config.ini. "
-                                           "Your changes are still in the editor."));
+    QCOMPARE(boxes[0].text, QStringLiteral("Could not write steam_metadata.ini (File too large) and config.ini (File too "
+                                           "large). Your changes are still in the editor."));
     QCOMPARE(boxes[0].icon, Project1::Dialogs::Icon::Warning);
     QCOMPARE(boxes[0].buttons, Project1::Dialogs::Buttons::Ok);
     QCOMPARE(form.textBox_character_name->text(), QStringLiteral("New name"));
