@@ -122,7 +122,7 @@ void printShow(Context& context, const std::string& modName, const LoadedMod& lo
     const fs::path modFolder = context.modsDir / modName;
     const std::string id = std::to_string(readWorkshopId(modFolder).id);
     const AssetPresence assets = findAssetFiles(modFolder);
-    const std::string name = platform::ansiToUtf8(modName);
+    const std::string name = platform::displayName(modName);
 
     if (!json) {
         auto line = [&](std::string_view key, std::string_view value) {

@@ -18,7 +18,7 @@ int runList(Context& context, const std::vector<std::string>& args) {
         writer.beginArray();
         for (const ModRow& row : rows) {
             writer.beginObject();
-            writer.key("name"), writer.string(ansiToUtf8(row.name));
+            writer.key("name"), writer.string(platform::displayName(row.name));
             writer.key("on_steam"), writer.string(ansiToUtf8(row.onSteam));
             writer.key("local_copy"), writer.string(ansiToUtf8(row.localCopy));
             writer.key("error"), writer.string(ansiToUtf8(row.error));
@@ -29,7 +29,7 @@ int runList(Context& context, const std::vector<std::string>& args) {
     } else {
         auto cell = [](const std::string& narrow) { return textCell(ansiToUtf8(narrow)); };
         for (const ModRow& row : rows)
-            context.out << cell(row.name) << '\t' << cell(row.onSteam) << '\t' << cell(row.localCopy) << '\t'
+            context.out << textCell(platform::displayName(row.name)) << '\t' << cell(row.onSteam) << '\t' << cell(row.localCopy) << '\t'
                         << cell(row.error) << '\t' << cell(row.id) << '\n';
     }
     return kExitOk;

@@ -48,6 +48,14 @@ TEST_F(CliListTest, TextAndJsonGiveTheFiveCellsInUtf8) {
               "\"error\":\"Only a-z, A-Z, 0-9 and _ symbols allowed\",\"id\":\"\u20AC \\\\\"}]\n");
 }
 
+TEST_F(CliListTest, AUtf8FolderNamePrintsAsTheWindowShowsIt) {
+    fs::create_directories(root / "\xC3\xBC_bad");
+    const ToolRun text = runTool(modsDir() + " list");
+    EXPECT_EQ(text.out, "\u00FC_bad\tLoading failed\tLoading failed\tOnly a-z, A-Z, 0-9 and _ symbols allowed\t0\n");
+    const ToolRun json = runTool(modsDir() + " list --json");
+    EXPECT_EQ(json.out.rfind("[{\"name\":\"\u00FC_bad\",", 0), 0u) << json.out;
+}
+
 TEST_F(CliListTest, JsonEscapesQuotesAndControlCharacters) {
     fs::create_directories(root / "say \"hi\"\x01");
     const ToolRun json = runTool(modsDir() + " list --json");
