@@ -202,8 +202,9 @@ int runSave(Context& context, const std::vector<std::string>& args) {
     const fs::path modFolder = context.modsDir / row->name;
     const LoadedMod loaded = loadModSettings(modFolder);
     // Opening a mod in the editor makes sure that mods.txt lists it.
-    createInModsTxt(context.modsDir, row->name, context.err);
-    return save(context, modFolder, loaded.settings);
+    const int listed = reportModsTxt(context, createInModsTxt(context.modsDir, row->name, context.err));
+    const int saved = save(context, modFolder, loaded.settings);
+    return listed != kExitOk ? listed : saved;
 }
 
 int runImport(Context& context, const std::vector<std::string>& args) {
@@ -216,12 +217,9 @@ int runImport(Context& context, const std::vector<std::string>& args) {
     }
     const auto row = findOpenableRow(context, values[0]);
     if (!row) return kExitFailed;
-    if (importAssetFile(context.modsDir / row->name, *asset, values[2])) return kExitOk;
-    const AssetDef& def = kAssets[*asset];
-    if (def.kind == AssetKind::Image)
-        context.err << def.textBox << ": Missing required image\n";
-    else
-        context.err << "Could not copy " << values[2] << " to " << def.fileName << '\n';
+    const ImportResult result = importAssetFile(context.modsDir / row->name, *asset, values[2]);
+    if (result.imported()) return kExitOk;
+    context.err << result.message << '\n';
     return kExitFailed;
 }
 

@@ -14,6 +14,7 @@
 #include "storage/mod_folder.h"
 #include "storage/mods_txt.h"
 #include "storage/naming.h"
+#include "platform/files.h"
 
 namespace rookvale::cli {
 
@@ -30,14 +31,15 @@ void printFailures(std::ostream& out, const ValidationResult& result) {
 int runNew(Context& context, const std::vector<std::string>& args) {
     std::vector<std::string> values;
     if (!readArguments(context, "new", args, 0, values, {})) return kExitUsage;
-    const std::string name = newTemporaryModName(context.modsDir);
-    if (!createModFolder(context.modsDir / name)) {
-        context.err << "Cannot create the mod folder " << (context.modsDir / name).string() << '\n';
+    const NewModFolder claimed = claimNewModFolder(context.modsDir);
+    if (claimed.code != 0) {
+        context.err << "Cannot create the mod folder " << (context.modsDir / claimed.name).string() << ": "
+                    << platform::errorText(claimed.code) << '\n';
         return kExitFailed;
     }
-    createInModsTxt(context.modsDir, name, context.err);
-    context.out << name << '\n';
-    return kExitOk;
+    const ModsTxtResult listed = createInModsTxt(context.modsDir, claimed.name, context.err);
+    context.out << claimed.name << '\n';
+    return reportModsTxt(context, listed);
 }
 
 int runRename(Context& context, const std::vector<std::string>& args) {
@@ -49,15 +51,17 @@ int runRename(Context& context, const std::vector<std::string>& args) {
     if (values[1] == row->name) return kExitOk;
 
     std::string modName = row->name;
+    ModsTxtResult registry;
     const RenameResult result =
         renameMod(context.modsDir, modName, values[1], [&](const std::string& from, const std::string& to) {
-            renameInModsTxt(context.modsDir, from, to, context.err);
+            const ModsTxtResult renamed = renameInModsTxt(context.modsDir, from, to, context.err);
+            if (registry.updated()) registry = renamed;
         });
     if (!result.renamed()) {
         context.err << result.errorMark << '\n';
         return kExitFailed;
     }
-    return kExitOk;
+    return reportModsTxt(context, registry);
 }
 
 int runExport(Context& context, const std::vector<std::string>& args) {
@@ -105,12 +109,13 @@ int runDelete(Context& context, const std::vector<std::string>& args) {
     std::int32_t code = 0;
     if (row->localCopy == kYes) {
         code = deleteDirectory(context.modsDir / row->name);
-        if (code == 0) deleteInModsTxt(context.modsDir, row->name, context.err);
+        if (code == 0 && reportModsTxt(context, deleteInModsTxt(context.modsDir, row->name, context.err)) != kExitOk)
+            return kExitFailed;
     }
     // The Workshop half of the deletion joins here once the project talks to
     // Steam.
     if (code != 0) {
-        context.err << deleteStatusText(code) << '\n';
+        context.err << deleteFailureText(code) << '\n';
         return kExitFailed;
     }
     return kExitOk;

@@ -43,6 +43,12 @@ std::optional<ModRow> findOpenableRow(Context& context, std::string_view name) {
     return *row;
 }
 
+int reportModsTxt(Context& context, const ModsTxtResult& result) {
+    if (result.updated()) return kExitOk;
+    context.err << modsTxtFailureText(result) << '\n';
+    return kExitFailed;
+}
+
 std::string textCell(std::string_view utf8) {
     bool plain = !utf8.starts_with('"');
     for (std::size_t pos = 0; plain && pos < utf8.size();) {

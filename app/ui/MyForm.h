@@ -97,9 +97,10 @@ public:
     void importAsset(std::size_t asset);
     void checkImageFilesOfMod();
     void checkSoundFilesOfMod();
-    void createInModsTxt(const std::string& name);
-    void renameInModsTxt(const std::string& oldName, const std::string& newName);
-    void deleteInModsTxt(const std::string& name);
+    // False when mods.txt could not be updated; the status line then says so.
+    bool createInModsTxt(const std::string& name);
+    bool renameInModsTxt(const std::string& oldName, const std::string& newName);
+    bool deleteInModsTxt(const std::string& name);
 
     // ---- Naming and export (storage/ui/MyForm_naming.cpp) -----------------
     bool textBox_mod_name_KeyPress(QChar typed);   // true when the key press is handled (dropped)

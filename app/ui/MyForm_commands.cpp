@@ -1,5 +1,6 @@
 // The mod commands: Create New Mod, Edit Mod, Back, Delete Mod.
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -45,12 +46,14 @@ void MyForm::button_create_new_mod_Click() {
     tabControl1->setCurrentIndex(0);
     SetStatus(std::string("Creating new mod..."));
     panel_configuration->show();
-    modName = rookvale::newTemporaryModName(modsFolder());
+    // The name is claimed with its folder: no other program gets it too.
+    modName = rookvale::claimNewModFolder(modsFolder()).name;
     textBox_mod_name->setText(QString::fromStdString(modName));
     errorProvider->SetError(textBox_mod_name, QString());  // a refused name of the last mod is no concern of this one
     panel_launch_window->hide();
     CreateModFolder();
-    createInModsTxt(modName);
+    // A mods.txt that could not be updated is what the status line ends on.
+    const QString listProblem = createInModsTxt(modName) ? QString() : toolStripStatusLabel1->text();
     button_save_changes->setText(QStringLiteral("Upload to Steam"));
     modEdit = false;
     SetStatus(std::string("Ready"));
@@ -58,6 +61,7 @@ void MyForm::button_create_new_mod_Click() {
     checkImageFilesOfMod();
     checkSoundFilesOfMod();
     comboBox1->setCurrentIndex(0);
+    if (!listProblem.isEmpty()) SetStatus(listProblem);
     focusFirstField(textBox_mod_name);
 }
 
@@ -113,9 +117,10 @@ void MyForm::button_delete_mod_Click() {
         control->setEnabled(false);
 
     std::int32_t code = 0;
+    QString listProblem;
     if (row->localCopy == rookvale::kYes) {
         code = DeleteDirectory(modsFolder() / row->name);
-        if (code == 0) deleteInModsTxt(row->name);
+        if (code == 0 && !deleteInModsTxt(row->name)) listProblem = toolStripStatusLabel1->text();
     }
     SetStatus(std::string("Deleting mod. Please wait."));
     // The Workshop half of the deletion (the item of the row's ID cell) runs
@@ -127,6 +132,7 @@ void MyForm::button_delete_mod_Click() {
     listView_mods->setEnabled(true);
     listView_mods->clear();
     checkLaunchSuccess();
+    if (!listProblem.isEmpty()) SetStatus(listProblem);
     dialogs().messageBox(this, QString::fromStdString(rookvale::deleteStatusText(code)),
                          QStringLiteral("Delete Status"), Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
 }

@@ -40,9 +40,16 @@ void MyForm::importAsset(std::size_t asset) {
     const std::optional<QString> chosen = dialogs().openFile(this, image ? import_image : import_sound);
     if (!chosen) return;
     assetBoxes[asset]->setText(*chosen);
-    const bool copied = rookvale::importAssetFile(modFolder(), asset, chosenPath(*chosen));
-    // Only images are required; a sound's copy is not looked at.
-    if (image) errorProvider->SetError(assetBoxes[asset], copied ? QString() : qs(rookvale::kMissingImage));
+    const rookvale::ImportResult result = rookvale::importAssetFile(modFolder(), asset, chosenPath(*chosen));
+    // A source refused (missing, of another type) is named on the box's
+    // mark, for an image or a sound. Otherwise only images are required: a
+    // sound's copy is not looked at.
+    if (result.refused())
+        errorProvider->SetError(assetBoxes[asset], qs(result.message));
+    else if (image)
+        errorProvider->SetError(assetBoxes[asset], result.imported() ? QString() : qs(rookvale::kMissingImage));
+    else
+        errorProvider->SetError(assetBoxes[asset], QString());
 }
 
 namespace {
@@ -65,12 +72,27 @@ void refillAssetBoxes(MyForm& form, rookvale::AssetKind kind) {
 void MyForm::checkImageFilesOfMod() { refillAssetBoxes(*this, rookvale::AssetKind::Image); }
 void MyForm::checkSoundFilesOfMod() { refillAssetBoxes(*this, rookvale::AssetKind::Sound); }
 
-void MyForm::createInModsTxt(const std::string& name) { rookvale::createInModsTxt(modsFolder(), name, std::cerr); }
+namespace {
 
-void MyForm::renameInModsTxt(const std::string& oldName, const std::string& newName) {
-    rookvale::renameInModsTxt(modsFolder(), oldName, newName, std::cerr);
+// Whether mods.txt was updated; the status line says why when it was not.
+bool reportRegistry(MyForm& form, const rookvale::ModsTxtResult& result) {
+    if (result.updated()) return true;
+    form.SetStatus(QString::fromStdString(rookvale::modsTxtFailureText(result)));
+    return false;
 }
 
-void MyForm::deleteInModsTxt(const std::string& name) { rookvale::deleteInModsTxt(modsFolder(), name, std::cerr); }
+}  // namespace
+
+bool MyForm::createInModsTxt(const std::string& name) {
+    return reportRegistry(*this, rookvale::createInModsTxt(modsFolder(), name, std::cerr));
+}
+
+bool MyForm::renameInModsTxt(const std::string& oldName, const std::string& newName) {
+    return reportRegistry(*this, rookvale::renameInModsTxt(modsFolder(), oldName, newName, std::cerr));
+}
+
+bool MyForm::deleteInModsTxt(const std::string& name) {
+    return reportRegistry(*this, rookvale::deleteInModsTxt(modsFolder(), name, std::cerr));
+}
 
 }  // namespace Project1
