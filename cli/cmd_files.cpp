@@ -59,6 +59,7 @@ std::optional<int> listPosition(std::string_view value, const std::array<std::st
 struct Editing {
     ModSettings settings;
     DescriptionList descriptions;
+    std::vector<std::string> notes;  // values that did not stay as given
 
     explicit Editing(const LoadedMod& loaded) : settings(loaded.settings) {
         descriptions.texts = loaded.settings.descriptions;
@@ -97,7 +98,15 @@ std::optional<Assignment> parseAssignment(Context& context, const std::string& a
     if (const auto field = numericKey(key)) {
         const auto typed = Decimal::parse(value);
         if (!typed) return wrongValue();
-        return [field = *field, typed = *typed](Editing& e) { applyTypedNumber(e.settings, field, typed); };
+        return [field = *field, typed = *typed, argument](Editing& e) {
+            applyTypedNumber(e.settings, field, typed);
+            // The editor's field brings a value into its range; say so (a
+            // value only rounded to the field's places is no news).
+            const Decimal kept = e.settings.number(field);
+            const Decimal step = numericField(field).step;
+            if (typed - kept >= step || kept - typed >= step)
+                e.notes.push_back(argument + " was brought into range: " + kept.toString());
+        };
     }
     if (key == "weapon" || key == "ability") {
         const auto position = key == "weapon" ? listPosition(value, kWeapons) : listPosition(value, kAbilities);
@@ -163,6 +172,15 @@ void printShow(Context& context, const std::string& modName, const LoadedMod& lo
 
 }  // namespace
 
+std::vector<std::string> setKeys() {
+    std::vector<std::string> keys{kTextKeys[0].key};
+    for (int slot = 0; slot < kMaxDescriptions; ++slot) keys.push_back("des_en_" + std::to_string(slot));
+    for (const auto& field : kNumericFields) keys.emplace_back(field.key);
+    keys.insert(keys.begin() + 1 + kMaxDescriptions + 2, {"weapon", "ability"});  // after hp and hp_max
+    for (std::size_t i = 1; i < std::size(kTextKeys); ++i) keys.emplace_back(kTextKeys[i].key);
+    return keys;
+}
+
 int runShow(Context& context, const std::vector<std::string>& args) {
     std::vector<std::string> values;
     bool json = false;
@@ -191,6 +209,7 @@ int runSet(Context& context, const std::vector<std::string>& args) {
     const fs::path modFolder = context.modsDir / row->name;
     Editing editing(loadModSettings(modFolder));
     for (const Assignment& assign : assignments) assign(editing);
+    for (const std::string& note : editing.notes) context.err << "rookvale-mods: set: " << note << '\n';
     return save(context, modFolder, editing.result());
 }
 

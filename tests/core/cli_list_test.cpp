@@ -109,9 +109,21 @@ TEST_F(CliListTest, OutputThatCannotBeWrittenFailsTheCommand) {
     EXPECT_EQ(runTool("--help >/dev/full").exitCode, 1);
 }
 
-TEST_F(CliListTest, EmptyOrMissingFolderListsNothing) {
+TEST_F(CliListTest, EmptyFolderListsNothingAMissingOneOrAFileIsAFailure) {
     EXPECT_EQ(runTool(modsDir() + " list").out, "");
-    EXPECT_EQ(runTool("--mods-dir " + shellWord((root / "missing").string()) + " list --json").out, "[]\n");
+    EXPECT_EQ(runTool(modsDir() + " list --json").out, "[]\n");
+    write(root / "afile", "x");
+    for (const char* dir : {"missing", "afile"}) {
+        const auto run = runModsTool(root / dir, {"list", "--json"});
+        EXPECT_EQ(run.exitCode, 1) << dir;
+        EXPECT_EQ(run.out, "") << dir;
+        EXPECT_NE(run.err.find((root / dir).string()), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(runModsTool(root / "missing", {"list"}).err,
+              "rookvale-mods: --mods-dir " + (root / "missing").string() + ": No such file or directory\n");
+    EXPECT_EQ(runModsTool(root / "afile", {"new"}).err,
+              "rookvale-mods: --mods-dir " + (root / "afile").string() + ": Not a directory\n");
+    EXPECT_FALSE(fs::exists(root / "missing"));
 }
 
 TEST_F(CliListTest, WrongUsageExitsTwo) {
@@ -136,6 +148,12 @@ TEST_F(CliListTest, DefaultModsFolderIsTheEditorsOwn) {
     const ToolRun run = runTool("list", "XDG_DATA_HOME=" + shellWord(root.string()));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, "mine\tNo\tYes\t\t0\n");
+
+    // A fresh install: the default mods folder is created.
+    const fs::path fresh = root / "fresh";
+    fs::create_directory(fresh);
+    EXPECT_EQ(runTool("list", "XDG_DATA_HOME=" + shellWord(fresh.string())).exitCode, 0);
+    EXPECT_TRUE(fs::is_directory(fresh / "Rookvale" / "mods"));
 }
 
 }  // namespace
