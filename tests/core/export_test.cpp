@@ -91,6 +91,7 @@ TEST_F(ExportTest, NeverWritesIntoTheModsFolderTheModOrAFolderHoldingThem) {
     write(mods / "mods.txt", "mods\r\nPlume\r\n");
     write(mods / "mods" / "config.ini", "the mod called mods");
     write(mods / "Plume" / "idle.png", "png");
+    write(mods / "Rookvale" / "idle.png", "png");
     struct Case {
         const char* what;
         fs::path modFolder, destination;
@@ -100,6 +101,7 @@ TEST_F(ExportTest, NeverWritesIntoTheModsFolderTheModOrAFolderHoldingThem) {
         {"into another mod", mods / "Plume", mods / "mods"},
         {"into the mod itself", mods / "Plume", mods / "Plume"},
         {"through a trailing separator", mods / "mods", rookvale / ""},
+        {"onto a folder holding the mods folder", mods / "Rookvale", root},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(exportModFolder(c.modFolder, c.destination, answer(true)).code, kExportIntoItself) << c.what;
@@ -108,6 +110,7 @@ TEST_F(ExportTest, NeverWritesIntoTheModsFolderTheModOrAFolderHoldingThem) {
     EXPECT_FALSE(fs::exists(mods / "config.ini"));
     EXPECT_FALSE(fs::exists(mods / "Plume" / "Plume"));
     EXPECT_FALSE(fs::exists(mods / "mods" / "Plume"));
+    EXPECT_FALSE(fs::exists(rookvale / "idle.png"));
     EXPECT_EQ(exportModFolder(mods / "mods", out, answer(true)).code, 0);
     EXPECT_EQ(read(out / "mods" / "config.ini"), "the mod called mods");
 }
