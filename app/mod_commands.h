@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "config/mod_settings.h"
+#include "base/mod_settings.h"
 #include "storage/export.h"
 
 namespace rookvale {

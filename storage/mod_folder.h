@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "storage/assets.h"
+#include "base/assets.h"
 
 namespace rookvale {
 

@@ -1,6 +1,6 @@
 // Construction, the frame of the window, the status line, the launch check
 // and the mod list.
-#include "app/ui/MyForm.h"
+#include "window/MyForm.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -23,7 +23,7 @@
 #include <cmath>
 
 #include "app/modlist.h"
-#include "editor/ui/ErrorProvider.h"
+#include "window/ErrorProvider.h"
 #include "platform/appdata.h"
 #include "platform/profile.h"
 #include "platform/text.h"
