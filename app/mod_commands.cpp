@@ -3,7 +3,6 @@
 #include <chrono>
 #include <system_error>
 
-#include "config/ini_files.h"
 #include "platform/files.h"
 #include "storage/mod_folder.h"
 
@@ -52,14 +51,6 @@ std::string deleteStatusText(std::int32_t code) {
 
 std::string deleteFailureText(std::int32_t code) {
     return "Deleting mod failed: " + platform::errorText(static_cast<std::uint32_t>(code));
-}
-
-ExportResult exportEditedMod(const fs::path& modFolder, const fs::path& destination, const AskReplace& askReplace,
-                             const ModSettings& current) {
-    WorkshopIdRead id;
-    std::vector<ExportedFile> files;
-    for (auto& file : settingsFiles(modFolder, current, id)) files.push_back({std::string(file.name), std::move(file.bytes)});
-    return exportModFolder(modFolder, destination, askReplace, files);
 }
 
 }  // namespace rookvale

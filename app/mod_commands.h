@@ -5,9 +5,6 @@
 #include <filesystem>
 #include <string>
 
-#include "base/mod_settings.h"
-#include "storage/export.h"
-
 namespace rookvale {
 
 // Milliseconds since 1 January 1970, 00:00 UTC, by the system clock.
@@ -48,11 +45,5 @@ std::string deleteStatusText(std::int32_t code);
 // The same failure with the system's reason, for the command line:
 // "Deleting mod failed: Directory not empty".
 std::string deleteFailureText(std::int32_t code);
-
-// Export as the editor does it: the mod folder copied into `destination`
-// with the editor's current values (`current`) in the copy's config.ini and
-// steam_metadata.ini. The mod folder itself stays as the last save left it.
-ExportResult exportEditedMod(const std::filesystem::path& modFolder, const std::filesystem::path& destination,
-                             const AskReplace& askReplace, const ModSettings& current);
 
 }  // namespace rookvale

@@ -6,7 +6,9 @@
 #include <ostream>
 #include <string_view>
 
+#include "app/use_cases.h"
 #include "cli/cli.h"
+#include "cli/command_front_end.h"
 #include "cli/json.h"
 #include "cli/rows.h"
 #include "config/ini_files.h"
@@ -15,7 +17,6 @@
 #include "editor/descriptions.h"
 #include "platform/text.h"
 #include "storage/mod_folder.h"
-#include "storage/mods_txt.h"
 
 namespace rookvale::cli {
 
@@ -120,7 +121,8 @@ std::optional<Assignment> parseAssignment(Context& context, const std::string& a
 
 // Saves as the editor does; a failure names the file and exits 1.
 int save(Context& context, const fs::path& modFolder, const ModSettings& settings) {
-    const SaveOutcome outcome = saveModFiles(modFolder, settings);
+    CommandFrontEnd ui(context);
+    const SaveOutcome outcome = app::saveMod(modFolder, settings, ui);
     if (outcome.ok()) return kExitOk;
     context.err << saveFailureText(outcome) << '\n';
     return kExitFailed;
@@ -218,11 +220,12 @@ int runSave(Context& context, const std::vector<std::string>& args) {
     if (!readArguments(context, "save NAME", args, 1, values, {})) return kExitUsage;
     const auto row = findOpenableRow(context, values[0]);
     if (!row) return kExitFailed;
-    const fs::path modFolder = context.modsDir / row->name;
-    const LoadedMod loaded = loadModSettings(modFolder);
-    // Opening a mod in the editor makes sure that mods.txt lists it.
-    const int listed = reportModsTxt(context, createInModsTxt(context.modsDir, row->name, context.err));
-    const int saved = save(context, modFolder, loaded.settings);
+    // Opened as the editor opens it (which makes sure that mods.txt lists
+    // it), then saved.
+    CommandFrontEnd ui(context);
+    const app::OpenOutcome opened = app::openMod(context.modsDir, row->name, ui);
+    const int listed = reportModsTxt(context, opened.registry);
+    const int saved = save(context, context.modsDir / row->name, opened.loaded.settings);
     return listed != kExitOk ? listed : saved;
 }
 

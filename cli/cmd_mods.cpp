@@ -3,18 +3,14 @@
 #include <ostream>
 #include <string_view>
 
-#include "app/mod_commands.h"
-#include "app/modlist.h"
+#include "app/use_cases.h"
 #include "cli/cli.h"
+#include "cli/command_front_end.h"
 #include "cli/rows.h"
 #include "config/loader.h"
 #include "editor/validation.h"
-#include "storage/delete_directory.h"
+#include "app/mod_commands.h"
 #include "storage/export.h"
-#include "storage/mod_folder.h"
-#include "storage/mods_txt.h"
-#include "storage/naming.h"
-#include "platform/files.h"
 
 namespace rookvale::cli {
 
@@ -31,15 +27,14 @@ void printFailures(std::ostream& out, const ValidationResult& result) {
 int runNew(Context& context, const std::vector<std::string>& args) {
     std::vector<std::string> values;
     if (!readArguments(context, "new", args, 0, values, {})) return kExitUsage;
-    const NewModFolder claimed = claimNewModFolder(context.modsDir);
-    if (claimed.code != 0) {
-        context.err << "Cannot create the mod folder " << (context.modsDir / claimed.name).string() << ": "
-                    << platform::errorText(claimed.code) << '\n';
+    CommandFrontEnd ui(context);
+    const app::CreateOutcome created = app::createMod(context.modsDir, ui);
+    if (!created.created) {
+        context.err << created.failureText << '\n';
         return kExitFailed;
     }
-    const ModsTxtResult listed = createInModsTxt(context.modsDir, claimed.name, context.err);
-    context.out << claimed.name << '\n';
-    return reportModsTxt(context, listed);
+    context.out << created.name << '\n';
+    return reportModsTxt(context, created.registry);
 }
 
 int runRename(Context& context, const std::vector<std::string>& args) {
@@ -51,12 +46,9 @@ int runRename(Context& context, const std::vector<std::string>& args) {
     if (values[1] == row->name) return kExitOk;
 
     std::string modName = row->name;
+    CommandFrontEnd ui(context);
     ModsTxtResult registry;
-    const RenameResult result =
-        renameMod(context.modsDir, modName, values[1], [&](const std::string& from, const std::string& to) {
-            const ModsTxtResult renamed = renameInModsTxt(context.modsDir, from, to, context.err);
-            if (registry.updated()) registry = renamed;
-        });
+    const RenameResult result = app::renameMod(context.modsDir, modName, values[1], ui, &registry);
     if (!result.renamed()) {
         context.err << result.errorMark << '\n';
         return kExitFailed;
@@ -67,37 +59,32 @@ int runRename(Context& context, const std::vector<std::string>& args) {
 int runExport(Context& context, const std::vector<std::string>& args) {
     constexpr const char* usage = "export NAME DIR [--replace]";
     std::vector<std::string> values;
-    bool replace = false;
-    if (!readArguments(context, usage, args, 2, values, {{"--replace", &replace}})) return kExitUsage;
+    CommandFrontEnd ui(context);
+    if (!readArguments(context, usage, args, 2, values, {{"--replace", &ui.replaceExportedFiles}}))
+        return kExitUsage;
     const auto row = findOpenableRow(context, values[0]);
     if (!row) return kExitFailed;
 
     const fs::path modFolder = context.modsDir / row->name;
-    const ValidationResult check = checkExport(textsToCheck(loadModSettings(modFolder).settings));
-    if (check.hasErrors()) {
-        printFailures(context.err, check);
-        context.err << "Please fill out all the required fields\n";
-        return kExitFailed;
+    ui.exportFolder = fs::path(values[1]);
+    const app::ExportOutcome exported =
+        app::exportMod(modFolder, loadModSettings(modFolder).settings, ui, /*settingsIntoCopy=*/false);
+    switch (exported.result) {
+        case app::ExportResult::Exported:
+            if (!exported.leftOut.empty()) context.err << exported.leftOutText << '\n';
+            return kExitOk;
+        case app::ExportResult::MissingFields:
+            printFailures(context.err, exported.checks);
+            context.err << "Please fill out all the required fields\n";
+            break;
+        case app::ExportResult::NotAFolder: context.err << "No such folder: " << values[1] << '\n'; break;
+        case app::ExportResult::Declined:
+            context.err << exported.target.string() << " already exists (use --replace)\n";
+            break;
+        case app::ExportResult::NotChosen:
+        case app::ExportResult::Failed: context.err << exportFailureText(exported.code) << '\n'; break;
     }
-
-    const fs::path destination = values[1];
-    std::error_code ec;
-    if (!fs::is_directory(destination, ec)) {
-        context.err << "No such folder: " << destination.string() << '\n';
-        return kExitFailed;
-    }
-    const ExportResult result =
-        exportModFolder(modFolder, destination, [&](const fs::path&) { return replace; });
-    if (result.code == kExportCancelled) {
-        context.err << exportTarget(modFolder, destination).string() << " already exists (use --replace)\n";
-        return kExitFailed;
-    }
-    if (!result.ok()) {
-        context.err << exportFailureText(result.code) << '\n';
-        return kExitFailed;
-    }
-    if (!result.leftOut.empty()) context.err << exportLeftOutText(result) << '\n';
-    return kExitOk;
+    return kExitFailed;
 }
 
 int runDelete(Context& context, const std::vector<std::string>& args) {
@@ -106,19 +93,13 @@ int runDelete(Context& context, const std::vector<std::string>& args) {
     const auto row = findOpenableRow(context, values[0]);
     if (!row) return kExitFailed;
 
-    std::int32_t code = 0;
-    if (row->localCopy == kYes) {
-        code = deleteDirectory(context.modsDir / row->name);
-        if (code == 0 && reportModsTxt(context, deleteInModsTxt(context.modsDir, row->name, context.err)) != kExitOk)
-            return kExitFailed;
-    }
-    // The Workshop half of the deletion joins here once the project talks to
-    // Steam.
-    if (code != 0) {
-        context.err << deleteFailureText(code) << '\n';
+    CommandFrontEnd ui(context);
+    const app::DeleteOutcome deleted = app::deleteMod(context.modsDir, *row, ui);
+    if (!deleted.ok()) {
+        context.err << deleteFailureText(deleted.localCode) << '\n';
         return kExitFailed;
     }
-    return kExitOk;
+    return reportModsTxt(context, deleted.registry);
 }
 
 int runCheck(Context& context, const std::vector<std::string>& args) {

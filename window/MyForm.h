@@ -19,8 +19,11 @@
 #include <memory>
 #include <string>
 
-#include "window/Dialogs.h"
 #include "base/mod_settings.h"
+#include "config/loader.h"
+#include "editor/validation.h"
+#include "storage/mod_folder.h"
+#include "window/Dialogs.h"
 
 class QComboBox;
 class QGroupBox;
@@ -86,6 +89,9 @@ public:
     void numericUpDown2_ValueChanged();
     bool hasErrors();
     bool hasErrorsExport();
+    // Sets or clears each check's error mark, then brings the first empty
+    // listed description into view; true when a check failed.
+    bool showCheckResults(const rookvale::ValidationResult& result);
     // Enables "+" below five description entries and "-" above one; the
     // loader calls it after rebuilding the list.
     void updateDescriptionButtons();
@@ -97,10 +103,12 @@ public:
     void importAsset(std::size_t asset);
     void checkImageFilesOfMod();
     void checkSoundFilesOfMod();
-    // False when mods.txt could not be updated; the status line then says so.
-    bool createInModsTxt(const std::string& name);
-    bool renameInModsTxt(const std::string& oldName, const std::string& newName);
-    bool deleteInModsTxt(const std::string& name);
+    // Empties the boxes of one kind of asset, then shows the files present
+    // and clears the marks of the images found.
+    void showAssetFiles(rookvale::AssetKind kind, const rookvale::AssetPresence& present);
+    void createInModsTxt(const std::string& name);
+    void renameInModsTxt(const std::string& oldName, const std::string& newName);
+    void deleteInModsTxt(const std::string& name);
 
     // ---- Naming and export (MyForm_naming.cpp) ----------------------------
     bool textBox_mod_name_KeyPress(QChar typed);   // true when the key press is handled (dropped)
@@ -113,6 +121,7 @@ public:
     // be written.
     bool saveIni();
     void loadConfigData();
+    void showLoadedMod(const rookvale::LoadedMod& loaded);  // the controls filled from loaded values
     rookvale::ModSettings collectSettings() const;  // the controls' values as plain values
 
     // ---- Controls: frame (Part of the window layout) ----------------------

@@ -52,47 +52,29 @@ void MyForm::importAsset(std::size_t asset) {
         errorProvider->SetError(assetBoxes[asset], QString());
 }
 
-namespace {
-
-// Empties the boxes of one kind of asset, then shows the files found in the
-// mod folder and clears the marks of the images found.
-void refillAssetBoxes(MyForm& form, rookvale::AssetKind kind) {
+void MyForm::showAssetFiles(rookvale::AssetKind kind, const rookvale::AssetPresence& present) {
     for (std::size_t i = 0; i < rookvale::kAssets.size(); ++i)
-        if (rookvale::kAssets[i].kind == kind) form.assetBoxes[i]->clear();
-    const rookvale::AssetPresence present = rookvale::findAssetFiles(form.modFolder());
+        if (rookvale::kAssets[i].kind == kind) assetBoxes[i]->clear();
     for (std::size_t i = 0; i < rookvale::kAssets.size(); ++i) {
         if (rookvale::kAssets[i].kind != kind || !present[i]) continue;
-        form.assetBoxes[i]->setText(shownPath(rookvale::assetFilePath(form.modFolder(), i)));
-        if (kind == rookvale::AssetKind::Image) form.errorProvider->SetError(form.assetBoxes[i], QString());
+        assetBoxes[i]->setText(shownPath(rookvale::assetFilePath(modFolder(), i)));
+        if (kind == rookvale::AssetKind::Image) errorProvider->SetError(assetBoxes[i], QString());
     }
 }
 
-}  // namespace
-
-void MyForm::checkImageFilesOfMod() { refillAssetBoxes(*this, rookvale::AssetKind::Image); }
-void MyForm::checkSoundFilesOfMod() { refillAssetBoxes(*this, rookvale::AssetKind::Sound); }
-
-namespace {
-
-// Whether mods.txt was updated; the status line says why when it was not.
-bool reportRegistry(MyForm& form, const rookvale::ModsTxtResult& result) {
-    if (result.updated()) return true;
-    form.SetStatus(QString::fromStdString(rookvale::modsTxtFailureText(result)));
-    return false;
+void MyForm::checkImageFilesOfMod() {
+    showAssetFiles(rookvale::AssetKind::Image, rookvale::findAssetFiles(modFolder()));
+}
+void MyForm::checkSoundFilesOfMod() {
+    showAssetFiles(rookvale::AssetKind::Sound, rookvale::findAssetFiles(modFolder()));
 }
 
-}  // namespace
+void MyForm::createInModsTxt(const std::string& name) { rookvale::createInModsTxt(modsFolder(), name, std::cerr); }
 
-bool MyForm::createInModsTxt(const std::string& name) {
-    return reportRegistry(*this, rookvale::createInModsTxt(modsFolder(), name, std::cerr));
+void MyForm::renameInModsTxt(const std::string& oldName, const std::string& newName) {
+    rookvale::renameInModsTxt(modsFolder(), oldName, newName, std::cerr);
 }
 
-bool MyForm::renameInModsTxt(const std::string& oldName, const std::string& newName) {
-    return reportRegistry(*this, rookvale::renameInModsTxt(modsFolder(), oldName, newName, std::cerr));
-}
-
-bool MyForm::deleteInModsTxt(const std::string& name) {
-    return reportRegistry(*this, rookvale::deleteInModsTxt(modsFolder(), name, std::cerr));
-}
+void MyForm::deleteInModsTxt(const std::string& name) { rookvale::deleteInModsTxt(modsFolder(), name, std::cerr); }
 
 }  // namespace Project1
