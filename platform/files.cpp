@@ -151,7 +151,8 @@ std::optional<long> leftoverWriter(std::string_view name) {
 // Removes the temporary files of `file` whose writer is gone (killed before
 // it could clean up). Those of a running writer stay: it still needs them.
 void removeLeftoversOf(const std::filesystem::path& file) {
-    const std::string prefix = "." + file.filename().string() + std::string(kTempMark);
+    std::string prefix(1, '.');
+    prefix.append(file.filename().string()).append(kTempMark);
     const auto entries = listDirectory(file.parent_path());
     if (!entries) return;
     for (const DirEntry& entry : *entries) {
@@ -326,6 +327,11 @@ bool isWithin(const std::filesystem::path& inner, const std::filesystem::path& o
         if (i == inner.end() || *i != *o) return false;
     }
     return true;
+}
+
+bool isWriteProtected(const std::filesystem::path& file) {
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && isProtected(file, info);
 }
 
 bool isSaveLeftover(std::string_view name) { return leftoverWriter(name).has_value(); }

@@ -72,6 +72,12 @@ std::string errorText(std::uint32_t code);
 // are removed first.
 std::uint32_t writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
+// Whether the regular file `file` may not be written, so that a save leaves
+// it as it is: no write permission for this user, or none for anybody (how a
+// file is made read-only; even root leaves it alone). False for anything
+// else, a missing file included.
+bool isWriteProtected(const std::filesystem::path& file);
+
 // Copies a file, replacing an existing target when `overwrite` (in the same
 // safe way as writeFileAtomically).
 std::uint32_t copyFile(const std::filesystem::path& from, const std::filesystem::path& to, bool overwrite);

@@ -84,6 +84,10 @@ ModsTxtResult rewrite(const std::filesystem::path& modsFolder, std::ostream& err
     // Never replace a list that exists but could not be read: its entries
     // would be lost.
     if (old.unreadable) return {ModsTxtOutcome::NotRead, old.code};
+    // A list the user made read-only stays as it is, like any file that may
+    // not be written.
+    if (!old.missing && platform::isWriteProtected(listFile))
+        return {ModsTxtOutcome::NotWritten, platform::error::kAccessDenied};
 
     std::string bytes;
     if (!old.missing) {
@@ -95,6 +99,10 @@ ModsTxtResult rewrite(const std::filesystem::path& modsFolder, std::ostream& err
 
     if (const auto code = platform::writeFileAtomically(tempFile, bytes)) return {ModsTxtOutcome::NotWritten, code};
     std::error_code ec;
+    // The new list keeps the old one's permissions.
+    if (!old.missing)
+        std::filesystem::permissions(tempFile, std::filesystem::status(listFile, ec).permissions(),
+                                     std::filesystem::perm_options::replace, ec);
     std::filesystem::rename(tempFile, listFile, ec);  // replaces mods.txt in one step
     if (ec) {
         const auto code = platform::windowsErrorFromErrno(ec.value());
