@@ -6,14 +6,10 @@ namespace rookvale::app {
 
 RenameResult renameMod(const std::filesystem::path& modsFolder, std::string& modName, const std::string& newName,
                        FrontEnd& ui, ModsTxtResult* registry) {
-    ModsTxtResult listed;
-    const RenameResult result =
-        rookvale::renameMod(modsFolder, modName, newName, [&](const std::string& from, const std::string& to) {
-            const ModsTxtResult renamed = renameInModsTxt(modsFolder, from, to, ui.diagnostics());
-            if (listed.updated()) listed = renamed;
-        });
-    if (registry) *registry = listed;
-    if (!listed.updated()) ui.setStatus(modsTxtFailureText(listed));
+    ModsTxtRegistry list(modsFolder, ui.diagnostics());
+    const RenameResult result = rookvale::renameMod(modsFolder, modName, newName, list);
+    if (registry) *registry = list.result();
+    if (!list.result().updated()) ui.setStatus(modsTxtFailureText(list.result()));
     ui.showNameMark(result.errorMark);
     const AssetPresence present = findAssetFiles(modsFolder / modName);
     ui.showAssets(AssetKind::Sound, present);

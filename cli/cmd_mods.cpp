@@ -42,14 +42,11 @@ int runRename(Context& context, const std::vector<std::string>& args) {
     if (!readArguments(context, "rename NAME NEW", args, 2, values, {})) return kExitUsage;
     const auto row = findOpenableRow(context, values[0]);
     if (!row) return kExitFailed;
-    // Leaving the box with the text it had renames nothing.
-    if (values[1] == row->name) return kExitOk;
-
     std::string modName = row->name;
     CommandFrontEnd ui(context);
     ModsTxtResult registry;
     const RenameResult result = app::renameMod(context.modsDir, modName, values[1], ui, &registry);
-    if (!result.renamed()) {
+    if (result.refused()) {
         context.err << result.errorMark << '\n';
         return kExitFailed;
     }
@@ -66,9 +63,11 @@ int runExport(Context& context, const std::vector<std::string>& args) {
     if (!row) return kExitFailed;
 
     const fs::path modFolder = context.modsDir / row->name;
+    const auto loaded = loadMod(context, modFolder);
+    if (!loaded) return kExitFailed;
     ui.exportFolder = fs::path(values[1]);
     const app::ExportOutcome exported =
-        app::exportMod(modFolder, loadModSettings(modFolder).settings, ui, /*settingsIntoCopy=*/false);
+        app::exportMod(modFolder, loaded->settings, ui, /*settingsIntoCopy=*/false);
     switch (exported.result) {
         case app::ExportResult::Exported:
             if (!exported.leftOut.empty()) context.err << exported.leftOutText << '\n';
@@ -109,7 +108,9 @@ int runCheck(Context& context, const std::vector<std::string>& args) {
     if (!row) return kExitFailed;
 
     const fs::path modFolder = context.modsDir / row->name;
-    const ValidationResult check = checkUpload(modFolder, textsToCheck(loadModSettings(modFolder).settings));
+    const auto loaded = loadMod(context, modFolder);
+    if (!loaded) return kExitFailed;
+    const ValidationResult check = checkUpload(modFolder, textsToCheck(loaded->settings));
     printFailures(context.out, check);
     return check.hasErrors() ? kExitFailed : kExitOk;
 }

@@ -17,6 +17,10 @@ std::string ansiToUtf8(std::string_view ansi);
 // names, else read as Windows-1252 like every other narrow text. UTF-8.
 std::string displayName(std::string_view pathBytes);
 
+// The characters of UTF-8 `text` that utf8ToAnsi turns into "?", each once,
+// in the order they first appear (UTF-8; a malformed sequence as U+FFFD).
+std::string charactersAnsiLacks(std::string_view utf8);
+
 // One code point of UTF-8 `text` from byte `pos` on (which must be inside
 // it); `pos` moves past it. Nothing for a malformed, overlong or surrogate
 // sequence, after which `pos` has moved past the bad bytes.
