@@ -164,23 +164,18 @@ void printShow(Context& context, const std::string& modName, const LoadedMod& lo
         return;
     }
 
-    JsonWriter w(context.out);
-    w.beginObject();
-    w.key("mod_name"), w.string(name);
-    w.key("id"), w.string(id);
-    for (const TextKey& text : kTextKeys) w.key(text.key), w.string(s.*text.field);
-    w.key("descriptions");
-    w.beginArray();
-    for (int i = 0; i < s.descriptionCount; ++i) w.string(s.descriptions[i]);
-    w.endArray();
-    for (std::size_t i = 0; i < kNumericCount; ++i) w.key(kNumericFields[i].key), w.number(s.numbers[i].toString());
-    w.key("weapon"), w.number(std::to_string(s.weapon));
-    w.key("ability"), w.number(std::to_string(s.ability));
-    w.key("assets");
-    w.beginObject();
-    for (std::size_t i = 0; i < kAssets.size(); ++i) w.key(kAssets[i].fileName), w.boolean(assets[i]);
-    w.endObject();
-    w.endObject();
+    Json show = {{"mod_name", name}, {"id", id}};
+    for (const TextKey& text : kTextKeys) show[text.key] = s.*text.field;
+    Json descriptions = Json::array();
+    for (int i = 0; i < s.descriptionCount; ++i) descriptions.push_back(s.descriptions[i]);
+    show["descriptions"] = std::move(descriptions);
+    for (std::size_t i = 0; i < kNumericCount; ++i) show[kNumericFields[i].key] = jsonNumber(s.numbers[i].toString());
+    show["weapon"] = s.weapon;
+    show["ability"] = s.ability;
+    Json present = Json::object();
+    for (std::size_t i = 0; i < kAssets.size(); ++i) present[kAssets[i].fileName] = static_cast<bool>(assets[i]);
+    show["assets"] = std::move(present);
+    context.out << jsonText(show) << '\n';
     context.out << '\n';
 }
 
