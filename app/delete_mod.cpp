@@ -23,6 +23,7 @@ DeleteOutcome deleteMod(const std::filesystem::path& modsFolder, const ModRow& r
     ui.setStatus("");
     ui.unlockModList();
     ui.reloadModList();
+    if (!outcome.registry.updated()) ui.setStatus(modsTxtFailureText(outcome.registry));
     outcome.statusText = deleteStatusText(outcome.localCode);
     ui.report({"Delete Status", outcome.statusText});
     return outcome;

@@ -32,9 +32,16 @@ void MyForm::importAsset(std::size_t asset) {
     const std::optional<QString> chosen = dialogs().openFile(this, image ? import_image : import_sound);
     if (!chosen) return;
     assetBoxes[asset]->setText(*chosen);
-    const bool copied = rookvale::importAssetFile(modFolder(), asset, chosenPath(*chosen));
-    // Only images are required; a sound's copy is not looked at.
-    if (image) errorProvider->SetError(assetBoxes[asset], copied ? QString() : qs(rookvale::kMissingImage));
+    const rookvale::ImportResult result = rookvale::importAssetFile(modFolder(), asset, chosenPath(*chosen));
+    // A source refused (missing, of another type) is named on the box's
+    // mark, for an image or a sound. Otherwise only images are required: a
+    // sound's copy is not looked at.
+    if (result.refused())
+        errorProvider->SetError(assetBoxes[asset], qs(result.message));
+    else if (image)
+        errorProvider->SetError(assetBoxes[asset], result.imported() ? QString() : qs(rookvale::kMissingImage));
+    else
+        errorProvider->SetError(assetBoxes[asset], QString());
 }
 
 void MyForm::showAssetFiles(rookvale::AssetKind kind, const rookvale::AssetPresence& present) {

@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QStringDecoder>
 #include <QStyle>
 #include <QToolTip>
 #include <QTreeWidget>
@@ -52,10 +51,7 @@ namespace {
 // A folder name is shown as the file system's UTF-8 when it is that, else
 // as Windows-1252 text like every other cell.
 QString nameCellText(const std::string& name) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString decoded = utf8(QByteArrayView(name.data(), static_cast<qsizetype>(name.size())));
-    if (!utf8.hasError()) return decoded;
-    return QString::fromStdString(rookvale::platform::ansiToUtf8(name));
+    return QString::fromStdString(rookvale::platform::displayName(name));
 }
 
 QString cellText(const std::string& narrow) {

@@ -121,6 +121,21 @@ TEST_F(ModsTxt, AListThatCannotBeWrittenIsLeftAlone) {
     EXPECT_EQ(err.str(), "");
 }
 
+TEST_F(ModsTxt, TheListKeepsItsPermissionsAndAReadOnlyListStays) {
+    write(root / "mods.txt", "alpha\r\n");
+    fs::permissions(root / "mods.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(createInModsTxt(root, "beta", err), ModsTxtOutcome::Rewritten);
+    EXPECT_EQ(read(root / "mods.txt"), "alpha\r\nbeta\r\n");
+    EXPECT_EQ(fs::status(root / "mods.txt").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    fs::permissions(root / "mods.txt", fs::perms::owner_read | fs::perms::group_read);
+    const ModsTxtResult refused = deleteInModsTxt(root, "alpha", err);
+    EXPECT_EQ(refused, ModsTxtOutcome::NotWritten);
+    EXPECT_EQ(modsTxtFailureText(refused), "Could not update mods.txt: Permission denied");
+    EXPECT_EQ(read(root / "mods.txt"), "alpha\r\nbeta\r\n");
+}
+
 TEST_F(ModsTxt, WithoutAModsFolderNothingIsCreated) {
     EXPECT_EQ(createInModsTxt(root / "missing", "alpha", err), ModsTxtOutcome::NotWritten);
     EXPECT_FALSE(fs::exists(root / "missing"));
