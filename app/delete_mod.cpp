@@ -14,7 +14,7 @@ DeleteOutcome deleteMod(const std::filesystem::path& modsFolder, const ModRow& r
     ui.lockModList();
     if (row.localCopy == kYes) {
         outcome.localCode = deleteDirectory(modsFolder / row.name);
-        if (outcome.localCode == 0) deleteInModsTxt(modsFolder, row.name, ui.diagnostics());
+        if (outcome.localCode == 0) outcome.registry = deleteInModsTxt(modsFolder, row.name, ui.diagnostics());
     }
     ui.setStatus("Deleting mod. Please wait.");
     // The Workshop step joins here: the item of the row's ID cell
@@ -23,6 +23,7 @@ DeleteOutcome deleteMod(const std::filesystem::path& modsFolder, const ModRow& r
     ui.setStatus("");
     ui.unlockModList();
     ui.reloadModList();
+    if (!outcome.registry.updated()) ui.setStatus(modsTxtFailureText(outcome.registry));
     outcome.statusText = deleteStatusText(outcome.localCode);
     ui.report({"Delete Status", outcome.statusText});
     return outcome;

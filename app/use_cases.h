@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/front_end.h"
 #include "app/modlist.h"
@@ -30,10 +31,10 @@
 namespace rookvale::app {
 
 struct CreateOutcome {
-    std::string name;              // the new mod's temporary name
-    bool created = false;          // its folder exists; the editor is open on it
-    ModsTxtOutcome registry = ModsTxtOutcome::NotRead;
-    std::string failureText;       // why no mod was created; empty when created
+    std::string name;      // the new mod's temporary name
+    bool created = false;  // its folder exists; the editor is open on it
+    ModsTxtResult registry{ModsTxtOutcome::NotRead, 0};
+    std::string failureText;  // why no mod was created; empty when created
 };
 // A new mod under a temporary name: its folder, its line in mods.txt, the
 // editor on its defaults. A folder that cannot be created is reported and
@@ -43,8 +44,8 @@ struct CreateOutcome {
 struct OpenOutcome {
     LoadedMod loaded;
     WorkshopIdRead workshopId;
-    ValidationResult checks;       // the upload check, marked at once
-    ModsTxtOutcome registry = ModsTxtOutcome::NotRead;
+    ValidationResult checks;  // the upload check, marked at once
+    ModsTxtResult registry{ModsTxtOutcome::NotRead, 0};
 };
 // Opens the mod `name` of the mods folder in the editor and makes sure that
 // mods.txt lists it.
@@ -52,8 +53,7 @@ OpenOutcome openMod(const std::filesystem::path& modsFolder, const std::string& 
 
 // Writes both settings files of `modFolder` from `settings`. A file that
 // could not be written is reported (its old content stays).
-[[nodiscard]] SaveOutcome saveMod(const std::filesystem::path& modFolder, const ModSettings& settings,
-                                  StatusLine& ui);
+[[nodiscard]] SaveOutcome saveMod(const std::filesystem::path& modFolder, const ModSettings& settings, StatusLine& ui);
 
 // Ctrl+S: writes the settings files of the open mod `modName` as saveMod
 // does, without leaving the editor; the status line says "Saved NAME" or, when
@@ -67,14 +67,16 @@ OpenOutcome openMod(const std::filesystem::path& modsFolder, const std::string& 
 
 // Gives the open mod `modName` the name `newName` (narrow text): its folder
 // and its mods.txt line; `modName` follows. The name's mark and the asset
-// boxes are brought up to date.
+// boxes are brought up to date. A mods.txt that could not be updated is said
+// on the status line (and given in `registry`).
 [[nodiscard]] RenameResult renameMod(const std::filesystem::path& modsFolder, std::string& modName,
-                                     const std::string& newName, FrontEnd& ui);
+                                     const std::string& newName, FrontEnd& ui, ModsTxtResult* registry = nullptr);
 
 struct DeleteOutcome {
-    bool confirmed = false;        // false: the user kept the mod, nothing changed
-    std::int32_t localCode = 0;    // the folder deletion's code; 0 for a row without local copy
-    std::string statusText;        // the text of the "Delete Status" box
+    bool confirmed = false;      // false: the user kept the mod, nothing changed
+    std::int32_t localCode = 0;  // the folder deletion's code; 0 for a row without local copy
+    std::string statusText;      // the text of the "Delete Status" box
+    ModsTxtResult registry;      // the removal of the mods.txt line
     bool ok() const { return confirmed && localCode == 0; }
 };
 // Deletes the mod of `row`: its folder and mods.txt line when it has a
@@ -86,20 +88,25 @@ enum class ExportResult {
     MissingFields,  // the export check failed; nothing copied
     NotChosen,      // no destination chosen
     NotAFolder,     // the destination is no folder
-    NotSaved,       // the editor's values could not be written first
     Declined,       // the user declined to replace the files of an earlier export
     Failed,         // the copy failed
 };
 struct ExportOutcome {
     ExportResult result = ExportResult::NotChosen;
     ValidationResult checks;
-    std::filesystem::path target;  // the folder that the export makes
-    std::int32_t code = 0;         // the copy's code
+    std::filesystem::path target;      // the folder that the export makes
+    std::int32_t code = 0;             // the copy's code
+    std::vector<std::string> leftOut;  // entries not copied (links)
+    std::string leftOutText;           // "Not exported (links are not copied): ..."; empty when none
     bool ok() const { return result == ExportResult::Exported; }
 };
 // Export of the mod in `modFolder`, holding `settings`, into a folder that
-// the user chooses: the export check, the editor's values written, the copy.
-[[nodiscard]] ExportOutcome exportMod(const std::filesystem::path& modFolder, const ModSettings& settings,
-                                      FrontEnd& ui);
+// the user chooses: the export check, then the copy. With
+// `settingsIntoCopy` (the editor, whose values may be newer than the last
+// save) the copy's settings files hold `settings`; the mod folder itself is
+// never written. Without it (the command line, whose values are the files)
+// the folder is copied as it is.
+[[nodiscard]] ExportOutcome exportMod(const std::filesystem::path& modFolder, const ModSettings& settings, FrontEnd& ui,
+                                      bool settingsIntoCopy = true);
 
 }  // namespace rookvale::app

@@ -1,9 +1,8 @@
 // Start-up of the editor on a mods folder of 1,000 mods, beside a bare Qt
-// window of the same size (and, for reference, one showing a line of text): the time from starting the process until its
-// window is painted (for the editor: with "Ready" on the status line), and
-// the process's peak memory (counter peak_rss_MiB). Each start is a fresh
-// process; the window system is Qt's offscreen one unless QT_QPA_PLATFORM
-// names another.
+// window of the same size (and, for reference, one showing a line of text): the time from starting the process until
+// its window is painted (for the editor: with "Ready" on the status line), and the process's peak memory (counter
+// peak_rss_MiB). Each start is a fresh process; the window system is Qt's offscreen one unless QT_QPA_PLATFORM names
+// another.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>

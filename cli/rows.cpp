@@ -34,6 +34,17 @@ std::optional<ModRow> findOpenableRow(Context& context, std::string_view name) {
     const auto row = std::find_if(rows.begin(), rows.end(), [&](const ModRow& r) { return r.name == name; });
     if (row == rows.end()) {
         context.err << "No such mod\n";
+        // A name that differs from a row only in letter case is a likely slip.
+        const auto lower = [](std::string text) {
+            for (char& c : text)
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            return text;
+        };
+        for (const ModRow& other : rows) {
+            if (lower(other.name) != lower(std::string(name))) continue;
+            context.err << "Did you mean " << platform::displayName(other.name) << "?\n";
+            break;
+        }
         return std::nullopt;
     }
     if (!rowCanBeOpened(*row)) {
@@ -41,6 +52,12 @@ std::optional<ModRow> findOpenableRow(Context& context, std::string_view name) {
         return std::nullopt;
     }
     return *row;
+}
+
+int reportModsTxt(Context& context, const ModsTxtResult& result) {
+    if (result.updated()) return kExitOk;
+    context.err << modsTxtFailureText(result) << '\n';
+    return kExitFailed;
 }
 
 std::optional<LoadedMod> loadMod(Context& context, const std::filesystem::path& modFolder) {

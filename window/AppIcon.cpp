@@ -2,8 +2,9 @@
 // desktop's icon theme images come from the same painter.
 #include "window/AppIcon.h"
 
-#include <QPainter>
 #include <QIconEngine>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>

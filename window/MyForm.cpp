@@ -1,29 +1,26 @@
-// Construction, the frame of the window, the status line, the launch check
-// and the mod list.
+// Construction and the frame of the window: its panels, the tab control, the
+// rows of buttons, the mod list's columns, the status strip; the event filter
+// that hands each watched control's events on.
 #include "window/MyForm.h"
 
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
-#include <QHelpEvent>
-#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QStringDecoder>
 #include <QStyle>
 #include <QTabWidget>
-#include <QToolTip>
 #include <QTreeWidget>
 #include <algorithm>
 
 #include "app/modlist.h"
+#include "platform/appdata.h"
 #include "window/AppIcon.h"
 #include "window/ErrorProvider.h"
-#include "platform/appdata.h"
-#include "platform/profile.h"
-#include "platform/text.h"
 
 namespace Project1 {
 namespace {
@@ -58,11 +55,6 @@ QWidget* makePage(QTabWidget* tabs, const char* name) {
     page->setObjectName(QString::fromLatin1(name));
     tabs->addTab(page, QString::fromLatin1(name));
     return page;
-}
-
-// Opens the chosen row through "Edit Mod", only while that button is usable.
-void openChosenRow(QPushButton* editMod) {
-    if (editMod->isEnabled()) editMod->click();
 }
 
 }  // namespace
@@ -111,28 +103,12 @@ QString& MyForm::descriptionSlot(int position) {
 }
 
 bool MyForm::eventFilter(QObject* watched, QEvent* event) {
-    // A cell cut short by its column shows its whole text on hover.
-    if (listView_mods && watched == listView_mods->viewport() && event->type() == QEvent::ToolTip) {
-        const auto* help = static_cast<QHelpEvent*>(event);
-        const QModelIndex cell = listView_mods->indexAt(help->pos());
-        const QString text = cell.data().toString();
-        const int room = listView_mods->visualRect(cell).width() - 2 * listView_mods->style()->pixelMetric(
-                                                                          QStyle::PM_FocusFrameHMargin) - 2;
-        if (cell.isValid() && listView_mods->fontMetrics().horizontalAdvance(text) > room)
-            QToolTip::showText(help->globalPos(), text, listView_mods->viewport());
-        else
-            QToolTip::hideText();
-        return true;
-    }
-    if (listView_mods && watched == listView_mods && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<const QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && listView_mods->currentItem()) {
-            openChosenRow(button_edit_mod1);
-            return true;
-        }
-    }
-    if (editorEventFilter(watched, event)) return true;
-    if (namingEventFilter(watched, event)) return true;
+    // Each watched control hands its events to the file of its handlers.
+    if (listView_mods && (watched == listView_mods || watched == listView_mods->viewport()) &&
+        modListEvent(watched, event))
+        return true;                                                           // MyForm_launch_window.cpp
+    if (watched == textBox_character_description) descriptionBoxEvent(event);  // MyForm_descriptions.cpp
+    if (watched == textBox_mod_name && modNameBoxEvent(event)) return true;    // MyForm_mod_name.cpp
     return QWidget::eventFilter(watched, event);
 }
 
@@ -204,10 +180,11 @@ void MyForm::InitializeComponent() {
     for (int i = 0; i < kIdColumn; ++i) {
         widths[i] = kColumns[i].width;
         if (i == 1 || i == 2) {
-            const int needed = std::max(metrics.horizontalAdvance(QString::fromLatin1(rookvale::kLoadingFailed.data(),
-                                                                                  qsizetype(rookvale::kLoadingFailed.size()))),
-                                        metrics.horizontalAdvance(QString::fromLatin1(kColumns[i].header))) +
-                               cellPadding;
+            const int needed =
+                std::max(metrics.horizontalAdvance(QString::fromLatin1(rookvale::kLoadingFailed.data(),
+                                                                       qsizetype(rookvale::kLoadingFailed.size()))),
+                         metrics.horizontalAdvance(QString::fromLatin1(kColumns[i].header))) +
+                cellPadding;
             if (needed > widths[i]) {
                 grown += needed - widths[i];
                 widths[i] = needed;
@@ -241,8 +218,10 @@ void MyForm::InitializeComponent() {
     // ---- Components. ----
     errorProvider = new ErrorProvider(this);
     errorProvider->setObjectName(QStringLiteral("errorProvider"));
-    import_image = FileDialogSettings{QStringLiteral(".png File|*.png"), QStringLiteral("Please select .png image file")};
-    import_sound = FileDialogSettings{QStringLiteral(".ogg File|*.ogg"), QStringLiteral("Please select .ogg sound file")};
+    import_image =
+        FileDialogSettings{QStringLiteral(".png File|*.png"), QStringLiteral("Please select .png image file")};
+    import_sound =
+        FileDialogSettings{QStringLiteral(".ogg File|*.ogg"), QStringLiteral("Please select .ogg sound file")};
 
     // ---- Keyboard order. ----
     setTabOrder(listView_mods, button_create_new_mod);
@@ -258,103 +237,22 @@ void MyForm::InitializeComponent() {
     connect(button_delete_mod, &QPushButton::clicked, this, [this] { button_delete_mod_Click(); });
     connect(button_quit, &QPushButton::clicked, this, [this] { button_quit_Click(); });
     connect(button_back, &QPushButton::clicked, this, [this] { button_back_Click(); });
-    // "Upload to Steam" is wired by the Workshop's upload flow; "Export" by
-    // the naming controls (wireNamingControls).
-    connect(listView_mods, &QTreeWidget::itemSelectionChanged, this,
-            [this] { listView_mods_SelectedIndexChanged(); });
+    connect(button_save_locally, &QPushButton::clicked, this, [this] { button_save_locally_Click(); });
+    // "Upload to Steam" is wired by the Workshop's upload flow.
+    connect(listView_mods, &QTreeWidget::itemSelectionChanged, this, [this] { listView_mods_SelectedIndexChanged(); });
     // Double-click or Enter on a row opens it as "Edit Mod" does, where that
     // button allows it (Enter: eventFilter).
-    connect(listView_mods, &QTreeWidget::itemDoubleClicked, this, [this] { openChosenRow(button_edit_mod1); });
+    connect(listView_mods, &QTreeWidget::itemDoubleClicked, this, [this] { openChosenRow(); });
 
-    wireEditorPages();
-    wireStorageControls();
-    wireNamingControls();
+    wireDescriptionControls();
+    wireHpFields();
+    wireFileTextBoxes();
+    wireAssetButtons();
+    wireModNameBox();
     wireSaveShortcut();
     wireTypeAhead();
     wireDropTargets();
     wireImageToolTips();
 }
-
-void MyForm::SetStatus(const std::string& text) {
-    SetStatus(QString::fromStdString(rookvale::platform::ansiToUtf8(text)));
-}
-
-void MyForm::SetStatus(const QString& text) { toolStripStatusLabel1->setText(text); }
-
-void MyForm::checkLaunchSuccess() {
-    SetStatus(std::string("Loading mods..."));
-    modEdit = false;
-    editId = 0;
-    panel_configuration->hide();
-    if (comboBox_abilities) comboBox_abilities->setCurrentIndex(0);
-    if (comboBox_weapons) comboBox_weapons->setCurrentIndex(0);
-    checkFolders();
-    [[maybe_unused]] const int scannedRows = listView_mods->topLevelItemCount();
-    panel_launch_window->show();
-    button_create_new_mod->show();
-    button_quit->show();
-    // The Workshop listing belongs here: it merges the user's Workshop items
-    // into the list behind the `scannedRows` rows found on disk, or disables
-    // "Upload to Steam" when Steam cannot be reached, showing the Workshop
-    // manager's texts on the status line while it waits.
-    button_delete_mod->setEnabled(false);
-    button_edit_mod1->setEnabled(false);
-    // The launch window starts at its list, also after a command moved the
-    // focus into a panel that is hidden now.
-    listView_mods->setFocus(Qt::OtherFocusReason);
-    SetStatus(std::string("Ready"));
-}
-
-namespace {
-
-// A folder name is shown as the file system's UTF-8 when it is that, else
-// as Windows-1252 text like every other cell.
-QString nameCellText(const std::string& name) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString decoded = utf8(QByteArrayView(name.data(), static_cast<qsizetype>(name.size())));
-    if (!utf8.hasError()) return decoded;
-    return QString::fromStdString(rookvale::platform::ansiToUtf8(name));
-}
-
-QString cellText(const std::string& narrow) {
-    return QString::fromStdString(rookvale::platform::ansiToUtf8(narrow));
-}
-
-}  // namespace
-
-void MyForm::checkFolders() {
-    const auto rows = rookvale::scanModsFolder(modsFolder());
-    QList<QTreeWidgetItem*> items;
-    items.reserve(static_cast<qsizetype>(rows.size()));
-    for (const rookvale::ModRow& row : rows) {
-        items.append(new QTreeWidgetItem(QStringList{nameCellText(row.name), cellText(row.onSteam),
-                                                     cellText(row.localCopy), cellText(row.error),
-                                                     cellText(row.id)}));
-    }
-    listView_mods->addTopLevelItems(items);
-}
-
-std::string MyForm::returnIniValue(std::string text) {
-    return rookvale::platform::returnIniValue(std::move(text));
-}
-
-void MyForm::listView_mods_SelectedIndexChanged() {
-    // The first selected row is the selected row with the lowest index.
-    int first = -1;
-    for (const QModelIndex& index : listView_mods->selectionModel()->selectedIndexes()) {
-        if (first < 0 || index.row() < first) first = index.row();
-    }
-    bool usable = false;
-    if (first >= 0) {
-        rookvale::ModRow row;
-        row.localCopy = rookvale::platform::utf8ToAnsi(
-            listView_mods->topLevelItem(first)->text(2).toStdString());
-        usable = rookvale::rowCanBeOpened(row);
-    }
-    button_edit_mod1->setEnabled(usable);
-    button_delete_mod->setEnabled(usable);
-}
-
-void MyForm::button_quit_Click() { close(); }
 
 }  // namespace Project1

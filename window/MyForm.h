@@ -3,19 +3,26 @@
 // controls are the editor's data model. Each handler and operation is a thin
 // adapter between the controls and the core library, which holds the rules.
 //
-// The methods are defined in window/, by group:
-//   MyForm.cpp                 construction, frame, status line, launch
-//                              check, mod list
-//   MyForm_commands.cpp        create, edit, back, delete
-//   MyForm_editor.cpp          the five tab pages, descriptions, HP
-//                              coupling, validation
-//   MyForm_assets.cpp          mod folder, imports, asset checks, mods.txt
-//   MyForm_naming.cpp          renaming through the mod name box, export
+// The methods are defined in window/, one file per group of controls or
+// commands (the README's map lists them):
+//   MyForm.cpp                 construction, the frame, the event filter
+//   MyForm_launch_window.cpp   status line, launch check, mod list, Quit
+//   MyForm_commands.cpp        Create New Mod, Edit Mod, Back, Delete Mod
+//   MyForm_pages.cpp           the controls of the five tab pages
+//   MyForm_descriptions.cpp    the description list
+//   MyForm_hp.cpp              the HP coupling
+//   MyForm_validation.cpp      hasErrors, hasErrorsExport and their marks
+//   MyForm_mod_name.cpp        the mod name box and renaming
+//   MyForm_assets.cpp          the import buttons and asset checks
+//   MyForm_export.cpp          Export
 //   MyForm_settings_files.cpp  saveIni, loadConfigData
+//   MyForm_mod_files.cpp       CreateModFolder, DeleteDirectory, checkEditId,
+//                              the mods.txt operations
 //   MyForm_save_shortcut.cpp   Ctrl+S, saving without leaving the editor
 //   MyForm_type_ahead.cpp      typing on the mod list finds a mod
 //   MyForm_dragdrop.cpp        files dropped on asset rows and pages
 //   MyForm_image_tooltips.cpp  the image in an image box's tooltip
+// The commands' steps themselves are the use cases of app/use_cases.h.
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -54,21 +61,21 @@ public:
     ~MyForm() override;
 
     // ---- State of the run -------------------------------------------------
-    std::filesystem::path Path;                    // local application-data folder, empty when unavailable
+    std::filesystem::path Path;  // local application-data folder, empty when unavailable
     const std::filesystem::path rootFolder{"Rookvale/mods"};
-    std::string modName;                           // open mod, also its folder name
-    QString tempModName;                           // mod name box text when it got the focus
+    std::string modName;  // open mod, also its folder name
+    QString tempModName;  // mod name box text when it got the focus
     QString description1, description2, description3, description4, description5;
     bool modEdit = false;
     std::uint64_t editId = 0;
     std::int32_t previousDescriptionIndex = 0;
 
-    std::filesystem::path modsFolder() const;      // Path + rootFolder
-    std::filesystem::path modFolder() const;       // the folder of modName
-    QString& descriptionSlot(int position);        // 0 -> description1 ... 4 -> description5
+    std::filesystem::path modsFolder() const;  // Path + rootFolder
+    std::filesystem::path modFolder() const;   // the folder of modName
+    QString& descriptionSlot(int position);    // 0 -> description1 ... 4 -> description5
 
-    // ---- Start-up, status, launch window (MyForm.cpp) ---------------------
-    void SetStatus(const std::string& text);       // narrow (Windows-1252) text
+    // ---- Start-up, status, launch window (MyForm_launch_window.cpp) --------
+    void SetStatus(const std::string& text);  // narrow (Windows-1252) text
     void SetStatus(const QString& text);
     void checkLaunchSuccess();
     void checkFolders();
@@ -84,7 +91,7 @@ public:
     void checkEditId();
     std::int32_t DeleteDirectory(const std::filesystem::path& folder);
 
-    // ---- Editor (MyForm_editor.cpp) ---------------------------------------
+    // ---- Editor (MyForm_descriptions.cpp, MyForm_hp.cpp, MyForm_validation.cpp)
     void comboBox_descriptions_SelectedIndexChanged();
     void textBox_character_description_LostFocus();
     void button_add_description_Click();
@@ -100,7 +107,7 @@ public:
     // loader calls it after rebuilding the list.
     void updateDescriptionButtons();
 
-    // ---- Storage (MyForm_assets.cpp) --------------------------------------
+    // ---- Storage (MyForm_mod_files.cpp, MyForm_assets.cpp) ----------------
     void CreateModFolder();
     // The 23 import buttons share this one operation; `asset` indexes kAssets
     // (whose rows also name each button's click handler).
@@ -117,8 +124,8 @@ public:
     void renameInModsTxt(const std::string& oldName, const std::string& newName);
     void deleteInModsTxt(const std::string& name);
 
-    // ---- Naming and export (MyForm_naming.cpp) ----------------------------
-    bool textBox_mod_name_KeyPress(QChar typed);   // true when the key press is handled (dropped)
+    // ---- Naming and export (MyForm_mod_name.cpp, MyForm_export.cpp) -------
+    bool textBox_mod_name_KeyPress(QChar typed);  // true when the key press is handled (dropped)
     void textBox_mod_name_GotFocus();
     void textBox_mod_name_LostFocus();
     void button_save_locally_Click();
@@ -129,7 +136,7 @@ public:
     bool saveIni();
     void loadConfigData();
     void showLoadedMod(const rookvale::LoadedMod& loaded);  // the controls filled from loaded values
-    rookvale::ModSettings collectSettings() const;  // the controls' values as plain values
+    rookvale::ModSettings collectSettings() const;          // the controls' values as plain values
 
     // ---- Additions for modders, one file each ------------------------------
     // Ctrl+S (MyForm_save_shortcut.cpp): saves the open mod as "Back" with
@@ -233,8 +240,8 @@ public:
     QPushButton* button_land_to = nullptr;
     QPushButton* button_menu_ready = nullptr;
     QPushButton* button_menu_switch = nullptr;
-    std::array<QLineEdit*, 23> assetBoxes{};       // indexed like rookvale::kAssets
-    std::array<QPushButton*, 23> assetButtons{};   // indexed like rookvale::kAssets
+    std::array<QLineEdit*, 23> assetBoxes{};      // indexed like rookvale::kAssets
+    std::array<QPushButton*, 23> assetButtons{};  // indexed like rookvale::kAssets
 
     // ---- Controls: Steam and Other pages -----------------------------------
     QLineEdit* textBox_steam_name = nullptr;
@@ -253,17 +260,23 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void InitializeComponent();        // frame: panels, tab control, bottom rows, status strip
-    void buildEditorPages();           // the controls of the five tab pages (MyForm_editor.cpp)
-    void wireEditorPages();            // their event wiring (MyForm_editor.cpp)
-    void wireStorageControls();        // import buttons (MyForm_assets.cpp)
-    void wireNamingControls();         // mod name box and Export (MyForm_naming.cpp)
-    bool editorEventFilter(QObject* watched, QEvent* event);   // focus events of the pages (MyForm_editor.cpp)
-    bool namingEventFilter(QObject* watched, QEvent* event);   // mod name box (MyForm_naming.cpp)
-    void wireSaveShortcut();           // Ctrl+S (MyForm_save_shortcut.cpp)
-    void wireTypeAhead();              // typing on the mod list (MyForm_type_ahead.cpp)
-    void wireDropTargets();            // files dropped on assets and pages (MyForm_dragdrop.cpp)
-    void wireImageToolTips();          // pictures in the image boxes' tooltips (MyForm_image_tooltips.cpp)
+    void InitializeComponent();  // frame: panels, tab control, bottom rows, status strip
+    void buildEditorPages();     // the controls of the five tab pages (MyForm_pages.cpp)
+    // Event wiring, each in the file of its controls' handlers.
+    void wireDescriptionControls();
+    void wireHpFields();
+    void wireFileTextBoxes();  // the marks of characters saved as "?" (MyForm_validation.cpp)
+    void wireAssetButtons();
+    void wireModNameBox();
+    // The events of watched controls (eventFilter hands them on).
+    bool modListEvent(QObject* watched, QEvent* event);  // tooltips of cut cells, Enter
+    void descriptionBoxEvent(QEvent* event);             // leaving the description box
+    bool modNameBoxEvent(QEvent* event);                 // typing filter, focus in and out
+    void openChosenRow();                                // Edit Mod on the chosen row, where enabled
+    void wireSaveShortcut();                             // Ctrl+S (MyForm_save_shortcut.cpp)
+    void wireTypeAhead();                                // typing on the mod list (MyForm_type_ahead.cpp)
+    void wireDropTargets();                              // files dropped on assets and pages (MyForm_dragdrop.cpp)
+    void wireImageToolTips();  // pictures in the image boxes' tooltips (MyForm_image_tooltips.cpp)
 
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_ = nullptr;

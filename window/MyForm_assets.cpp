@@ -1,37 +1,31 @@
-// Mod folder, asset imports and checks, mods.txt.
+// The 23 asset rows (the 14 images of the Sprites page and the Steam page's
+// preview, the 9 sounds): the "Import..." buttons and the asset checks that
+// fill their boxes.
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <iostream>
 
-#include "window/MyForm.h"
-#include "window/ErrorProvider.h"
 #include "editor/validation.h"
-#include "platform/appdata.h"
 #include "storage/mod_folder.h"
-#include "storage/mods_txt.h"
+#include "window/ErrorProvider.h"
+#include "window/MyForm.h"
+#include "window/QtText.h"
 
 namespace Project1 {
 namespace {
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
 // A path chosen in a dialog, as the file system names it.
 std::filesystem::path chosenPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-QString shownPath(const std::filesystem::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.string())); }
+QString shownPath(const std::filesystem::path& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+}
 
 }  // namespace
 
-void MyForm::wireStorageControls() {
+void MyForm::wireAssetButtons() {
     for (std::size_t i = 0; i < assetButtons.size(); ++i)
         if (assetButtons[i]) connect(assetButtons[i], &QPushButton::clicked, this, [this, i] { importAsset(i); });
-}
-
-void MyForm::CreateModFolder() {
-    // Without a local application-data folder nothing is created.
-    if (!rookvale::platform::localAppDataFolder(true)) return;
-    rookvale::createModFolder(modFolder());
 }
 
 void MyForm::importAsset(std::size_t asset) {
@@ -42,12 +36,19 @@ void MyForm::importAsset(std::size_t asset) {
 }
 
 bool MyForm::importAssetFrom(std::size_t asset, const QString& file) {
+    const bool image = rookvale::kAssets.at(asset).kind == rookvale::AssetKind::Image;
     assetBoxes[asset]->setText(file);
-    const bool copied = rookvale::importAssetFile(modFolder(), asset, chosenPath(file));
-    // Only images are required; a sound's copy is not looked at.
-    if (rookvale::kAssets.at(asset).kind == rookvale::AssetKind::Image)
-        errorProvider->SetError(assetBoxes[asset], copied ? QString() : qs(rookvale::kMissingImage));
-    return copied;
+    const rookvale::ImportResult result = rookvale::importAssetFile(modFolder(), asset, chosenPath(file));
+    // A source refused (missing, of another type) is named on the box's
+    // mark, for an image or a sound. Otherwise only images are required: a
+    // sound's copy is not looked at.
+    if (result.refused())
+        errorProvider->SetError(assetBoxes[asset], qs(result.message));
+    else if (image)
+        errorProvider->SetError(assetBoxes[asset], result.imported() ? QString() : qs(rookvale::kMissingImage));
+    else
+        errorProvider->SetError(assetBoxes[asset], QString());
+    return result.imported();
 }
 
 void MyForm::showAssetFiles(rookvale::AssetKind kind, const rookvale::AssetPresence& present) {
@@ -66,13 +67,5 @@ void MyForm::checkImageFilesOfMod() {
 void MyForm::checkSoundFilesOfMod() {
     showAssetFiles(rookvale::AssetKind::Sound, rookvale::findAssetFiles(modFolder()));
 }
-
-void MyForm::createInModsTxt(const std::string& name) { rookvale::createInModsTxt(modsFolder(), name, std::cerr); }
-
-void MyForm::renameInModsTxt(const std::string& oldName, const std::string& newName) {
-    rookvale::renameInModsTxt(modsFolder(), oldName, newName, std::cerr);
-}
-
-void MyForm::deleteInModsTxt(const std::string& name) { rookvale::deleteInModsTxt(modsFolder(), name, std::cerr); }
 
 }  // namespace Project1

@@ -13,8 +13,8 @@
 #include <QUrl>
 #include <optional>
 
-#include "window/MyForm.h"
 #include "base/assets.h"
+#include "window/MyForm.h"
 
 namespace Project1 {
 namespace {
@@ -116,9 +116,8 @@ private:
         QStringList unmatched = files.remote, notCopied;
         for (const QString& file : files.local) {
             const QString name = QFileInfo(file).fileName();
-            const auto asset = QFileInfo(file).isFile()
-                                   ? rookvale::findAssetByFileName(name.toStdString())
-                                   : std::nullopt;
+            const auto asset =
+                QFileInfo(file).isFile() ? rookvale::findAssetByFileName(name.toStdString()) : std::nullopt;
             if (!asset)
                 unmatched << name;
             else if (form_.importAssetFrom(*asset, file))

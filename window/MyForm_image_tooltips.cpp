@@ -12,8 +12,8 @@
 #include <QToolTip>
 #include <algorithm>
 
-#include "window/MyForm.h"
 #include "base/assets.h"
+#include "window/MyForm.h"
 
 namespace Project1 {
 namespace {
@@ -34,7 +34,8 @@ QImage tooltipPicture(const QImage& image) {
     constexpr int cell = 8;
     for (int y = 0; y < size.height(); y += cell)
         for (int x = 0; x < size.width(); x += cell)
-            painter.fillRect(x, y, cell, cell, ((x + y) / cell) % 2 ? QColor(0xcc, 0xcc, 0xcc) : QColor(0xff, 0xff, 0xff));
+            painter.fillRect(x, y, cell, cell,
+                             ((x + y) / cell) % 2 ? QColor(0xcc, 0xcc, 0xcc) : QColor(0xff, 0xff, 0xff));
     painter.drawImage(QRect(QPoint(0, 0), size), image.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation));
     return picture;
 }

@@ -23,8 +23,7 @@ protected:
         const auto* key = static_cast<const QKeyEvent*>(event);
         if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
         const QString text = key->text();
-        if (text.isEmpty() || !std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); }))
-            return false;
+        if (text.isEmpty() || !std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); })) return false;
         const bool fresh = !sinceLastKey_.isValid() || sinceLastKey_.elapsed() > QApplication::keyboardInputInterval();
         // A space only continues a search; on its own it keeps its list meaning.
         if (fresh && text.trimmed().isEmpty()) return false;

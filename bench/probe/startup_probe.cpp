@@ -7,6 +7,7 @@
 //     rookvale_startup_probe bare     a bare Qt window of the editor's size
 //     rookvale_startup_probe text     the same with one line of text in it
 //                                     (what showing any text costs: fonts)
+#include <unistd.h>
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
@@ -15,7 +16,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <unistd.h>
 
 #include "window/MyForm.h"
 

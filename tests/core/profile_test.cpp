@@ -30,24 +30,24 @@ TEST_P(ReadingRuleTest, LineGivesValue) {
     EXPECT_EQ(readIniValue(file, "s", "k", "DEFAULT"), GetParam().expected) << GetParam().line;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, ReadingRuleTest,
-    ::testing::Values(LineCase{"k=\"Plume\";", "Plume"},             // the reader keeps the quotes, step 2 drops them
-                      LineCase{"k=\"4\" ; HP [1-20]", "4"},          // comment after the value
-                      LineCase{"k=\"Plume\"", "Plume"},              // the reader strips the pair
-                      LineCase{"k=\"\";", ""},                       // empty change notes
-                      LineCase{"k=\"\"", ""},                        // empty description
-                      LineCase{"k=  Plume  ", "Plume"},              // no quotes: blanks dropped only
-                      LineCase{"k\t=\tA B\t", "A B"},                // tabs are blanks too
-                      LineCase{"K=upper key", "upper key"},          // key without regard to case
-                      LineCase{"k='single'", "single"},              // one pair of single quotes
-                      LineCase{"k=''x''", "'x'"},                    // only one pair
-                      LineCase{"k=\"a'", "a'"},                      // unmatched: step 2 keeps the rest
-                      LineCase{"k='a\"", ""},                        // mixed quotes are not a pair
-                      LineCase{"k=a=b", "a=b"},                      // the first "=" splits
-                      LineCase{"k=\"", ""},                          // one quote alone
-                      LineCase{"k=", ""},                            // key present, no value
-                      LineCase{"k=\"Cap \"tain\";", "Cap "}));      // step 2 stops at the next quote
+INSTANTIATE_TEST_SUITE_P(Lines, ReadingRuleTest,
+                         ::testing::Values(LineCase{"k=\"Plume\";",
+                                                    "Plume"},  // the reader keeps the quotes, step 2 drops them
+                                           LineCase{"k=\"4\" ; HP [1-20]", "4"},     // comment after the value
+                                           LineCase{"k=\"Plume\"", "Plume"},         // the reader strips the pair
+                                           LineCase{"k=\"\";", ""},                  // empty change notes
+                                           LineCase{"k=\"\"", ""},                   // empty description
+                                           LineCase{"k=  Plume  ", "Plume"},         // no quotes: blanks dropped only
+                                           LineCase{"k\t=\tA B\t", "A B"},           // tabs are blanks too
+                                           LineCase{"K=upper key", "upper key"},     // key without regard to case
+                                           LineCase{"k='single'", "single"},         // one pair of single quotes
+                                           LineCase{"k=''x''", "'x'"},               // only one pair
+                                           LineCase{"k=\"a'", "a'"},                 // unmatched: step 2 keeps the rest
+                                           LineCase{"k='a\"", ""},                   // mixed quotes are not a pair
+                                           LineCase{"k=a=b", "a=b"},                 // the first "=" splits
+                                           LineCase{"k=\"", ""},                     // one quote alone
+                                           LineCase{"k=", ""},                       // key present, no value
+                                           LineCase{"k=\"Cap \"tain\";", "Cap "}));  // step 2 stops at the next quote
 
 TEST_F(TempFolderTest, FirstLineOfTheKeyUnderItsSectionCountsAndCaseIsIgnored) {
     const fs::path file = root / "config.ini";
@@ -67,9 +67,9 @@ TEST_F(TempFolderTest, MissingFileSectionOrKeyGivesTheFallback) {
     const fs::path file = root / "steam_metadata.ini";
     EXPECT_EQ(readIniValue(file, "steamID", "id", "0"), "0");
     write(file, "[steamID]\nother=\"5\";\n[steamData]\nid=\"7\";\n");
-    EXPECT_EQ(readIniValue(file, "steamID", "id", "0"), "0");      // key only in another section
-    EXPECT_EQ(readIniValue(file, "credits", "id", "0"), "0");      // section missing
-    EXPECT_EQ(readIniValue(root, "steamID", "id", "0"), "0");      // a folder is no file
+    EXPECT_EQ(readIniValue(file, "steamID", "id", "0"), "0");  // key only in another section
+    EXPECT_EQ(readIniValue(file, "credits", "id", "0"), "0");  // section missing
+    EXPECT_EQ(readIniValue(root, "steamID", "id", "0"), "0");  // a folder is no file
     EXPECT_EQ(readIniValue(file, "steamData", "id", "0"), "7");
 }
 
@@ -78,9 +78,9 @@ TEST_F(TempFolderTest, ReadingThroughAnOpenFolderKeepsTheRules) {
     write(root / "mod" / "steam_metadata.ini", "[steamID]\r\nid=\"41\";\r\n");
     EXPECT_EQ(readIniValue(folder, "mod/steam_metadata.ini", "steamID", "id", "0"), "41");
     EXPECT_EQ(readIniValue(folder, "gone/steam_metadata.ini", "steamID", "id", "0"), "0");  // missing
-    EXPECT_EQ(readIniValue(folder, "mod", "steamID", "id", "0"), "0");                     // a folder
+    EXPECT_EQ(readIniValue(folder, "mod", "steamID", "id", "0"), "0");                      // a folder
     ASSERT_EQ(mkfifo((root / "pipe").c_str(), 0600), 0);
-    EXPECT_EQ(readIniValue(folder, "pipe", "steamID", "id", "0"), "0");                    // no wait on a pipe
+    EXPECT_EQ(readIniValue(folder, "pipe", "steamID", "id", "0"), "0");  // no wait on a pipe
     // A file of exactly 4096 bytes is read whole by both readers.
     const std::string big = "[steamID]\nid=" + std::string(4096 - 13, '9');
     write(root / "big.ini", big);
@@ -112,26 +112,28 @@ TEST_P(HostileFileTest, GivesASaneValueOrTheFallback) {
     write(file, GetParam().content);
     EXPECT_EQ(readIniValue(file, "steamID", "id", "0"), GetParam().expected) << GetParam().what;
     // The mod list reads through the mods folder held open: the same value.
-    EXPECT_EQ(readIniValue(platform::OpenFolder(root.parent_path()), root.filename() / "steam_metadata.ini",
-                           "steamID", "id", "0"),
+    EXPECT_EQ(readIniValue(platform::OpenFolder(root.parent_path()), root.filename() / "steam_metadata.ini", "steamID",
+                           "id", "0"),
               GetParam().expected)
         << GetParam().what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, HostileFileTest,
-    ::testing::Values(
-        HostileCase{"byte-order mark", "\xEF\xBB\xBF[steamID]\r\nid=\"12\";\r\n", "12"},
-        HostileCase{"no line end at all", "[steamID]\nid=\"12\";", "12"},
-        HostileCase{"old Mac line ends", "[steamID]\rid=\"12\";\r", "12"},
-        HostileCase{"NUL ends the value", "[steamID]\nid=12\0" "34\n"s, "12"},
-        HostileCase{"NUL before the section", "\0\0\0\n[steamID]\nid=5\n"s, "5"},
-        HostileCase{"binary bytes", "\xFF\xFE\x00\x01\x80\x9F[\x01]\n\xC3\x28=\x9D\n"s, "0"},
-        HostileCase{"unclosed header", "[steamID\nid=3\n", "3"},
-        HostileCase{"empty file", "", "0"},
-        HostileCase{"10 MB line without line end", "[steamID]\nid=" + std::string(10 << 20, '7'),
-                    std::string(10 << 20, '7')},
-        HostileCase{"10 MB line before the key", std::string(10 << 20, 'z') + "\n[steamID]\nid=9\n", "9"}));
+    ::testing::Values(HostileCase{"byte-order mark", "\xEF\xBB\xBF[steamID]\r\nid=\"12\";\r\n", "12"},
+                      HostileCase{"no line end at all", "[steamID]\nid=\"12\";", "12"},
+                      HostileCase{"old Mac line ends", "[steamID]\rid=\"12\";\r", "12"},
+                      HostileCase{"NUL ends the value",
+                                  "[steamID]\nid=12\0"
+                                  "34\n"s,
+                                  "12"},
+                      HostileCase{"NUL before the section", "\0\0\0\n[steamID]\nid=5\n"s, "5"},
+                      HostileCase{"binary bytes", "\xFF\xFE\x00\x01\x80\x9F[\x01]\n\xC3\x28=\x9D\n"s, "0"},
+                      HostileCase{"unclosed header", "[steamID\nid=3\n", "3"}, HostileCase{"empty file", "", "0"},
+                      HostileCase{"10 MB line without line end", "[steamID]\nid=" + std::string(10 << 20, '7'),
+                                  std::string(10 << 20, '7')},
+                      HostileCase{"10 MB line before the key", std::string(10 << 20, 'z') + "\n[steamID]\nid=9\n",
+                                  "9"}));
 
 TEST(ReturnIniValue, StepTwoOfTheReadingRule) {
     EXPECT_EQ(returnIniValue("no quotes  "), "no quotes  ");

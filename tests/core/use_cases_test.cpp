@@ -79,7 +79,8 @@ TEST_F(UseCasesTest, CreateThatCannotMakeTheFolderLeavesTheEditorAndSaysWhy) {
     const fs::path blocked = root / "file" / "mods";  // below a plain file
     const app::CreateOutcome created = app::createMod(blocked, ui);
     EXPECT_FALSE(created.created);
-    EXPECT_EQ(created.failureText, "Cannot create the mod folder " + (blocked / created.name).string());
+    EXPECT_EQ(created.failureText,
+              "Cannot create the mod folder " + (blocked / created.name).string() + ": No such file or directory");
     EXPECT_EQ(ui.steps, (Steps{"status Creating new mod...", "openEditor new", "closeEditor", "status Ready",
                                "report Create Status | " + created.failureText}));
 }
@@ -101,8 +102,9 @@ TEST_F(UseCasesTest, OpenSaysWhenASettingsFileCannotBeRead) {
     fs::create_directories(mods / "Plume" / "config.ini");  // there, but no file to read
     const app::OpenOutcome opened = app::openMod(mods, "Plume", ui);
     EXPECT_EQ(opened.loaded.unreadableFiles, std::vector<std::string_view>{"config.ini"});
-    EXPECT_EQ(ui.steps.back(), "report Warning | Cannot read config.ini. Default values are shown in its place, and "
-                               "saving will not replace it.");
+    EXPECT_EQ(ui.steps.back(),
+              "report Warning | Cannot read config.ini. Default values are shown in its place, and "
+              "saving will not replace it.");
 }
 
 TEST_F(UseCasesTest, DeleteAsksFirstAndReportsLast) {
@@ -115,8 +117,8 @@ TEST_F(UseCasesTest, DeleteAsksFirstAndReportsLast) {
         Steps steps;
     };
     const std::string question = "ask This will remove the mod completely from Steam and locally. Are you sure?";
-    const Steps deleting{question, "lockModList", "status Deleting mod. Please wait.", "status ",
-                         "unlockModList", "reloadModList"};
+    const Steps deleting{question,  "lockModList",   "status Deleting mod. Please wait.",
+                         "status ", "unlockModList", "reloadModList"};
     auto with = [](Steps steps, const std::string& last) { return steps.push_back(last), steps; };
     const Case cases[] = {
         {"No", false, nullptr, true, "Plume\r\n", {question}},
@@ -149,16 +151,22 @@ TEST_F(UseCasesTest, DeleteOfARowWithoutLocalCopyTouchesNoFile) {
     EXPECT_EQ(read(mods / "mods.txt"), "Plume\r\n");
 }
 
-TEST_F(UseCasesTest, ExportChecksSavesThenCopiesWithTheEditorDisabled) {
+TEST_F(UseCasesTest, ExportChecksThenCopiesTheEditorsValuesWithTheEditorDisabled) {
     namedMod("Plume");
     fs::create_directories(root / "out");
     ui.exportFolder = root / "out";
-    const app::ExportOutcome exported = app::exportMod(mods / "Plume", loadModSettings(mods / "Plume").settings, ui);
+    ModSettings edited = loadModSettings(mods / "Plume").settings;
+    edited.characterName = "Plume II";  // an edit made after the last save
+    const std::string saved = read(mods / "Plume" / "config.ini");
+    const std::string savedMetadata = read(mods / "Plume" / "steam_metadata.ini");
+    const app::ExportOutcome exported = app::exportMod(mods / "Plume", edited, ui);
     EXPECT_TRUE(exported.ok());
-    EXPECT_EQ(read(root / "out" / "Plume" / "config.ini"), read(mods / "Plume" / "config.ini"));
-    EXPECT_EQ(ui.steps, (Steps{"showChecks passed", "chooseExportFolder", "saveEditor",
-                               "status Exporting mod... Please wait", "disableEditor", "status Ready",
-                               "report Export Status | Mod export was successful", "enableEditor"}));
+    EXPECT_EQ(read(root / "out" / "Plume" / "config.ini"), configIniBytes(edited));
+    EXPECT_EQ(read(mods / "Plume" / "config.ini"), saved);  // the mod folder stays as the last save left it
+    EXPECT_EQ(read(mods / "Plume" / "steam_metadata.ini"), savedMetadata);
+    EXPECT_EQ(ui.steps,
+              (Steps{"showChecks passed", "chooseExportFolder", "status Exporting mod... Please wait", "disableEditor",
+                     "status Ready", "report Export Status | Mod export was successful", "enableEditor"}));
 }
 
 TEST_F(UseCasesTest, ExportStopsAtTheFirstStepThatFails) {
@@ -179,7 +187,6 @@ TEST_F(UseCasesTest, ExportStopsAtTheFirstStepThatFails) {
         {"no folder chosen", true, std::nullopt, true, true, app::ExportResult::NotChosen, "chooseExportFolder"},
         {"not a folder", true, root / "nowhere", true, true, app::ExportResult::NotAFolder,
          "report Export Status | Mod export failed"},
-        {"save fails", true, root / "out", false, true, app::ExportResult::NotSaved, "status Could not export mod."},
         {"replace declined", true, root / "out", true, false, app::ExportResult::Declined, "enableEditor"},
     };
     for (const Case& c : cases) {
@@ -229,8 +236,8 @@ TEST_F(UseCasesTest, RenameMarksTheNameAndRefreshesTheAssetsEitherWay) {
     EXPECT_EQ(modName, "Wren");
     EXPECT_TRUE(fs::is_directory(mods / "Wren"));
     EXPECT_EQ(read(mods / "mods.txt"), "Wren\r\nOther\r\n");
-    EXPECT_EQ(ui.steps, (Steps{"showNameMark Such mod name already exists!", "showAssets sounds",
-                               "showAssets images", "showNameMark ", "showAssets sounds", "showAssets images"}));
+    EXPECT_EQ(ui.steps, (Steps{"showNameMark Such mod name already exists!", "showAssets sounds", "showAssets images",
+                               "showNameMark ", "showAssets sounds", "showAssets images"}));
 }
 
 TEST_F(UseCasesTest, SaveReportsTheFileThatKeptItsOldContent) {

@@ -14,11 +14,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "window/MyForm.h"
-#include "window/ErrorProvider.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WindowHelpers.h"
+#include "window/ErrorProvider.h"
+#include "window/MyForm.h"
 
 using Project1::MyForm;
 namespace fs = std::filesystem;
@@ -48,7 +48,8 @@ bool dropFiles(QWidget* target, const QStringList& files) {
 
 QStringList entries(const fs::path& folder) {
     QStringList names;
-    for (const auto& entry : fs::directory_iterator(folder)) names << QString::fromStdString(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder))
+        names << QString::fromStdString(entry.path().filename().string());
     return names;
 }
 
@@ -98,17 +99,40 @@ void AssetDropTest::oneFileOnAnAssetImportsIt_data() {
     QTest::addColumn<QString>("dropped");    // name of the dropped file
     QTest::addColumn<QString>("box");        // the asset's box
     QTest::addColumn<QString>("assetFile");  // the copy in the mod folder; empty when the asset refuses the file
-    QTest::newRow("png on a sprite box") << "textBox_image_walk" << "My Walk.png" << "textBox_image_walk" << "walk.png";
-    QTest::newRow("png on a sprite button") << "button_image_dead" << "x.png" << "textBox_image_dead" << "dead.png";
-    QTest::newRow("PNG on the preview box") << "textBox_image_preview" << "cover.PNG" << "textBox_image_preview"
-                                             << "preview.png";
-    QTest::newRow("ogg on a sound button") << "button_import_die" << "scream.ogg" << "textBox_sound_die" << "die.ogg";
-    QTest::newRow("ogg on a sound box") << "textBox_sound_hit2" << "ouch.ogg" << "textBox_sound_hit2" << "hit2.ogg";
+    QTest::newRow("png on a sprite box") << "textBox_image_walk"
+                                         << "My Walk.png"
+                                         << "textBox_image_walk"
+                                         << "walk.png";
+    QTest::newRow("png on a sprite button") << "button_image_dead"
+                                            << "x.png"
+                                            << "textBox_image_dead"
+                                            << "dead.png";
+    QTest::newRow("PNG on the preview box") << "textBox_image_preview"
+                                            << "cover.PNG"
+                                            << "textBox_image_preview"
+                                            << "preview.png";
+    QTest::newRow("ogg on a sound button") << "button_import_die"
+                                           << "scream.ogg"
+                                           << "textBox_sound_die"
+                                           << "die.ogg";
+    QTest::newRow("ogg on a sound box") << "textBox_sound_hit2"
+                                        << "ouch.ogg"
+                                        << "textBox_sound_hit2"
+                                        << "hit2.ogg";
     // A file the asset refuses falls to the page, which takes files by their
     // names: these match none.
-    QTest::newRow("png on a sound") << "button_import_die" << "die.png" << "textBox_sound_die" << "";
-    QTest::newRow("ogg on an image") << "textBox_image_idle" << "idle.ogg" << "textBox_image_idle" << "";
-    QTest::newRow("text file on an image") << "button_image_idle" << "idle.txt" << "textBox_image_idle" << "";
+    QTest::newRow("png on a sound") << "button_import_die"
+                                    << "die.png"
+                                    << "textBox_sound_die"
+                                    << "";
+    QTest::newRow("ogg on an image") << "textBox_image_idle"
+                                     << "idle.ogg"
+                                     << "textBox_image_idle"
+                                     << "";
+    QTest::newRow("text file on an image") << "button_image_idle"
+                                           << "idle.txt"
+                                           << "textBox_image_idle"
+                                           << "";
 }
 
 void AssetDropTest::oneFileOnAnAssetImportsIt() {
@@ -135,7 +159,8 @@ void AssetDropTest::oneFileOnAnAssetImportsIt() {
     } else {
         QVERIFY(assetBox->text().isEmpty());
         QCOMPARE(entries(mod.fixture.modFolder("Plume")), QStringList{QStringLiteral("steam_metadata.ini")});
-        QCOMPARE(mod.form->toolStripStatusLabel1->text(), QStringLiteral("Imported 0 files; no asset is named: ") + dropped);
+        QCOMPARE(mod.form->toolStripStatusLabel1->text(),
+                 QStringLiteral("Imported 0 files; no asset is named: ") + dropped);
     }
     QVERIFY(mod.dialogs.calls().isEmpty());
 }

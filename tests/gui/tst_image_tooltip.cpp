@@ -5,16 +5,16 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolTip>
 #include <filesystem>
 
-#include "window/MyForm.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WindowHelpers.h"
+#include "window/MyForm.h"
 
 using Project1::MyForm;
 namespace fs = std::filesystem;

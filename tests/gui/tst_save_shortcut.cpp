@@ -7,10 +7,10 @@
 #include <QTreeWidget>
 #include <filesystem>
 
-#include "window/MyForm.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WindowHelpers.h"
+#include "window/MyForm.h"
 
 using Project1::MyForm;
 namespace fs = std::filesystem;

@@ -5,10 +5,10 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "window/MyForm.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WindowHelpers.h"
+#include "window/MyForm.h"
 
 using Project1::MyForm;
 
@@ -52,18 +52,24 @@ private slots:
 void TypeAheadTest::typedLettersFindTheFirstMatchingRow_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected");  // empty: the first row starting with `typed`
-    QTest::newRow("one letter") << "b" << "";
-    QTest::newRow("two letters narrow it down") << "brav" << "Bravo";
-    QTest::newRow("other letter case") << "BRAM" << "bramble";
-    QTest::newRow("digits and underscore") << "mod_2" << "mod_2";
-    QTest::newRow("whole name") << "charlie" << "charlie";
+    QTest::newRow("one letter") << "b"
+                                << "";
+    QTest::newRow("two letters narrow it down") << "brav"
+                                                << "Bravo";
+    QTest::newRow("other letter case") << "BRAM"
+                                       << "bramble";
+    QTest::newRow("digits and underscore") << "mod_2"
+                                           << "mod_2";
+    QTest::newRow("whole name") << "charlie"
+                                << "charlie";
 }
 
 void TypeAheadTest::typedLettersFindTheFirstMatchingRow() {
     QFETCH(QString, typed);
     QFETCH(QString, expected);
     guitest::ModsFixture fixture;
-    for (const char* name : {"alpha", "Bravo", "bramble", "charlie", "mod_10", "mod_2", "brook"}) fixture.addMod(name, "0");
+    for (const char* name : {"alpha", "Bravo", "bramble", "charlie", "mod_10", "mod_2", "brook"})
+        fixture.addMod(name, "0");
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
     QVERIFY(guitest::showActive(form));
