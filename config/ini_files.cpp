@@ -65,10 +65,14 @@ void metadataLine(std::string& out, std::string_view key, const std::string& utf
     }
     out.append("\\\"");
     for (const char c : text) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\r') out += "\\r";
-        else if (c == '\n') out += "\\n";
-        else out += c;
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
     }
     out.append("\";\n");
 }
@@ -158,8 +162,7 @@ std::optional<std::uint64_t> parseWorkshopId(std::string_view text) {
     return value;
 }
 
-std::string readSteamMetadataText(const std::filesystem::path& file, std::string_view section,
-                                  std::string_view key) {
+std::string readSteamMetadataText(const std::filesystem::path& file, std::string_view section, std::string_view key) {
     std::string raw = platform::getPrivateProfileString(file, section, key, "");
     const bool escaped = raw.starts_with("\\\"");
     std::string value = platform::returnIniValue(std::move(raw));
