@@ -35,18 +35,24 @@ void keyLine(std::string& out, std::string_view key, std::string_view value, std
 
 }  // namespace
 
-std::string steamMetadataBytes(std::uint64_t workshopId, const ModSettings& s) {
+std::string steamMetadataBytes(std::uint64_t workshopId, const SteamMetadataTexts& t) {
     std::string out;
     out += "[steamID]\n";
     out += "id=\"" + std::to_string(workshopId) + "\";\n";
     out += "[steamData]\n";
-    out += "title=\"" + ansi(s.title) + "\";\n";
-    out += "description=\"" + ansi(s.description) + "\";\n";
-    out += "changeNotes=\"" + ansi(s.changeNotes) + "\";\n";
+    out += "title=\"" + t.title + "\";\n";
+    out += "description=\"" + t.description + "\";\n";
+    out += "changeNotes=\"" + t.changeNotes + "\";\n";
     out += "[credits]\n";
-    out += "author=\"" + ansi(s.author) + "\";\n";
-    out += "description_optional=\"" + ansi(s.descriptionOptional) + "\";\n";
+    out += "author=\"" + t.author + "\";\n";
+    out += "description_optional=\"" + t.descriptionOptional + "\";\n";
     return withCrLf(out);
+}
+
+std::string steamMetadataBytes(std::uint64_t workshopId, const ModSettings& s) {
+    return steamMetadataBytes(workshopId, SteamMetadataTexts{ansi(s.title), ansi(s.description),
+                                                             ansi(s.changeNotes), ansi(s.author),
+                                                             ansi(s.descriptionOptional)});
 }
 
 std::string configIniBytes(const ModSettings& s) {
