@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "config/ini_files.h"
+#include "platform/files.h"
+#include "storage/mod_folder.h"
 
 namespace rookvale {
 
@@ -43,6 +45,15 @@ std::string workshopRowOpenRefusal(const ModRow& row) {
     if (!isWorkshopOnlyRow(row) || isUsableWorkshopName(row.name)) return {};
     return "This Workshop item has no usable mod name (only a-z, A-Z, 0-9 and _ are allowed), so it cannot be "
            "opened for editing. \"Delete Mod\" can still remove it from Steam.";
+}
+
+bool adoptWorkshopItem(const std::filesystem::path& modFolder, PublishedFileId_t itemId) {
+    if (!createModFolder(modFolder)) return false;
+    const std::filesystem::path file = modFolder / std::string(kSteamMetadataName);
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return true;
+    return platform::writeFileAtomically(file, steamMetadataBytes(itemId, SteamMetadataTexts{})) ==
+           platform::error::kSuccess;
 }
 
 PublishedFileId_t workshopIdOfRow(const ModRow& row) { return parseWorkshopId(row.id).value_or(0); }

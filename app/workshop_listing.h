@@ -3,6 +3,7 @@
 // merged into the mod list behind the scanned rows, and the rule that keeps a
 // Workshop item's name (outside input) from becoming a path or a mods.txt line.
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,13 @@ bool isUsableWorkshopName(std::string_view name);
 // The refusal of "Edit Mod" for a Workshop-only row whose name is not usable
 // (narrow text); empty for a row that may be opened.
 std::string workshopRowOpenRefusal(const ModRow& row);
+
+// Makes an opened Workshop-only row a local mod before its first save:
+// creates its folder and, unless the folder already has a
+// steam_metadata.ini, writes one holding `itemId`, so that saving keeps the
+// item and the next upload updates it. False when the folder or file could
+// not be made.
+bool adoptWorkshopItem(const std::filesystem::path& modFolder, PublishedFileId_t itemId);
 
 // The Workshop item ID of a row's ID cell; 0 when it holds none.
 PublishedFileId_t workshopIdOfRow(const ModRow& row);

@@ -1,6 +1,7 @@
 #pragma once
 // rookvale-mods: the editor's second front end. Each command is a function
 // over the core library; main.cpp holds the table of commands.
+#include <chrono>
 #include <filesystem>
 #include <iosfwd>
 #include <string>
@@ -16,6 +17,7 @@ struct Context {
     std::filesystem::path modsDir;  // --mods-dir, else the editor's own mods folder
     std::ostream& out;              // results only
     std::ostream& err;              // messages
+    std::chrono::milliseconds timeout{30000};  // --timeout: a Steam call silent this long has failed
 };
 
 // The arguments after the command name; each command reads its own options
@@ -42,5 +44,7 @@ int runRename(Context&, const std::vector<std::string>&);
 int runExport(Context&, const std::vector<std::string>&);
 int runDelete(Context&, const std::vector<std::string>&);
 int runCheck(Context&, const std::vector<std::string>&);
+// cmd_workshop.cpp
+int runUpload(Context&, const std::vector<std::string>&);
 
 }  // namespace rookvale::cli

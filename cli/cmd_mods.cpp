@@ -5,6 +5,8 @@
 
 #include "app/mod_commands.h"
 #include "app/modlist.h"
+#include "app/publishing.h"
+#include "app/workshop_listing.h"
 #include "cli/cli.h"
 #include "cli/rows.h"
 #include "config/loader.h"
@@ -14,6 +16,7 @@
 #include "storage/mod_folder.h"
 #include "storage/mods_txt.h"
 #include "storage/naming.h"
+#include "platform/text.h"
 
 namespace rookvale::cli {
 
@@ -97,18 +100,27 @@ int runExport(Context& context, const std::vector<std::string>& args) {
 int runDelete(Context& context, const std::vector<std::string>& args) {
     std::vector<std::string> values;
     if (!readArguments(context, "delete NAME", args, 1, values, {})) return kExitUsage;
-    const auto row = findOpenableRow(context, values[0]);
+    const auto row = findRow(context, values[0]);
     if (!row) return kExitFailed;
+    if (!rowCanBeOpened(*row)) {
+        context.err << (row->error.empty() ? std::string(kLoadingFailed) : row->error) << '\n';
+        return kExitFailed;
+    }
 
     std::int32_t code = 0;
     if (row->localCopy == kYes) {
         code = deleteDirectory(context.modsDir / row->name);
         if (code == 0) deleteInModsTxt(context.modsDir, row->name, context.err);
     }
-    // The Workshop half of the deletion joins here once the project talks to
-    // Steam.
-    if (code != 0) {
-        context.err << deleteStatusText(code) << '\n';
+    const PublishedFileId_t id = workshopIdOfRow(*row);
+    WaitFrontEnd quiet;
+    WaitOptions options;
+    options.silenceBound = context.timeout;
+    const DeleteReport report = deleteReport(code, id, deleteFromWorkshop(id, quiet, options));
+    if (report.failed) {
+        context.err << platform::ansiToUtf8(report.text);
+        if (!report.details.empty()) context.err << ": " << platform::ansiToUtf8(report.details);
+        context.err << '\n';
         return kExitFailed;
     }
     return kExitOk;

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStringDecoder>
@@ -23,10 +24,12 @@
 #include <cmath>
 
 #include "app/modlist.h"
+#include "app/workshop_listing.h"
 #include "editor/ui/ErrorProvider.h"
 #include "platform/appdata.h"
 #include "platform/profile.h"
 #include "platform/text.h"
+#include "workshop/ui/SteamWaitWindow.h"
 
 namespace Project1 {
 namespace {
@@ -305,6 +308,13 @@ void MyForm::InitializeComponent() {
     toolStripStatusLabel1 = new QLabel(QStringLiteral("Please wait"), statusStrip1);
     toolStripStatusLabel1->setObjectName(QStringLiteral("toolStripStatusLabel1"));
     statusStrip1->addWidget(toolStripStatusLabel1, 1);
+    progressBar_upload = new QProgressBar(statusStrip1);
+    progressBar_upload->setObjectName(QStringLiteral("progressBar_upload"));
+    progressBar_upload->setRange(0, 1000);
+    progressBar_upload->setTextVisible(false);
+    progressBar_upload->setFixedWidth(200);
+    progressBar_upload->hide();
+    statusStrip1->addPermanentWidget(progressBar_upload);
 
     // ---- Components. ----
     errorProvider = new ErrorProvider(this);
@@ -334,6 +344,8 @@ void MyForm::InitializeComponent() {
     // button allows it (Enter: eventFilter).
     connect(listView_mods, &QTreeWidget::itemDoubleClicked, this, [this] { openChosenRow(button_edit_mod1); });
 
+    connect(button_save_changes, &QPushButton::clicked, this, [this] { button_save_changes_Click(); });
+
     wireEditorPages();
     wireStorageControls();
     wireNamingControls();
@@ -349,18 +361,16 @@ void MyForm::checkLaunchSuccess() {
     SetStatus(std::string("Loading mods..."));
     modEdit = false;
     editId = 0;
+    workshopOnlyItemId = 0;
     panel_configuration->hide();
     if (comboBox_abilities) comboBox_abilities->setCurrentIndex(0);
     if (comboBox_weapons) comboBox_weapons->setCurrentIndex(0);
     checkFolders();
-    [[maybe_unused]] const int scannedRows = listView_mods->topLevelItemCount();
+    const int scannedRows = listView_mods->topLevelItemCount();
     panel_launch_window->show();
     button_create_new_mod->show();
     button_quit->show();
-    // The Workshop listing belongs here: it merges the user's Workshop items
-    // into the list behind the `scannedRows` rows found on disk, or disables
-    // "Upload to Steam" when Steam cannot be reached, showing the Workshop
-    // manager's texts on the status line while it waits.
+    listWorkshopItems(scannedRows);
     button_delete_mod->setEnabled(false);
     button_edit_mod1->setEnabled(false);
     // The launch window starts at its list, also after a command moved the
@@ -392,6 +402,35 @@ void MyForm::checkFolders() {
     items.reserve(static_cast<qsizetype>(rows.size()));
     for (const rookvale::ModRow& row : rows) {
         items.append(new QTreeWidgetItem(QStringList{nameCellText(row.name), cellText(row.onSteam),
+                                                     cellText(row.localCopy), cellText(row.error),
+                                                     cellText(row.id)}));
+    }
+    listView_mods->addTopLevelItems(items);
+}
+
+void MyForm::listWorkshopItems(int scannedRows) {
+    SteamWaitWindow wait(*this);
+    const rookvale::WorkshopListing listing = rookvale::listWorkshopItems(wait, wait.options());
+    if (!listing.steamRunning) {
+        // Nothing enables it again during this run.
+        button_save_changes->setEnabled(false);
+        return;
+    }
+    std::vector<rookvale::ModRow> rows;
+    rows.reserve(static_cast<std::size_t>(scannedRows));
+    for (int i = 0; i < scannedRows; ++i) {
+        rookvale::ModRow row;
+        row.id = rookvale::platform::utf8ToAnsi(listView_mods->topLevelItem(i)->text(kIdColumn).toStdString());
+        rows.push_back(std::move(row));
+    }
+    rookvale::mergeWorkshopItems(rows, rows.size(), listing.items);
+    for (int i = 0; i < scannedRows; ++i)
+        if (rows[static_cast<std::size_t>(i)].onSteam == rookvale::kYes)
+            listView_mods->topLevelItem(i)->setText(1, cellText(std::string(rookvale::kYes)));
+    QList<QTreeWidgetItem*> items;
+    for (std::size_t i = static_cast<std::size_t>(scannedRows); i < rows.size(); ++i) {
+        const rookvale::ModRow& row = rows[i];
+        items.append(new QTreeWidgetItem(QStringList{cellText(row.name), cellText(row.onSteam),
                                                      cellText(row.localCopy), cellText(row.error),
                                                      cellText(row.id)}));
     }

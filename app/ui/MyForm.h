@@ -12,13 +12,17 @@
 //   storage/ui/MyForm_storage.cpp  mod folder, imports, asset checks, mods.txt
 //   storage/ui/MyForm_naming.cpp   renaming through the mod name box, export
 //   config/ui/MyForm_config.cpp    saveIni, loadConfigData
+//   workshop/ui/MyForm_workshop.cpp  Upload to Steam, the Workshop listing and
+//                                  the Workshop step of Delete Mod
 #include <QWidget>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "app/publishing.h"
 #include "app/ui/Dialogs.h"
 #include "config/mod_settings.h"
 
@@ -27,6 +31,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QStatusBar;
 class QTabWidget;
@@ -56,6 +61,12 @@ public:
     std::uint64_t editId = 0;
     std::int32_t previousDescriptionIndex = 0;
 
+    // The Workshop item of an opened Workshop-only row (0 otherwise): saving
+    // creates the mod's folder and keeps this ID in its steam_metadata.ini.
+    std::uint64_t workshopOnlyItemId = 0;
+    // A Steam call that hears nothing for this long has failed.
+    std::chrono::milliseconds steamSilenceBound{30000};
+
     std::filesystem::path modsFolder() const;      // Path + rootFolder
     std::filesystem::path modFolder() const;       // the folder of modName
     QString& descriptionSlot(int position);        // 0 -> description1 ... 4 -> description5
@@ -76,6 +87,15 @@ public:
     void button_delete_mod_Click();
     void checkEditId();
     std::int32_t DeleteDirectory(const std::filesystem::path& folder);
+
+    // ---- Workshop (workshop/ui/MyForm_workshop.cpp) -------------------------
+    void button_save_changes_Click();
+    // The Workshop listing of the launch check: merges the user's items behind
+    // the first `scannedRows` rows, or disables "Upload to Steam".
+    void listWorkshopItems(int scannedRows);
+    // The Workshop step of "Delete Mod" for the row's ID cell, after the
+    // local deletion ended with `localCode`; the final box's text and details.
+    rookvale::DeleteReport workshopStepOfDelete(std::int32_t localCode, const std::string& idCell);
 
     // ---- Editor (editor/ui/MyForm_editor.cpp) -----------------------------
     void comboBox_descriptions_SelectedIndexChanged();
@@ -133,6 +153,7 @@ public:
     QPushButton* button_create_new_mod = nullptr;
     QStatusBar* statusStrip1 = nullptr;
     QLabel* toolStripStatusLabel1 = nullptr;
+    QProgressBar* progressBar_upload = nullptr;    // the submission's progress while content is sent
     ErrorProvider* errorProvider = nullptr;
     FileDialogSettings import_image;
     FileDialogSettings import_sound;

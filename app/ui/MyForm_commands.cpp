@@ -8,6 +8,7 @@
 
 #include "app/mod_commands.h"
 #include "app/modlist.h"
+#include "app/workshop_listing.h"
 #include "app/ui/MyForm.h"
 #include "config/ini_files.h"
 #include "editor/ui/ErrorProvider.h"
@@ -64,6 +65,13 @@ void MyForm::button_create_new_mod_Click() {
 void MyForm::button_edit_mod1_Click() {
     const auto row = firstSelectedRow(listView_mods);
     if (!row) return;
+    // A Workshop item's name becomes a folder and a mods.txt line only when
+    // it is a mod name.
+    if (const std::string refusal = rookvale::workshopRowOpenRefusal(*row); !refusal.empty()) {
+        dialogs().messageBox(this, QString::fromStdString(rookvale::platform::ansiToUtf8(refusal)),
+                             QStringLiteral("Edit Mod"), Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
+        return;
+    }
     tabControl1->setCurrentIndex(0);
     comboBox1->setCurrentIndex(0);
     modEdit = true;
@@ -76,6 +84,7 @@ void MyForm::button_edit_mod1_Click() {
     checkImageFilesOfMod();
     loadConfigData();
     checkEditId();
+    workshopOnlyItemId = rookvale::isWorkshopOnlyRow(*row) ? rookvale::workshopIdOfRow(*row) : 0;
     button_save_changes->setText(QStringLiteral("Upload to Steam"));
     hasErrors();
     createInModsTxt(modName);
@@ -118,8 +127,7 @@ void MyForm::button_delete_mod_Click() {
         if (code == 0) deleteInModsTxt(row->name);
     }
     SetStatus(std::string("Deleting mod. Please wait."));
-    // The Workshop half of the deletion (the item of the row's ID cell) runs
-    // here once the editor talks to Steam; without Steam it does nothing.
+    const rookvale::DeleteReport report = workshopStepOfDelete(code, row->id);
     SetStatus(std::string(""));
 
     button_quit->setEnabled(true);
@@ -127,8 +135,9 @@ void MyForm::button_delete_mod_Click() {
     listView_mods->setEnabled(true);
     listView_mods->clear();
     checkLaunchSuccess();
-    dialogs().messageBox(this, QString::fromStdString(rookvale::deleteStatusText(code)),
-                         QStringLiteral("Delete Status"), Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
+    dialogs().outcomeBox(this, QString::fromStdString(rookvale::platform::ansiToUtf8(report.text)),
+                         QStringLiteral("Delete Status"),
+                         QString::fromStdString(rookvale::platform::ansiToUtf8(report.details)));
 }
 
 std::int32_t MyForm::DeleteDirectory(const std::filesystem::path& folder) { return rookvale::deleteDirectory(folder); }

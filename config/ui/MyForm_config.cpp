@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 
 #include "app/ui/MyForm.h"
+#include "app/workshop_listing.h"
 #include "config/ini_files.h"
 #include "config/loader.h"
 #include "editor/descriptions.h"
@@ -41,6 +42,8 @@ rookvale::ModSettings MyForm::collectSettings() const {
 }
 
 bool MyForm::saveIni() {
+    // An opened Workshop-only row gets its folder now, keeping its item.
+    if (workshopOnlyItemId != 0) rookvale::adoptWorkshopItem(modFolder(), workshopOnlyItemId);
     const rookvale::SaveOutcome outcome = rookvale::saveModFiles(modFolder(), collectSettings());
     editId = outcome.workshopId.id;
     if (outcome.ok()) return true;
