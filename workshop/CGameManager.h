@@ -45,9 +45,6 @@ struct SubmissionProgress {
     EItemUpdateStatus stage = k_EItemUpdateStatusInvalid;
     std::uint64_t bytesProcessed = 0;
     std::uint64_t bytesTotal = 0;
-    bool sendingContent() const {
-        return stage == k_EItemUpdateStatusUploadingContent || stage == k_EItemUpdateStatusUploadingPreview;
-    }
 };
 
 class CGameManager {

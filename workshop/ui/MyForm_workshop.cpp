@@ -29,7 +29,7 @@ void SteamWaitWindow::showStatus(std::string_view narrowText) { form_.SetStatus(
 
 void SteamWaitWindow::showProgress(const rookvale::SubmissionProgress& progress) {
     QProgressBar* bar = form_.progressBar_upload;
-    if (!progress.sendingContent()) {
+    if (progress.stage == k_EItemUpdateStatusInvalid) {
         bar->hide();
         return;
     }
