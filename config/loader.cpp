@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "config/ini_files.h"
-#include "editor/descriptions.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 

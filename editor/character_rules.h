@@ -2,9 +2,9 @@
 // Rules of the character's numeric fields, shared by the window and the
 // command-line tool: bringing a typed value into a field's range, stepping,
 // and the coupling of HP to max HP.
-#include "config/decimal.h"
-#include "config/mod_settings.h"
-#include "editor/tables.h"
+#include "base/decimal.h"
+#include "base/mod_settings.h"
+#include "base/tables.h"
 
 namespace rookvale {
 

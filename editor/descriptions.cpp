@@ -5,8 +5,6 @@ namespace {
 bool isSlot(int position) { return position >= 0 && position < kMaxDescriptions; }
 }  // namespace
 
-std::string descriptionEntryName(int position) { return "Description" + std::to_string(position + 1); }
-
 void switchDescription(DescriptionEditor& editor) {
     const int previous = editor.previousIndex();
     const int shown = editor.selected();

@@ -9,12 +9,9 @@
 #include <array>
 #include <string>
 
+#include "base/mod_settings.h"  // kMaxDescriptions, descriptionEntryName
+
 namespace rookvale {
-
-inline constexpr int kMaxDescriptions = 5;
-
-// Name of the list entry at `position` (0-based): "Description1" ...
-std::string descriptionEntryName(int position);
 
 class DescriptionEditor {
 public:

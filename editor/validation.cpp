@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "storage/assets.h"
+#include "base/assets.h"
 #include "storage/mod_folder.h"
 
 namespace rookvale {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "config/mod_settings.h"
+#include "base/mod_settings.h"
 
 namespace rookvale {
 

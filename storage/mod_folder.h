@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <filesystem>
 
-#include "storage/assets.h"
+#include "base/assets.h"
 
 namespace rookvale {
 

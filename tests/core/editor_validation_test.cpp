@@ -4,7 +4,7 @@
 #include <random>
 
 #include "editor/validation.h"
-#include "storage/assets.h"
+#include "base/assets.h"
 
 using namespace rookvale;
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 
 #include "app/publishing.h"
 #include "config/ini_files.h"
-#include "storage/assets.h"
+#include "base/assets.h"
 #include "workshop/CGameManager.h"
 #include "workshop/steam_wait.h"
 #include "workshop_fixture.h"

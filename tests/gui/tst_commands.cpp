@@ -11,10 +11,10 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "app/ui/MyForm.h"
-#include "config/decimal.h"
-#include "editor/ui/DecimalSpinBox.h"
-#include "editor/ui/ErrorProvider.h"
+#include "window/MyForm.h"
+#include "base/decimal.h"
+#include "window/DecimalSpinBox.h"
+#include "window/ErrorProvider.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WindowHelpers.h"

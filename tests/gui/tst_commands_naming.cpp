@@ -11,8 +11,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "app/ui/MyForm.h"
-#include "editor/ui/ErrorProvider.h"
+#include "window/MyForm.h"
+#include "window/ErrorProvider.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
 

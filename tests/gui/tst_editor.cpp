@@ -13,11 +13,11 @@
 #include <QTest>
 #include <memory>
 
-#include "app/ui/MyForm.h"
-#include "editor/tables.h"
-#include "editor/ui/DecimalSpinBox.h"
-#include "editor/ui/ErrorProvider.h"
-#include "storage/assets.h"
+#include "window/MyForm.h"
+#include "base/tables.h"
+#include "window/DecimalSpinBox.h"
+#include "window/ErrorProvider.h"
+#include "base/assets.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
 

@@ -9,9 +9,9 @@
 #include <csignal>
 #include <sys/resource.h>
 
-#include "app/ui/MyForm.h"
-#include "editor/ui/DecimalSpinBox.h"
-#include "editor/ui/ErrorProvider.h"
+#include "window/MyForm.h"
+#include "window/DecimalSpinBox.h"
+#include "window/ErrorProvider.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
 

@@ -12,8 +12,8 @@
 #include <QToolTip>
 #include <QTreeWidget>
 
-#include "app/ui/MyForm.h"
-#include "editor/ui/ErrorProvider.h"
+#include "window/MyForm.h"
+#include "window/ErrorProvider.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
 

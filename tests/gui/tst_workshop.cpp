@@ -12,11 +12,11 @@
 #include <QTreeWidget>
 #include <nlohmann/json.hpp>
 
-#include "app/ui/MyForm.h"
+#include "window/MyForm.h"
 #include "config/ini_files.h"
-#include "editor/ui/ErrorProvider.h"
+#include "window/ErrorProvider.h"
 #include "steam/steam_api.h"
-#include "storage/assets.h"
+#include "base/assets.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WindowHelpers.h"

@@ -21,7 +21,7 @@
 #include <deque>
 #include <optional>
 
-#include "app/ui/Dialogs.h"
+#include "window/Dialogs.h"
 
 namespace guitest {
 

@@ -11,7 +11,7 @@
 // before the call that changed it returns; never when the value stays.
 #include <QAbstractSpinBox>
 
-#include "config/decimal.h"
+#include "base/decimal.h"
 
 namespace Project1 {
 

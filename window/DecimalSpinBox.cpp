@@ -1,4 +1,4 @@
-#include "editor/ui/DecimalSpinBox.h"
+#include "window/DecimalSpinBox.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

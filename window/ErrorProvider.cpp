@@ -1,4 +1,4 @@
-#include "editor/ui/ErrorProvider.h"
+#include "window/ErrorProvider.h"
 
 #include <QApplication>
 #include <QEvent>

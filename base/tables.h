@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "config/decimal.h"
+#include "base/decimal.h"
 
 namespace rookvale {
 

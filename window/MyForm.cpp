@@ -1,6 +1,6 @@
 // Construction, the frame of the window, the status line, the launch check
 // and the mod list.
-#include "app/ui/MyForm.h"
+#include "window/MyForm.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -25,11 +25,11 @@
 
 #include "app/modlist.h"
 #include "app/workshop_listing.h"
-#include "editor/ui/ErrorProvider.h"
+#include "window/ErrorProvider.h"
 #include "platform/appdata.h"
 #include "platform/profile.h"
 #include "platform/text.h"
-#include "workshop/ui/SteamWaitWindow.h"
+#include "window/SteamWaitWindow.h"
 
 namespace Project1 {
 namespace {

@@ -5,14 +5,20 @@
 #include <array>
 #include <string>
 
-#include "config/decimal.h"
-#include "editor/tables.h"
+#include "base/decimal.h"
+#include "base/tables.h"
 
 namespace rookvale {
 
+// The description list holds one to five entries, "Description1" ...
+inline constexpr int kMaxDescriptions = 5;
+
+// Name of the list entry at `position` (0-based): "Description1" ...
+std::string descriptionEntryName(int position);
+
 struct ModSettings {
     std::string characterName;                // des_name_en
-    std::array<std::string, 5> descriptions;  // slots description1..description5 (des_en_0..des_en_4)
+    std::array<std::string, kMaxDescriptions> descriptions;  // slots description1..description5 (des_en_0..des_en_4)
     int descriptionCount = 1;                 // entries of the description list, 1..5
     std::array<Decimal, kNumericCount> numbers = initialNumbers();  // indexed by Numeric
     int weapon = 0;                           // position in kWeapons

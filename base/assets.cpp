@@ -1,4 +1,4 @@
-#include "storage/assets.h"
+#include "base/assets.h"
 
 namespace rookvale {
 

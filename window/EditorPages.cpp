@@ -1,4 +1,4 @@
-#include "editor/ui/EditorPages.h"
+#include "window/EditorPages.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -12,10 +12,10 @@
 #include <QVBoxLayout>
 #include <vector>
 
-#include "app/ui/MyForm.h"
-#include "editor/tables.h"
-#include "editor/ui/DecimalSpinBox.h"
-#include "storage/assets.h"
+#include "window/MyForm.h"
+#include "base/tables.h"
+#include "window/DecimalSpinBox.h"
+#include "base/assets.h"
 
 namespace Project1::editorpages {
 namespace {

@@ -1,4 +1,4 @@
-#include "editor/tables.h"
+#include "base/tables.h"
 
 namespace rookvale {
 namespace {

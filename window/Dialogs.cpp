@@ -1,4 +1,4 @@
-#include "app/ui/Dialogs.h"
+#include "window/Dialogs.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -3,17 +3,17 @@
 // controls are the editor's data model. Each handler and operation is a thin
 // adapter between the controls and the core library, which holds the rules.
 //
-// The methods are defined by subsystem:
-//   app/ui/MyForm.cpp              construction, frame, status line, launch
-//                                  check, mod list
-//   app/ui/MyForm_commands.cpp     create, edit, back, delete
-//   editor/ui/MyForm_editor.cpp    the five tab pages, descriptions, HP
-//                                  coupling, validation
-//   storage/ui/MyForm_storage.cpp  mod folder, imports, asset checks, mods.txt
-//   storage/ui/MyForm_naming.cpp   renaming through the mod name box, export
-//   config/ui/MyForm_config.cpp    saveIni, loadConfigData
-//   workshop/ui/MyForm_workshop.cpp  Upload to Steam, the Workshop listing and
-//                                  the Workshop step of Delete Mod
+// The methods are defined in window/, by group:
+//   MyForm.cpp                 construction, frame, status line, launch
+//                              check, mod list
+//   MyForm_commands.cpp        create, edit, back, delete
+//   MyForm_editor.cpp          the five tab pages, descriptions, HP
+//                              coupling, validation
+//   MyForm_assets.cpp          mod folder, imports, asset checks, mods.txt
+//   MyForm_naming.cpp          renaming through the mod name box, export
+//   MyForm_settings_files.cpp  saveIni, loadConfigData
+//   MyForm_workshop.cpp        Upload to Steam, the Workshop listing and
+//                              the Workshop step of Delete Mod
 #include <QWidget>
 #include <array>
 #include <chrono>
@@ -23,8 +23,8 @@
 #include <string>
 
 #include "app/publishing.h"
-#include "app/ui/Dialogs.h"
-#include "config/mod_settings.h"
+#include "base/mod_settings.h"
+#include "window/Dialogs.h"
 
 class QComboBox;
 class QGroupBox;
@@ -71,7 +71,7 @@ public:
     std::filesystem::path modFolder() const;       // the folder of modName
     QString& descriptionSlot(int position);        // 0 -> description1 ... 4 -> description5
 
-    // ---- Start-up, status, launch window (app/ui/MyForm.cpp) --------------
+    // ---- Start-up, status, launch window (MyForm.cpp) ---------------------
     void SetStatus(const std::string& text);       // narrow (Windows-1252) text
     void SetStatus(const QString& text);
     void checkLaunchSuccess();
@@ -80,7 +80,7 @@ public:
     void listView_mods_SelectedIndexChanged();
     void button_quit_Click();
 
-    // ---- Mod commands (app/ui/MyForm_commands.cpp) ------------------------
+    // ---- Mod commands (MyForm_commands.cpp) -------------------------------
     void button_create_new_mod_Click();
     void button_edit_mod1_Click();
     void button_back_Click();
@@ -88,7 +88,7 @@ public:
     void checkEditId();
     std::int32_t DeleteDirectory(const std::filesystem::path& folder);
 
-    // ---- Workshop (workshop/ui/MyForm_workshop.cpp) -------------------------
+    // ---- Workshop (MyForm_workshop.cpp) ------------------------------
     void button_save_changes_Click();
     // The Workshop listing of the launch check: merges the user's items behind
     // the first `scannedRows` rows, or disables "Upload to Steam".
@@ -97,7 +97,7 @@ public:
     // local deletion ended with `localCode`; the final box's text and details.
     rookvale::DeleteReport workshopStepOfDelete(std::int32_t localCode, const std::string& idCell);
 
-    // ---- Editor (editor/ui/MyForm_editor.cpp) -----------------------------
+    // ---- Editor (MyForm_editor.cpp) ---------------------------------------
     void comboBox_descriptions_SelectedIndexChanged();
     void textBox_character_description_LostFocus();
     void button_add_description_Click();
@@ -110,7 +110,7 @@ public:
     // loader calls it after rebuilding the list.
     void updateDescriptionButtons();
 
-    // ---- Storage (storage/ui/MyForm_storage.cpp) --------------------------
+    // ---- Storage (MyForm_assets.cpp) --------------------------------------
     void CreateModFolder();
     // The 23 import buttons share this one operation; `asset` indexes kAssets
     // (whose rows also name each button's click handler).
@@ -121,13 +121,13 @@ public:
     void renameInModsTxt(const std::string& oldName, const std::string& newName);
     void deleteInModsTxt(const std::string& name);
 
-    // ---- Naming and export (storage/ui/MyForm_naming.cpp) -----------------
+    // ---- Naming and export (MyForm_naming.cpp) ----------------------------
     bool textBox_mod_name_KeyPress(QChar typed);   // true when the key press is handled (dropped)
     void textBox_mod_name_GotFocus();
     void textBox_mod_name_LostFocus();
     void button_save_locally_Click();
 
-    // ---- Settings files (config/ui/MyForm_config.cpp) ---------------------
+    // ---- Settings files (MyForm_settings_files.cpp) -----------------------
     // Writes both files; false (after telling the user) when one could not
     // be written.
     bool saveIni();
@@ -250,12 +250,12 @@ protected:
 
 private:
     void InitializeComponent();        // frame: panels, tab control, bottom rows, status strip
-    void buildEditorPages();           // the controls of the five tab pages (editor/ui)
-    void wireEditorPages();            // their event wiring (editor/ui)
-    void wireStorageControls();        // import buttons (storage/ui/MyForm_storage.cpp)
-    void wireNamingControls();         // mod name box and Export (storage/ui/MyForm_naming.cpp)
-    bool editorEventFilter(QObject* watched, QEvent* event);   // focus events of the pages (editor/ui)
-    bool namingEventFilter(QObject* watched, QEvent* event);   // mod name box (storage/ui/MyForm_naming.cpp)
+    void buildEditorPages();           // the controls of the five tab pages (MyForm_editor.cpp)
+    void wireEditorPages();            // their event wiring (MyForm_editor.cpp)
+    void wireStorageControls();        // import buttons (MyForm_assets.cpp)
+    void wireNamingControls();         // mod name box and Export (MyForm_naming.cpp)
+    bool editorEventFilter(QObject* watched, QEvent* event);   // focus events of the pages (MyForm_editor.cpp)
+    bool namingEventFilter(QObject* watched, QEvent* event);   // mod name box (MyForm_naming.cpp)
 
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_ = nullptr;

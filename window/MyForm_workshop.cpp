@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "app/ui/MyForm.h"
+#include "window/MyForm.h"
 #include "app/workshop_listing.h"
-#include "editor/ui/ErrorProvider.h"
+#include "window/ErrorProvider.h"
 #include "platform/text.h"
-#include "workshop/ui/SteamWaitWindow.h"
+#include "window/SteamWaitWindow.h"
 
 namespace Project1 {
 

@@ -9,9 +9,9 @@
 #include "app/mod_commands.h"
 #include "app/modlist.h"
 #include "app/workshop_listing.h"
-#include "app/ui/MyForm.h"
+#include "window/MyForm.h"
 #include "config/ini_files.h"
-#include "editor/ui/ErrorProvider.h"
+#include "window/ErrorProvider.h"
 #include "platform/text.h"
 #include "storage/delete_directory.h"
 

@@ -1,6 +1,6 @@
 #include <QApplication>
 
-#include "app/ui/MyForm.h"
+#include "window/MyForm.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -3,13 +3,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "app/ui/MyForm.h"
 #include "app/workshop_listing.h"
+#include "window/MyForm.h"
 #include "config/ini_files.h"
 #include "config/loader.h"
 #include "editor/descriptions.h"
-#include "editor/ui/DecimalSpinBox.h"
-#include "editor/ui/ErrorProvider.h"
+#include "window/DecimalSpinBox.h"
+#include "window/ErrorProvider.h"
 #include "editor/validation.h"
 
 namespace Project1 {

@@ -9,12 +9,12 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "app/ui/MyForm.h"
+#include "window/MyForm.h"
 #include "editor/character_rules.h"
 #include "editor/descriptions.h"
-#include "editor/ui/DecimalSpinBox.h"
-#include "editor/ui/EditorPages.h"
-#include "editor/ui/ErrorProvider.h"
+#include "window/DecimalSpinBox.h"
+#include "window/EditorPages.h"
+#include "window/ErrorProvider.h"
 #include "editor/validation.h"
 
 namespace Project1 {

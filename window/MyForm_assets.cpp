@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <iostream>
 
-#include "app/ui/MyForm.h"
-#include "editor/ui/ErrorProvider.h"
+#include "window/MyForm.h"
+#include "window/ErrorProvider.h"
 #include "editor/validation.h"
 #include "platform/appdata.h"
 #include "storage/mod_folder.h"
