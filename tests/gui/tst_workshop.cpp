@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "window/MyForm.h"
@@ -94,7 +96,7 @@ std::uint64_t publish(const fs::path& folder, const std::string& metadata) {
 
 QByteArray fileBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
-    return QByteArray::fromStdString({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    return QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
 }
 
 // Opens the row `name` with "Edit Mod".
@@ -504,7 +506,7 @@ void WorkshopWindowTest::workshopOnlyNames() {
         QVERIFY(dialogs.messageBoxes()[0].text.contains(QStringLiteral("cannot be opened")));
         QVERIFY(!fs::exists(fixture.appData() / "Rookvale" / "x"));
         QVERIFY(!fs::exists(fixture.modsFolder() / "a"));
-        QCOMPARE(fs::distance(fs::directory_iterator(fixture.modsFolder()), fs::directory_iterator()), 0);
+        QVERIFY(fs::is_empty(fixture.modsFolder()));
         // "Delete Mod" still removes the item.
         dialogs.answerMessage(Answer::Yes);
         dialogs.answerMessage(Answer::Ok);
