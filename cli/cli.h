@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "workshop/steam_wait.h"
+
 namespace rookvale::cli {
 
 inline constexpr int kExitOk = 0;
@@ -19,6 +21,13 @@ struct Context {
     std::ostream& err;              // messages
     std::chrono::milliseconds timeout{30000};  // --timeout: a Steam call silent this long has failed
 };
+
+// The bounds of a wait for the Workshop service (--timeout).
+inline WaitOptions waitOptions(const Context& context) {
+    WaitOptions options;
+    options.silenceBound = context.timeout;
+    return options;
+}
 
 // The arguments after the command name; each command reads its own options
 // (--json, --replace, ...) and returns one of the exit codes above.

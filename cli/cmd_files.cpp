@@ -6,7 +6,9 @@
 #include <ostream>
 #include <string_view>
 
+#include "app/use_cases.h"
 #include "cli/cli.h"
+#include "cli/command_front_end.h"
 #include "cli/json.h"
 #include "cli/rows.h"
 #include "config/ini_files.h"
@@ -15,7 +17,6 @@
 #include "editor/descriptions.h"
 #include "platform/text.h"
 #include "storage/mod_folder.h"
-#include "storage/mods_txt.h"
 
 namespace rookvale::cli {
 
@@ -111,7 +112,8 @@ std::optional<Assignment> parseAssignment(Context& context, const std::string& a
 
 // Saves as the editor does; a failure names the file and exits 1.
 int save(Context& context, const fs::path& modFolder, const ModSettings& settings) {
-    const SaveOutcome outcome = saveModFiles(modFolder, settings);
+    CommandFrontEnd ui(context);
+    const SaveOutcome outcome = app::saveMod(modFolder, settings, ui);
     if (outcome.ok()) return kExitOk;
     context.err << saveFailureText(outcome) << '\n';
     return kExitFailed;
@@ -141,23 +143,18 @@ void printShow(Context& context, const std::string& modName, const LoadedMod& lo
         return;
     }
 
-    JsonWriter w(context.out);
-    w.beginObject();
-    w.key("mod_name"), w.string(name);
-    w.key("id"), w.string(id);
-    for (const TextKey& text : kTextKeys) w.key(text.key), w.string(s.*text.field);
-    w.key("descriptions");
-    w.beginArray();
-    for (int i = 0; i < s.descriptionCount; ++i) w.string(s.descriptions[i]);
-    w.endArray();
-    for (std::size_t i = 0; i < kNumericCount; ++i) w.key(kNumericFields[i].key), w.number(s.numbers[i].toString());
-    w.key("weapon"), w.number(std::to_string(s.weapon));
-    w.key("ability"), w.number(std::to_string(s.ability));
-    w.key("assets");
-    w.beginObject();
-    for (std::size_t i = 0; i < kAssets.size(); ++i) w.key(kAssets[i].fileName), w.boolean(assets[i]);
-    w.endObject();
-    w.endObject();
+    Json show = {{"mod_name", name}, {"id", id}};
+    for (const TextKey& text : kTextKeys) show[text.key] = s.*text.field;
+    Json descriptions = Json::array();
+    for (int i = 0; i < s.descriptionCount; ++i) descriptions.push_back(s.descriptions[i]);
+    show["descriptions"] = std::move(descriptions);
+    for (std::size_t i = 0; i < kNumericCount; ++i) show[kNumericFields[i].key] = jsonNumber(s.numbers[i].toString());
+    show["weapon"] = s.weapon;
+    show["ability"] = s.ability;
+    Json present = Json::object();
+    for (std::size_t i = 0; i < kAssets.size(); ++i) present[kAssets[i].fileName] = static_cast<bool>(assets[i]);
+    show["assets"] = std::move(present);
+    context.out << jsonText(show) << '\n';
     context.out << '\n';
 }
 
@@ -199,11 +196,11 @@ int runSave(Context& context, const std::vector<std::string>& args) {
     if (!readArguments(context, "save NAME", args, 1, values, {})) return kExitUsage;
     const auto row = findOpenableRow(context, values[0]);
     if (!row) return kExitFailed;
-    const fs::path modFolder = context.modsDir / row->name;
-    const LoadedMod loaded = loadModSettings(modFolder);
-    // Opening a mod in the editor makes sure that mods.txt lists it.
-    createInModsTxt(context.modsDir, row->name, context.err);
-    return save(context, modFolder, loaded.settings);
+    // Opened as the editor opens it (which makes sure that mods.txt lists
+    // it), then saved.
+    CommandFrontEnd ui(context);
+    const app::OpenOutcome opened = app::openMod(context.modsDir, row->name, ui);
+    return save(context, context.modsDir / row->name, opened.loaded.settings);
 }
 
 int runImport(Context& context, const std::vector<std::string>& args) {

@@ -14,18 +14,14 @@ int runList(Context& context, const std::vector<std::string>& args) {
     const std::vector<ModRow> rows = buildModList(context);
     using platform::ansiToUtf8;
     if (json) {
-        JsonWriter writer(context.out);
-        writer.beginArray();
-        for (const ModRow& row : rows) {
-            writer.beginObject();
-            writer.key("name"), writer.string(ansiToUtf8(row.name));
-            writer.key("on_steam"), writer.string(ansiToUtf8(row.onSteam));
-            writer.key("local_copy"), writer.string(ansiToUtf8(row.localCopy));
-            writer.key("error"), writer.string(ansiToUtf8(row.error));
-            writer.key("id"), writer.string(ansiToUtf8(row.id));
-            writer.endObject();
-        }
-        writer.endArray();
+        Json list = Json::array();
+        for (const ModRow& row : rows)
+            list.push_back({{"name", ansiToUtf8(row.name)},
+                            {"on_steam", ansiToUtf8(row.onSteam)},
+                            {"local_copy", ansiToUtf8(row.localCopy)},
+                            {"error", ansiToUtf8(row.error)},
+                            {"id", ansiToUtf8(row.id)}});
+        context.out << jsonText(list) << '\n';
     } else {
         auto cell = [](const std::string& narrow) { return textCell(ansiToUtf8(narrow)); };
         for (const ModRow& row : rows)

@@ -3,20 +3,13 @@
 #include <ostream>
 #include <string_view>
 
-#include "app/mod_commands.h"
-#include "app/modlist.h"
-#include "app/publishing.h"
+#include "app/use_cases.h"
 #include "app/workshop_listing.h"
 #include "cli/cli.h"
+#include "cli/command_front_end.h"
 #include "cli/rows.h"
 #include "config/loader.h"
 #include "editor/validation.h"
-#include "storage/delete_directory.h"
-#include "storage/export.h"
-#include "storage/mod_folder.h"
-#include "storage/mods_txt.h"
-#include "storage/naming.h"
-#include "platform/text.h"
 
 namespace rookvale::cli {
 
@@ -33,13 +26,13 @@ void printFailures(std::ostream& out, const ValidationResult& result) {
 int runNew(Context& context, const std::vector<std::string>& args) {
     std::vector<std::string> values;
     if (!readArguments(context, "new", args, 0, values, {})) return kExitUsage;
-    const std::string name = newTemporaryModName(context.modsDir);
-    if (!createModFolder(context.modsDir / name)) {
-        context.err << "Cannot create the mod folder " << (context.modsDir / name).string() << '\n';
+    CommandFrontEnd ui(context);
+    const app::CreateOutcome created = app::createMod(context.modsDir, ui);
+    if (!created.created) {
+        context.err << created.failureText << '\n';
         return kExitFailed;
     }
-    createInModsTxt(context.modsDir, name, context.err);
-    context.out << name << '\n';
+    context.out << created.name << '\n';
     return kExitOk;
 }
 
@@ -52,10 +45,8 @@ int runRename(Context& context, const std::vector<std::string>& args) {
     if (values[1] == row->name) return kExitOk;
 
     std::string modName = row->name;
-    const RenameResult result =
-        renameMod(context.modsDir, modName, values[1], [&](const std::string& from, const std::string& to) {
-            renameInModsTxt(context.modsDir, from, to, context.err);
-        });
+    CommandFrontEnd ui(context);
+    const RenameResult result = app::renameMod(context.modsDir, modName, values[1], ui);
     if (!result.renamed()) {
         context.err << result.errorMark << '\n';
         return kExitFailed;
@@ -66,35 +57,30 @@ int runRename(Context& context, const std::vector<std::string>& args) {
 int runExport(Context& context, const std::vector<std::string>& args) {
     constexpr const char* usage = "export NAME DIR [--replace]";
     std::vector<std::string> values;
-    bool replace = false;
-    if (!readArguments(context, usage, args, 2, values, {{"--replace", &replace}})) return kExitUsage;
+    CommandFrontEnd ui(context);
+    if (!readArguments(context, usage, args, 2, values, {{"--replace", &ui.replaceExportedFiles}}))
+        return kExitUsage;
     const auto row = findOpenableRow(context, values[0]);
     if (!row) return kExitFailed;
 
     const fs::path modFolder = context.modsDir / row->name;
-    const ValidationResult check = checkExport(textsToCheck(loadModSettings(modFolder).settings));
-    if (check.hasErrors()) {
-        printFailures(context.err, check);
-        context.err << "Please fill out all the required fields\n";
-        return kExitFailed;
+    ui.exportFolder = fs::path(values[1]);
+    const app::ExportOutcome exported = app::exportMod(modFolder, loadModSettings(modFolder).settings, ui);
+    switch (exported.result) {
+        case app::ExportResult::Exported: return kExitOk;
+        case app::ExportResult::MissingFields:
+            printFailures(context.err, exported.checks);
+            context.err << "Please fill out all the required fields\n";
+            break;
+        case app::ExportResult::NotAFolder: context.err << "No such folder: " << values[1] << '\n'; break;
+        case app::ExportResult::Declined:
+            context.err << exported.target.string() << " already exists (use --replace)\n";
+            break;
+        case app::ExportResult::NotChosen:
+        case app::ExportResult::NotSaved:
+        case app::ExportResult::Failed: context.err << "Mod export failed (error " << exported.code << ")\n"; break;
     }
-
-    const fs::path destination = values[1];
-    std::error_code ec;
-    if (!fs::is_directory(destination, ec)) {
-        context.err << "No such folder: " << destination.string() << '\n';
-        return kExitFailed;
-    }
-    const std::int32_t code = exportModFolder(modFolder, destination, [&](const fs::path&) { return replace; });
-    if (code == kExportCancelled) {
-        context.err << exportTarget(modFolder, destination).string() << " already exists (use --replace)\n";
-        return kExitFailed;
-    }
-    if (code != 0) {
-        context.err << "Mod export failed (error " << code << ")\n";
-        return kExitFailed;
-    }
-    return kExitOk;
+    return kExitFailed;
 }
 
 int runDelete(Context& context, const std::vector<std::string>& args) {
@@ -107,19 +93,11 @@ int runDelete(Context& context, const std::vector<std::string>& args) {
         return kExitFailed;
     }
 
-    std::int32_t code = 0;
-    if (row->localCopy == kYes) {
-        code = deleteDirectory(context.modsDir / row->name);
-        if (code == 0) deleteInModsTxt(context.modsDir, row->name, context.err);
-    }
-    const PublishedFileId_t id = workshopIdOfRow(*row);
-    WaitFrontEnd quiet;
-    WaitOptions options;
-    options.silenceBound = context.timeout;
-    const DeleteReport report = deleteReport(code, id, deleteFromWorkshop(id, quiet, options));
-    if (report.failed) {
-        context.err << platform::ansiToUtf8(report.text);
-        if (!report.details.empty()) context.err << ": " << platform::ansiToUtf8(report.details);
+    CommandFrontEnd ui(context);
+    const app::DeleteOutcome deleted = app::deleteMod(context.modsDir, *row, ui);
+    if (!deleted.ok()) {
+        context.err << deleted.statusText;
+        if (!deleted.details.empty()) context.err << ": " << deleted.details;
         context.err << '\n';
         return kExitFailed;
     }

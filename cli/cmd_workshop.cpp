@@ -130,9 +130,7 @@ int runUpload(Context& context, const std::vector<std::string>& args) {
     if (!row) return kExitFailed;
 
     UploadCommand command(context, context.modsDir / row->name, row->name, visibility);
-    WaitOptions options;
-    options.silenceBound = context.timeout;
-    const UploadOutcome outcome = uploadToSteam(command, options);
+    const UploadOutcome outcome = uploadToSteam(command, waitOptions(context));
     if (outcome.end != UploadEnd::Finished) return kExitFailed;
     context.out << platform::ansiToUtf8(outcome.statusMessage) << '\n';
     if (!outcome.succeeded) {

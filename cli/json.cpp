@@ -1,93 +1,55 @@
 #include "cli/json.h"
 
+#include <charconv>
 #include <cstdio>
-
-#include "platform/text.h"
+#include <cstdint>
 
 namespace rookvale::cli {
 
 bool isControlCharacter(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
 
-std::string jsonQuoted(std::string_view text) {
-    std::string out = "\"";
-    out.reserve(text.size() + 2);
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t start = pos;
-        const auto cp = platform::decodeUtf8(text, pos);
-        if (!cp) {
-            out += "\\ufffd";
-            continue;
+Json jsonNumber(std::string_view decimalText) {
+    const char* first = decimalText.data();
+    const char* last = first + decimalText.size();
+    if (decimalText.find_first_of(".eE") == std::string_view::npos) {
+        std::int64_t whole = 0;
+        if (std::from_chars(first, last, whole).ec == std::errc()) return whole;
+    }
+    double value = 0;
+    std::from_chars(first, last, value);
+    return value;  // written back as the shortest text that reads as the same value
+}
+
+std::string jsonText(const Json& document) {
+    // The library escapes C0 controls; DEL and the C1 controls (U+0080 to
+    // U+009F, two bytes C2 80 to C2 9F) are escaped here. Outside strings
+    // the text holds no such bytes.
+    const std::string dumped = document.dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::string out;
+    out.reserve(dumped.size());
+    for (std::size_t i = 0; i < dumped.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(dumped[i]);
+        unsigned control = 0x100;
+        if (byte == 0x7F) {
+            control = 0x7F;
+        } else if (byte == 0xC2 && i + 1 < dumped.size()) {
+            const auto next = static_cast<unsigned char>(dumped[i + 1]);
+            if (next >= 0x80 && next <= 0x9F) {
+                control = next;
+                ++i;
+            }
         }
-        switch (*cp) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            default:
-                if (isControlCharacter(*cp)) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(*cp));
-                    out += escaped;
-                } else {
-                    out.append(text.substr(start, pos - start));
-                }
+        if (control == 0x100) {
+            out += dumped[i];
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", control);
+            out += escaped;
         }
     }
-    out += '"';
     return out;
 }
 
-void JsonWriter::beforeValue() {
-    if (afterKey_) {
-        afterKey_ = false;
-        return;
-    }
-    if (!firstInScope_.empty()) {
-        if (!firstInScope_.back()) out_ << ',';
-        firstInScope_.back() = false;
-    }
-}
-
-void JsonWriter::open(char bracket) {
-    beforeValue();
-    out_ << bracket;
-    firstInScope_.push_back(true);
-}
-
-void JsonWriter::close(char bracket) {
-    firstInScope_.pop_back();
-    out_ << bracket;
-    if (firstInScope_.empty()) out_ << '\n';  // the document ends
-}
-
-void JsonWriter::beginObject() { open('{'); }
-void JsonWriter::endObject() { close('}'); }
-void JsonWriter::beginArray() { open('['); }
-void JsonWriter::endArray() { close(']'); }
-
-void JsonWriter::key(std::string_view name) {
-    beforeValue();
-    out_ << jsonQuoted(name) << ':';
-    afterKey_ = true;
-}
-
-void JsonWriter::string(std::string_view utf8) {
-    beforeValue();
-    out_ << jsonQuoted(utf8);
-}
-
-void JsonWriter::number(std::string_view decimalText) {
-    beforeValue();
-    out_ << decimalText;
-}
-
-void JsonWriter::boolean(bool value) {
-    beforeValue();
-    out_ << (value ? "true" : "false");
-}
+std::string jsonQuoted(std::string_view text) { return jsonText(Json(std::string(text))); }
 
 }  // namespace rookvale::cli

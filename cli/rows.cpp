@@ -32,9 +32,7 @@ std::vector<ModRow> buildModList(const Context& context) {
     std::vector<ModRow> rows = scanModsFolder(context.modsDir);
     const std::size_t scanned = rows.size();
     WaitFrontEnd quiet;
-    WaitOptions options;
-    options.silenceBound = context.timeout;
-    const WorkshopListing listing = listWorkshopItems(quiet, options);
+    const WorkshopListing listing = listWorkshopItems(quiet, waitOptions(context));
     mergeWorkshopItems(rows, scanned, listing.items);
     return rows;
 }

@@ -8,6 +8,7 @@ ROOKVALE_PACKAGES=(
   cmake ninja-build g++
   qt6-base-dev libgl-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
+  nlohmann-json3-dev libsqlite3-dev
   xvfb xauth
 )
 
@@ -43,4 +44,39 @@ build_all() {
     cmake -S "$ROOKVALE_ROOT" -B "$ROOKVALE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release
   fi
   cmake --build "$ROOKVALE_BUILD"
+}
+
+# Starts the local Workshop service (build/rookvale-workshop) in the
+# background unless one already answers on its socket. Sets
+# ROOKVALE_STARTED_SERVICE to the PID of the one it started, else leaves it
+# empty.
+ROOKVALE_STARTED_SERVICE=""
+start_workshop_service() {
+  local service="$ROOKVALE_BUILD/rookvale-workshop" out
+  out="$(mktemp)"
+  "$service" >"$out" 2>&1 &
+  local pid=$!
+  # It says "listening on PATH" once it accepts connections, or exits 1 when
+  # another service already listens there.
+  for _ in $(seq 1 100); do
+    if grep -q '^listening on ' "$out"; then
+      ROOKVALE_STARTED_SERVICE=$pid
+      break
+    fi
+    if ! kill -0 "$pid" 2>/dev/null; then
+      grep -q 'already listening' "$out" || cat "$out" >&2
+      break
+    fi
+    sleep 0.1
+  done
+  rm -f "$out"
+}
+
+# Stops the service if start_workshop_service started it.
+stop_workshop_service() {
+  if [ -n "$ROOKVALE_STARTED_SERVICE" ]; then
+    kill -TERM "$ROOKVALE_STARTED_SERVICE" 2>/dev/null || true
+    wait "$ROOKVALE_STARTED_SERVICE" 2>/dev/null || true
+    ROOKVALE_STARTED_SERVICE=""
+  fi
 }

@@ -24,6 +24,9 @@
 
 #include "app/publishing.h"
 #include "base/mod_settings.h"
+#include "config/loader.h"
+#include "editor/validation.h"
+#include "storage/mod_folder.h"
 #include "window/Dialogs.h"
 
 class QComboBox;
@@ -93,9 +96,6 @@ public:
     // The Workshop listing of the launch check: merges the user's items behind
     // the first `scannedRows` rows, or disables "Upload to Steam".
     void listWorkshopItems(int scannedRows);
-    // The Workshop step of "Delete Mod" for the row's ID cell, after the
-    // local deletion ended with `localCode`; the final box's text and details.
-    rookvale::DeleteReport workshopStepOfDelete(std::int32_t localCode, const std::string& idCell);
 
     // ---- Editor (MyForm_editor.cpp) ---------------------------------------
     void comboBox_descriptions_SelectedIndexChanged();
@@ -106,6 +106,9 @@ public:
     void numericUpDown2_ValueChanged();
     bool hasErrors();
     bool hasErrorsExport();
+    // Sets or clears each check's error mark, then brings the first empty
+    // listed description into view; true when a check failed.
+    bool showCheckResults(const rookvale::ValidationResult& result);
     // Enables "+" below five description entries and "-" above one; the
     // loader calls it after rebuilding the list.
     void updateDescriptionButtons();
@@ -117,6 +120,9 @@ public:
     void importAsset(std::size_t asset);
     void checkImageFilesOfMod();
     void checkSoundFilesOfMod();
+    // Empties the boxes of one kind of asset, then shows the files present
+    // and clears the marks of the images found.
+    void showAssetFiles(rookvale::AssetKind kind, const rookvale::AssetPresence& present);
     void createInModsTxt(const std::string& name);
     void renameInModsTxt(const std::string& oldName, const std::string& newName);
     void deleteInModsTxt(const std::string& name);
@@ -132,6 +138,7 @@ public:
     // be written.
     bool saveIni();
     void loadConfigData();
+    void showLoadedMod(const rookvale::LoadedMod& loaded);  // the controls filled from loaded values
     rookvale::ModSettings collectSettings() const;  // the controls' values as plain values
 
     // ---- Controls: frame (Part of the window layout) ----------------------

@@ -45,25 +45,22 @@ void MyForm::importAsset(std::size_t asset) {
     if (image) errorProvider->SetError(assetBoxes[asset], copied ? QString() : qs(rookvale::kMissingImage));
 }
 
-namespace {
-
-// Empties the boxes of one kind of asset, then shows the files found in the
-// mod folder and clears the marks of the images found.
-void refillAssetBoxes(MyForm& form, rookvale::AssetKind kind) {
+void MyForm::showAssetFiles(rookvale::AssetKind kind, const rookvale::AssetPresence& present) {
     for (std::size_t i = 0; i < rookvale::kAssets.size(); ++i)
-        if (rookvale::kAssets[i].kind == kind) form.assetBoxes[i]->clear();
-    const rookvale::AssetPresence present = rookvale::findAssetFiles(form.modFolder());
+        if (rookvale::kAssets[i].kind == kind) assetBoxes[i]->clear();
     for (std::size_t i = 0; i < rookvale::kAssets.size(); ++i) {
         if (rookvale::kAssets[i].kind != kind || !present[i]) continue;
-        form.assetBoxes[i]->setText(shownPath(rookvale::assetFilePath(form.modFolder(), i)));
-        if (kind == rookvale::AssetKind::Image) form.errorProvider->SetError(form.assetBoxes[i], QString());
+        assetBoxes[i]->setText(shownPath(rookvale::assetFilePath(modFolder(), i)));
+        if (kind == rookvale::AssetKind::Image) errorProvider->SetError(assetBoxes[i], QString());
     }
 }
 
-}  // namespace
-
-void MyForm::checkImageFilesOfMod() { refillAssetBoxes(*this, rookvale::AssetKind::Image); }
-void MyForm::checkSoundFilesOfMod() { refillAssetBoxes(*this, rookvale::AssetKind::Sound); }
+void MyForm::checkImageFilesOfMod() {
+    showAssetFiles(rookvale::AssetKind::Image, rookvale::findAssetFiles(modFolder()));
+}
+void MyForm::checkSoundFilesOfMod() {
+    showAssetFiles(rookvale::AssetKind::Sound, rookvale::findAssetFiles(modFolder()));
+}
 
 void MyForm::createInModsTxt(const std::string& name) { rookvale::createInModsTxt(modsFolder(), name, std::cerr); }
 

@@ -1,19 +1,16 @@
 // The mod commands: Create New Mod, Edit Mod, Back, Delete Mod.
-#include <QComboBox>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTabWidget>
 #include <QTreeWidget>
 #include <optional>
 
-#include "app/mod_commands.h"
 #include "app/modlist.h"
+#include "app/use_cases.h"
 #include "app/workshop_listing.h"
-#include "window/MyForm.h"
 #include "config/ini_files.h"
-#include "window/ErrorProvider.h"
 #include "platform/text.h"
 #include "storage/delete_directory.h"
+#include "window/MyForm.h"
+#include "window/WindowFrontEnd.h"
 
 namespace Project1 {
 
@@ -43,23 +40,8 @@ void focusFirstField(QLineEdit* modNameBox) {
 }  // namespace
 
 void MyForm::button_create_new_mod_Click() {
-    tabControl1->setCurrentIndex(0);
-    SetStatus(std::string("Creating new mod..."));
-    panel_configuration->show();
-    modName = rookvale::newTemporaryModName(modsFolder());
-    textBox_mod_name->setText(QString::fromStdString(modName));
-    errorProvider->SetError(textBox_mod_name, QString());  // a refused name of the last mod is no concern of this one
-    panel_launch_window->hide();
-    CreateModFolder();
-    createInModsTxt(modName);
-    button_save_changes->setText(QStringLiteral("Upload to Steam"));
-    modEdit = false;
-    SetStatus(std::string("Ready"));
-    loadConfigData();
-    checkImageFilesOfMod();
-    checkSoundFilesOfMod();
-    comboBox1->setCurrentIndex(0);
-    focusFirstField(textBox_mod_name);
+    WindowFrontEnd ui(*this);
+    if (rookvale::app::createMod(modsFolder(), ui).created) focusFirstField(textBox_mod_name);
 }
 
 void MyForm::button_edit_mod1_Click() {
@@ -72,72 +54,24 @@ void MyForm::button_edit_mod1_Click() {
                              QStringLiteral("Edit Mod"), Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
         return;
     }
-    tabControl1->setCurrentIndex(0);
-    comboBox1->setCurrentIndex(0);
-    modEdit = true;
-    panel_launch_window->hide();
-    panel_configuration->show();
-    modName = row->name;
-    textBox_mod_name->setText(QString::fromStdString(rookvale::platform::ansiToUtf8(modName)));
-    errorProvider->SetError(textBox_mod_name, QString());
-    checkSoundFilesOfMod();
-    checkImageFilesOfMod();
-    loadConfigData();
-    checkEditId();
+    WindowFrontEnd ui(*this);
+    rookvale::app::openMod(modsFolder(), row->name, ui);
     workshopOnlyItemId = rookvale::isWorkshopOnlyRow(*row) ? rookvale::workshopIdOfRow(*row) : 0;
-    button_save_changes->setText(QStringLiteral("Upload to Steam"));
-    hasErrors();
-    createInModsTxt(modName);
     focusFirstField(textBox_mod_name);
 }
 
 void MyForm::checkEditId() { editId = rookvale::readWorkshopId(modFolder()).id; }
 
 void MyForm::button_back_Click() {
-    // Escape must not leave the editor dropping the edits: the question needs
-    // an answer.
-    const auto answer = dialogs().messageBox(this, QStringLiteral("Save changes?"), QStringLiteral("Warning"),
-                                             Dialogs::Buttons::YesNoMustAnswer, Dialogs::Icon::Question);
-    // A save that could not write its files has told the user; staying in the
-    // editor keeps every edit.
-    if (answer == Dialogs::Answer::Yes && !saveIni()) return;
-    panel_configuration->hide();
-    panel_launch_window->show();
-    listView_mods->clear();
-    checkLaunchSuccess();
+    WindowFrontEnd ui(*this);
+    (void)rookvale::app::leaveEditor(ui);
 }
 
 void MyForm::button_delete_mod_Click() {
     const auto row = firstSelectedRow(listView_mods);
     if (!row) return;
-    const auto answer = dialogs().messageBox(
-        this, QStringLiteral("This will remove the mod completely from Steam and locally. Are you sure?"),
-        QStringLiteral("Warning"), Dialogs::Buttons::YesNoDefaultNo, Dialogs::Icon::Question);
-    if (answer != Dialogs::Answer::Yes) return;
-
-    // The selection must not change while the command runs.
-    for (QWidget* control : {static_cast<QWidget*>(button_edit_mod1), static_cast<QWidget*>(button_quit),
-                             static_cast<QWidget*>(button_delete_mod), static_cast<QWidget*>(button_create_new_mod),
-                             static_cast<QWidget*>(listView_mods)})
-        control->setEnabled(false);
-
-    std::int32_t code = 0;
-    if (row->localCopy == rookvale::kYes) {
-        code = DeleteDirectory(modsFolder() / row->name);
-        if (code == 0) deleteInModsTxt(row->name);
-    }
-    SetStatus(std::string("Deleting mod. Please wait."));
-    const rookvale::DeleteReport report = workshopStepOfDelete(code, row->id);
-    SetStatus(std::string(""));
-
-    button_quit->setEnabled(true);
-    button_create_new_mod->setEnabled(true);
-    listView_mods->setEnabled(true);
-    listView_mods->clear();
-    checkLaunchSuccess();
-    dialogs().outcomeBox(this, QString::fromStdString(rookvale::platform::ansiToUtf8(report.text)),
-                         QStringLiteral("Delete Status"),
-                         QString::fromStdString(rookvale::platform::ansiToUtf8(report.details)));
+    WindowFrontEnd ui(*this);
+    (void)rookvale::app::deleteMod(modsFolder(), *row, ui);
 }
 
 std::int32_t MyForm::DeleteDirectory(const std::filesystem::path& folder) { return rookvale::deleteDirectory(folder); }

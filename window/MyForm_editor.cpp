@@ -60,18 +60,6 @@ rookvale::TextsToCheck textsToCheck(MyForm& form) {
     return texts;
 }
 
-// Sets or clears each check's error mark, then brings the first empty
-// listed description into view.
-bool showCheckResults(MyForm& form, const rookvale::ValidationResult& result) {
-    for (const rookvale::CheckResult& check : result.checks) {
-        QWidget* control = form.findChild<QWidget*>(qs(check.control));
-        if (control && form.errorProvider)
-            form.errorProvider->SetError(control, check.passed ? QString() : qs(check.message));
-    }
-    if (result.firstEmptyDescription) form.comboBox_descriptions->setCurrentIndex(*result.firstEmptyDescription);
-    return result.hasErrors();
-}
-
 }  // namespace
 
 void MyForm::buildEditorPages() {
@@ -158,8 +146,17 @@ void coupleHpFields(MyForm& form) {
 void MyForm::numeric_hp_ValueChanged() { coupleHpFields(*this); }
 void MyForm::numericUpDown2_ValueChanged() { coupleHpFields(*this); }
 
-bool MyForm::hasErrors() { return showCheckResults(*this, rookvale::checkUpload(modFolder(), textsToCheck(*this))); }
+bool MyForm::showCheckResults(const rookvale::ValidationResult& result) {
+    for (const rookvale::CheckResult& check : result.checks) {
+        QWidget* control = findChild<QWidget*>(qs(check.control));
+        if (control && errorProvider) errorProvider->SetError(control, check.passed ? QString() : qs(check.message));
+    }
+    if (result.firstEmptyDescription) comboBox_descriptions->setCurrentIndex(*result.firstEmptyDescription);
+    return result.hasErrors();
+}
 
-bool MyForm::hasErrorsExport() { return showCheckResults(*this, rookvale::checkExport(textsToCheck(*this))); }
+bool MyForm::hasErrors() { return showCheckResults(rookvale::checkUpload(modFolder(), textsToCheck(*this))); }
+
+bool MyForm::hasErrorsExport() { return showCheckResults(rookvale::checkExport(textsToCheck(*this))); }
 
 }  // namespace Project1

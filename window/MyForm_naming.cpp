@@ -2,15 +2,14 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QValidator>
 
-#include "window/MyForm.h"
-#include "window/ErrorProvider.h"
+#include "app/use_cases.h"
 #include "platform/text.h"
-#include "storage/export.h"
 #include "storage/naming.h"
+#include "window/MyForm.h"
+#include "window/WindowFrontEnd.h"
 
 namespace Project1 {
 
@@ -79,56 +78,13 @@ void MyForm::textBox_mod_name_GotFocus() { tempModName = textBox_mod_name->text(
 void MyForm::textBox_mod_name_LostFocus() {
     const QString text = textBox_mod_name->text();
     if (text == tempModName) return;
-    const rookvale::RenameResult result = rookvale::renameMod(
-        modsFolder(), modName, rookvale::platform::utf8ToAnsi(text.toStdString()),
-        [this](const std::string& from, const std::string& to) { renameInModsTxt(from, to); });
-    errorProvider->SetError(textBox_mod_name, QString::fromUtf8(result.errorMark.data(),
-                                                                static_cast<qsizetype>(result.errorMark.size())));
-    checkSoundFilesOfMod();
-    checkImageFilesOfMod();
+    WindowFrontEnd ui(*this);
+    (void)rookvale::app::renameMod(modsFolder(), modName, rookvale::platform::utf8ToAnsi(text.toStdString()), ui);
 }
 
 void MyForm::button_save_locally_Click() {
-    if (hasErrorsExport()) {
-        SetStatus(std::string("Please fill out all the required fields"));
-        dialogs().messageBox(this, QStringLiteral("Please fill out all the required fields"),
-                             QStringLiteral("Missing required fields"), Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
-        return;
-    }
-    const auto chosen = dialogs().chooseFolder(this);
-    if (!chosen) return;
-
-    // The copy holds what the editor shows: its values are written first.
-    // A save that failed has told the user which file; nothing is copied.
-    if (!saveIni()) {
-        SetStatus(std::string("Could not export mod."));
-        return;
-    }
-
-    SetStatus(std::string("Exporting mod... Please wait"));
-    // Disabling the panel takes the focus from it; it goes back afterwards.
-    const QPointer<QWidget> focused = focusWidget();
-    panel_configuration->setEnabled(false);
-    const auto askReplace = [this](const std::filesystem::path& existing) {
-        const QString text = QStringLiteral("The folder \"%1\" already exists. Replace the files in it that have "
-                                            "the same names?")
-                                 .arg(QString::fromStdString(existing.string()));
-        return dialogs().messageBox(this, text, QStringLiteral("Warning"), Dialogs::Buttons::YesNo,
-                                    Dialogs::Icon::Question) == Dialogs::Answer::Yes;
-    };
-    const std::int32_t code =
-        rookvale::exportModFolder(modFolder(), std::filesystem::path(chosen->toStdString()), askReplace);
-    if (code == 0) {
-        SetStatus(std::string("Ready"));
-        dialogs().messageBox(this, QStringLiteral("Mod export was successful"), QStringLiteral("Export Status"),
-                             Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
-    } else {
-        SetStatus(std::string("Could not export mod."));
-        dialogs().messageBox(this, QStringLiteral("Mod export failed"), QStringLiteral("Export Status"),
-                             Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
-    }
-    panel_configuration->setEnabled(true);
-    if (focused) focused->setFocus(Qt::OtherFocusReason);
+    WindowFrontEnd ui(*this);
+    (void)rookvale::app::exportMod(modFolder(), collectSettings(), ui);
 }
 
 }  // namespace Project1

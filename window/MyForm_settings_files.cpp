@@ -3,14 +3,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include "app/use_cases.h"
 #include "app/workshop_listing.h"
-#include "window/MyForm.h"
-#include "config/ini_files.h"
 #include "config/loader.h"
-#include "editor/descriptions.h"
+#include "editor/validation.h"
 #include "window/DecimalSpinBox.h"
 #include "window/ErrorProvider.h"
-#include "editor/validation.h"
+#include "window/MyForm.h"
+#include "window/WindowFrontEnd.h"
 
 namespace Project1 {
 namespace {
@@ -44,21 +44,16 @@ rookvale::ModSettings MyForm::collectSettings() const {
 bool MyForm::saveIni() {
     // An opened Workshop-only row gets its folder now, keeping its item.
     if (workshopOnlyItemId != 0) rookvale::adoptWorkshopItem(modFolder(), workshopOnlyItemId);
-    const rookvale::SaveOutcome outcome = rookvale::saveModFiles(modFolder(), collectSettings());
+    WindowFrontEnd ui(*this);
+    const rookvale::SaveOutcome outcome = rookvale::app::saveMod(modFolder(), collectSettings(), ui);
     editId = outcome.workshopId.id;
-    if (outcome.ok()) return true;
-    // Each file was replaced whole or not at all; say which one kept its old
-    // content so that the user does not leave the editor believing it saved.
-    dialogs().messageBox(this,
-                         qs(rookvale::saveFailureText(outcome)) +
-                             QStringLiteral(" Your changes are still in the editor."),
-                         QStringLiteral("Save Status"), Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
-    return false;
+    return outcome.ok();
 }
 
-void MyForm::loadConfigData() {
+void MyForm::loadConfigData() { showLoadedMod(rookvale::loadModSettings(modFolder())); }
+
+void MyForm::showLoadedMod(const rookvale::LoadedMod& loaded) {
     using rookvale::Numeric;
-    const rookvale::LoadedMod loaded = rookvale::loadModSettings(modFolder());
     const rookvale::ModSettings& s = loaded.settings;
 
     // The description list: only "Description1" stays, showing the first text.

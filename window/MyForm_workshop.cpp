@@ -116,13 +116,4 @@ void MyForm::button_save_changes_Click() {
                          outcome.succeeded ? QString() : fromNarrow(outcome.failureReason));
 }
 
-rookvale::DeleteReport MyForm::workshopStepOfDelete(std::int32_t localCode, const std::string& idCell) {
-    rookvale::ModRow row;
-    row.id = idCell;
-    const std::uint64_t id = rookvale::workshopIdOfRow(row);
-    SteamWaitWindow window(*this);
-    const rookvale::WorkshopDeletion deletion = rookvale::deleteFromWorkshop(id, window, window.options());
-    return rookvale::deleteReport(localCode, id, deletion);
-}
-
 }  // namespace Project1

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <fstream>
 
 #include "window/MyForm.h"
 #include "base/decimal.h"
@@ -43,6 +44,7 @@ class CommandsTest : public QObject {
 private slots:
     void createNameFillBackEditExportDelete();
     void backNoKeepsNewMods();
+    void createThatCannotMakeTheFolderStaysOnTheLaunchWindow();
     void backYesStaysWhenTheSaveFails();
     void deleteNoChangesNothing();
     void deleteFailureIsReported();
@@ -199,6 +201,28 @@ void CommandsTest::backNoKeepsNewMods() {
     QCOMPARE(fixture.readFile("mods.txt"), (created[0] + "\r\n" + created[1] + "\r\n").toLatin1());
     QVERIFY(!form.modEdit);
     QCOMPARE(form.editId, 0u);
+}
+
+void CommandsTest::createThatCannotMakeTheFolderStaysOnTheLaunchWindow() {
+    guitest::ModsFixture fixture;
+    fixture.writeFile("mods.txt", "Plume\r\n");
+    fixture.addMod("Plume", "0");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QVERIFY(guitest::showActive(form));
+    // The mods folder turns into a plain file after the launch check.
+    fs::rename(fixture.modsFolder(), fixture.appData() / "kept");
+    std::ofstream(fixture.modsFolder()) << "not a folder";
+
+    dialogs.answerMessage(Answer::Ok);
+    QTest::mouseClick(form.button_create_new_mod, Qt::LeftButton);
+    QCOMPARE(dialogs.messageBoxes().size(), 1);
+    QCOMPARE(dialogs.messageBoxes()[0].caption, QStringLiteral("Create Status"));
+    QVERIFY(dialogs.messageBoxes()[0].text.startsWith(QStringLiteral("Cannot create the mod folder ")));
+    QVERIFY(form.panel_launch_window->isVisible());
+    QVERIFY(!form.panel_configuration->isVisible());
+    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
+    QCOMPARE(rowNames(form.listView_mods), QStringList{"Plume"});
 }
 
 void CommandsTest::backYesStaysWhenTheSaveFails() {

@@ -174,19 +174,19 @@ void WorkshopWindowTest::newModUploadedTwiceCreatesThenUpdatesTheSameItem() {
     QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
     QVERIFY(form.panel_configuration->isEnabled());
     QVERIFY(form.modEdit);
-    QCOMPARE(workshop.items().size(), 1u);
+    QCOMPARE(int(workshop.items().size()), 1);
     const std::uint64_t id = rookvale::readWorkshopId(form.modFolder()).id;
     QVERIFY(id > 0);
-    QCOMPARE(workshop.item(id)["title"], "Rook on Steam");
-    QCOMPARE(workshop.item(id)["metadata"], form.modName);
+    QCOMPARE(workshop.item(id)["title"].get<std::string>(), std::string("Rook on Steam"));
+    QCOMPARE(workshop.item(id)["metadata"].get<std::string>(), form.modName);
 
     form.textBox_patch->setFocus(Qt::MouseFocusReason);
     QTest::keyClicks(form.textBox_patch, QStringLiteral(" again"));
     upload(form, dialogs);
     QCOMPARE(message(dialogs, 3), QStringLiteral("Upload Status | Successfully uploaded mod to Steam"));
-    QCOMPARE(workshop.items().size(), 1u);
+    QCOMPARE(int(workshop.items().size()), 1);
     QCOMPARE(rookvale::readWorkshopId(form.modFolder()).id, id);
-    QCOMPARE(workshop.item(id)["change_notes"], nlohmann::json::array({"first", "first again"}));
+    QVERIFY(workshop.item(id)["change_notes"] == nlohmann::json::array({"first", "first again"}));
     QVERIFY(dialogs.allAnswersUsed());
 }
 
@@ -217,7 +217,7 @@ void WorkshopWindowTest::refusedSubmissionLeavesTheNewIdOnDisk() {
     upload(form, dialogs);
     QCOMPARE(message(dialogs, 1), QStringLiteral("Upload Status | Uploading mod to Steam failed"));
     QVERIFY2(lastBox(dialogs).details.contains(QStringLiteral("preview")), qPrintable(lastBox(dialogs).details));
-    QCOMPARE(workshop.items().size(), 1u);
+    QCOMPARE(int(workshop.items().size()), 1);
     QCOMPARE(rookvale::readWorkshopId(fixture.modFolder("Rook")).id,
              std::stoull(workshop.items()[0]["id"].get<std::string>()));
 }
@@ -247,7 +247,7 @@ void WorkshopWindowTest::visibilities() {
     QCOMPARE(form.comboBox1->currentIndex(), entry);
     upload(form, dialogs);
     QCOMPARE(message(dialogs, 1), QStringLiteral("Upload Status | Successfully uploaded mod to Steam"));
-    QCOMPARE(workshop.items()[0]["visibility"], stored);
+    QCOMPARE(workshop.items()[0]["visibility"].get<int>(), stored);
 }
 
 void WorkshopWindowTest::legalAgreementLinkIsRecorded() {
@@ -261,7 +261,7 @@ void WorkshopWindowTest::legalAgreementLinkIsRecorded() {
     upload(form, dialogs);
     QCOMPARE(message(dialogs, 1), QStringLiteral("Upload Status | Successfully uploaded mod to Steam"));
     const auto overlay = workshop.overlay();
-    QCOMPARE(overlay.size(), 1u);
+    QCOMPARE(int(overlay.size()), 1);
     QVERIFY(overlay[0].get<std::string>().ends_with("/sharedfiles/workshoplegalagreement"));
     QVERIFY(overlay[0].get<std::string>().starts_with("steam://"));
 }
@@ -542,7 +542,7 @@ void WorkshopWindowTest::backYesOnAWorkshopOnlyRowKeepsItsItem() {
     QVERIFY(editRow(form, "Ghost"));
     upload(form, dialogs);
     QCOMPARE(message(dialogs, 2), QStringLiteral("Upload Status | Successfully uploaded mod to Steam"));
-    QCOMPARE(workshop.items().size(), 1u);
+    QCOMPARE(int(workshop.items().size()), 1);
 }
 
 QTEST_MAIN(WorkshopWindowTest)

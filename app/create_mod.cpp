@@ -1,0 +1,34 @@
+// "Create New Mod".
+#include "app/mod_commands.h"
+#include "app/use_cases.h"
+#include "storage/mod_folder.h"
+
+namespace rookvale::app {
+
+CreateOutcome createMod(const std::filesystem::path& modsFolder, FrontEnd& ui) {
+    CreateOutcome outcome;
+    ui.setStatus("Creating new mod...");
+    outcome.name = newTemporaryModName(modsFolder);
+    ui.openEditor(outcome.name, /*newMod=*/true);
+    const std::filesystem::path folder = modsFolder / outcome.name;
+    // A mod without a folder could keep nothing the user gives it: the
+    // editor does not stay open on it.
+    if (!ui.modsFolderUsable() || !createModFolder(folder)) {
+        outcome.failureText = "Cannot create the mod folder " + folder.string();
+        ui.closeEditor();
+        ui.setStatus("Ready");
+        ui.report({"Create Status", outcome.failureText});
+        return outcome;
+    }
+    outcome.created = true;
+    outcome.registry = createInModsTxt(modsFolder, outcome.name, ui.diagnostics());
+    ui.setStatus("Ready");
+    ui.showSettings(loadModSettings(folder));
+    const AssetPresence present = findAssetFiles(folder);
+    ui.showAssets(AssetKind::Image, present);
+    ui.showAssets(AssetKind::Sound, present);
+    ui.selectHiddenVisibility();
+    return outcome;
+}
+
+}  // namespace rookvale::app

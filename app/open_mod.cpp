@@ -1,0 +1,25 @@
+// "Edit Mod".
+#include "app/use_cases.h"
+#include "storage/mod_folder.h"
+
+namespace rookvale::app {
+
+OpenOutcome openMod(const std::filesystem::path& modsFolder, const std::string& name, FrontEnd& ui) {
+    OpenOutcome outcome;
+    const std::filesystem::path folder = modsFolder / name;
+    ui.selectHiddenVisibility();
+    ui.openEditor(name, /*newMod=*/false);
+    const AssetPresence present = findAssetFiles(folder);
+    ui.showAssets(AssetKind::Sound, present);
+    ui.showAssets(AssetKind::Image, present);
+    outcome.loaded = loadModSettings(folder);
+    ui.showSettings(outcome.loaded);
+    outcome.workshopId = readWorkshopId(folder);
+    ui.showWorkshopId(outcome.workshopId.id);
+    outcome.checks = checkUpload(folder, textsToCheck(outcome.loaded.settings));
+    ui.showChecks(outcome.checks);
+    outcome.registry = createInModsTxt(modsFolder, name, ui.diagnostics());
+    return outcome;
+}
+
+}  // namespace rookvale::app

@@ -1,0 +1,20 @@
+// Giving the open mod another name through the mod name box.
+#include "app/use_cases.h"
+#include "storage/mod_folder.h"
+
+namespace rookvale::app {
+
+RenameResult renameMod(const std::filesystem::path& modsFolder, std::string& modName, const std::string& newName,
+                       FrontEnd& ui) {
+    const RenameResult result =
+        rookvale::renameMod(modsFolder, modName, newName, [&](const std::string& from, const std::string& to) {
+            renameInModsTxt(modsFolder, from, to, ui.diagnostics());
+        });
+    ui.showNameMark(result.errorMark);
+    const AssetPresence present = findAssetFiles(modsFolder / modName);
+    ui.showAssets(AssetKind::Sound, present);
+    ui.showAssets(AssetKind::Image, present);
+    return result;
+}
+
+}  // namespace rookvale::app

@@ -1,0 +1,100 @@
+#pragma once
+// The mod commands, each with its steps in their order, once, for both front
+// ends: the window's handlers and the commands of rookvale-mods call these.
+// What the front ends do differently (asking, showing) goes through
+// FrontEnd; each use case returns what happened with the texts for the user.
+//
+//   createMod    "Create New Mod"                 create_mod.cpp
+//   openMod      "Edit Mod"                       open_mod.cpp
+//   saveMod      writing the settings files       save_mod.cpp
+//   leaveEditor  "Back"                           save_mod.cpp
+//   renameMod    leaving the mod name box         rename_mod.cpp
+//   deleteMod    "Delete Mod"                     delete_mod.cpp
+//   exportMod    "Export"                         export_mod.cpp
+// The upload ("Upload to Steam") joins them with the Workshop manager.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/front_end.h"
+#include "app/modlist.h"
+#include "config/ini_files.h"
+#include "config/loader.h"
+#include "editor/validation.h"
+#include "storage/mods_txt.h"
+#include "storage/naming.h"
+
+namespace rookvale::app {
+
+struct CreateOutcome {
+    std::string name;              // the new mod's temporary name
+    bool created = false;          // its folder exists; the editor is open on it
+    ModsTxtOutcome registry = ModsTxtOutcome::NotRead;
+    std::string failureText;       // why no mod was created; empty when created
+};
+// A new mod under a temporary name: its folder, its line in mods.txt, the
+// editor on its defaults. A folder that cannot be created is reported and
+// leaves the launch window as it was (nothing is listed in mods.txt).
+[[nodiscard]] CreateOutcome createMod(const std::filesystem::path& modsFolder, FrontEnd& ui);
+
+struct OpenOutcome {
+    LoadedMod loaded;
+    WorkshopIdRead workshopId;
+    ValidationResult checks;       // the upload check, marked at once
+    ModsTxtOutcome registry = ModsTxtOutcome::NotRead;
+};
+// Opens the mod `name` of the mods folder in the editor and makes sure that
+// mods.txt lists it.
+OpenOutcome openMod(const std::filesystem::path& modsFolder, const std::string& name, FrontEnd& ui);
+
+// Writes both settings files of `modFolder` from `settings`. A file that
+// could not be written is reported (its old content stays).
+[[nodiscard]] SaveOutcome saveMod(const std::filesystem::path& modFolder, const ModSettings& settings,
+                                  StatusLine& ui);
+
+// "Back": offers to save, then returns to the launch window. False when the
+// editor stays open because the save failed.
+[[nodiscard]] bool leaveEditor(FrontEnd& ui);
+
+// Gives the open mod `modName` the name `newName` (narrow text): its folder
+// and its mods.txt line; `modName` follows. The name's mark and the asset
+// boxes are brought up to date.
+[[nodiscard]] RenameResult renameMod(const std::filesystem::path& modsFolder, std::string& modName,
+                                     const std::string& newName, FrontEnd& ui);
+
+struct DeleteOutcome {
+    bool confirmed = false;        // false: the user kept the mod, nothing changed
+    std::int32_t localCode = 0;    // the folder deletion's code; 0 for a row without local copy
+    bool workshopFailed = false;   // Steam refused to delete the row's item (ID above 0)
+    std::string statusText;        // the text of the "Delete Status" box
+    std::string details;           // why it failed, when the Workshop said
+    bool ok() const { return confirmed && localCode == 0 && !workshopFailed; }
+};
+// Deletes the mod of `row`: its folder and mods.txt line when it has a
+// local copy, then its Workshop item (when Steam runs).
+[[nodiscard]] DeleteOutcome deleteMod(const std::filesystem::path& modsFolder, const ModRow& row, FrontEnd& ui);
+
+enum class ExportResult {
+    Exported,
+    MissingFields,  // the export check failed; nothing copied
+    NotChosen,      // no destination chosen
+    NotAFolder,     // the destination is no folder
+    NotSaved,       // the editor's values could not be written first
+    Declined,       // the user declined to replace the files of an earlier export
+    Failed,         // the copy failed
+};
+struct ExportOutcome {
+    ExportResult result = ExportResult::NotChosen;
+    ValidationResult checks;
+    std::filesystem::path target;  // the folder that the export makes
+    std::int32_t code = 0;         // the copy's code
+    bool ok() const { return result == ExportResult::Exported; }
+};
+// Export of the mod in `modFolder`, holding `settings`, into a folder that
+// the user chooses: the export check, the editor's values written, the copy.
+[[nodiscard]] ExportOutcome exportMod(const std::filesystem::path& modFolder, const ModSettings& settings,
+                                      FrontEnd& ui);
+
+}  // namespace rookvale::app

@@ -1,0 +1,587 @@
+// The Steam stand-in's client: one connection to rookvale-workshop, the calls
+// it has pending, the completions waiting for SteamAPI_RunCallbacks and the
+// queries and item updates collected on this side until they are sent.
+#include "steam/steam_api.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "steam/wire.h"
+
+namespace {
+
+using json = nlohmann::json;
+using Clock = std::chrono::steady_clock;
+namespace wire = rookvale::steam::wire;
+
+// How long a request may wait for the service's answer (not its completion).
+constexpr auto kAnswerBound = std::chrono::seconds(5);
+constexpr auto kHelloBound = std::chrono::seconds(2);
+constexpr uint64 kIndividualSteamIdBase = 0x0110000100000000ull;
+
+using Record = std::variant<CreateItemResult_t, SubmitItemUpdateResult_t, SteamUGCQueryCompleted_t,
+                            DeleteItemResult_t>;
+
+int recordKind(const Record& record) {
+    return std::visit([](const auto& r) { return std::decay_t<decltype(r)>::k_iCallback; }, record);
+}
+
+struct PendingCall {
+    Record record;  // filled in when the call completes
+    Clock::time_point lastHeard;
+    UGCUpdateHandle_t update = k_UGCUpdateHandleInvalid;
+};
+
+struct Completion {
+    SteamAPICall_t call;
+    Record record;
+    bool ioFailure;
+};
+
+struct QueryResult {
+    SteamUGCDetails_t details;
+    std::optional<std::string> metadata;
+};
+
+struct Query {
+    json request;
+    bool sent = false;
+    std::vector<QueryResult> results;
+};
+
+struct Update {
+    AppId_t app = 0;
+    PublishedFileId_t item = 0;
+    json fields = json::object();
+    EItemUpdateStatus stage = k_EItemUpdateStatusInvalid;
+    uint64 done = 0;
+    uint64 total = 0;
+};
+
+template <std::size_t N>
+void copyText(char (&target)[N], const std::string& bytes) {
+    const std::size_t n = std::min(bytes.size(), N - 1);
+    std::memcpy(target, bytes.data(), n);
+    target[n] = '\0';
+}
+
+std::string textField(const json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) return {};
+    return wire::fromWire(it->get<std::string>()).value_or(std::string());
+}
+
+template <class T>
+T numberField(const json& object, const char* key, T fallback = T{}) {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_number()) return fallback;
+    return it->get<T>();
+}
+
+class Client final : public ISteamUser, public ISteamFriends, public ISteamUGC {
+public:
+    // --- connection -------------------------------------------------------
+    bool init() {
+        pump();
+        if (fd_ >= 0) {
+            if (auto answer = request({{"op", wire::kOpHello}, {"version", wire::kVersion}}, kHelloBound))
+                return acceptHello(*answer);
+            if (fd_ < 0) return connectAndGreet();  // it had gone away
+            drop();  // it no longer answers
+            return false;
+        }
+        return connectAndGreet();
+    }
+
+    void shutdown() { drop(); }
+
+    void runCallbacks() {
+        pump();
+        // Only what has completed so far; a handler may start new calls.
+        std::size_t count = completions_.size();
+        while (count-- > 0 && !completions_.empty()) {
+            Completion done = std::move(completions_.front());
+            completions_.pop_front();
+            const auto it = registered_.find(done.call);
+            if (it == registered_.end()) continue;  // withdrawn or never registered
+            CCallbackBase* callback = it->second;
+            registered_.erase(it);
+            if (callback->callbackKind() != recordKind(done.record)) continue;
+            std::visit([&](auto& r) { callback->Run(&r, done.ioFailure, done.call); }, done.record);
+        }
+    }
+
+    void registerCall(CCallbackBase* callback, SteamAPICall_t call) {
+        if (call != k_uAPICallInvalid && callback) registered_[call] = callback;
+    }
+
+    void unregisterCall(CCallbackBase* callback, SteamAPICall_t call) {
+        const auto it = registered_.find(call);
+        if (it != registered_.end() && it->second == callback) registered_.erase(it);
+    }
+
+    bool waitForActivity(std::chrono::milliseconds bound) {
+        if (!completions_.empty() || reader_.hasLine()) return true;
+        if (fd_ < 0) return false;
+        pollfd p{fd_, POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(std::max<long long>(0, bound.count())));
+        return ready > 0;
+    }
+
+    Clock::duration sinceLastHeard(SteamAPICall_t call) const {
+        const auto it = pending_.find(call);
+        return it == pending_.end() ? Clock::duration::zero() : Clock::now() - it->second.lastHeard;
+    }
+
+    Clock::duration sinceLastHeard() const { return fd_ < 0 ? Clock::duration::zero() : Clock::now() - lastHeard_; }
+
+    int descriptor() const { return fd_; }
+
+    // --- ISteamUser -------------------------------------------------------
+    CSteamID GetSteamID() override {
+        return account_ == 0 ? CSteamID() : CSteamID(kIndividualSteamIdBase | account_);
+    }
+
+    // --- ISteamFriends ----------------------------------------------------
+    void ActivateGameOverlayToWebPage(const char* url, EActivateGameOverlayToWebPageMode) override {
+        if (url) (void)request({{"op", wire::kOpOverlay}, {"url", wire::toWire(url)}});
+    }
+
+    // --- ISteamUGC: queries -------------------------------------------------
+    UGCQueryHandle_t CreateQueryUserUGCRequest(AccountID_t account, EUserUGCList listType,
+                                               EUGCMatchingUGCType matchingType, EUserUGCListSortOrder sortOrder,
+                                               AppId_t creatorAppId, AppId_t consumerAppId, uint32 page) override {
+        if (page == 0) return k_UGCQueryHandleInvalid;
+        const UGCQueryHandle_t handle = nextLocalHandle_++;
+        queries_[handle].request = {{"op", wire::kOpQuery}, {"account", account},   {"list", listType},
+                                    {"matching", matchingType}, {"sort", sortOrder}, {"creator", creatorAppId},
+                                    {"consumer", consumerAppId}, {"page", page},      {"metadata", false}};
+        return handle;
+    }
+
+    bool SetReturnMetadata(UGCQueryHandle_t query, bool returnMetadata) override {
+        const auto it = queries_.find(query);
+        if (it == queries_.end() || it->second.sent) return false;
+        it->second.request["metadata"] = returnMetadata;
+        return true;
+    }
+
+    SteamAPICall_t SendQueryUGCRequest(UGCQueryHandle_t query) override {
+        const auto it = queries_.find(query);
+        if (it == queries_.end() || it->second.sent) return k_uAPICallInvalid;
+        it->second.sent = true;
+        SteamUGCQueryCompleted_t record;
+        record.m_handle = query;
+        return startCall(it->second.request, record);
+    }
+
+    bool GetQueryUGCResult(UGCQueryHandle_t query, uint32 index, SteamUGCDetails_t* details) override {
+        const QueryResult* result = queryResult(query, index);
+        if (!result || !details) return false;
+        *details = result->details;
+        return true;
+    }
+
+    bool GetQueryUGCMetadata(UGCQueryHandle_t query, uint32 index, char* metadata, uint32 size) override {
+        const QueryResult* result = queryResult(query, index);
+        if (!result || !result->metadata || !metadata || size == 0) return false;
+        const std::size_t n = std::min<std::size_t>(result->metadata->size(), size - 1);
+        std::memcpy(metadata, result->metadata->data(), n);
+        metadata[n] = '\0';
+        return true;
+    }
+
+    bool ReleaseQueryUGCRequest(UGCQueryHandle_t query) override { return queries_.erase(query) > 0; }
+
+    // --- ISteamUGC: items -------------------------------------------------
+    SteamAPICall_t CreateItem(AppId_t consumerAppId, EWorkshopFileType fileType) override {
+        return startCall({{"op", wire::kOpCreate}, {"app", consumerAppId}, {"type", fileType}}, CreateItemResult_t{});
+    }
+
+    UGCUpdateHandle_t StartItemUpdate(AppId_t consumerAppId, PublishedFileId_t item) override {
+        if (item == 0) return k_UGCUpdateHandleInvalid;
+        const UGCUpdateHandle_t handle = nextLocalHandle_++;
+        updates_[handle] = Update{consumerAppId, item};
+        return handle;
+    }
+
+    bool SetItemTitle(UGCUpdateHandle_t update, const char* title) override {
+        return setText(update, "title", title, k_cchPublishedDocumentTitleMax);
+    }
+    bool SetItemDescription(UGCUpdateHandle_t update, const char* description) override {
+        return setText(update, "description", description, k_cchPublishedDocumentDescriptionMax);
+    }
+    bool SetItemMetadata(UGCUpdateHandle_t update, const char* metadata) override {
+        return setText(update, "metadata", metadata, k_cchDeveloperMetadataMax);
+    }
+    bool SetItemContent(UGCUpdateHandle_t update, const char* contentFolder) override {
+        return setText(update, "content", contentFolder, SIZE_MAX);
+    }
+    bool SetItemPreview(UGCUpdateHandle_t update, const char* previewFile) override {
+        return setText(update, "preview", previewFile, SIZE_MAX);
+    }
+
+    bool SetItemVisibility(UGCUpdateHandle_t update, ERemoteStoragePublishedFileVisibility visibility) override {
+        Update* u = findUpdate(update);
+        if (!u || visibility < k_ERemoteStoragePublishedFileVisibilityPublic ||
+            visibility > k_ERemoteStoragePublishedFileVisibilityPrivate)
+            return false;
+        u->fields["visibility"] = visibility;
+        return true;
+    }
+
+    bool SetItemTags(UGCUpdateHandle_t update, const SteamParamStringArray_t* tags) override {
+        Update* u = findUpdate(update);
+        if (!u || !tags || tags->m_nNumStrings < 0 || (tags->m_nNumStrings > 0 && !tags->m_ppStrings)) return false;
+        json list = json::array();
+        std::size_t joined = 0;
+        for (int32 i = 0; i < tags->m_nNumStrings; ++i) {
+            const char* tag = tags->m_ppStrings[i];
+            if (!tag) return false;
+            joined += std::strlen(tag) + (i > 0 ? 1 : 0);
+            list.push_back(wire::toWire(tag));
+        }
+        if (joined >= k_cchTagListMax) return false;
+        u->fields["tags"] = std::move(list);
+        return true;
+    }
+
+    SteamAPICall_t SubmitItemUpdate(UGCUpdateHandle_t update, const char* changeNote) override {
+        Update* u = findUpdate(update);
+        const std::string note = changeNote ? changeNote : "";
+        if (!u || note.size() > k_cchPublishedDocumentChangeDescriptionMax) return k_uAPICallInvalid;
+        json request = u->fields;
+        request["op"] = wire::kOpSubmit;
+        request["app"] = u->app;
+        request["item"] = u->item;
+        request["note"] = wire::toWire(note);
+        SubmitItemUpdateResult_t record;
+        record.m_nPublishedFileId = u->item;
+        u->stage = k_EItemUpdateStatusPreparingConfig;
+        u->done = u->total = 0;
+        const SteamAPICall_t call = startCall(request, record, update);
+        if (call == k_uAPICallInvalid) u->stage = k_EItemUpdateStatusInvalid;
+        return call;
+    }
+
+    EItemUpdateStatus GetItemUpdateProgress(UGCUpdateHandle_t update, uint64* bytesProcessed,
+                                            uint64* bytesTotal) override {
+        const Update* u = findUpdate(update);
+        if (bytesProcessed) *bytesProcessed = u ? u->done : 0;
+        if (bytesTotal) *bytesTotal = u ? u->total : 0;
+        return u ? u->stage : k_EItemUpdateStatusInvalid;
+    }
+
+    SteamAPICall_t DeleteItem(PublishedFileId_t item) override {
+        DeleteItemResult_t record;
+        record.m_nPublishedFileId = item;
+        return startCall({{"op", wire::kOpDelete}, {"item", item}}, record);
+    }
+
+private:
+    bool connectAndGreet() {
+        const std::string path = wire::defaultSocketPath();
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= sizeof(address.sun_path)) return false;
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || !peerIsThisUser(fd)) {
+            ::close(fd);
+            return false;
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        fd_ = fd;
+        lastHeard_ = Clock::now();
+        reader_ = {};
+        const auto answer = request({{"op", wire::kOpHello}, {"version", wire::kVersion}}, kHelloBound);
+        if (answer) return acceptHello(*answer);
+        drop();
+        return false;
+    }
+
+    // Only a service of this same user plays Steam for us.
+    static bool peerIsThisUser(int fd) {
+        ucred peer{};
+        socklen_t size = sizeof(peer);
+        return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
+    }
+
+    bool acceptHello(const json& answer) {
+        if (answer.value("ok", false) && answer.value("version", 0) == wire::kVersion) {
+            account_ = numberField<AccountID_t>(answer, "account");
+            return account_ != 0;
+        }
+        drop();
+        return false;
+    }
+
+    // The connection is gone: every pending call completes with the
+    // I/O-failure flag.
+    void drop() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        account_ = 0;
+        reader_ = {};
+        for (auto& [call, pending] : pending_) {
+            std::visit([](auto& r) { r.m_eResult = k_EResultNoConnection; }, pending.record);
+            completions_.push_back({call, pending.record, true});
+            if (Update* u = findUpdate(pending.update)) u->stage = k_EItemUpdateStatusInvalid;
+        }
+        pending_.clear();
+        serviceCalls_.clear();
+    }
+
+    bool send(const json& message) {
+        if (fd_ < 0) return false;
+        const std::string line = message.dump() + '\n';
+        std::size_t sent = 0;
+        while (sent < line.size()) {
+            const ssize_t n = ::send(fd_, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
+            if (n > 0) {
+                sent += static_cast<std::size_t>(n);
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                pollfd p{fd_, POLLOUT, 0};
+                if (::poll(&p, 1, 1000) <= 0) {
+                    drop();
+                    return false;
+                }
+            } else {
+                drop();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The answer a request waits for, and what to do the moment it is read
+    // (before the lines after it, which may already speak of the new call).
+    struct Awaiting {
+        long req = -1;
+        std::optional<json> answer;
+        std::function<void(const json&)> onAnswer;
+    };
+
+    // Reads what has arrived, without blocking, and handles each line.
+    void pump(Awaiting* awaited = nullptr) {
+        while (fd_ >= 0) {
+            char chunk[65536];
+            const ssize_t n = ::recv(fd_, chunk, sizeof(chunk), MSG_DONTWAIT);
+            if (n > 0) {
+                reader_.append(chunk, static_cast<std::size_t>(n));
+                lastHeard_ = Clock::now();
+                if (reader_.overlong()) {
+                    drop();
+                    return;
+                }
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+            handleLines(awaited);  // what came before the end still counts
+            drop();
+            return;
+        }
+        handleLines(awaited);
+    }
+
+    void handleLines(Awaiting* awaited) {
+        while (auto line = reader_.next()) {
+            json message = json::parse(*line, nullptr, false);
+            if (!message.is_object()) continue;
+            if (message.contains("re")) {
+                if (awaited && numberField<long>(message, "req", -2) == awaited->req) {
+                    if (awaited->onAnswer) awaited->onAnswer(message);
+                    awaited->answer = std::move(message);
+                }
+                continue;
+            }
+            handleEvent(message);
+        }
+    }
+
+    void handleEvent(const json& event) {
+        const auto known = serviceCalls_.find(numberField<uint64>(event, "call"));
+        if (known == serviceCalls_.end()) return;
+        const SteamAPICall_t call = known->second;
+        const auto it = pending_.find(call);
+        if (it == pending_.end()) return;
+        it->second.lastHeard = Clock::now();
+        const std::string kind = event.value("ev", "");
+        if (kind == "progress") {
+            if (Update* u = findUpdate(it->second.update)) {
+                u->stage = static_cast<EItemUpdateStatus>(numberField<int>(event, "stage"));
+                u->done = numberField<uint64>(event, "done");
+                u->total = numberField<uint64>(event, "total");
+            }
+        } else if (kind == "done") {
+            complete(call, it->second, event);
+            pending_.erase(it);
+            serviceCalls_.erase(known);
+        }
+    }
+
+    void complete(SteamAPICall_t call, PendingCall& pending, const json& event) {
+        const auto result = static_cast<EResult>(numberField<int>(event, "result", k_EResultFail));
+        const bool ioFailure = event.value("io_failure", false);
+        if (Update* u = findUpdate(pending.update)) u->stage = k_EItemUpdateStatusInvalid;
+        std::visit(
+            [&](auto& r) {
+                using R = std::decay_t<decltype(r)>;
+                r.m_eResult = result;
+                if constexpr (std::is_same_v<R, CreateItemResult_t>) {
+                    r.m_nPublishedFileId = numberField<PublishedFileId_t>(event, "item");
+                    r.m_bUserNeedsToAcceptWorkshopLegalAgreement = event.value("legal", false);
+                } else if constexpr (std::is_same_v<R, SubmitItemUpdateResult_t>) {
+                    r.m_bUserNeedsToAcceptWorkshopLegalAgreement = event.value("legal", false);
+                } else if constexpr (std::is_same_v<R, SteamUGCQueryCompleted_t>) {
+                    storeQueryResults(r, event);
+                }
+            },
+            pending.record);
+        completions_.push_back({call, pending.record, ioFailure});
+    }
+
+    void storeQueryResults(SteamUGCQueryCompleted_t& record, const json& event) {
+        const auto query = queries_.find(record.m_handle);
+        const auto items = event.find("items");
+        if (query == queries_.end() || items == event.end() || !items->is_array()) return;
+        for (const json& item : *items) {
+            QueryResult result;
+            SteamUGCDetails_t& d = result.details;
+            d.m_nPublishedFileId = numberField<PublishedFileId_t>(item, "id");
+            d.m_eResult = k_EResultOK;
+            d.m_nCreatorAppID = numberField<AppId_t>(item, "creator");
+            d.m_nConsumerAppID = numberField<AppId_t>(item, "app");
+            copyText(d.m_rgchTitle, textField(item, "title"));
+            copyText(d.m_rgchDescription, textField(item, "description"));
+            d.m_ulSteamIDOwner = kIndividualSteamIdBase | numberField<AccountID_t>(item, "owner");
+            d.m_rtimeCreated = numberField<uint32>(item, "created");
+            d.m_rtimeUpdated = numberField<uint32>(item, "updated");
+            d.m_eVisibility = static_cast<ERemoteStoragePublishedFileVisibility>(
+                numberField<int>(item, "visibility", k_ERemoteStoragePublishedFileVisibilityPrivate));
+            copyText(d.m_rgchTags, textField(item, "tags"));
+            d.m_nFileSize = numberField<int32>(item, "content_bytes");
+            d.m_nPreviewFileSize = numberField<int32>(item, "preview_bytes");
+            if (item.contains("metadata") && item["metadata"].is_string()) result.metadata = textField(item, "metadata");
+            query->second.results.push_back(std::move(result));
+        }
+        record.m_unNumResultsReturned = static_cast<uint32>(query->second.results.size());
+        record.m_unTotalMatchingResults = numberField<uint32>(event, "total", record.m_unNumResultsReturned);
+    }
+
+    // Sends a request and waits (bounded) for its answer; events that come
+    // meanwhile are kept for SteamAPI_RunCallbacks.
+    std::optional<json> request(json message, Clock::duration bound = kAnswerBound,
+                                std::function<void(const json&)> onAnswer = {}) {
+        if (fd_ < 0) return std::nullopt;
+        Awaiting awaited{nextRequest_++, std::nullopt, std::move(onAnswer)};
+        message["req"] = awaited.req;
+        if (!send(message)) return std::nullopt;
+        const auto deadline = Clock::now() + bound;
+        while (fd_ >= 0) {
+            pump(&awaited);
+            if (awaited.answer) return std::move(awaited.answer);
+            if (fd_ < 0) break;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0) break;
+            pollfd p{fd_, POLLIN, 0};
+            ::poll(&p, 1, static_cast<int>(left.count()) + 1);
+        }
+        return std::nullopt;
+    }
+
+    SteamAPICall_t startCall(const json& message, Record record, UGCUpdateHandle_t update = k_UGCUpdateHandleInvalid) {
+        SteamAPICall_t call = k_uAPICallInvalid;
+        (void)request(message, kAnswerBound, [&](const json& answer) {
+            const auto serviceCall = numberField<uint64>(answer, "call");
+            if (serviceCall == 0) return;  // refused
+            // Handles stay unique across connections: a late completion from
+            // an earlier connection never meets a newer call.
+            call = nextCall_++;
+            serviceCalls_[serviceCall] = call;
+            pending_[call] = PendingCall{std::move(record), Clock::now(), update};
+        });
+        return call;
+    }
+
+    const QueryResult* queryResult(UGCQueryHandle_t query, uint32 index) const {
+        const auto it = queries_.find(query);
+        if (it == queries_.end() || index >= it->second.results.size()) return nullptr;
+        return &it->second.results[index];
+    }
+
+    Update* findUpdate(UGCUpdateHandle_t update) {
+        const auto it = updates_.find(update);
+        return it == updates_.end() ? nullptr : &it->second;
+    }
+
+    bool setText(UGCUpdateHandle_t update, const char* key, const char* text, std::size_t limit) {
+        Update* u = findUpdate(update);
+        if (!u || !text) return false;
+        const std::size_t size = std::strlen(text);
+        if (size > limit) return false;
+        u->fields[key] = wire::toWire(std::string_view(text, size));
+        return true;
+    }
+
+    int fd_ = -1;
+    AccountID_t account_ = 0;
+    wire::LineReader reader_;
+    Clock::time_point lastHeard_{};
+    long nextRequest_ = 1;
+    uint64 nextLocalHandle_ = 1;
+    SteamAPICall_t nextCall_ = 1;
+    std::map<uint64, SteamAPICall_t> serviceCalls_;  // the service's call numbers on this connection
+    std::map<SteamAPICall_t, PendingCall> pending_;
+    std::map<SteamAPICall_t, CCallbackBase*> registered_;
+    std::deque<Completion> completions_;
+    std::map<UGCQueryHandle_t, Query> queries_;
+    std::map<UGCUpdateHandle_t, Update> updates_;
+};
+
+Client& client() {
+    static Client instance;
+    return instance;
+}
+
+}  // namespace
+
+bool SteamAPI_Init() { return client().init(); }
+void SteamAPI_Shutdown() { client().shutdown(); }
+void SteamAPI_RunCallbacks() { client().runCallbacks(); }
+void SteamAPI_RegisterCallResult(CCallbackBase* callback, SteamAPICall_t call) { client().registerCall(callback, call); }
+void SteamAPI_UnregisterCallResult(CCallbackBase* callback, SteamAPICall_t call) {
+    client().unregisterCall(callback, call);
+}
+
+ISteamUser* SteamUser() { return &client(); }
+ISteamFriends* SteamFriends() { return &client(); }
+ISteamUGC* SteamUGC() { return &client(); }
+
+namespace rookvale::steam {
+
+bool waitForActivity(std::chrono::milliseconds bound) { return client().waitForActivity(bound); }
+std::chrono::steady_clock::duration sinceLastHeard(SteamAPICall_t call) { return client().sinceLastHeard(call); }
+std::chrono::steady_clock::duration sinceLastHeard() { return client().sinceLastHeard(); }
+int pollDescriptor() { return client().descriptor(); }
+
+}  // namespace rookvale::steam

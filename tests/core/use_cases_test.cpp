@@ -1,0 +1,237 @@
+// The mod commands' use cases: the order of their steps as a front end sees
+// it, and what they leave on disk.
+#include <string>
+#include <vector>
+
+#include "app/use_cases.h"
+#include "tests/core/commands_fixture.h"
+
+namespace rookvale::testing {
+namespace {
+
+// Records every step a use case takes through its front end, one line each,
+// and answers the questions as set up.
+class RecordingFrontEnd final : public app::FrontEnd {
+public:
+    bool answer = true;
+    std::optional<fs::path> exportFolder;
+    bool saveSucceeds = true;
+    std::vector<std::string> steps;
+
+    bool ask(app::Question, std::string_view text) override { return note("ask " + std::string(text)), answer; }
+    std::optional<fs::path> chooseExportFolder() override { return note("chooseExportFolder"), exportFolder; }
+    void setStatus(std::string_view text) override { note("status " + std::string(text)); }
+    void report(const app::Report& report) override {
+        note("report " + std::string(report.caption) + " | " + report.text);
+    }
+    void openEditor(const std::string&, bool newMod) override { note(newMod ? "openEditor new" : "openEditor"); }
+    void selectHiddenVisibility() override { note("selectHiddenVisibility"); }
+    void showSettings(const LoadedMod&) override { note("showSettings"); }
+    void showAssets(AssetKind kind, const AssetPresence&) override {
+        note(kind == AssetKind::Image ? "showAssets images" : "showAssets sounds");
+    }
+    void showWorkshopId(std::uint64_t id) override { note("showWorkshopId " + std::to_string(id)); }
+    void showChecks(const ValidationResult& checks) override {
+        note(checks.hasErrors() ? "showChecks failed" : "showChecks passed");
+    }
+    void showNameMark(std::string_view mark) override { note("showNameMark " + std::string(mark)); }
+    bool saveEditor() override { return note("saveEditor"), saveSucceeds; }
+    void setEditorEnabled(bool enabled) override { note(enabled ? "enableEditor" : "disableEditor"); }
+    void closeEditor() override { note("closeEditor"); }
+    void lockModList() override { note("lockModList"); }
+    void unlockModList() override { note("unlockModList"); }
+    void reloadModList() override { note("reloadModList"); }
+
+private:
+    void note(std::string step) { steps.push_back(std::move(step)); }
+};
+
+using Steps = std::vector<std::string>;
+
+class UseCasesTest : public TempFolderTest {
+protected:
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        mods = root / "mods";
+        write(mods / "mods.txt", "");
+    }
+    // A mod that passes the export check (a name and its one description).
+    void namedMod(const std::string& name, const std::string& id = "0") {
+        write(mods / name / "config.ini", "[info]\r\ndes_name_en=\"Plume\"\r\ndes_en_0=\"A bird\"\r\n");
+        write(mods / name / "steam_metadata.ini", "[steamID]\r\nid=\"" + id + "\"\r\n");
+    }
+
+    fs::path mods;
+    RecordingFrontEnd ui;
+};
+
+TEST_F(UseCasesTest, CreateMakesTheFolderAndListsItBeforeTheEditorShowsIt) {
+    const app::CreateOutcome created = app::createMod(mods, ui);
+    ASSERT_TRUE(created.created);
+    EXPECT_TRUE(fs::is_directory(mods / created.name));
+    EXPECT_EQ(read(mods / "mods.txt"), created.name + "\r\n");
+    EXPECT_EQ(ui.steps, (Steps{"status Creating new mod...", "openEditor new", "status Ready", "showSettings",
+                               "showAssets images", "showAssets sounds", "selectHiddenVisibility"}));
+}
+
+TEST_F(UseCasesTest, CreateThatCannotMakeTheFolderLeavesTheEditorAndSaysWhy) {
+    write(root / "file", "x");
+    const fs::path blocked = root / "file" / "mods";  // below a plain file
+    const app::CreateOutcome created = app::createMod(blocked, ui);
+    EXPECT_FALSE(created.created);
+    EXPECT_EQ(created.failureText, "Cannot create the mod folder " + (blocked / created.name).string());
+    EXPECT_EQ(ui.steps, (Steps{"status Creating new mod...", "openEditor new", "closeEditor", "status Ready",
+                               "report Create Status | " + created.failureText}));
+}
+
+TEST_F(UseCasesTest, OpenShowsTheModThenListsIt) {
+    namedMod("Plume", "1700000000000");
+    const app::OpenOutcome opened = app::openMod(mods, "Plume", ui);
+    EXPECT_EQ(opened.loaded.settings.characterName, "Plume");
+    EXPECT_EQ(opened.workshopId.id, 1700000000000u);
+    EXPECT_TRUE(opened.checks.hasErrors());  // no images
+    EXPECT_EQ(read(mods / "mods.txt"), "Plume\r\n");
+    EXPECT_EQ(ui.steps, (Steps{"selectHiddenVisibility", "openEditor", "showAssets sounds", "showAssets images",
+                               "showSettings", "showWorkshopId 1700000000000", "showChecks failed"}));
+}
+
+TEST_F(UseCasesTest, DeleteAsksFirstAndReportsLast) {
+    struct Case {
+        const char* name;
+        bool answer;
+        const char* extraFile;  // a dot-named file that the deletion leaves
+        bool folderStays;
+        std::string mods;
+        Steps steps;
+    };
+    const std::string question = "ask This will remove the mod completely from Steam and locally. Are you sure?";
+    const Steps deleting{question, "lockModList", "status Deleting mod. Please wait.", "status ",
+                         "unlockModList", "reloadModList"};
+    auto with = [](Steps steps, const std::string& last) { return steps.push_back(last), steps; };
+    const Case cases[] = {
+        {"No", false, nullptr, true, "Plume\r\n", {question}},
+        {"Yes", true, nullptr, false, "", with(deleting, "report Delete Status | Deleted mod successfully")},
+        {"Yes, a file stays", true, ".keep", true, "Plume\r\n",
+         with(deleting, "report Delete Status | Deleting mod failed (error 145)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        namedMod("Plume");
+        write(mods / "mods.txt", "Plume\r\n");
+        if (c.extraFile) write(mods / "Plume" / c.extraFile, "k");
+        ui = RecordingFrontEnd{};
+        ui.answer = c.answer;
+        const app::DeleteOutcome deleted = app::deleteMod(mods, ModRow{"Plume", "No", "Yes", "", "0"}, ui);
+        EXPECT_EQ(deleted.ok(), c.answer && !c.folderStays);
+        EXPECT_EQ(fs::exists(mods / "Plume"), c.folderStays);
+        EXPECT_EQ(read(mods / "mods.txt"), c.mods);
+        EXPECT_EQ(ui.steps, c.steps);
+        fs::remove_all(mods / "Plume");
+    }
+}
+
+TEST_F(UseCasesTest, DeleteOfARowWithoutLocalCopyTouchesNoFile) {
+    write(mods / "mods.txt", "Plume\r\n");
+    namedMod("Plume");
+    const app::DeleteOutcome deleted = app::deleteMod(mods, ModRow{"Plume", "Yes", "No", "", "42"}, ui);
+    EXPECT_TRUE(deleted.ok());
+    EXPECT_TRUE(fs::exists(mods / "Plume" / "config.ini"));
+    EXPECT_EQ(read(mods / "mods.txt"), "Plume\r\n");
+}
+
+TEST_F(UseCasesTest, ExportChecksSavesThenCopiesWithTheEditorDisabled) {
+    namedMod("Plume");
+    fs::create_directories(root / "out");
+    ui.exportFolder = root / "out";
+    const app::ExportOutcome exported = app::exportMod(mods / "Plume", loadModSettings(mods / "Plume").settings, ui);
+    EXPECT_TRUE(exported.ok());
+    EXPECT_EQ(read(root / "out" / "Plume" / "config.ini"), read(mods / "Plume" / "config.ini"));
+    EXPECT_EQ(ui.steps, (Steps{"showChecks passed", "chooseExportFolder", "saveEditor",
+                               "status Exporting mod... Please wait", "disableEditor", "status Ready",
+                               "report Export Status | Mod export was successful", "enableEditor"}));
+}
+
+TEST_F(UseCasesTest, ExportStopsAtTheFirstStepThatFails) {
+    namedMod("Plume");
+    fs::create_directories(root / "out" / "Plume");
+    struct Case {
+        const char* name;
+        bool named;
+        std::optional<fs::path> folder;
+        bool saves;
+        bool replace;
+        app::ExportResult result;
+        std::string lastStep;
+    };
+    const Case cases[] = {
+        {"missing name", false, root / "out", true, true, app::ExportResult::MissingFields,
+         "report Missing required fields | Please fill out all the required fields"},
+        {"no folder chosen", true, std::nullopt, true, true, app::ExportResult::NotChosen, "chooseExportFolder"},
+        {"not a folder", true, root / "nowhere", true, true, app::ExportResult::NotAFolder,
+         "report Export Status | Mod export failed"},
+        {"save fails", true, root / "out", false, true, app::ExportResult::NotSaved, "status Could not export mod."},
+        {"replace declined", true, root / "out", true, false, app::ExportResult::Declined, "enableEditor"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui = RecordingFrontEnd{};
+        ui.exportFolder = c.folder;
+        ui.saveSucceeds = c.saves;
+        ui.answer = c.replace;
+        ModSettings settings = loadModSettings(mods / "Plume").settings;
+        if (!c.named) settings.characterName.clear();
+        const app::ExportOutcome exported = app::exportMod(mods / "Plume", settings, ui);
+        EXPECT_EQ(exported.result, c.result);
+        EXPECT_EQ(ui.steps.back(), c.lastStep);
+        EXPECT_FALSE(fs::exists(root / "out" / "Plume" / "config.ini"));
+    }
+}
+
+TEST_F(UseCasesTest, BackStaysInTheEditorOnlyWhenTheSaveFails) {
+    struct Case {
+        bool yes;
+        bool saves;
+        bool left;
+        Steps steps;
+    };
+    const Case cases[] = {
+        {false, true, true, {"ask Save changes?", "closeEditor", "reloadModList"}},
+        {true, true, true, {"ask Save changes?", "saveEditor", "closeEditor", "reloadModList"}},
+        {true, false, false, {"ask Save changes?", "saveEditor"}},
+    };
+    for (const Case& c : cases) {
+        ui = RecordingFrontEnd{};
+        ui.answer = c.yes;
+        ui.saveSucceeds = c.saves;
+        EXPECT_EQ(app::leaveEditor(ui), c.left);
+        EXPECT_EQ(ui.steps, c.steps);
+    }
+}
+
+TEST_F(UseCasesTest, RenameMarksTheNameAndRefreshesTheAssetsEitherWay) {
+    namedMod("Plume");
+    namedMod("Other");
+    write(mods / "mods.txt", "Plume\r\nOther\r\n");
+    std::string modName = "Plume";
+    EXPECT_FALSE(app::renameMod(mods, modName, "Other", ui).renamed());
+    EXPECT_EQ(modName, "Plume");
+    EXPECT_TRUE(app::renameMod(mods, modName, "Wren", ui).renamed());
+    EXPECT_EQ(modName, "Wren");
+    EXPECT_TRUE(fs::is_directory(mods / "Wren"));
+    EXPECT_EQ(read(mods / "mods.txt"), "Wren\r\nOther\r\n");
+    EXPECT_EQ(ui.steps, (Steps{"showNameMark Such mod name already exists!", "showAssets sounds",
+                               "showAssets images", "showNameMark ", "showAssets sounds", "showAssets images"}));
+}
+
+TEST_F(UseCasesTest, SaveReportsTheFileThatKeptItsOldContent) {
+    namedMod("Plume");
+    fs::remove(mods / "Plume" / "config.ini");
+    fs::create_directories(mods / "Plume" / "config.ini");  // a folder in the file's place
+    const SaveOutcome saved = app::saveMod(mods / "Plume", ModSettings{}, ui);
+    EXPECT_FALSE(saved.ok());
+    EXPECT_TRUE(saved.steamMetadataWritten);
+    EXPECT_EQ(ui.steps, (Steps{"report Save Status | Could not write config.ini. Your changes are still in the editor."}));
+}
+
+}  // namespace
+}  // namespace rookvale::testing

@@ -1,0 +1,230 @@
+#pragma once
+// A real rookvale-workshop on a private socket for each test, and the Steam
+// calls of the editor driven to completion against it.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands_fixture.h"
+#include "steam/steam_api.h"
+#include "workshop_service_process.h"
+
+namespace rookvale::testing {
+
+using namespace std::chrono_literals;
+
+inline constexpr AppId_t kTestApp = 2450001;
+inline constexpr AppId_t kTestCreatorApp = 2450002;
+
+// Catches the completion of one call: how often its handler ran and with what.
+template <class P>
+struct Completed {
+    CCallResult<Completed, P> callResult;
+    int runs = 0;
+    P record{};
+    bool ioFailure = false;
+
+    void on(P* result, bool failure) {
+        ++runs;
+        record = *result;
+        ioFailure = failure;
+    }
+    SteamAPICall_t bind(SteamAPICall_t call) {
+        callResult.Set(call, this, &Completed::on);
+        return call;
+    }
+};
+
+// What one item update sets; unset fields are not set at all.
+struct ItemUpdate {
+    std::optional<std::string> title, description, metadata, content, preview;
+    std::optional<ERemoteStoragePublishedFileVisibility> visibility;
+    std::vector<std::string> tags;
+    std::string note;
+};
+
+class WorkshopTest : public TempFolderTest {
+protected:
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        if (const char* old = ::getenv("XDG_RUNTIME_DIR")) savedRuntime_ = old;
+        service_ = std::make_unique<WorkshopServiceProcess>(root / "workshop");
+        ::setenv("XDG_RUNTIME_DIR", service_->runtimeFolder().c_str(), 1);
+    }
+
+    void TearDown() override {
+        SteamAPI_Shutdown();
+        SteamAPI_RunCallbacks();  // nothing may be left for the next test
+        service_.reset();
+        if (savedRuntime_)
+            ::setenv("XDG_RUNTIME_DIR", savedRuntime_->c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
+        TempFolderTest::TearDown();
+    }
+
+    WorkshopServiceProcess& service() { return *service_; }
+
+    // Starts the service with `switches` and connects to it.
+    void startService(const std::vector<std::string>& switches = {}) {
+        ASSERT_TRUE(service().start(switches)) << service().error;
+        ASSERT_TRUE(SteamAPI_Init());
+    }
+    void restartService(const std::vector<std::string>& switches = {}) {
+        ASSERT_EQ(service().stop(), 0);
+        startService(switches);
+    }
+
+    // Runs callbacks, blocking on the connection between passes, until
+    // `done` or `bound` has passed. False on the bound.
+    static bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = 20s) {
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            rookvale::steam::waitForActivity(50ms);
+            SteamAPI_RunCallbacks();
+        }
+        return true;
+    }
+
+    template <class P>
+    static void await(Completed<P>& completed, std::chrono::milliseconds bound = 20s) {
+        ASSERT_TRUE(runUntil([&] { return completed.runs > 0; }, bound)) << "no completion";
+    }
+
+    // CreateItem to its end; the new item's ID (0 when it failed).
+    static PublishedFileId_t createItem() {
+        Completed<CreateItemResult_t> created;
+        if (created.bind(SteamUGC()->CreateItem(kTestApp, k_EWorkshopFileTypeCommunity)) == 0) return 0;
+        if (!runUntil([&] { return created.runs > 0; })) return 0;
+        return created.record.m_eResult == k_EResultOK && !created.ioFailure ? created.record.m_nPublishedFileId : 0;
+    }
+
+    // StartItemUpdate, the setters asked for and SubmitItemUpdate.
+    static SteamAPICall_t startSubmit(PublishedFileId_t item, const ItemUpdate& u, UGCUpdateHandle_t* handle = nullptr) {
+        ISteamUGC* ugc = SteamUGC();
+        const UGCUpdateHandle_t update = ugc->StartItemUpdate(kTestApp, item);
+        if (handle) *handle = update;
+        if (u.title) {
+            EXPECT_TRUE(ugc->SetItemTitle(update, u.title->c_str()));
+        }
+        if (u.description) {
+            EXPECT_TRUE(ugc->SetItemDescription(update, u.description->c_str()));
+        }
+        if (u.metadata) {
+            EXPECT_TRUE(ugc->SetItemMetadata(update, u.metadata->c_str()));
+        }
+        if (u.visibility) {
+            EXPECT_TRUE(ugc->SetItemVisibility(update, *u.visibility));
+        }
+        if (!u.tags.empty()) {
+            std::vector<const char*> tags;
+            for (const auto& tag : u.tags) tags.push_back(tag.c_str());
+            const SteamParamStringArray_t array{tags.data(), static_cast<int32>(tags.size())};
+            EXPECT_TRUE(ugc->SetItemTags(update, &array));
+        }
+        if (u.content) {
+            EXPECT_TRUE(ugc->SetItemContent(update, u.content->c_str()));
+        }
+        if (u.preview) {
+            EXPECT_TRUE(ugc->SetItemPreview(update, u.preview->c_str()));
+        }
+        return ugc->SubmitItemUpdate(update, u.note.c_str());
+    }
+
+    // A whole submission; its result code (k_EResultNone when it never completed).
+    static EResult submit(PublishedFileId_t item, const ItemUpdate& u) {
+        Completed<SubmitItemUpdateResult_t> submitted;
+        if (submitted.bind(startSubmit(item, u)) == 0) return k_EResultNone;
+        if (!runUntil([&] { return submitted.runs > 0; })) return k_EResultNone;
+        return submitted.ioFailure ? k_EResultNone : submitted.record.m_eResult;
+    }
+
+    static EResult deleteItem(PublishedFileId_t item) {
+        Completed<DeleteItemResult_t> deleted;
+        if (deleted.bind(SteamUGC()->DeleteItem(item)) == 0) return k_EResultNone;
+        if (!runUntil([&] { return deleted.runs > 0; })) return k_EResultNone;
+        return deleted.ioFailure ? k_EResultNone : deleted.record.m_eResult;
+    }
+
+    // One result of the user's item query: the item and its metadata, if any.
+    struct Found {
+        PublishedFileId_t id;
+        std::optional<std::string> metadata;
+        std::string title;
+    };
+    // The editor's query of the user's ready items, page `page`.
+    static std::optional<std::vector<Found>> queryItems(bool withMetadata = true, uint32 page = 1) {
+        ISteamUGC* ugc = SteamUGC();
+        const UGCQueryHandle_t query = ugc->CreateQueryUserUGCRequest(
+            SteamUser()->GetSteamID().GetAccountID(), k_EUserUGCList_Published, k_EUGCMatchingUGCType_Items_ReadyToUse,
+            k_EUserUGCListSortOrder_CreationOrderDesc, kTestCreatorApp, kTestApp, page);
+        ugc->SetReturnMetadata(query, withMetadata);
+        Completed<SteamUGCQueryCompleted_t> done;
+        if (done.bind(ugc->SendQueryUGCRequest(query)) == 0) return std::nullopt;
+        if (!runUntil([&] { return done.runs > 0; })) return std::nullopt;
+        if (done.ioFailure || done.record.m_eResult != k_EResultOK) return std::nullopt;
+        std::vector<Found> found;
+        for (uint32 i = 0; i < done.record.m_unNumResultsReturned; ++i) {
+            SteamUGCDetails_t details;
+            EXPECT_TRUE(ugc->GetQueryUGCResult(done.record.m_handle, i, &details));
+            std::vector<char> buffer(k_cchDeveloperMetadataMax);
+            std::optional<std::string> metadata;
+            if (ugc->GetQueryUGCMetadata(done.record.m_handle, i, buffer.data(), static_cast<uint32>(buffer.size())))
+                metadata = buffer.data();
+            found.push_back({details.m_nPublishedFileId, metadata, details.m_rgchTitle});
+        }
+        ugc->ReleaseQueryUGCRequest(done.record.m_handle);
+        return found;
+    }
+
+    // What --list --json says of the store, and of one item in it.
+    nlohmann::json store() { return nlohmann::json::parse(service().listJson()); }
+    nlohmann::json storedItem(PublishedFileId_t id) {
+        const nlohmann::json listed = store();
+        for (const auto& item : listed["items"])
+            if (item["id"] == std::to_string(id)) return item;
+        return nullptr;
+    }
+
+    // A content folder with the given files (relative path to bytes).
+    fs::path makeFolder(const std::string& name, const std::map<std::string, std::string>& files) {
+        const fs::path folder = root / name;
+        fs::create_directories(folder);
+        for (const auto& [path, bytes] : files) write(folder / path, bytes);
+        return folder;
+    }
+    fs::path makePreview(std::size_t bytes, const std::string& name = "preview.png") {
+        const fs::path file = root / name;
+        write(file, std::string(bytes, 'p'));
+        return file;
+    }
+    // An update that makes a complete, ready item.
+    ItemUpdate fullUpdate(const std::string& title = "Rook") {
+        ItemUpdate u;
+        u.title = title;
+        u.description = "A knight";
+        u.metadata = title;
+        u.visibility = k_ERemoteStoragePublishedFileVisibilityPublic;
+        u.tags = {"Character"};
+        u.content = makeFolder("content_" + title, {{"config.ini", "[character]\r\n"}, {"sprites/walk.png", "png"}})
+                        .string();
+        u.preview = makePreview(64).string();
+        u.note = "first";
+        return u;
+    }
+
+private:
+    std::unique_ptr<WorkshopServiceProcess> service_;
+    std::optional<std::string> savedRuntime_;
+};
+
+}  // namespace rookvale::testing

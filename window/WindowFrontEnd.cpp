@@ -1,0 +1,108 @@
+#include "window/WindowFrontEnd.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include "platform/appdata.h"
+#include "platform/text.h"
+#include "window/ErrorProvider.h"
+#include "window/MyForm.h"
+
+namespace Project1 {
+
+namespace {
+
+QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+Dialogs::Buttons buttonsFor(rookvale::app::Question question) {
+    switch (question) {
+        case rookvale::app::Question::DeleteMod: return Dialogs::Buttons::YesNoDefaultNo;
+        case rookvale::app::Question::SaveChanges: return Dialogs::Buttons::YesNoMustAnswer;
+        case rookvale::app::Question::ReplaceExportedFiles: break;
+    }
+    return Dialogs::Buttons::YesNo;
+}
+
+}  // namespace
+
+bool WindowFrontEnd::ask(rookvale::app::Question question, std::string_view text) {
+    return f_.dialogs().messageBox(&f_, qs(text), QStringLiteral("Warning"), buttonsFor(question),
+                                   Dialogs::Icon::Question) == Dialogs::Answer::Yes;
+}
+
+std::optional<std::filesystem::path> WindowFrontEnd::chooseExportFolder() {
+    const std::optional<QString> chosen = f_.dialogs().chooseFolder(&f_);
+    if (!chosen) return std::nullopt;
+    return std::filesystem::path(chosen->toStdString());
+}
+
+void WindowFrontEnd::setStatus(std::string_view text) { f_.SetStatus(std::string(text)); }
+
+void WindowFrontEnd::report(const rookvale::app::Report& report) {
+    f_.dialogs().outcomeBox(&f_, qs(report.text), qs(report.caption), qs(report.details));
+}
+
+void WindowFrontEnd::openEditor(const std::string& modName, bool newMod) {
+    f_.tabControl1->setCurrentIndex(0);
+    f_.panel_configuration->show();
+    f_.modName = modName;
+    f_.textBox_mod_name->setText(QString::fromStdString(rookvale::platform::ansiToUtf8(modName)));
+    f_.errorProvider->SetError(f_.textBox_mod_name, QString());  // a refused name of the last mod is no concern of this one
+    f_.panel_launch_window->hide();
+    f_.button_save_changes->setText(QStringLiteral("Upload to Steam"));
+    f_.modEdit = !newMod;
+}
+
+void WindowFrontEnd::selectHiddenVisibility() { f_.comboBox1->setCurrentIndex(0); }
+
+void WindowFrontEnd::showSettings(const rookvale::LoadedMod& loaded) { f_.showLoadedMod(loaded); }
+
+void WindowFrontEnd::showAssets(rookvale::AssetKind kind, const rookvale::AssetPresence& present) {
+    f_.showAssetFiles(kind, present);
+}
+
+void WindowFrontEnd::showWorkshopId(std::uint64_t id) { f_.editId = id; }
+
+void WindowFrontEnd::showChecks(const rookvale::ValidationResult& checks) { f_.showCheckResults(checks); }
+
+void WindowFrontEnd::showNameMark(std::string_view mark) { f_.errorProvider->SetError(f_.textBox_mod_name, qs(mark)); }
+
+bool WindowFrontEnd::saveEditor() { return f_.saveIni(); }
+
+void WindowFrontEnd::setEditorEnabled(bool enabled) {
+    // Disabling the panel takes the focus from it; it goes back afterwards.
+    if (!enabled) focusBeforeDisabling_ = f_.focusWidget();
+    f_.panel_configuration->setEnabled(enabled);
+    if (enabled && focusBeforeDisabling_) focusBeforeDisabling_->setFocus(Qt::OtherFocusReason);
+}
+
+void WindowFrontEnd::closeEditor() {
+    f_.panel_configuration->hide();
+    f_.panel_launch_window->show();
+}
+
+void WindowFrontEnd::lockModList() {
+    // The selection must not change while the command runs.
+    for (QWidget* control : {static_cast<QWidget*>(f_.button_edit_mod1), static_cast<QWidget*>(f_.button_quit),
+                             static_cast<QWidget*>(f_.button_delete_mod),
+                             static_cast<QWidget*>(f_.button_create_new_mod), static_cast<QWidget*>(f_.listView_mods)})
+        control->setEnabled(false);
+}
+
+void WindowFrontEnd::unlockModList() {
+    f_.button_quit->setEnabled(true);
+    f_.button_create_new_mod->setEnabled(true);
+    f_.listView_mods->setEnabled(true);
+}
+
+void WindowFrontEnd::reloadModList() {
+    f_.listView_mods->clear();
+    f_.checkLaunchSuccess();
+}
+
+bool WindowFrontEnd::modsFolderUsable() { return rookvale::platform::localAppDataFolder(true).has_value(); }
+
+}  // namespace Project1

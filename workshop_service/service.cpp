@@ -1,0 +1,710 @@
+#include "workshop_service/service.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <iostream>
+#include <list>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <thread>
+#include <vector>
+
+#include "steam/steam_api.h"
+#include "steam/wire.h"
+#include "workshop_service/store.h"
+
+namespace rookvale::workshop {
+
+namespace {
+
+using json = nlohmann::json;
+using Clock = std::chrono::steady_clock;
+namespace wire = rookvale::steam::wire;
+
+constexpr auto kKeepAliveEvery = std::chrono::milliseconds(250);
+constexpr std::size_t kCopyChunk = 8 * 1024 * 1024;
+// A client that reads nothing while this much waits for it is dropped.
+constexpr std::size_t kMaxUnsent = 64 * 1024 * 1024;
+
+int signalPipe[2] = {-1, -1};
+
+void onStopSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
+}
+
+// ---------------------------------------------------------------------------
+// A submission's files, copied on a thread of its own
+// ---------------------------------------------------------------------------
+
+struct Progress {
+    EItemUpdateStatus stage = k_EItemUpdateStatusPreparingConfig;
+    std::uint64_t done = 0;
+    std::uint64_t total = 0;
+};
+
+// Messages from submission threads to the serving thread.
+struct WorkerNews {
+    SteamAPICall_t call = 0;
+    bool finished = false;
+    Progress progress;
+    EResult result = k_EResultOK;
+};
+
+class Mailbox {
+public:
+    Mailbox() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    ~Mailbox() { ::close(fd_); }
+    int fd() const { return fd_; }
+    void post(WorkerNews news) {
+        {
+            std::lock_guard lock(mutex_);
+            news_.push_back(news);
+        }
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(fd_, &one, sizeof(one));
+    }
+    std::deque<WorkerNews> take() {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t n = ::read(fd_, &count, sizeof(count));
+        std::lock_guard lock(mutex_);
+        return std::exchange(news_, {});
+    }
+
+private:
+    int fd_;
+    std::mutex mutex_;
+    std::deque<WorkerNews> news_;
+};
+
+bool copyFile(const fs::path& from, const fs::path& to, Progress& progress, const std::function<void()>& report,
+              std::chrono::milliseconds pause) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (in < 0) return false;
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    bool kernelCopy = true;
+    std::vector<char> buffer;
+    while (true) {
+        ssize_t n = -1;
+        if (kernelCopy) {
+            n = ::copy_file_range(in, nullptr, out, nullptr, kCopyChunk, 0);
+            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                kernelCopy = false;
+                continue;
+            }
+        } else {
+            buffer.resize(1024 * 1024);
+            n = ::read(in, buffer.data(), buffer.size());
+            for (ssize_t written = 0; n > 0 && written < n;) {
+                const ssize_t w = ::write(out, buffer.data() + written, static_cast<std::size_t>(n - written));
+                if (w < 0 && errno == EINTR) continue;
+                if (w <= 0) {
+                    n = -1;
+                    break;
+                }
+                written += w;
+            }
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        progress.done += static_cast<std::uint64_t>(n);
+        report();
+        if (pause.count() > 0) std::this_thread::sleep_for(pause);
+    }
+    ::close(in);
+    if (ok && ::fsync(out) != 0) ok = false;  // on disk before it is put in place
+    if (::close(out) != 0) ok = false;
+    return ok;
+}
+
+// Copies the content folder and the preview into `staged` (content/ and
+// preview), whole or not at all; the result code of the submission.
+EResult stageFiles(const std::optional<std::string>& content, const std::optional<std::string>& preview,
+                   const fs::path& staged, SteamAPICall_t call, Mailbox& mailbox, std::chrono::milliseconds pause) {
+    Progress progress;
+    auto report = [&] { mailbox.post({call, false, progress, k_EResultOK}); };
+    report();
+    std::error_code ec;
+    if (preview) {
+        const auto status = fs::status(*preview, ec);
+        if (ec || !fs::is_regular_file(status)) return k_EResultLimitExceeded;
+        const auto size = fs::file_size(*preview, ec);
+        if (ec || size < k_cubPreviewFileMin || size >= k_cubPreviewFileMax) return k_EResultLimitExceeded;
+    }
+    if (content) {
+        progress.stage = k_EItemUpdateStatusPreparingContent;
+        report();
+        if (!fs::is_directory(fs::status(*content, ec)) || ec) return k_EResultFileNotFound;
+        // Only folders and regular files are taken; links are not followed out
+        // of the folder, and pipes or devices would never end.
+        std::vector<fs::path> folders, files;
+        for (fs::recursive_directory_iterator it(*content, ec), end; !ec && it != end; it.increment(ec)) {
+            const auto type = it->symlink_status(ec).type();
+            const fs::path relative = fs::relative(it->path(), *content, ec);
+            if (type == fs::file_type::directory) {
+                folders.push_back(relative);
+            } else if (type == fs::file_type::regular) {
+                files.push_back(relative);
+                progress.total += it->file_size(ec);
+            }
+        }
+        if (ec) return k_EResultFileNotFound;
+        progress.stage = k_EItemUpdateStatusUploadingContent;
+        report();
+        fs::create_directory(staged / "content", ec);
+        for (const auto& folder : folders) fs::create_directories(staged / "content" / folder, ec);
+        for (const auto& file : files)
+            if (!copyFile(fs::path(*content) / file, staged / "content" / file, progress, report, pause))
+                return k_EResultFail;
+    }
+    if (preview) {
+        progress = {k_EItemUpdateStatusUploadingPreview, 0, fs::file_size(*preview, ec)};
+        report();
+        if (!copyFile(*preview, staged / "preview", progress, report, pause)) return k_EResultFail;
+    }
+    // The folders on disk too (each file was flushed as it was copied).
+    for (fs::recursive_directory_iterator it(staged, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_directory(ec) && !syncPath(it->path())) return k_EResultFail;
+    if (ec || !syncPath(staged)) return k_EResultFail;
+    progress.stage = k_EItemUpdateStatusCommittingChanges;
+    report();
+    return k_EResultOK;
+}
+
+// ---------------------------------------------------------------------------
+// The server
+// ---------------------------------------------------------------------------
+
+struct Connection {
+    int fd = -1;
+    wire::LineReader reader;
+    std::string unsent;
+    bool closing = false;  // close once `unsent` is out
+};
+
+struct Submission {
+    std::uint64_t connection;
+    std::uint64_t item;
+    fs::path staged;
+    bool newContent;
+    bool newPreview;
+    ItemChanges changes;
+    std::thread thread;
+};
+
+class Server {
+public:
+    Server(const Options& options, Store& store) : options_(options), store_(store) {}
+
+    int run(int listenFd) {
+        listenFd_ = listenFd;
+        auto nextKeepAlive = Clock::now() + kKeepAliveEvery;
+        while (!(stopping_ && submissions_.empty())) {
+            std::vector<pollfd> fds;
+            fds.push_back({signalPipe[0], POLLIN, 0});
+            fds.push_back({mailbox_.fd(), POLLIN, 0});
+            fds.push_back({stopping_ ? -1 : listenFd_, POLLIN, 0});
+            std::vector<std::uint64_t> ids;
+            for (auto& [id, c] : connections_) {
+                fds.push_back({c.fd, static_cast<short>((c.closing ? 0 : POLLIN) | (c.unsent.empty() ? 0 : POLLOUT)), 0});
+                ids.push_back(id);
+            }
+            auto wakeAt = nextKeepAlive;
+            if (!scheduled_.empty()) wakeAt = std::min(wakeAt, scheduled_.begin()->first);
+            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(wakeAt - Clock::now()).count();
+            const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(std::max<long long>(0, wait + 1)));
+            if (ready < 0 && errno != EINTR) {
+                std::cerr << "rookvale-workshop: poll: " << std::strerror(errno) << '\n';
+                return 1;
+            }
+            if (ready > 0) {
+                if (fds[0].revents) {
+                    char drain[16];
+                    [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], drain, sizeof(drain));
+                    stopping_ = true;
+                }
+                if (fds[1].revents) handleNews();
+                if (fds[2].revents) acceptClients();
+                for (std::size_t i = 0; i < ids.size(); ++i)
+                    if (fds[i + 3].revents) serve(ids[i], fds[i + 3].revents);
+            }
+            sendDue();
+            if (Clock::now() >= nextKeepAlive) {
+                for (const auto& [call, connection] : working_) queue(connection, {{"ev", "alive"}, {"call", call}});
+                nextKeepAlive = Clock::now() + kKeepAliveEvery;
+            }
+        }
+        flushAll();
+        return 0;
+    }
+
+private:
+    // --- connections ------------------------------------------------------
+    void acceptClients() {
+        while (true) {
+            const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd < 0) return;
+            ucred peer{};
+            socklen_t size = sizeof(peer);
+            if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::geteuid()) {
+                ::close(fd);  // another user's program gets no answer at all
+                continue;
+            }
+            connections_[nextConnection_++].fd = fd;
+        }
+    }
+
+    void serve(std::uint64_t id, short events) {
+        auto it = connections_.find(id);
+        if (it == connections_.end()) return;
+        Connection& c = it->second;
+        if (events & POLLOUT) flush(c);
+        if ((events & (POLLIN | POLLHUP | POLLERR)) && !c.closing) {
+            char chunk[65536];
+            while (true) {
+                const ssize_t n = ::recv(c.fd, chunk, sizeof(chunk), 0);
+                if (n > 0) {
+                    c.reader.append(chunk, static_cast<std::size_t>(n));
+                    while (auto line = c.reader.next()) handleLine(id, *line);
+                    if (c.reader.overlong()) {
+                        reply(id, {{"re", "error"}, {"error", "line too long"}});
+                        c.closing = true;
+                        break;
+                    }
+                    continue;
+                }
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+                close(id);  // the client went away, maybe in the middle of a call
+                return;
+            }
+        }
+        if (c.unsent.size() > kMaxUnsent || (events & POLLERR) || (c.closing && c.unsent.empty())) close(id);
+    }
+
+    void flush(Connection& c) {
+        while (!c.unsent.empty()) {
+            const ssize_t n = ::send(c.fd, c.unsent.data(), c.unsent.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                c.unsent.erase(0, static_cast<std::size_t>(n));
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else {
+                if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+                    c.unsent.clear();
+                    c.closing = true;
+                }
+                return;
+            }
+        }
+    }
+
+    // On a clean stop: what is queued for each client goes out, briefly.
+    void flushAll() {
+        const auto deadline = Clock::now() + std::chrono::seconds(1);
+        for (auto& [id, c] : connections_) {
+            while (!c.unsent.empty() && Clock::now() < deadline) {
+                flush(c);
+                if (c.closing) break;
+                pollfd p{c.fd, POLLOUT, 0};
+                ::poll(&p, 1, 50);
+            }
+            ::close(c.fd);
+        }
+        connections_.clear();
+    }
+
+    void close(std::uint64_t id) {
+        auto it = connections_.find(id);
+        if (it == connections_.end()) return;
+        ::close(it->second.fd);
+        connections_.erase(it);
+        std::erase_if(working_, [&](const auto& entry) { return entry.second == id; });
+    }
+
+    void queue(std::uint64_t id, const json& message) {
+        auto it = connections_.find(id);
+        if (it == connections_.end() || it->second.closing) return;
+        it->second.unsent += message.dump(-1, ' ', false, json::error_handler_t::replace);
+        it->second.unsent += '\n';
+        flush(it->second);
+    }
+
+    void reply(std::uint64_t id, json message) { queue(id, message); }
+
+    // --- completions --------------------------------------------------------
+    // Completes `call` after the configured latency; keep-alives go on until then.
+    void complete(std::uint64_t connection, SteamAPICall_t call, json done) {
+        done["ev"] = "done";
+        done["call"] = call;
+        scheduled_.emplace(Clock::now() + std::chrono::milliseconds(options_.latencyMs),
+                           Scheduled{connection, call, std::move(done)});
+    }
+
+    void sendDue() {
+        const auto now = Clock::now();
+        while (!scheduled_.empty() && scheduled_.begin()->first <= now) {
+            const Scheduled s = std::move(scheduled_.begin()->second);
+            scheduled_.erase(scheduled_.begin());
+            working_.erase(s.call);
+            queue(s.connection, s.message);
+        }
+    }
+
+    // A call starts: refused (handle 0), taken and never completed, or taken
+    // and reported on until it completes. Nothing when the switches already
+    // decided its outcome, else the new handle for the real work.
+    std::optional<SteamAPICall_t> startCall(std::uint64_t connection, long req, std::string_view op) {
+        const Fault* fault = faultOf(op);
+        if (fault && fault->refuse) {
+            reply(connection, {{"re", "call"}, {"req", req}, {"call", 0}});
+            return std::nullopt;
+        }
+        const SteamAPICall_t call = nextCall_++;
+        reply(connection, {{"re", "call"}, {"req", req}, {"call", call}});
+        if (fault && fault->silent) return std::nullopt;
+        startedCall_ = call;
+        working_[call] = connection;
+        if (fault && fault->ioFailure) {
+            complete(connection, call, {{"result", k_EResultFail}, {"io_failure", true}});
+            return std::nullopt;
+        }
+        if (fault && fault->failCode) {
+            complete(connection, call, {{"result", *fault->failCode}});
+            return std::nullopt;
+        }
+        return call;
+    }
+
+    const Fault* faultOf(std::string_view op) const {
+        const auto it = options_.faults.find(op);
+        return it == options_.faults.end() ? nullptr : &it->second;
+    }
+
+    // --- requests -----------------------------------------------------------
+    void handleLine(std::uint64_t connection, const std::string& line) {
+        const json request = json::parse(line, nullptr, false);
+        if (!request.is_object() || !request.contains("op") || !request["op"].is_string() ||
+            !request.contains("req") || !request["req"].is_number_integer()) {
+            reply(connection, {{"re", "error"}, {"error", "expected a JSON object with op and req"}});
+            return;
+        }
+        const long req = request["req"].get<long>();
+        startedCall_ = 0;
+        try {
+            dispatch(connection, req, request["op"].get<std::string>(), request);
+        } catch (const std::exception& e) {
+            // A field of the wrong kind, or the store failed. A call already
+            // taken still completes, as a failure.
+            if (startedCall_ != 0) {
+                std::cerr << "rookvale-workshop: " << e.what() << '\n';
+                complete(connection, startedCall_, {{"result", k_EResultFail}});
+            } else {
+                reply(connection, {{"re", "error"}, {"req", req}, {"error", e.what()}});
+            }
+        }
+    }
+
+    static std::string bytes(const json& request, const char* key) {
+        auto text = wire::fromWire(request.at(key).get<std::string>());
+        if (!text) throw std::invalid_argument(std::string("not narrow text: ") + key);
+        return *text;
+    }
+
+    static std::optional<std::string> optionalBytes(const json& request, const char* key) {
+        if (!request.contains(key)) return std::nullopt;
+        return bytes(request, key);
+    }
+
+    void dispatch(std::uint64_t connection, long req, const std::string& op, const json& request) {
+        if (op == wire::kOpHello) return hello(connection, req, request);
+        if (op == wire::kOpOverlay) {
+            store_.addOverlayLink(bytes(request, "url"));
+            return reply(connection, {{"re", op}, {"req", req}, {"ok", true}});
+        }
+        if (op == wire::kOpQuery) return query(connection, req, request);
+        if (op == wire::kOpCreate) return create(connection, req, request);
+        if (op == wire::kOpSubmit) return submit(connection, req, request);
+        if (op == wire::kOpDelete) return remove(connection, req, request);
+        reply(connection, {{"re", "error"}, {"req", req}, {"error", "unknown op"}});
+    }
+
+    void hello(std::uint64_t connection, long req, const json& request) {
+        if (request.value("version", 0) != wire::kVersion)
+            return reply(connection, {{"re", "hello"}, {"req", req}, {"ok", false}, {"version", wire::kVersion},
+                                      {"error", "unsupported version"}});
+        const Fault* fault = faultOf(wire::kOpInit);
+        if (fault && fault->silent) return;
+        if (fault && (fault->refuse || fault->ioFailure || fault->failCode))
+            return reply(connection, {{"re", "hello"}, {"req", req}, {"ok", false},
+                                      {"result", fault->failCode.value_or(k_EResultFail)}});
+        reply(connection, {{"re", "hello"}, {"req", req}, {"ok", true}, {"version", wire::kVersion},
+                           {"account", options_.account}});
+    }
+
+    void query(std::uint64_t connection, long req, const json& request) {
+        const auto account = request.at("account").get<std::uint32_t>();
+        const auto app = request.at("consumer").get<std::uint32_t>();
+        const auto creator = request.at("creator").get<std::uint32_t>();
+        const bool readyOnly = request.at("matching").get<int>() == k_EUGCMatchingUGCType_Items_ReadyToUse;
+        const auto page = std::max<std::uint32_t>(1, request.at("page").get<std::uint32_t>());
+        const bool withMetadata = request.value("metadata", false);
+        const auto call = startCall(connection, req, wire::kOpQuery);
+        if (!call) return;
+        std::uint32_t total = 0;
+        json items = json::array();
+        for (const Item& item : store_.itemsOf(account, app, readyOnly, page, kItemsPerPage, total)) {
+            std::string tags;
+            for (const auto& tag : item.tags) tags += (tags.empty() ? "" : ",") + tag;
+            json entry = {{"id", item.id},
+                          {"owner", item.owner},
+                          {"app", item.app},
+                          {"creator", creator},
+                          {"title", wire::toWire(item.title)},
+                          {"description", wire::toWire(item.description)},
+                          {"visibility", item.visibility.value_or(k_ERemoteStoragePublishedFileVisibilityPrivate)},
+                          {"tags", wire::toWire(tags)},
+                          {"content_bytes", item.contentBytes},
+                          {"preview_bytes", item.previewBytes},
+                          {"created", item.created},
+                          {"updated", item.updated}};
+            if (withMetadata && !options_.noMetadata.count(item.id)) entry["metadata"] = wire::toWire(item.metadata);
+            items.push_back(std::move(entry));
+        }
+        complete(connection, *call, {{"result", k_EResultOK}, {"items", std::move(items)}, {"total", total}});
+    }
+
+    void create(std::uint64_t connection, long req, const json& request) {
+        const auto app = request.at("app").get<std::uint32_t>();
+        const auto call = startCall(connection, req, wire::kOpCreate);
+        if (!call) return;
+        const std::uint64_t item = store_.createItem(options_.account, app);
+        complete(connection, *call, {{"result", k_EResultOK}, {"item", item}, {"legal", options_.legalAgreement}});
+    }
+
+    void remove(std::uint64_t connection, long req, const json& request) {
+        const auto id = request.at("item").get<std::uint64_t>();
+        const auto call = startCall(connection, req, wire::kOpDelete);
+        if (!call) return;
+        const auto item = store_.item(id);
+        EResult result = k_EResultOK;
+        if (!item)
+            result = k_EResultFileNotFound;
+        else if (item->owner != options_.account)
+            result = k_EResultAccessDenied;
+        else
+            store_.deleteItem(id);
+        complete(connection, *call, {{"result", result}, {"item", id}});
+    }
+
+    void submit(std::uint64_t connection, long req, const json& request) {
+        const auto id = request.at("item").get<std::uint64_t>();
+        ItemChanges changes;
+        changes.title = optionalBytes(request, "title");
+        changes.description = optionalBytes(request, "description");
+        changes.metadata = optionalBytes(request, "metadata");
+        changes.changeNote = optionalBytes(request, "note").value_or("");
+        if (request.contains("visibility")) changes.visibility = request["visibility"].get<int>();
+        if (request.contains("tags")) {
+            changes.tags.emplace();
+            for (const auto& tag : request["tags"]) {
+                auto text = wire::fromWire(tag.get<std::string>());
+                if (!text) throw std::invalid_argument("not narrow text: tags");
+                changes.tags->push_back(*text);
+            }
+        }
+        const auto content = optionalBytes(request, "content");
+        const auto preview = optionalBytes(request, "preview");
+        const bool legal = options_.legalAgreement;
+
+        const auto call = startCall(connection, req, wire::kOpSubmit);
+        if (!call) return;
+        auto finish = [&](EResult result) {
+            complete(connection, *call, {{"result", result}, {"item", id}, {"legal", legal}});
+        };
+        const auto item = store_.item(id);
+        if (!item) return finish(k_EResultFileNotFound);
+        if (item->owner != options_.account) return finish(k_EResultAccessDenied);
+        const auto over = [](const std::optional<std::string>& text, std::size_t limit) {
+            return text && text->size() > limit;
+        };
+        if (over(changes.title, k_cchPublishedDocumentTitleMax) ||
+            over(changes.description, k_cchPublishedDocumentDescriptionMax) ||
+            over(changes.metadata, k_cchDeveloperMetadataMax) ||
+            changes.changeNote.size() > k_cchPublishedDocumentChangeDescriptionMax)
+            return finish(k_EResultLimitExceeded);
+        if (changes.visibility && (*changes.visibility < k_ERemoteStoragePublishedFileVisibilityPublic ||
+                                   *changes.visibility > k_ERemoteStoragePublishedFileVisibilityPrivate))
+            return finish(k_EResultInvalidParam);
+
+        const fs::path staged = store_.newStagingFolder();
+        auto& s = submissions_[*call];
+        s = Submission{connection, id, staged, content.has_value(), preview.has_value(), std::move(changes), {}};
+        // The copying thread must not take the stop signals meant for this one.
+        sigset_t all, previous;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &previous);
+        s.thread = std::thread([this, content, preview, staged, c = *call] {
+            const EResult result =
+                stageFiles(content, preview, staged, c, mailbox_, std::chrono::milliseconds(options_.copyPauseMs));
+            mailbox_.post({c, true, {}, result});
+        });
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    }
+
+    void handleNews() {
+        for (const WorkerNews& news : mailbox_.take()) {
+            auto it = submissions_.find(news.call);
+            if (it == submissions_.end()) continue;
+            Submission& s = it->second;
+            if (!news.finished) {
+                queue(s.connection, {{"ev", "progress"},
+                                     {"call", news.call},
+                                     {"stage", news.progress.stage},
+                                     {"done", news.progress.done},
+                                     {"total", news.progress.total}});
+                continue;
+            }
+            s.thread.join();
+            EResult result = news.result;
+            if (result == k_EResultOK) {
+                try {
+                    if (!store_.commit(s.item, s.staged, s.newContent, s.newPreview, s.changes))
+                        result = k_EResultFileNotFound;  // deleted meanwhile
+                } catch (const std::exception& e) {
+                    std::cerr << "rookvale-workshop: " << e.what() << '\n';
+                    result = k_EResultFail;
+                }
+            }
+            std::error_code ec;
+            fs::remove_all(s.staged, ec);  // whatever was not put in place
+            complete(s.connection, news.call,
+                     {{"result", result}, {"item", s.item}, {"legal", options_.legalAgreement}});
+            submissions_.erase(it);
+        }
+    }
+
+    struct Scheduled {
+        std::uint64_t connection;
+        SteamAPICall_t call;
+        json message;
+    };
+
+    const Options& options_;
+    Store& store_;
+    int listenFd_ = -1;
+    bool stopping_ = false;
+    Mailbox mailbox_;
+    std::uint64_t nextConnection_ = 1;
+    SteamAPICall_t nextCall_ = 1;
+    SteamAPICall_t startedCall_ = 0;  // taken by the request being handled
+    std::map<std::uint64_t, Connection> connections_;
+    std::map<SteamAPICall_t, std::uint64_t> working_;  // calls kept alive, by connection
+    std::multimap<Clock::time_point, Scheduled> scheduled_;
+    std::map<SteamAPICall_t, Submission> submissions_;
+};
+
+// Binds the socket, refusing to take it from a live service.
+int listenOn(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(address.sun_path)) {
+        std::cerr << "rookvale-workshop: socket path too long: " << path << '\n';
+        return -1;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (!S_ISSOCK(st.st_mode)) {
+            std::cerr << "rookvale-workshop: " << path << " exists and is not a socket\n";
+            return -1;
+        }
+        const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool live = ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        ::close(probe);
+        if (live) {
+            std::cerr << "rookvale-workshop: another service is already listening on " << path << '\n';
+            return -1;
+        }
+        ::unlink(path.c_str());  // left by a service that died
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const mode_t mask = ::umask(077);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    ::umask(mask);
+    if (!bound || ::listen(fd, 64) != 0) {
+        std::cerr << "rookvale-workshop: cannot listen on " << path << ": " << std::strerror(errno) << '\n';
+        if (fd >= 0) ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+int runService(const Options& options) {
+    std::string socketPath = options.socket;
+    if (socketPath.empty()) {
+        socketPath = wire::defaultSocketPath();
+        const char* runtime = ::getenv("XDG_RUNTIME_DIR");
+        std::string why;
+        const std::string folder = fs::path(socketPath).parent_path().string();
+        if (!(runtime && *runtime) && !wire::preparePrivateFolder(folder, why)) {
+            std::cerr << "rookvale-workshop: unsafe socket folder " << folder << ": " << why << '\n';
+            return 1;
+        }
+    }
+    std::optional<Store> store;
+    try {
+        store.emplace(options.store, false);
+        store->removeLeftovers();
+    } catch (const std::exception& e) {
+        std::cerr << "rookvale-workshop: " << e.what() << '\n';
+        return 1;
+    }
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return 1;
+    struct sigaction stop {};
+    stop.sa_handler = onStopSignal;
+    sigemptyset(&stop.sa_mask);
+    ::sigaction(SIGTERM, &stop, nullptr);
+    ::sigaction(SIGINT, &stop, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
+
+    const int listenFd = listenOn(socketPath);
+    if (listenFd < 0) return 1;
+    struct stat ours {};
+    ::stat(socketPath.c_str(), &ours);
+    std::cout << "listening on " << socketPath << std::endl;
+
+    Server server(options, *store);
+    const int code = server.run(listenFd);
+    ::close(listenFd);
+    struct stat now {};
+    if (::stat(socketPath.c_str(), &now) == 0 && now.st_ino == ours.st_ino && now.st_dev == ours.st_dev)
+        ::unlink(socketPath.c_str());
+    return code;
+}
+
+}  // namespace rookvale::workshop

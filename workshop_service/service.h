@@ -1,0 +1,45 @@
+#pragma once
+// The Workshop service's server: accepts this user's clients on a Unix
+// socket, answers their Steam calls from the store, and produces the
+// failures its fault switches ask for. One thread serves every connection
+// with poll(); each submission copies its files on a thread of its own, so a
+// large one never holds up the others.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace rookvale::workshop {
+
+// What a fault switch makes of one operation (init, query, create, submit, delete).
+struct Fault {
+    std::optional<int> failCode;  // --fail OP[=CODE]
+    bool ioFailure = false;       // --io-failure OP
+    bool silent = false;          // --silent OP
+    bool refuse = false;          // --refuse OP
+};
+
+struct Options {
+    std::filesystem::path store;
+    std::string socket;
+    std::uint32_t account = 0;
+    int latencyMs = 0;
+    std::map<std::string, Fault, std::less<>> faults;
+    std::set<std::uint64_t> noMetadata;
+    bool legalAgreement = false;
+    // Pause after each chunk a submission copies (--copy-pause-ms), so that
+    // tests and demonstrations can act while a submission is under way.
+    int copyPauseMs = 0;
+};
+
+// The account a service plays when none is given.
+inline constexpr std::uint32_t kDefaultAccount = 12345678;
+inline constexpr std::uint32_t kItemsPerPage = 50;
+
+// Runs the service until SIGTERM or SIGINT; the exit code (0 after a clean
+// stop, 1 when it cannot start, e.g. another service listens on the socket).
+int runService(const Options& options);
+
+}  // namespace rookvale::workshop

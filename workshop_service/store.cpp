@@ -1,0 +1,350 @@
+#include "workshop_service/store.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <stdexcept>
+
+namespace rookvale::workshop {
+
+namespace {
+
+constexpr std::uint64_t kFirstItemId = 3000000001ull;  // ten digits, as on the Workshop
+
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : db_(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("store: ") + sqlite3_errmsg(db));
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(int index, std::int64_t value) {
+        sqlite3_bind_int64(stmt_, index, value);
+        return *this;
+    }
+    Statement& bind(int index, const std::string& bytes) {
+        sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& bindText(int index, const std::string& text) {
+        sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& bindNull(int index) {
+        sqlite3_bind_null(stmt_, index);
+        return *this;
+    }
+    // True while there is a row.
+    bool step() {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        throw std::runtime_error(std::string("store: ") + sqlite3_errmsg(db_));
+    }
+    std::int64_t integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+    bool isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+    std::string bytes(int column) const {
+        const void* data = sqlite3_column_blob(stmt_, column);
+        const int size = sqlite3_column_bytes(stmt_, column);
+        return data ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size)) : std::string();
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+constexpr const char* kItemColumns =
+    "id, owner, app, title, description, metadata, visibility, tags, files, content_bytes, preview_bytes, "
+    "has_preview, ready, created, updated";
+
+Item readItem(const Statement& s) {
+    Item item;
+    item.id = static_cast<std::uint64_t>(s.integer(0));
+    item.owner = static_cast<std::uint32_t>(s.integer(1));
+    item.app = static_cast<std::uint32_t>(s.integer(2));
+    item.title = s.bytes(3);
+    item.description = s.bytes(4);
+    item.metadata = s.bytes(5);
+    if (!s.isNull(6)) item.visibility = static_cast<int>(s.integer(6));
+    const auto tags = nlohmann::json::parse(s.bytes(7), nullptr, false);
+    if (tags.is_array())
+        for (const auto& tag : tags)
+            if (tag.is_string()) item.tags.push_back(tag.get<std::string>());
+    item.files = s.bytes(8);
+    item.contentBytes = static_cast<std::uint64_t>(s.integer(9));
+    item.previewBytes = static_cast<std::uint64_t>(s.integer(10));
+    item.hasPreview = s.integer(11) != 0;
+    item.ready = s.integer(12) != 0;
+    item.created = s.integer(13);
+    item.updated = s.integer(14);
+    return item;
+}
+
+std::int64_t nowSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::uint64_t folderBytes(const fs::path& folder) {
+    std::uint64_t total = 0;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec)) total += it->file_size(ec);
+    return total;
+}
+
+// Hard-links every file of `from` into `to` (stored files are never changed
+// in place, so sharing them between generations is safe).
+void linkTree(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to);
+    for (fs::recursive_directory_iterator it(from), end; it != end; ++it) {
+        const fs::path target = to / fs::relative(it->path(), from);
+        if (it->is_directory())
+            fs::create_directories(target);
+        else if (it->is_regular_file())
+            fs::create_hard_link(it->path(), target);
+    }
+}
+
+}  // namespace
+
+bool syncPath(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+Store::Store(const fs::path& folder, bool readOnly) : folder_(folder) {
+    if (!readOnly) {
+        std::error_code ec;
+        fs::create_directories(folder_, ec);
+        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::replace, ec);
+        fs::create_directories(folder_ / "items");
+        fs::create_directories(folder_ / "tmp");
+    }
+    const std::string file = (folder_ / "items.sqlite").string();
+    const int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (sqlite3_open_v2(file.c_str(), &db_, flags | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+        const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw std::runtime_error("cannot open the store " + file + ": " + why);
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    if (readOnly) return;
+    exec("PRAGMA journal_mode=WAL");
+    exec("PRAGMA synchronous=FULL");
+    exec("CREATE TABLE IF NOT EXISTS counters(name TEXT PRIMARY KEY, value INTEGER NOT NULL)");
+    exec("CREATE TABLE IF NOT EXISTS items(id INTEGER PRIMARY KEY, owner INTEGER NOT NULL, app INTEGER NOT NULL,"
+         " title BLOB NOT NULL DEFAULT x'', description BLOB NOT NULL DEFAULT x'', metadata BLOB NOT NULL DEFAULT x'',"
+         " visibility INTEGER, tags BLOB NOT NULL DEFAULT '[]', files BLOB NOT NULL DEFAULT x'',"
+         " content_bytes INTEGER NOT NULL DEFAULT 0, preview_bytes INTEGER NOT NULL DEFAULT 0,"
+         " has_preview INTEGER NOT NULL DEFAULT 0, ready INTEGER NOT NULL DEFAULT 0,"
+         " created INTEGER NOT NULL, updated INTEGER NOT NULL)");
+    exec("CREATE TABLE IF NOT EXISTS change_notes(seq INTEGER PRIMARY KEY AUTOINCREMENT, item INTEGER NOT NULL,"
+         " note BLOB NOT NULL)");
+    exec("CREATE TABLE IF NOT EXISTS overlay(seq INTEGER PRIMARY KEY AUTOINCREMENT, url BLOB NOT NULL)");
+    exec("INSERT OR IGNORE INTO counters VALUES('next_item', 3000000001), ('next_generation', 1)");
+    static_assert(kFirstItemId == 3000000001ull);
+}
+
+Store::~Store() { sqlite3_close(db_); }
+
+void Store::exec(const char* sql) const {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string why = error ? error : "unknown error";
+        sqlite3_free(error);
+        throw std::runtime_error("store: " + why);
+    }
+}
+
+void Store::removeLeftovers() {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder_ / "tmp", ec)) fs::remove_all(entry.path(), ec);
+    std::set<std::string> inUse;
+    Statement s(db_, "SELECT files FROM items");
+    while (s.step()) inUse.insert(s.bytes(0));
+    for (const auto& entry : fs::directory_iterator(folder_ / "items", ec))
+        if (!inUse.count(entry.path().filename().string())) fs::remove_all(entry.path(), ec);
+    syncPath(folder_ / "tmp");
+    syncPath(folder_ / "items");
+}
+
+fs::path Store::newStagingFolder() {
+    std::string pattern = (folder_ / "tmp" / "submit-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a staging folder");
+    return pattern;
+}
+
+std::uint64_t Store::nextGeneration() {
+    Statement get(db_, "UPDATE counters SET value = value + 1 WHERE name = 'next_generation' RETURNING value - 1");
+    get.step();
+    return static_cast<std::uint64_t>(get.integer(0));
+}
+
+std::uint64_t Store::createItem(std::uint32_t owner, std::uint32_t app) {
+    exec("BEGIN IMMEDIATE");
+    try {
+        std::uint64_t id = 0;
+        {
+            Statement next(db_, "UPDATE counters SET value = value + 1 WHERE name = 'next_item' RETURNING value - 1");
+            next.step();
+            id = static_cast<std::uint64_t>(next.integer(0));
+            const std::int64_t now = nowSeconds();
+            Statement insert(db_, "INSERT INTO items(id, owner, app, created, updated) VALUES(?, ?, ?, ?, ?)");
+            insert.bind(1, static_cast<std::int64_t>(id)).bind(2, owner).bind(3, app).bind(4, now).bind(5, now).step();
+        }  // statements end before the commit
+        exec("COMMIT");
+        return id;
+    } catch (...) {
+        exec("ROLLBACK");
+        throw;
+    }
+}
+
+std::optional<Item> Store::item(std::uint64_t id) const {
+    Statement s(db_, (std::string("SELECT ") + kItemColumns + " FROM items WHERE id = ?").c_str());
+    s.bind(1, static_cast<std::int64_t>(id));
+    if (!s.step()) return std::nullopt;
+    return readItem(s);
+}
+
+std::vector<Item> Store::itemsOf(std::uint32_t owner, std::uint32_t app, bool readyOnly, std::uint32_t page,
+                                 std::uint32_t perPage, std::uint32_t& total) const {
+    const char* filter = " FROM items WHERE owner = ?1 AND app = ?2 AND (ready = 1 OR ?3 = 0)";
+    Statement count(db_, (std::string("SELECT count(*)") + filter).c_str());
+    count.bind(1, owner).bind(2, app).bind(3, readyOnly ? 1 : 0).step();
+    total = static_cast<std::uint32_t>(count.integer(0));
+    Statement s(db_, (std::string("SELECT ") + kItemColumns + filter + " ORDER BY id DESC LIMIT ?4 OFFSET ?5").c_str());
+    s.bind(1, owner).bind(2, app).bind(3, readyOnly ? 1 : 0).bind(4, perPage);
+    s.bind(5, static_cast<std::int64_t>(page - 1) * perPage);
+    std::vector<Item> items;
+    while (s.step()) items.push_back(readItem(s));
+    return items;
+}
+
+std::vector<Item> Store::allItems() const {
+    Statement s(db_, (std::string("SELECT ") + kItemColumns + " FROM items ORDER BY id").c_str());
+    std::vector<Item> items;
+    while (s.step()) items.push_back(readItem(s));
+    return items;
+}
+
+std::vector<std::string> Store::changeNotes(std::uint64_t id) const {
+    Statement s(db_, "SELECT note FROM change_notes WHERE item = ? ORDER BY seq");
+    s.bind(1, static_cast<std::int64_t>(id));
+    std::vector<std::string> notes;
+    while (s.step()) notes.push_back(s.bytes(0));
+    return notes;
+}
+
+bool Store::commit(std::uint64_t id, const fs::path& staged, bool newContent, bool newPreview,
+                   const ItemChanges& changes) {
+    const std::optional<Item> old = item(id);
+    if (!old) return false;
+    const fs::path items = folder_ / "items";
+    if (!old->files.empty()) {
+        if (!newContent && fs::exists(items / old->files / "content"))
+            linkTree(items / old->files / "content", staged / "content");
+        if (!newPreview && old->hasPreview) fs::create_hard_link(items / old->files / "preview", staged / "preview");
+    }
+    const bool hasContent = fs::exists(staged / "content");
+    const bool hasPreview = fs::exists(staged / "preview");
+    syncPath(staged);
+
+    exec("BEGIN IMMEDIATE");
+    try {
+      {
+        const std::string files = std::to_string(id) + "." + std::to_string(nextGeneration());
+        // In place before the record names it; a crash between the two leaves
+        // an unnamed folder, removed at the next start.
+        fs::rename(staged, items / files);
+        syncPath(items);
+        Statement u(db_,
+                    "UPDATE items SET title = coalesce(?2, title), description = coalesce(?3, description),"
+                    " metadata = coalesce(?4, metadata), visibility = coalesce(?5, visibility),"
+                    " tags = coalesce(?6, tags), files = ?7, content_bytes = ?8, preview_bytes = ?9,"
+                    " has_preview = ?10, ready = ?11, updated = ?12 WHERE id = ?1");
+        u.bind(1, static_cast<std::int64_t>(id));
+        changes.title ? u.bind(2, *changes.title) : u.bindNull(2);
+        changes.description ? u.bind(3, *changes.description) : u.bindNull(3);
+        changes.metadata ? u.bind(4, *changes.metadata) : u.bindNull(4);
+        changes.visibility ? u.bind(5, *changes.visibility) : u.bindNull(5);
+        if (changes.tags)
+            u.bind(6, nlohmann::json(*changes.tags).dump());
+        else
+            u.bindNull(6);
+        u.bind(7, files)
+            .bind(8, static_cast<std::int64_t>(hasContent ? folderBytes(items / files / "content") : 0))
+            .bind(9, static_cast<std::int64_t>(hasPreview ? fs::file_size(items / files / "preview") : 0))
+            .bind(10, hasPreview ? 1 : 0)
+            .bind(11, (old->ready || hasContent) ? 1 : 0)
+            .bind(12, nowSeconds())
+            .step();
+        Statement note(db_, "INSERT INTO change_notes(item, note) VALUES(?, ?)");
+        note.bind(1, static_cast<std::int64_t>(id)).bind(2, changes.changeNote).step();
+      }  // statements end before the commit
+        exec("COMMIT");
+    } catch (...) {
+        exec("ROLLBACK");
+        throw;
+    }
+    std::error_code ec;
+    if (!old->files.empty()) fs::remove_all(items / old->files, ec);
+    return true;
+}
+
+bool Store::deleteItem(std::uint64_t id) {
+    const std::optional<Item> old = item(id);
+    if (!old) return false;
+    exec("BEGIN IMMEDIATE");
+    try {
+        Statement(db_, "DELETE FROM items WHERE id = ?").bind(1, static_cast<std::int64_t>(id)).step();
+        Statement(db_, "DELETE FROM change_notes WHERE item = ?").bind(1, static_cast<std::int64_t>(id)).step();
+        exec("COMMIT");
+    } catch (...) {
+        exec("ROLLBACK");
+        throw;
+    }
+    std::error_code ec;
+    if (!old->files.empty()) fs::remove_all(folder_ / "items" / old->files, ec);
+    return true;
+}
+
+void Store::addOverlayLink(const std::string& url) {
+    Statement s(db_, "INSERT INTO overlay(url) VALUES(?)");
+    s.bind(1, url).step();
+}
+
+std::vector<std::string> Store::overlayLinks() const {
+    Statement s(db_, "SELECT url FROM overlay ORDER BY seq");
+    std::vector<std::string> links;
+    while (s.step()) links.push_back(s.bytes(0));
+    return links;
+}
+
+std::vector<std::string> Store::contentFiles(const Item& item) const {
+    std::vector<std::string> files;
+    if (item.files.empty()) return files;
+    const fs::path content = folder_ / "items" / item.files / "content";
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(content, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec)) files.push_back(fs::relative(it->path(), content).generic_string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+}  // namespace rookvale::workshop

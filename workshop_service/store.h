@@ -1,0 +1,96 @@
+#pragma once
+// The Workshop service's store: item records in SQLite (items.sqlite) and
+// each item's files under items/<ID>.<generation>/ (content/ and preview).
+// A submission's files are staged whole under tmp/ and renamed into place;
+// the record names the one folder in use, so a killed service leaves either
+// the old or the new folder in use and never a mix. Whatever no record
+// names is a leftover and is removed when the service starts.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rookvale::workshop {
+
+namespace fs = std::filesystem;
+
+struct Item {
+    std::uint64_t id = 0;
+    std::uint32_t owner = 0;
+    std::uint32_t app = 0;
+    std::string title;        // narrow (Windows-1252) bytes
+    std::string description;
+    std::string metadata;
+    std::optional<int> visibility;
+    std::vector<std::string> tags;
+    std::string files;        // folder under items/ in use, empty when none
+    std::uint64_t contentBytes = 0;
+    std::uint64_t previewBytes = 0;
+    bool hasPreview = false;
+    bool ready = false;       // content submitted
+    std::int64_t created = 0;
+    std::int64_t updated = 0;
+};
+
+// The changes of one submission, each only when the client set it.
+struct ItemChanges {
+    std::optional<std::string> title, description, metadata;
+    std::optional<int> visibility;
+    std::optional<std::vector<std::string>> tags;
+    std::string changeNote;
+};
+
+class Store {
+public:
+    // Opens (creating when asked) the store in `folder`. Throws
+    // std::runtime_error when it cannot.
+    Store(const fs::path& folder, bool readOnly);
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // Removes staged and unreferenced item folders (left by a killed service).
+    void removeLeftovers();
+
+    fs::path folder() const { return folder_; }
+    // A fresh, empty staging folder under tmp/.
+    fs::path newStagingFolder();
+
+    std::uint64_t createItem(std::uint32_t owner, std::uint32_t app);
+    std::optional<Item> item(std::uint64_t id) const;
+    // Items of `owner` and `app` (ready ones only when asked), newest first,
+    // `perPage` from page `page` on (1-based); `total` gets the number matching.
+    std::vector<Item> itemsOf(std::uint32_t owner, std::uint32_t app, bool readyOnly, std::uint32_t page,
+                              std::uint32_t perPage, std::uint32_t& total) const;
+    std::vector<Item> allItems() const;
+    std::vector<std::string> changeNotes(std::uint64_t id) const;
+
+    // Puts the staged files in place and applies `changes`, as one step.
+    // `staged` holds content/ (when `newContent`) and preview (when
+    // `newPreview`); what the update did not bring is linked over from the
+    // folder in use. False when the item is gone meanwhile.
+    bool commit(std::uint64_t id, const fs::path& staged, bool newContent, bool newPreview,
+                const ItemChanges& changes);
+    bool deleteItem(std::uint64_t id);
+
+    void addOverlayLink(const std::string& url);
+    std::vector<std::string> overlayLinks() const;
+
+    // Relative paths of the files of an item's content, sorted.
+    std::vector<std::string> contentFiles(const Item& item) const;
+
+private:
+    void exec(const char* sql) const;
+    std::uint64_t nextGeneration();
+
+    fs::path folder_;
+    sqlite3* db_ = nullptr;
+};
+
+// Flushes a file or folder to disk; false on failure.
+bool syncPath(const fs::path& path);
+
+}  // namespace rookvale::workshop
