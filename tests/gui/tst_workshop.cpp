@@ -103,7 +103,7 @@ QByteArray fileBytes(const fs::path& file) {
 bool editRow(MyForm& form, const QString& name) {
     if (!selectRow(form.listView_mods, name)) return false;
     QTest::mouseClick(form.button_edit_mod1, Qt::LeftButton);
-    return form.panel_configuration->isVisible();
+    return !form.panel_configuration->isHidden();
 }
 
 // Clicks "Upload to Steam", answering its question Yes and its final box OK.
@@ -485,7 +485,7 @@ void WorkshopWindowTest::workshopOnlyNames() {
     QFETCH(QString, metadata);
     QFETCH(bool, opens);
     guitest::ModsFixture fixture;
-    fixture.makeModsFolder();
+    fixture.writeFile("mods.txt", "");
     Workshop workshop(fixture);
     QVERIFY(workshop.start());
     const fs::path elsewhere = fixture.appData() / "elsewhere" / "item";
@@ -498,7 +498,7 @@ void WorkshopWindowTest::workshopOnlyNames() {
     QVERIFY(selectRow(form.listView_mods, metadata));
     if (!opens) dialogs.answerMessage(Answer::Ok);
     QTest::mouseClick(form.button_edit_mod1, Qt::LeftButton);
-    QCOMPARE(form.panel_configuration->isVisible(), opens);
+    QCOMPARE(!form.panel_configuration->isHidden(), opens);
     QCOMPARE(fixture.readFile("mods.txt"), opens ? metadata.toLatin1() + "\r\n" : QByteArray());
     if (!opens) {
         QCOMPARE(dialogs.messageBoxes().size(), 1);
@@ -506,7 +506,8 @@ void WorkshopWindowTest::workshopOnlyNames() {
         QVERIFY(dialogs.messageBoxes()[0].text.contains(QStringLiteral("cannot be opened")));
         QVERIFY(!fs::exists(fixture.appData() / "Rookvale" / "x"));
         QVERIFY(!fs::exists(fixture.modsFolder() / "a"));
-        QVERIFY(fs::is_empty(fixture.modsFolder()));
+        QCOMPARE(fs::directory_iterator(fixture.modsFolder())->path().filename(), fs::path("mods.txt"));
+        QVERIFY(std::next(fs::directory_iterator(fixture.modsFolder())) == fs::directory_iterator());
         // "Delete Mod" still removes the item.
         dialogs.answerMessage(Answer::Yes);
         dialogs.answerMessage(Answer::Ok);
@@ -532,7 +533,7 @@ void WorkshopWindowTest::backYesOnAWorkshopOnlyRowKeepsItsItem() {
 
     dialogs.answerMessage(Answer::Yes);
     QTest::mouseClick(form.button_back, Qt::LeftButton);
-    QVERIFY(form.panel_launch_window->isVisible());
+    QVERIFY(!form.panel_launch_window->isHidden());
     QCOMPARE(rookvale::readWorkshopId(fixture.modFolder("Ghost")).id, id);
     QVERIFY(fileBytes(fixture.modFolder("Ghost") / "config.ini").contains("Ghost knight"));
     QCOMPARE(rowCells(form.listView_mods, "Ghost"), (QStringList{"Ghost", "Yes", "Yes", "", QString::number(id)}));
