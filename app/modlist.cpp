@@ -1,26 +1,10 @@
 #include "app/modlist.h"
 
-#include <charconv>
 #include <unordered_set>
 
-#include "config/ini_files.h"
 #include "platform/files.h"
-#include "platform/text.h"
 
 namespace rookvale {
-std::optional<std::int64_t> readIdCell(std::string_view cell) {
-    cell = platform::trimCSpace(cell);
-    if (!cell.empty() && cell.front() == '+') {
-        cell.remove_prefix(1);
-        if (!cell.empty() && cell.front() == '-') return std::nullopt;  // "+-5"
-    }
-    if (cell.empty()) return std::nullopt;
-    std::int64_t value = 0;
-    const auto [end, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), value, 10);
-    if (ec != std::errc() || end != cell.data() + cell.size()) return std::nullopt;
-    return value;
-}
-
 bool rowCanBeOpened(const ModRow& row) { return row.localCopy != kLoadingFailed; }
 
 void appendScannedRows(const std::filesystem::path& modsFolder, std::vector<ModRow>& rows) {
@@ -29,7 +13,7 @@ void appendScannedRows(const std::filesystem::path& modsFolder, std::vector<ModR
 
     // The IDs held by the rows so far: the duplicate test looks each new ID up
     // here instead of walking the list, and the answer is the same.
-    std::unordered_set<std::int64_t> heldIds;
+    std::unordered_set<std::uint64_t> heldIds;
     heldIds.reserve(rows.size() + entries->size());
     for (const ModRow& row : rows)
         if (const auto id = readIdCell(row.id)) heldIds.insert(*id);
@@ -37,7 +21,7 @@ void appendScannedRows(const std::filesystem::path& modsFolder, std::vector<ModR
     for (const platform::DirEntry& entry : *entries) {
         if (entry.name.find('.') != std::string::npos) continue;  // ".", "..", mods.txt, my.mod
         std::string idText = readWorkshopIdText(modsFolder / entry.name);
-        const std::optional<std::int64_t> id = readIdCell(idText);
+        const std::optional<std::uint64_t> id = readIdCell(idText);
 
         if (!isValidModName(entry.name)) {
             if (id) heldIds.insert(*id);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/ini_files.h"   // parseWorkshopId, the one reading of the ID
 #include "storage/naming.h"  // isValidModName, the name rule of the rows
 
 namespace rookvale {
@@ -31,11 +32,12 @@ inline constexpr std::string_view kLoadingFailed = "Loading failed";
 inline constexpr std::string_view kBadNameError = "Only a-z, A-Z, 0-9 and _ symbols allowed";
 inline constexpr std::string_view kDuplicateIdError = "Duplicate Steam Item ID detected in metadata";
 
-// An ID cell (or ID text) read as a signed 64-bit decimal integer: blanks
-// around it and one leading sign are accepted. Nothing for an empty cell, a
-// cell that is not a number or one that does not fit in 64 bits; such a cell
-// matches no Workshop item and no other row.
-std::optional<std::int64_t> readIdCell(std::string_view cell);
+// An ID cell (or the ID text of a mod folder) read as the Workshop item ID,
+// by the one reading every part of the editor uses (parseWorkshopId), so
+// that the list, opening a mod and saving it always agree on a mod's ID.
+// Nothing for a cell that holds no such number (an empty one, "abc", a
+// negative or a too large one): it matches no Workshop item and no other row.
+inline std::optional<std::uint64_t> readIdCell(std::string_view cell) { return parseWorkshopId(cell); }
 
 // The selection rule: "Edit Mod" and "Delete Mod" may act on a row unless its
 // "Local copy" cell is exactly "Loading failed".

@@ -18,6 +18,9 @@ OpenOutcome openMod(const std::filesystem::path& modsFolder, const std::string& 
     ui.showWorkshopId(outcome.workshopId.id);
     outcome.checks = checkUpload(folder, textsToCheck(outcome.loaded.settings));
     ui.showChecks(outcome.checks);
+    // A settings file that is there but cannot be read shows the defaults in
+    // its place, and no save replaces it: the user is told so.
+    if (!outcome.loaded.unreadableFiles.empty()) ui.report({"Warning", unreadableFilesText(outcome.loaded)});
     outcome.registry = createInModsTxt(modsFolder, name, ui.diagnostics());
     return outcome;
 }

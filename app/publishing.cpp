@@ -20,7 +20,7 @@ std::vector<TooLongText> textsTooLongForSteam(const UploadRequest& request) {
     std::vector<TooLongText> tooLong;
     for (const Limit& limit : limits)
         if (limit.text->size() > limit.max)
-            tooLong.push_back({limit.control, "Steam accepts at most " + std::to_string(limit.max) + " characters"});
+            tooLong.push_back({limit.control, std::string(kTooLongMark) + std::to_string(limit.max) + " characters"});
     return tooLong;
 }
 

@@ -33,6 +33,9 @@ struct UploadRequest {
     bool modEdit = false;
 };
 
+// The mark of a text that Steam would refuse starts with this.
+inline constexpr std::string_view kTooLongMark = "Steam accepts at most ";
+
 // A text that Steam would refuse: the control that holds it and its mark.
 struct TooLongText {
     std::string_view control;  // "textBox_steam_name", "textBox_steam_description", "textBox_patch"

@@ -6,10 +6,8 @@ namespace rookvale::app {
 
 RenameResult renameMod(const std::filesystem::path& modsFolder, std::string& modName, const std::string& newName,
                        FrontEnd& ui) {
-    const RenameResult result =
-        rookvale::renameMod(modsFolder, modName, newName, [&](const std::string& from, const std::string& to) {
-            renameInModsTxt(modsFolder, from, to, ui.diagnostics());
-        });
+    ModsTxtRegistry registry(modsFolder, ui.diagnostics());
+    const RenameResult result = rookvale::renameMod(modsFolder, modName, newName, registry);
     ui.showNameMark(result.errorMark);
     const AssetPresence present = findAssetFiles(modsFolder / modName);
     ui.showAssets(AssetKind::Sound, present);

@@ -34,15 +34,28 @@ Wide divideHalfEven(Wide m, int k) {
     return q;
 }
 
+int digitCount(Wide m) {
+    int digits = 1;
+    for (m = absWide(m); m >= 10; m /= 10) ++digits;
+    return digits;
+}
+
 // Brings any wide value into the held form: at most 18 digits and at most
-// 18 decimal places, trailing zeros of the fraction dropped.
+// 18 decimal places, trailing zeros of the fraction dropped. The digits
+// beyond are dropped in one rounding, half to even: rounding first to 18
+// places and then to 18 digits could carry a half made by the first rounding
+// into the second.
 Decimal fromWide(Wide m, int scale) {
-    if (scale > Decimal::kMaxDigits) {
-        m = divideHalfEven(m, scale - Decimal::kMaxDigits);
-        scale = Decimal::kMaxDigits;
+    const int surplusDigits = std::min(digitCount(m) - Decimal::kMaxDigits, scale);
+    const int dropped = std::max(scale - Decimal::kMaxDigits, surplusDigits);
+    if (dropped > 0) {
+        m = divideHalfEven(m, dropped);
+        scale -= dropped;
     }
+    // A carry out of the rounding (0.99...95 -> 1.00...0) adds a digit; the
+    // digit dropped for it is a zero, so this rounds nothing.
     while (absWide(m) >= kLimit && scale > 0) {
-        m = divideHalfEven(m, 1);
+        m /= 10;
         --scale;
     }
     if (absWide(m) >= kLimit) m = (m < 0 ? -(kLimit - 1) : kLimit - 1);
@@ -70,7 +83,8 @@ Decimal fromDigits(std::string_view digits, int scale, bool negative) {
     if (intDigits > Decimal::kMaxDigits) {
         return Decimal(negative ? -(kLimit - 1) : kLimit - 1, 0);
     }
-    // Keep 19 digits at most in the wide value, then round once.
+    // Keep 36 digits at most in the wide value (a non-zero digit beyond them
+    // becomes a 1 below the last kept one), then round once.
     Wide m = 0;
     int used = 0;
     int dropped = 0;

@@ -15,6 +15,7 @@
 #include "config/loader.h"
 #include "editor/character_rules.h"
 #include "editor/descriptions.h"
+#include "editor/validation.h"
 #include "platform/text.h"
 #include "storage/mod_folder.h"
 
@@ -76,8 +77,11 @@ struct Editing {
 
 using Assignment = std::function<void(Editing&)>;
 
-// One KEY=VALUE, or nothing after writing why it is wrong usage.
-std::optional<Assignment> parseAssignment(Context& context, const std::string& argument) {
+// One KEY=VALUE, or nothing after writing why it is wrong usage. A text
+// with characters Windows-1252 lacks adds to `replaced` the line that says
+// which ones the files will get as "?".
+std::optional<Assignment> parseAssignment(Context& context, const std::string& argument,
+                                          std::vector<std::string>& replaced) {
     const auto equals = argument.find('=');
     if (equals == std::string::npos) {
         context.err << "rookvale-mods: set: expected KEY=VALUE, got '" << argument << "'\n";
@@ -90,11 +94,19 @@ std::optional<Assignment> parseAssignment(Context& context, const std::string& a
         return std::nullopt;
     };
 
-    for (const TextKey& text : kTextKeys)
-        if (key == text.key) return [field = text.field, value](Editing& e) { e.settings.*field = value; };
-    for (int slot = 0; slot < kMaxDescriptions; ++slot)
-        if (key == "des_en_" + std::to_string(slot))
-            return [slot, value](Editing& e) { typeDescription(e.descriptions, slot, value); };
+    const auto noteReplaced = [&] {
+        if (const std::string mark = replacedCharactersMark(value); !mark.empty()) replaced.push_back(key + ": " + mark);
+    };
+    for (const TextKey& text : kTextKeys) {
+        if (key != text.key) continue;
+        noteReplaced();
+        return [field = text.field, value](Editing& e) { e.settings.*field = value; };
+    }
+    for (int slot = 0; slot < kMaxDescriptions; ++slot) {
+        if (key != "des_en_" + std::to_string(slot)) continue;
+        noteReplaced();
+        return [slot, value](Editing& e) { typeDescription(e.descriptions, slot, value); };
+    }
     if (const auto field = numericKey(key)) {
         const auto typed = Decimal::parse(value);
         if (!typed) return wrongValue();
@@ -166,7 +178,9 @@ int runShow(Context& context, const std::vector<std::string>& args) {
     if (!readArguments(context, "show NAME [--json]", args, 1, values, {{"--json", &json}})) return kExitUsage;
     const auto row = findOpenableRow(context, values[0]);
     if (!row) return kExitFailed;
-    printShow(context, row->name, loadModSettings(context.modsDir / row->name), json);
+    const auto loaded = loadMod(context, context.modsDir / row->name);
+    if (!loaded) return kExitFailed;
+    printShow(context, row->name, *loaded, json);
     return kExitOk;
 }
 
@@ -178,16 +192,21 @@ int runSet(Context& context, const std::vector<std::string>& args) {
     }
     // Every assignment is checked before anything is loaded or saved.
     std::vector<Assignment> assignments;
+    std::vector<std::string> replaced;
     for (std::size_t i = 1; i < args.size(); ++i) {
-        auto assignment = parseAssignment(context, args[i]);
+        auto assignment = parseAssignment(context, args[i], replaced);
         if (!assignment) return kExitUsage;
         assignments.push_back(std::move(*assignment));
     }
     const auto row = findOpenableRow(context, args[0]);
     if (!row) return kExitFailed;
     const fs::path modFolder = context.modsDir / row->name;
-    Editing editing(loadModSettings(modFolder));
+    const auto loaded = loadMod(context, modFolder);
+    if (!loaded) return kExitFailed;
+    Editing editing(*loaded);
     for (const Assignment& assign : assignments) assign(editing);
+    // Saved all the same, as the editor saves them, but never silently.
+    for (const std::string& line : replaced) context.err << line << '\n';
     return save(context, modFolder, editing.result());
 }
 
@@ -197,9 +216,14 @@ int runSave(Context& context, const std::vector<std::string>& args) {
     const auto row = findOpenableRow(context, values[0]);
     if (!row) return kExitFailed;
     // Opened as the editor opens it (which makes sure that mods.txt lists
-    // it), then saved.
+    // it), then saved; a settings file that could not be read is never
+    // replaced by the defaults shown in its place.
     CommandFrontEnd ui(context);
     const app::OpenOutcome opened = app::openMod(context.modsDir, row->name, ui);
+    if (!opened.loaded.unreadableFiles.empty()) {
+        context.err << unreadableFilesText(opened.loaded) << '\n';
+        return kExitFailed;
+    }
     return save(context, context.modsDir / row->name, opened.loaded.settings);
 }
 

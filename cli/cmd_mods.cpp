@@ -41,13 +41,10 @@ int runRename(Context& context, const std::vector<std::string>& args) {
     if (!readArguments(context, "rename NAME NEW", args, 2, values, {})) return kExitUsage;
     const auto row = findOpenableRow(context, values[0]);
     if (!row) return kExitFailed;
-    // Leaving the box with the text it had renames nothing.
-    if (values[1] == row->name) return kExitOk;
-
     std::string modName = row->name;
     CommandFrontEnd ui(context);
     const RenameResult result = app::renameMod(context.modsDir, modName, values[1], ui);
-    if (!result.renamed()) {
+    if (result.refused()) {
         context.err << result.errorMark << '\n';
         return kExitFailed;
     }
@@ -64,8 +61,10 @@ int runExport(Context& context, const std::vector<std::string>& args) {
     if (!row) return kExitFailed;
 
     const fs::path modFolder = context.modsDir / row->name;
+    const auto loaded = loadMod(context, modFolder);
+    if (!loaded) return kExitFailed;
     ui.exportFolder = fs::path(values[1]);
-    const app::ExportOutcome exported = app::exportMod(modFolder, loadModSettings(modFolder).settings, ui);
+    const app::ExportOutcome exported = app::exportMod(modFolder, loaded->settings, ui);
     switch (exported.result) {
         case app::ExportResult::Exported: return kExitOk;
         case app::ExportResult::MissingFields:
@@ -111,7 +110,9 @@ int runCheck(Context& context, const std::vector<std::string>& args) {
     if (!row) return kExitFailed;
 
     const fs::path modFolder = context.modsDir / row->name;
-    const ValidationResult check = checkUpload(modFolder, textsToCheck(loadModSettings(modFolder).settings));
+    const auto loaded = loadMod(context, modFolder);
+    if (!loaded) return kExitFailed;
+    const ValidationResult check = checkUpload(modFolder, textsToCheck(loaded->settings));
     printFailures(context.out, check);
     return check.hasErrors() ? kExitFailed : kExitOk;
 }

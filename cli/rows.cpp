@@ -66,6 +66,13 @@ std::optional<ModRow> findOpenableRow(Context& context, std::string_view name) {
     return *row;
 }
 
+std::optional<LoadedMod> loadMod(Context& context, const std::filesystem::path& modFolder) {
+    LoadedMod loaded = loadModSettings(modFolder);
+    if (loaded.unreadableFiles.empty()) return loaded;
+    context.err << unreadableFilesText(loaded) << '\n';
+    return std::nullopt;
+}
+
 std::string textCell(std::string_view utf8) {
     bool plain = !utf8.starts_with('"');
     for (std::size_t pos = 0; plain && pos < utf8.size();) {

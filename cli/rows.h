@@ -10,6 +10,7 @@
 
 #include "app/modlist.h"
 #include "cli/cli.h"
+#include "config/loader.h"
 
 namespace rookvale::cli {
 
@@ -33,6 +34,12 @@ std::optional<ModRow> findRow(Context& context, std::string_view name);
 // text (or the refusal of a Workshop item without a usable name) on
 // context.err and gives nothing; the command then exits with kExitFailed.
 std::optional<ModRow> findOpenableRow(Context& context, std::string_view name);
+
+// The settings of the mod in `modFolder`, loaded as the editor opens a mod.
+// When one of its settings files is there but cannot be read, writes so on
+// context.err and gives nothing: the command then exits with kExitFailed, so
+// that no default value is shown, checked or saved in place of the file's.
+std::optional<LoadedMod> loadMod(Context& context, const std::filesystem::path& modFolder);
 
 // One cell or value of a text output (list, show), from UTF-8: as it is,
 // unless it holds a control character (a tab or line break would split the

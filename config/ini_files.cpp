@@ -1,5 +1,6 @@
 #include "config/ini_files.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "platform/files.h"
@@ -9,8 +10,8 @@
 namespace rookvale {
 namespace {
 
-// The files are written as a text-mode stream writes them: every line feed,
-// also one inside a value, becomes CR LF.
+// The files are written as a text-mode stream writes them: every line feed
+// becomes CR LF. (No value holds one: see below.)
 std::string withCrLf(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 16);
@@ -22,6 +23,54 @@ std::string withCrLf(std::string_view text) {
 }
 
 std::string ansi(const std::string& utf8) { return platform::utf8ToAnsi(utf8); }
+
+bool isLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+// `text` with each line break (CR LF, a lone CR or a lone LF) replaced by
+// `with`.
+std::string replaceLineBreaks(std::string_view text, std::string_view with) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!isLineBreak(text[i])) {
+            out += text[i];
+            continue;
+        }
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        out.append(with);
+    }
+    return out;
+}
+
+// config.ini is read by the game, which splits it into lines: no text may
+// start a line of its own, where it could open a section or set a key. A
+// line break in a one-line text becomes a blank; one in a description the
+// game's own line break "#"; a multi-line comment is a comment line a line.
+std::string oneLine(const std::string& utf8) { return replaceLineBreaks(ansi(utf8), " "); }
+std::string gameLines(const std::string& utf8) { return replaceLineBreaks(ansi(utf8), "#"); }
+std::string commentLines(std::string_view prefix, const std::string& utf8) {
+    return std::string(prefix) + replaceLineBreaks(ansi(utf8), "\n; ") + "\n";
+}
+
+// A text of steam_metadata.ini (the editor's own record of the Workshop
+// fields) keeps its line breaks: a text holding one is written escaped
+// (backslash, CR and LF as \\, \r and \n), marked by a backslash before its
+// opening quote. Every other text is written as it is, as it always was.
+void metadataLine(std::string& out, std::string_view key, const std::string& text) {
+    out.append(key).append("=");
+    if (std::none_of(text.begin(), text.end(), isLineBreak)) {
+        out.append("\"").append(text).append("\";\n");
+        return;
+    }
+    out.append("\\\"");
+    for (const char c : text) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\n') out += "\\n";
+        else out += c;
+    }
+    out.append("\";\n");
+}
 
 std::string numberText(const NumericFieldDef& field, Decimal value) {
     // Whole-number fields are rounded half to even; multipliers use "%g".
@@ -40,12 +89,12 @@ std::string steamMetadataBytes(std::uint64_t workshopId, const SteamMetadataText
     out += "[steamID]\n";
     out += "id=\"" + std::to_string(workshopId) + "\";\n";
     out += "[steamData]\n";
-    out += "title=\"" + t.title + "\";\n";
-    out += "description=\"" + t.description + "\";\n";
-    out += "changeNotes=\"" + t.changeNotes + "\";\n";
+    metadataLine(out, "title", t.title);
+    metadataLine(out, "description", t.description);
+    metadataLine(out, "changeNotes", t.changeNotes);
     out += "[credits]\n";
-    out += "author=\"" + t.author + "\";\n";
-    out += "description_optional=\"" + t.descriptionOptional + "\";\n";
+    metadataLine(out, "author", t.author);
+    metadataLine(out, "description_optional", t.descriptionOptional);
     return withCrLf(out);
 }
 
@@ -62,23 +111,21 @@ std::string configIniBytes(const ModSettings& s) {
     out.append("; official wiki ").append(kWikiAddress).append("\n");
     out += "; to get more information\n";
     out += "\n";
-    if (!s.descriptionOptional.empty()) out += "; " + ansi(s.descriptionOptional) + "\n";
-    if (!s.author.empty()) out += "; Created by " + ansi(s.author) + "\n";
+    if (!s.descriptionOptional.empty()) out += commentLines("; ", s.descriptionOptional);
+    if (!s.author.empty()) out += "; Created by " + oneLine(s.author) + "\n";
     out += "\n";
 
     out += "[info]\n";
     out += "; English\n";
-    out += "des_name_en=\"" + ansi(s.characterName) + "\"\n";
+    out += "des_name_en=\"" + oneLine(s.characterName) + "\"\n";
     for (int slot = 0; slot < static_cast<int>(s.descriptions.size()); ++slot) {
         const auto& text = s.descriptions[static_cast<std::size_t>(slot)];
         // The first description is always written, a later one whenever it
-        // holds text. A slot beyond the list holds text only when it was
-        // loaded from behind an empty description (des_en_0 and des_en_2
-        // without des_en_1 load as two entries); writing it keeps that
-        // description through opening and saving the mod. "-" empties the
-        // slots it removes, so nothing the user removed comes back.
+        // holds text. Slots beyond the list are empty ("-" empties the slots
+        // it removes, and loading lists every filled one); one that is not
+        // is written all the same rather than lost.
         if (slot > 0 && text.empty()) continue;
-        out += "des_en_" + std::to_string(slot) + "=\"" + ansi(text) + "\"\n";
+        out += "des_en_" + std::to_string(slot) + "=\"" + gameLines(text) + "\"\n";
     }
     out += "\n";
 
@@ -116,6 +163,26 @@ std::optional<std::uint64_t> parseWorkshopId(std::string_view text) {
     return value;
 }
 
+std::string readSteamMetadataText(const std::filesystem::path& file, std::string_view section,
+                                  std::string_view key) {
+    std::string raw = platform::getPrivateProfileString(file, section, key, "");
+    const bool escaped = raw.starts_with("\\\"");
+    std::string value = platform::returnIniValue(std::move(raw));
+    if (!escaped) return value;
+    std::string text;
+    text.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char next = i + 1 < value.size() ? value[i + 1] : '\0';
+        if (value[i] == '\\' && (next == '\\' || next == 'r' || next == 'n')) {
+            text += next == 'r' ? '\r' : next == 'n' ? '\n' : '\\';
+            ++i;
+        } else {
+            text += value[i];
+        }
+    }
+    return text;
+}
+
 std::string readWorkshopIdText(const std::filesystem::path& modFolder) {
     return platform::readIniValue(modFolder / std::string(kSteamMetadataName), "steamID", "id", "0");
 }
@@ -130,6 +197,12 @@ WorkshopIdRead readWorkshopId(const std::filesystem::path& modFolder) {
     return read;
 }
 
+bool settingsFileUnreadable(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (std::filesystem::status(file, ec).type() == std::filesystem::file_type::not_found) return false;
+    return !platform::readRegularFile(file).has_value();
+}
+
 std::vector<std::string_view> SaveOutcome::failedFiles() const {
     std::vector<std::string_view> failed;
     if (!steamMetadataWritten) failed.push_back(kSteamMetadataName);
@@ -137,23 +210,43 @@ std::vector<std::string_view> SaveOutcome::failedFiles() const {
     return failed;
 }
 
+std::string joinFileNames(const std::vector<std::string_view>& names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) text.append(i ? " and " : "").append(names[i]);
+    return text;
+}
+
 std::string saveFailureText(const SaveOutcome& outcome) {
-    const auto failed = outcome.failedFiles();
-    if (failed.empty()) return {};
-    std::string text = "Could not write ";
-    for (std::size_t i = 0; i < failed.size(); ++i) text.append(i ? " and " : "").append(failed[i]);
-    return text + ".";
+    std::vector<std::string_view> unread, unwritten;
+    const bool unreadable[] = {outcome.steamMetadataUnreadable, outcome.configUnreadable};
+    const bool written[] = {outcome.steamMetadataWritten, outcome.configWritten};
+    const std::string_view names[] = {kSteamMetadataName, kConfigIniName};
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (unreadable[i]) unread.push_back(names[i]);
+        else if (!written[i]) unwritten.push_back(names[i]);
+    }
+    std::string text;
+    if (!unread.empty())
+        text = "Cannot read " + joinFileNames(unread) + (unread.size() > 1 ? ", so they were" : ", so it was") +
+               " not replaced.";
+    if (!unwritten.empty()) text.append(text.empty() ? "" : " ").append("Could not write " + joinFileNames(unwritten) + ".");
+    return text;
 }
 
 SaveOutcome saveModFiles(const std::filesystem::path& modFolder, const ModSettings& settings) {
     SaveOutcome outcome;
+    const auto metadata = modFolder / std::string(kSteamMetadataName);
+    const auto config = modFolder / std::string(kConfigIniName);
     outcome.workshopId = readWorkshopId(modFolder);
-    outcome.steamMetadataWritten =
-        platform::writeFileAtomically(modFolder / std::string(kSteamMetadataName),
-                                      steamMetadataBytes(outcome.workshopId.id, settings)) ==
-        platform::error::kSuccess;
-    outcome.configWritten = platform::writeFileAtomically(modFolder / std::string(kConfigIniName),
-                                                          configIniBytes(settings)) == platform::error::kSuccess;
+    outcome.steamMetadataUnreadable = settingsFileUnreadable(metadata);
+    outcome.configUnreadable = settingsFileUnreadable(config);
+    if (!outcome.steamMetadataUnreadable)
+        outcome.steamMetadataWritten =
+            platform::writeFileAtomically(metadata, steamMetadataBytes(outcome.workshopId.id, settings)) ==
+            platform::error::kSuccess;
+    if (!outcome.configUnreadable)
+        outcome.configWritten =
+            platform::writeFileAtomically(config, configIniBytes(settings)) == platform::error::kSuccess;
     return outcome;
 }
 

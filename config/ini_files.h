@@ -29,6 +29,7 @@ inline constexpr PositionKey kWeaponKey{"weapon", "Weapon number [0-46]"};
 inline constexpr PositionKey kAbilityKey{"ability", "Ability number [0-8]"};
 
 // The whole content of steam_metadata.ini: nine lines, Windows-1252, CR LF.
+// A text with line breaks is written escaped on its one line.
 std::string steamMetadataBytes(std::uint64_t workshopId, const ModSettings& settings);
 
 // The texts of steam_metadata.ini, already narrow (Windows-1252).
@@ -41,13 +42,23 @@ struct SteamMetadataTexts {
 };
 std::string steamMetadataBytes(std::uint64_t workshopId, const SteamMetadataTexts& narrow);
 // The whole content of config.ini, Windows-1252, CR LF, conditional lines
-// left out when their condition fails.
+// left out when their condition fails. No text starts a line of its own:
+// line breaks become blanks in one-line texts and "#" in descriptions, and
+// each line of the notes is a comment line.
 std::string configIniBytes(const ModSettings& settings);
 
-// The Workshop item ID as stored, read like the standard unsigned conversion:
-// leading blanks, an optional sign, then digits up to the first other
-// character ("123 " and "123abc" give 123). Nothing without digits, for a
-// number beyond 64 bits, or for a negative one.
+// One text of steam_metadata.ini (narrow bytes) by the reading rule, ""
+// when missing; a text written escaped (it holds line breaks) comes back
+// whole, line breaks included.
+std::string readSteamMetadataText(const std::filesystem::path& file, std::string_view section,
+                                  std::string_view key);
+
+// The one reading of the Workshop item ID, wherever it is read (the mod
+// list's ID cells, opening a mod, saving it): like the standard unsigned
+// conversion, leading blanks, an optional sign, then digits up to the first
+// other character ("123 " and "123abc" give 123), the whole unsigned 64-bit
+// range. Nothing without digits, for a number beyond 64 bits, or for a
+// negative one.
 std::optional<std::uint64_t> parseWorkshopId(std::string_view text);
 
 // The text of [steamID] id of the mod folder's steam_metadata.ini by the
@@ -61,23 +72,35 @@ struct WorkshopIdRead {
 // Reads [steamID] id of the mod folder's steam_metadata.ini (default "0").
 WorkshopIdRead readWorkshopId(const std::filesystem::path& modFolder);
 
+// A settings file that is there but cannot be read (no permission, a folder
+// or a pipe in its place). Its values load as the defaults, and a save never
+// replaces it: the user's values in it would be lost.
+bool settingsFileUnreadable(const std::filesystem::path& file);
+
 struct SaveOutcome {
     WorkshopIdRead workshopId;         // the ID written back into steam_metadata.ini
     bool steamMetadataWritten = false;
     bool configWritten = false;
+    bool steamMetadataUnreadable = false;  // left as it was: it could not be read
+    bool configUnreadable = false;
 
     bool ok() const { return steamMetadataWritten && configWritten; }
-    // The names of the files that could not be written, in writing order.
+    // The names of the files that were not written, in writing order.
     std::vector<std::string_view> failedFiles() const;
 };
 
-// "Could not write config.ini." (both names joined by "and" when both failed);
-// empty when the save succeeded.
+// "steam_metadata.ini and config.ini": names joined for a message.
+std::string joinFileNames(const std::vector<std::string_view>& names);
+
+// "Could not write config.ini." (both names joined by "and" when both failed),
+// "Cannot read config.ini, so it was not replaced." for a file left as it was
+// because it could not be read; empty when the save succeeded.
 std::string saveFailureText(const SaveOutcome& outcome);
 
 // Writes steam_metadata.ini (keeping the Workshop item ID it already holds)
 // and then config.ini into `modFolder`. Each file is replaced whole or not at
-// all; a failure of the first does not stop the second.
+// all; a failure of the first does not stop the second. A file that is there
+// but cannot be read is not replaced.
 SaveOutcome saveModFiles(const std::filesystem::path& modFolder, const ModSettings& settings);
 
 }  // namespace rookvale

@@ -101,6 +101,14 @@ Decimal numberFromIniText(std::string_view text, Decimal low, Decimal high, Deci
     return clampFloat(Decimal::fromFloat(value).value_or(Decimal()), low, high);
 }
 
+std::string unreadableFilesText(const LoadedMod& loaded) {
+    const auto& files = loaded.unreadableFiles;
+    if (files.empty()) return {};
+    const bool one = files.size() == 1;
+    return "Cannot read " + joinFileNames(files) + ". Default values are shown in " + (one ? "its" : "their") +
+           " place, and saving will not replace " + (one ? "it." : "them.");
+}
+
 LoadedMod loadModSettings(const std::filesystem::path& modFolder) {
     const auto config = modFolder / std::string(kConfigIniName);
     const auto metadata = modFolder / std::string(kSteamMetadataName);
@@ -110,13 +118,19 @@ LoadedMod loadModSettings(const std::filesystem::path& modFolder) {
 
     LoadedMod loaded;
     ModSettings& s = loaded.settings;
+    for (const auto& file : {config, metadata})
+        if (settingsFileUnreadable(file))
+            loaded.unreadableFiles.push_back(file == config ? kConfigIniName : kSteamMetadataName);
 
-    loaded.descriptionEntries.push_back(descriptionEntryName(0));
-    for (int slot = 0; slot < 5; ++slot) {
+    // The list runs up to the last filled description, so that an empty one
+    // before it shows as an entry of its own and every text stays reachable.
+    int lastFilled = 0;
+    for (int slot = 0; slot < kMaxDescriptions; ++slot) {
         auto& description = s.descriptions[static_cast<std::size_t>(slot)];
         description = text(config, "info", "des_en_" + std::to_string(slot));
-        if (slot > 0 && !description.empty()) loaded.descriptionEntries.push_back(descriptionEntryName(slot));
+        if (!description.empty()) lastFilled = slot;
     }
+    for (int slot = 0; slot <= lastFilled; ++slot) loaded.descriptionEntries.push_back(descriptionEntryName(slot));
     s.descriptionCount = static_cast<int>(loaded.descriptionEntries.size());
     s.characterName = text(config, "info", "des_name_en");
 
@@ -140,11 +154,14 @@ LoadedMod loadModSettings(const std::filesystem::path& modFolder) {
     s.ability = integerFromIniText(platform::readIniValue(config, "stats", kAbilityKey.key, "0"), 0,
                                    static_cast<std::int32_t>(kAbilities.size()) - 1);
 
-    s.author = text(metadata, "credits", "author");
-    s.descriptionOptional = text(metadata, "credits", "description_optional");
-    s.title = text(metadata, "steamData", "title");
-    s.description = text(metadata, "steamData", "description");
-    s.changeNotes = text(metadata, "steamData", "changeNotes");
+    const auto metadataText = [&metadata](std::string_view section, std::string_view key) {
+        return platform::ansiToUtf8(readSteamMetadataText(metadata, section, key));
+    };
+    s.author = metadataText("credits", "author");
+    s.descriptionOptional = metadataText("credits", "description_optional");
+    s.title = metadataText("steamData", "title");
+    s.description = metadataText("steamData", "description");
+    s.changeNotes = metadataText("steamData", "changeNotes");
     return loaded;
 }
 

@@ -13,10 +13,19 @@ namespace rookvale {
 
 struct LoadedMod {
     ModSettings settings;  // descriptionCount == descriptionEntries.size()
-    // The description list as rebuilt: "Description1", then "Description2" to
-    // "Description5" for each of des_en_1 to des_en_4 that holds text.
+    // The description list as rebuilt: "Description1" up to the entry of the
+    // last of des_en_0 to des_en_4 that holds text, empty ones before it
+    // included (des_en_0 and des_en_2 give three entries).
     std::vector<std::string> descriptionEntries;
+    // The settings files that are there but could not be read, in reading
+    // order: their values are the defaults, and a save leaves them alone.
+    std::vector<std::string_view> unreadableFiles;
 };
+
+// What opening a mod says about its unreadable settings files: "Cannot read
+// config.ini. Default values are shown in its place, and saving will not
+// replace it." Empty when every file could be read.
+std::string unreadableFilesText(const LoadedMod& loaded);
 
 // Reads every value of the mod folder's two settings files (missing files,
 // sections or keys give the defaults) and forces each number into the range

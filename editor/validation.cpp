@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/assets.h"
+#include "platform/text.h"
 #include "storage/mod_folder.h"
 
 namespace rookvale {
@@ -23,6 +24,19 @@ void checkTexts(const TextsToCheck& texts, ValidationResult& result) {
 }
 
 }  // namespace
+
+std::string replacedCharactersMark(std::string_view utf8) {
+    const std::string lacking = platform::charactersAnsiLacks(utf8);
+    if (lacking.empty()) return {};
+    std::string mark(kReplacedCharactersMark);
+    for (std::size_t pos = 0; pos < lacking.size();) {
+        const std::size_t start = pos;
+        platform::decodeUtf8(lacking, pos);
+        if (start > 0) mark += ' ';
+        mark.append(lacking, start, pos - start);
+    }
+    return mark;
+}
 
 bool ValidationResult::hasErrors() const {
     for (const CheckResult& check : checks)

@@ -16,6 +16,12 @@ namespace rookvale {
 inline constexpr std::string_view kMissingImage = "Missing required image";
 inline constexpr std::string_view kSymbolRequired = "At least 1 symbol required";
 
+// The mark of a text box holding characters that Windows-1252 lacks, which
+// the files get as "?": 'These characters will be saved as "?": Д р а'.
+// Empty when every character has its byte.
+inline constexpr std::string_view kReplacedCharactersMark = "These characters will be saved as \"?\": ";
+std::string replacedCharactersMark(std::string_view utf8);
+
 struct CheckResult {
     std::string_view control;  // control that carries the mark, e.g. "textBox_image_dead"
     bool passed;

@@ -97,6 +97,19 @@ std::string utf8ToAnsi(std::string_view utf8) {
     return out;
 }
 
+std::string charactersAnsiLacks(std::string_view utf8) {
+    std::u32string seen;
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        const char32_t cp = decodeUtf8(utf8, pos).value_or(U'\uFFFD');
+        if (byteOfCodePoint(cp) || seen.find(cp) != std::u32string::npos) continue;
+        seen += cp;
+        appendUtf8(out, cp);
+    }
+    return out;
+}
+
 std::string ansiToUtf8(std::string_view ansi) {
     std::string out;
     out.reserve(ansi.size() + ansi.size() / 4);

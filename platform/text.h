@@ -12,6 +12,10 @@ namespace rookvale::platform {
 std::string utf8ToAnsi(std::string_view utf8);
 std::string ansiToUtf8(std::string_view ansi);
 
+// The characters of UTF-8 `text` that utf8ToAnsi turns into "?", each once,
+// in the order they first appear (UTF-8; a malformed sequence as U+FFFD).
+std::string charactersAnsiLacks(std::string_view utf8);
+
 // One code point of UTF-8 `text` from byte `pos` on (which must be inside
 // it); `pos` moves past it. Nothing for a malformed, overlong or surrogate
 // sequence, after which `pos` has moved past the bad bytes.

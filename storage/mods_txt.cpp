@@ -101,11 +101,27 @@ ModsTxtOutcome createInModsTxt(const std::filesystem::path& modsFolder, std::str
 }
 
 ModsTxtOutcome renameInModsTxt(const std::filesystem::path& modsFolder, std::string_view oldName,
-                               std::string_view newName, std::ostream& err) {
-    return rewrite(modsFolder, err, [oldName, newName](std::vector<std::string> lines) {
-        for (auto& line : lines)
-            if (line == oldName) line = newName;
+                               std::string_view newName, std::ostream& err,
+                               std::vector<std::size_t>* changedLines) {
+    std::vector<std::size_t> changed;
+    const ModsTxtOutcome outcome = rewrite(modsFolder, err, [&](std::vector<std::string> lines) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i] != oldName) continue;
+            lines[i] = newName;
+            changed.push_back(i);
+        }
         return lines;
+    });
+    if (changedLines) *changedLines = outcome == ModsTxtOutcome::Rewritten ? std::move(changed) : std::vector<std::size_t>{};
+    return outcome;
+}
+
+ModsTxtOutcome putBackInModsTxt(const std::filesystem::path& modsFolder, const std::vector<std::size_t>& lines,
+                                std::string_view oldName, std::string_view newName, std::ostream& err) {
+    return rewrite(modsFolder, err, [&](std::vector<std::string> list) {
+        for (const std::size_t i : lines)
+            if (i < list.size() && list[i] == newName) list[i] = oldName;
+        return list;
     });
 }
 

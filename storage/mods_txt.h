@@ -31,9 +31,16 @@ std::vector<std::string> splitModsTxtLines(std::string_view bytes);
 // Lists `name` as the last line unless a line equals it byte for byte.
 ModsTxtOutcome createInModsTxt(const std::filesystem::path& modsFolder, std::string_view name,
                                std::ostream& err);
-// Replaces every line equal to `oldName` by `newName`.
+// Replaces every line equal to `oldName` by `newName`. `changedLines`, when
+// given, receives the positions (from 0) of the lines replaced.
 ModsTxtOutcome renameInModsTxt(const std::filesystem::path& modsFolder, std::string_view oldName,
-                               std::string_view newName, std::ostream& err);
+                               std::string_view newName, std::ostream& err,
+                               std::vector<std::size_t>* changedLines = nullptr);
+// Undoes such a rename: the lines at `lines` that read `newName` get
+// `oldName` back; every other line stays, also one that read `newName`
+// before the rename.
+ModsTxtOutcome putBackInModsTxt(const std::filesystem::path& modsFolder, const std::vector<std::size_t>& lines,
+                                std::string_view oldName, std::string_view newName, std::ostream& err);
 // Drops every line equal to `name`.
 ModsTxtOutcome deleteInModsTxt(const std::filesystem::path& modsFolder, std::string_view name,
                                std::ostream& err);

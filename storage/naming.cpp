@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "storage/mods_txt.h"
+
 namespace rookvale {
 
 namespace fs = std::filesystem;
@@ -28,9 +30,26 @@ std::string keepNamingCharacters(std::string_view text) {
     return kept;
 }
 
+ModsTxtRegistry::ModsTxtRegistry(fs::path modsFolder, std::ostream& err)
+    : modsFolder_(std::move(modsFolder)), err_(err) {}
+
+void ModsTxtRegistry::rename(const std::string& oldName, const std::string& newName) {
+    oldName_ = oldName;
+    newName_ = newName;
+    renameInModsTxt(modsFolder_, oldName, newName, err_, &changedLines_);
+}
+
+void ModsTxtRegistry::undoRename() {
+    if (changedLines_.empty()) return;
+    putBackInModsTxt(modsFolder_, changedLines_, oldName_, newName_, err_);
+    changedLines_.clear();
+}
+
 RenameResult renameMod(const fs::path& modsFolder, std::string& modName, const std::string& newName,
-                       const RegistryRename& renameInRegistry) {
+                       ModRegistry& registry) {
     if (newName.empty()) return {RenameOutcome::Empty, kMarkNameEmpty};
+    // Its own folder is no other mod's name.
+    if (newName == modName) return {RenameOutcome::Unchanged, {}};
     // The name becomes a path: nothing but the naming characters may reach it.
     if (!isValidModName(newName)) return {RenameOutcome::BadSymbols, kMarkBadSymbols};
 
@@ -45,10 +64,10 @@ RenameResult renameMod(const fs::path& modsFolder, std::string& modName, const s
     // Only a mod folder of the mods folder is ever renamed.
     if (!isValidModName(modName)) return {RenameOutcome::Refused, kMarkCannotSave};
 
-    renameInRegistry(modName, newName);
+    registry.rename(modName, newName);
     fs::rename(modsFolder / modName, target, ec);
     if (ec) {
-        renameInRegistry(newName, modName);
+        registry.undoRename();
         return {RenameOutcome::Refused, kMarkCannotSave};
     }
     modName = newName;

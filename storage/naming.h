@@ -2,9 +2,10 @@
 // Mod names: the characters a name may hold, and giving a mod another name
 // (its folder and its line in mods.txt).
 #include <filesystem>
-#include <functional>
+#include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rookvale {
 
@@ -31,6 +32,7 @@ std::string keepNamingCharacters(std::string_view text);
 
 enum class RenameOutcome {
     Renamed,
+    Unchanged,     // the mod's own name: nothing to rename, no mark
     Empty,         // kMarkNameEmpty
     BadSymbols,    // kMarkBadSymbols
     FolderExists,  // kMarkNameExists
@@ -40,21 +42,45 @@ enum class RenameOutcome {
 
 struct RenameResult {
     RenameOutcome outcome;
-    std::string_view errorMark;  // empty when renamed
+    std::string_view errorMark;  // empty when renamed or unchanged
     bool renamed() const { return outcome == RenameOutcome::Renamed; }
+    bool refused() const { return !errorMark.empty(); }
 };
 
-// Rewrites the mods.txt lines of one name to another name.
-using RegistryRename = std::function<void(const std::string& oldName, const std::string& newName)>;
+// The list of mod names that a rename keeps in step with the folder.
+class ModRegistry {
+public:
+    virtual ~ModRegistry() = default;
+    // Gives every line of `oldName` the name `newName`.
+    virtual void rename(const std::string& oldName, const std::string& newName) = 0;
+    // Undoes the last rename: exactly the lines it changed get their old name
+    // back, lines that held the new name before keep it.
+    virtual void undoRename() = 0;
+};
+
+// mods.txt of a mods folder as that list; messages go to `err`.
+class ModsTxtRegistry final : public ModRegistry {
+public:
+    ModsTxtRegistry(std::filesystem::path modsFolder, std::ostream& err);
+    void rename(const std::string& oldName, const std::string& newName) override;
+    void undoRename() override;
+
+private:
+    std::filesystem::path modsFolder_;
+    std::ostream& err_;
+    std::string oldName_, newName_;
+    std::vector<std::size_t> changedLines_;
+};
 
 // Gives the mod `modName` of `modsFolder` the name `newName` (narrow text), as
 // leaving the mod name box with a changed text does: the registry line is
 // renamed first, then the folder, then `modName` becomes `newName`.
 //
-// A refused name changes nothing. When the file system refuses the folder
-// rename, the registry line is renamed back, so folder, mods.txt and
-// `modName` all stay on the old name (outcome Refused).
+// The mod's own name renames nothing (outcome Unchanged, no mark). A refused
+// name changes nothing. When the file system refuses the folder rename, the
+// registry rename is undone, so folder, mods.txt and `modName` all stay on
+// the old name (outcome Refused).
 RenameResult renameMod(const std::filesystem::path& modsFolder, std::string& modName, const std::string& newName,
-                       const RegistryRename& renameInRegistry);
+                       ModRegistry& registry);
 
 }  // namespace rookvale

@@ -32,12 +32,16 @@ protected:
 Dialogs::Answer DesktopDialogs::messageBox(QWidget* owner, const QString& text, const QString& caption,
                                            Buttons buttons, Icon icon) {
     const bool yesNo = buttons != Buttons::Ok;
+    const bool cancel = buttons == Buttons::YesNoCancel;
     MustAnswer mustAnswer;
-    QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::Question, caption, text,
-                    yesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, owner);
+    QMessageBox::StandardButtons shown = QMessageBox::Ok;
+    if (yesNo) shown = cancel ? (QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
+                              : (QMessageBox::Yes | QMessageBox::No);
+    QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::Question, caption, text, shown,
+                    owner);
     if (yesNo) {
         box.setDefaultButton(buttons == Buttons::YesNoDefaultNo ? QMessageBox::No : QMessageBox::Yes);
-        box.setEscapeButton(QMessageBox::No);
+        box.setEscapeButton(cancel ? QMessageBox::Cancel : QMessageBox::No);
     }
     if (buttons == Buttons::YesNoMustAnswer) box.installEventFilter(&mustAnswer);
     switch (box.exec()) {

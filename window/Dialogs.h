@@ -21,7 +21,9 @@ public:
     //   YesNoDefaultNo   Enter: No, Escape: No; for a Yes that cannot be undone.
     //   YesNoMustAnswer  Enter: Yes; Escape and the box's close button do
     //                    nothing, since either answer acts (No drops work).
-    enum class Buttons { Ok, YesNo, YesNoDefaultNo, YesNoMustAnswer };
+    //   YesNoCancel      Enter: Yes; Escape and the box's close button: Cancel,
+    //                    which takes back what asked (nothing happens).
+    enum class Buttons { Ok, YesNo, YesNoDefaultNo, YesNoMustAnswer, YesNoCancel };
     enum class Icon { Warning, Question };
     enum class Answer { Ok, Yes, No, Cancel };
 

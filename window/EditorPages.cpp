@@ -7,9 +7,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <limits>
 #include <vector>
 
 #include "window/MyForm.h"
@@ -39,7 +41,13 @@ W* named(W* widget, std::string_view name) {
 
 QLabel* label(std::string_view text, QWidget* parent) { return new QLabel(qs(text), parent); }
 
-QLineEdit* lineEdit(std::string_view name, QWidget* parent) { return named(new QLineEdit(parent), name); }
+// No box has a length limit of its own: a longer text would be cut, and a
+// save would write the cut text.
+QLineEdit* lineEdit(std::string_view name, QWidget* parent) {
+    auto* box = named(new QLineEdit(parent), name);
+    box->setMaxLength(std::numeric_limits<int>::max());
+    return box;
+}
 
 // A label left of its field.
 void labelBeside(QGridLayout* grid, std::string_view text, QWidget* field, int row, int column) {
@@ -355,6 +363,15 @@ void applyTooltips(MyForm& form) {
             widget->setToolTip(text);
         }
     }
+}
+
+QString multiLineText(const QPlainTextEdit* box) {
+    QString text = box->document()->toRawText();
+    for (QChar& c : text) {
+        // Paragraph and line separators (Enter, Shift+Enter) are the box's line breaks.
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = QLatin1Char('\n');
+    }
+    return text;
 }
 
 }  // namespace Project1::editorpages

@@ -254,6 +254,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Closing the window with a mod open asks "Save changes?" as "Back"
+    // does, with Cancel to stay; the launch window closes at once.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void InitializeComponent();        // frame: panels, tab control, bottom rows, status strip

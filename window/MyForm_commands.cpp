@@ -1,4 +1,5 @@
 // The mod commands: Create New Mod, Edit Mod, Back, Delete Mod.
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <optional>
@@ -65,6 +66,25 @@ void MyForm::checkEditId() { editId = rookvale::readWorkshopId(modFolder()).id; 
 void MyForm::button_back_Click() {
     WindowFrontEnd ui(*this);
     (void)rookvale::app::leaveEditor(ui);
+}
+
+void MyForm::closeEvent(QCloseEvent* event) {
+    if (!panel_configuration->isVisibleTo(this)) {
+        event->accept();
+        return;
+    }
+    // As a click on a button does, take the focus from the field being
+    // edited, so that its text counts (a description reaches its slot).
+    if (QWidget* focused = focusWidget()) focused->clearFocus();
+    const auto answer = dialogs().messageBox(this, QStringLiteral("Save changes?"), QStringLiteral("Warning"),
+                                             Dialogs::Buttons::YesNoCancel, Dialogs::Icon::Question);
+    // Cancel stays, and so does a save that could not write its files (it
+    // has told the user): every edit is still in the editor.
+    const bool leave = answer == Dialogs::Answer::No || (answer == Dialogs::Answer::Yes && saveIni());
+    if (leave)
+        event->accept();
+    else
+        event->ignore();
 }
 
 void MyForm::button_delete_mod_Click() {

@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <algorithm>
+#include <array>
 
 #include "window/MyForm.h"
 #include "editor/character_rules.h"
@@ -33,7 +35,7 @@ public:
         f_.comboBox_descriptions->addItem(QString::fromStdString(name));
     }
     void removeLastEntry() override { f_.comboBox_descriptions->removeItem(count() - 1); }
-    std::string boxText() const override { return f_.textBox_character_description->toPlainText().toStdString(); }
+    std::string boxText() const override { return editorpages::multiLineText(f_.textBox_character_description).toStdString(); }
     void setBoxText(const std::string& text) override {
         f_.textBox_character_description->setPlainText(QString::fromStdString(text));
     }
@@ -58,6 +60,35 @@ rookvale::TextsToCheck textsToCheck(MyForm& form) {
     for (int i = 0; i < rookvale::kMaxDescriptions; ++i) texts.descriptions[i] = form.descriptionSlot(i).toStdString();
     texts.descriptionCount = form.comboBox_descriptions->count();
     return texts;
+}
+
+// The boxes whose text goes into the settings files.
+std::array<QWidget*, 7> fileTextBoxes(const MyForm& f) {
+    return {f.textBox_character_name, f.textBox_character_description, f.textBox_steam_name,
+            f.textBox_steam_description, f.textBox_patch,    f.textBox_author,
+            f.textBox_description_optional};
+}
+
+// The mark of such a box when nothing is missing: the characters that the
+// files will get as "?". Empty for every other control.
+QString replacedCharactersMark(const MyForm& f, QWidget* control) {
+    const auto boxes = fileTextBoxes(f);
+    if (std::find(boxes.begin(), boxes.end(), control) == boxes.end()) return {};
+    QString text;
+    if (const auto* line = qobject_cast<const QLineEdit*>(control)) text = line->text();
+    if (const auto* multi = qobject_cast<const QPlainTextEdit*>(control)) text = editorpages::multiLineText(multi);
+    return qs(rookvale::replacedCharactersMark(text.toStdString()));
+}
+
+// As the text of a file's box changes: marks the characters it holds that
+// will be saved as "?", before anything is saved. A missing text's mark on
+// the box stays until the checks run again, unless the box holds such
+// characters now.
+void markReplacedCharacters(MyForm& f, QWidget* box) {
+    const QString mark = replacedCharactersMark(f, box);
+    const QString current = f.errorProvider->error(box);
+    if (mark.isEmpty() && !current.startsWith(qs(rookvale::kReplacedCharactersMark))) return;
+    f.errorProvider->SetError(box, mark);
 }
 
 }  // namespace
@@ -98,6 +129,11 @@ void MyForm::wireEditorPages() {
     // coupling.
     connect(numeric_hp, &DecimalSpinBox::valueChanged, this, [this] { numeric_hp_ValueChanged(); });
     connect(numeric_max_hp, &DecimalSpinBox::valueChanged, this, [this] { numericUpDown2_ValueChanged(); });
+    for (QWidget* box : fileTextBoxes(*this)) {
+        const auto mark = [this, box] { markReplacedCharacters(*this, box); };
+        if (auto* line = qobject_cast<QLineEdit*>(box)) connect(line, &QLineEdit::textChanged, this, mark);
+        if (auto* multi = qobject_cast<QPlainTextEdit*>(box)) connect(multi, &QPlainTextEdit::textChanged, this, mark);
+    }
 }
 
 bool MyForm::editorEventFilter(QObject* watched, QEvent* event) {
@@ -146,10 +182,12 @@ void coupleHpFields(MyForm& form) {
 void MyForm::numeric_hp_ValueChanged() { coupleHpFields(*this); }
 void MyForm::numericUpDown2_ValueChanged() { coupleHpFields(*this); }
 
+// A passed check's box keeps the mark of its replaced characters.
 bool MyForm::showCheckResults(const rookvale::ValidationResult& result) {
     for (const rookvale::CheckResult& check : result.checks) {
         QWidget* control = findChild<QWidget*>(qs(check.control));
-        if (control && errorProvider) errorProvider->SetError(control, check.passed ? QString() : qs(check.message));
+        if (control && errorProvider)
+            errorProvider->SetError(control, check.passed ? replacedCharactersMark(*this, control) : qs(check.message));
     }
     if (result.firstEmptyDescription) comboBox_descriptions->setCurrentIndex(*result.firstEmptyDescription);
     return result.hasErrors();

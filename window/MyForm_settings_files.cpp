@@ -8,6 +8,7 @@
 #include "config/loader.h"
 #include "editor/validation.h"
 #include "window/DecimalSpinBox.h"
+#include "window/EditorPages.h"
 #include "window/ErrorProvider.h"
 #include "window/MyForm.h"
 #include "window/WindowFrontEnd.h"
@@ -34,10 +35,10 @@ rookvale::ModSettings MyForm::collectSettings() const {
     s.weapon = comboBox_weapons->currentIndex();
     s.ability = comboBox_abilities->currentIndex();
     s.title = textBox_steam_name->text().toStdString();
-    s.description = textBox_steam_description->toPlainText().toStdString();
-    s.changeNotes = textBox_patch->toPlainText().toStdString();
+    s.description = editorpages::multiLineText(textBox_steam_description).toStdString();
+    s.changeNotes = editorpages::multiLineText(textBox_patch).toStdString();
     s.author = textBox_author->text().toStdString();
-    s.descriptionOptional = textBox_description_optional->toPlainText().toStdString();
+    s.descriptionOptional = editorpages::multiLineText(textBox_description_optional).toStdString();
     return s;
 }
 

@@ -78,6 +78,9 @@ public:
             QString mark;
             for (const auto& text : texts)
                 if (box->objectName() == fromNarrow(text.control)) mark = fromNarrow(text.mark);
+            // A text short enough loses only this mark, not another one of its box.
+            if (mark.isEmpty() && !form_.errorProvider->error(box).startsWith(fromNarrow(rookvale::kTooLongMark)))
+                continue;
             form_.errorProvider->SetError(box, mark);
         }
     }

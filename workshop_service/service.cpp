@@ -101,6 +101,7 @@ bool copyFile(const fs::path& from, const fs::path& to, Progress& progress, cons
     }
     bool ok = true;
     bool kernelCopy = true;
+    std::uint64_t written = 0;
     std::vector<char> buffer;
     while (true) {
         ssize_t n = -1;
@@ -129,12 +130,15 @@ bool copyFile(const fs::path& from, const fs::path& to, Progress& progress, cons
             break;
         }
         if (n == 0) break;
+        // Writing back starts now, while the copy goes on; the flush at the
+        // end then waits only for what is left.
+        ::sync_file_range(out, static_cast<off_t>(written), n, SYNC_FILE_RANGE_WRITE);
+        written += static_cast<std::uint64_t>(n);
         progress.done += static_cast<std::uint64_t>(n);
         report();
         if (pause.count() > 0) std::this_thread::sleep_for(pause);
     }
     ::close(in);
-    if (ok && ::fsync(out) != 0) ok = false;  // on disk before it is put in place
     if (::close(out) != 0) ok = false;
     return ok;
 }
@@ -184,9 +188,17 @@ EResult stageFiles(const std::optional<std::string>& content, const std::optiona
         report();
         if (!copyFile(*preview, staged / "preview", progress, report, pause)) return k_EResultFail;
     }
-    // The folders on disk too (each file was flushed as it was copied).
-    for (fs::recursive_directory_iterator it(staged, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_directory(ec) && !syncPath(it->path())) return k_EResultFail;
+    // Everything on disk before it is put in place: the files, then the
+    // folders that name them.
+    std::vector<fs::path> folders;
+    for (fs::recursive_directory_iterator it(staged, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_directory(ec))
+            folders.push_back(it->path());
+        else if (!syncPath(it->path()))
+            return k_EResultFail;
+    }
+    for (const auto& folder : folders)
+        if (!syncPath(folder)) return k_EResultFail;
     if (ec || !syncPath(staged)) return k_EResultFail;
     progress.stage = k_EItemUpdateStatusCommittingChanges;
     report();
@@ -589,9 +601,10 @@ private:
             }
             s.thread.join();
             EResult result = news.result;
+            std::string retired;
             if (result == k_EResultOK) {
                 try {
-                    if (!store_.commit(s.item, s.staged, s.newContent, s.newPreview, s.changes))
+                    if (!store_.commit(s.item, s.staged, s.newContent, s.newPreview, s.changes, retired))
                         result = k_EResultFileNotFound;  // deleted meanwhile
                 } catch (const std::exception& e) {
                     std::cerr << "rookvale-workshop: " << e.what() << '\n';
@@ -603,6 +616,8 @@ private:
             complete(s.connection, news.call,
                      {{"result", result}, {"item", s.item}, {"legal", options_.legalAgreement}});
             submissions_.erase(it);
+            sendDue();
+            store_.removeFiles(retired);  // after the answer is on its way
         }
     }
 

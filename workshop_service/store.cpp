@@ -252,7 +252,7 @@ std::vector<std::string> Store::changeNotes(std::uint64_t id) const {
 }
 
 bool Store::commit(std::uint64_t id, const fs::path& staged, bool newContent, bool newPreview,
-                   const ItemChanges& changes) {
+                   const ItemChanges& changes, std::string& retired) {
     const std::optional<Item> old = item(id);
     if (!old) return false;
     const fs::path items = folder_ / "items";
@@ -302,9 +302,13 @@ bool Store::commit(std::uint64_t id, const fs::path& staged, bool newContent, bo
         exec("ROLLBACK");
         throw;
     }
-    std::error_code ec;
-    if (!old->files.empty()) fs::remove_all(items / old->files, ec);
+    retired = old->files;
     return true;
+}
+
+void Store::removeFiles(const std::string& folder) {
+    std::error_code ec;
+    if (!folder.empty()) fs::remove_all(folder_ / "items" / folder, ec);
 }
 
 bool Store::deleteItem(std::uint64_t id) {
@@ -319,8 +323,7 @@ bool Store::deleteItem(std::uint64_t id) {
         exec("ROLLBACK");
         throw;
     }
-    std::error_code ec;
-    if (!old->files.empty()) fs::remove_all(folder_ / "items" / old->files, ec);
+    removeFiles(old->files);
     return true;
 }
 

@@ -71,9 +71,12 @@ public:
     // Puts the staged files in place and applies `changes`, as one step.
     // `staged` holds content/ (when `newContent`) and preview (when
     // `newPreview`); what the update did not bring is linked over from the
-    // folder in use. False when the item is gone meanwhile.
+    // folder in use. False when the item is gone meanwhile. `retired` gets
+    // the folder no longer in use, for removeFiles once the client has its
+    // answer (a leftover if the service dies first, removed at the next start).
     bool commit(std::uint64_t id, const fs::path& staged, bool newContent, bool newPreview,
-                const ItemChanges& changes);
+                const ItemChanges& changes, std::string& retired);
+    void removeFiles(const std::string& folder);
     bool deleteItem(std::uint64_t id);
 
     void addOverlayLink(const std::string& url);

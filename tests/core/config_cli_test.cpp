@@ -61,6 +61,31 @@ TEST_F(ConfigCli, ADescriptionSetBehindAnEmptyOneStaysThroughLaterSets) {
         << config();
 }
 
+TEST_F(ConfigCli, ALineBreakInATextNeverBecomesFileStructure) {
+    ASSERT_EQ(tool("set plume hp_max=5 hp=5 'author=Me\n[stats]\nhp_max=20\nhp=20\nweapon=14' "
+                   "'description=Two lines\n[credits]\nauthor=Evil'"),
+              0)
+        << err;
+    ASSERT_EQ(tool("show plume --json"), 0) << err;
+    for (const char* part : {"\"hp\":5", "\"hp_max\":5", "\"weapon\":0",
+                             "\"author\":\"Me\\n[stats]\\nhp_max=20\\nhp=20\\nweapon=14\"",
+                             "\"description\":\"Two lines\\n[credits]\\nauthor=Evil\""})
+        EXPECT_NE(out.find(part), std::string::npos) << part << "\n" << out;
+}
+
+TEST_F(ConfigCli, SetSaysWhichCharactersWillBeSavedAsQuestionMarks) {
+    ASSERT_EQ(tool("set plume 'des_name_en=\xD0\x94\xD1\x80\xD0\xB0\xD0\xBA\xD0\xBE\xD0\xBD' "
+                   "'des_en_1=Fire \xF0\x9F\x94\xA5 and Caf\xC3\xA9 \xE2\x82\xAC' author=Plain"),
+              0)
+        << err;
+    EXPECT_EQ(err,
+              "des_name_en: These characters will be saved as \"?\": \xD0\x94 \xD1\x80 \xD0\xB0 \xD0\xBA \xD0\xBE "
+              "\xD0\xBD\n"
+              "des_en_1: These characters will be saved as \"?\": \xF0\x9F\x94\xA5\n");
+    EXPECT_NE(config().find("\r\ndes_name_en=\"??????\"\r\n"), std::string::npos);
+    EXPECT_NE(config().find("\r\ndes_en_1=\"Fire ? and Caf\xE9 \x80\"\r\n"), std::string::npos);
+}
+
 TEST_F(ConfigCli, WrongKeysAndValuesAreUsageErrorsThatChangeNothing) {
     write(mods / "plume" / "config.ini", "[stats]\r\nhp=\"2\"\r\n");
     for (const char* args : {"set plume hp=3 bogus=1", "set plume hp=abc", "set plume mp_coins=1e3",
@@ -83,7 +108,7 @@ TEST_F(ConfigCli, ShowJsonGivesTheExactHeldValues) {
     write(mods / "plume" / "Dead.png", "x");
     ASSERT_EQ(tool("show plume --json"), 0) << err;
     for (const char* part : {"\"mod_name\":\"plume\"", "\"id\":\"0\"", "\"des_name_en\":\"Caf\xC3\xA9\"",
-                             "\"descriptions\":[\"first\",\"\"]", "\"hp\":3", "\"hp_max\":3", "\"weapon\":46",
+                             "\"descriptions\":[\"first\",\"\",\"third\"]", "\"hp\":3", "\"hp_max\":3", "\"weapon\":46",
                              "\"mp_coins\":0.555", "\"mp_range\":1.234568", "\"mp_reload\":0.3",
                              "\"idle.png\":true", "\"dead.png\":false"})
         EXPECT_NE(out.find(part), std::string::npos) << part << "\n" << out;
@@ -108,11 +133,29 @@ TEST_F(ConfigCli, SaveWritesBothFilesAndReportsAFailure) {
     // As when the mod is opened in the editor, mods.txt now lists it.
     EXPECT_EQ(read(mods / "mods.txt"), "other\r\nplume\r\n");
 
-    // config.ini cannot be replaced while a folder holds its name.
+    // A folder in config.ini's place can be neither read nor replaced.
     fs::remove(mods / "plume" / "config.ini");
     fs::create_directory(mods / "plume" / "config.ini");
     EXPECT_EQ(tool("save plume"), 1);
-    EXPECT_EQ(err, "Could not write config.ini.\n");
+    EXPECT_EQ(err, "Cannot read config.ini. Default values are shown in its place, and saving will not replace it.\n");
+}
+
+TEST_F(ConfigCli, ASettingsFileThatCannotBeReadIsNeverReplaced) {
+    const std::string held = "[stats]\r\nhp=\"9\"\r\nhp_max=\"9\"\r\n";
+    write(mods / "plume" / "config.ini", held);
+    fs::permissions(mods / "plume" / "config.ini", fs::perms::none);
+    for (const char* command : {"save plume", "set plume author=Me", "show plume", "check plume"}) {
+        // As an ordinary user, whom the file's permissions stop.
+        EXPECT_EQ(asOrdinaryUser(root, [&] { return tool(command); }), 1) << command;
+        err = read(root / "err.txt");  // written by the ordinary user's run
+        out = read(root / "out.txt");
+        EXPECT_EQ(err, "Cannot read config.ini. Default values are shown in its place, and saving will not "
+                       "replace it.\n") << command;
+        EXPECT_EQ(out, "") << command;
+        fs::permissions(mods / "plume" / "config.ini", fs::perms::owner_read);
+        EXPECT_EQ(config(), held) << command;
+        fs::permissions(mods / "plume" / "config.ini", fs::perms::none);
+    }
 }
 
 TEST_F(ConfigCli, ImportCopiesUnderTheAssetsName) {

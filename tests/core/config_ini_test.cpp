@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "config/ini_files.h"
 #include "config/loader.h"
@@ -45,6 +46,15 @@ ModSettings captainPlume() {
     s.description = "A new playable bird.";
     s.changeNotes = "";
     return s;
+}
+
+// The five texts of steam_metadata.ini.
+void expectSameSteamMetadataTexts(const ModSettings& got, const ModSettings& want) {
+    EXPECT_EQ(got.title, want.title);
+    EXPECT_EQ(got.description, want.description);
+    EXPECT_EQ(got.changeNotes, want.changeNotes);
+    EXPECT_EQ(got.author, want.author);
+    EXPECT_EQ(got.descriptionOptional, want.descriptionOptional);
 }
 
 const std::string kPlumeMetadata = crlf({
@@ -115,11 +125,7 @@ TEST_F(ConfigFiles, WorkedExampleIsWrittenByteForByteAndLoadsBack) {
         EXPECT_EQ(s.numbers[i], plume.numbers[i]) << kNumericFields[i].key << " " << s.numbers[i].toString();
     EXPECT_EQ(s.weapon, 2);
     EXPECT_EQ(s.ability, 7);
-    EXPECT_EQ(s.title, plume.title);
-    EXPECT_EQ(s.description, plume.description);
-    EXPECT_EQ(s.changeNotes, plume.changeNotes);
-    EXPECT_EQ(s.author, plume.author);
-    EXPECT_EQ(s.descriptionOptional, plume.descriptionOptional);
+    expectSameSteamMetadataTexts(s, plume);
 
     // A second save of what was loaded changes nothing.
     EXPECT_TRUE(saveModFiles(root, s).ok());
@@ -129,7 +135,7 @@ TEST_F(ConfigFiles, WorkedExampleIsWrittenByteForByteAndLoadsBack) {
 
 TEST_F(ConfigFiles, DescriptionsBehindAnEmptyOneSurviveOpeningAndSaving) {
     // Three entries with the second one empty: saved as des_en_0 and des_en_2,
-    // which load as two entries with the third text in slot 3.
+    // which load as the same three entries.
     ModSettings s;
     s.descriptions = {"one", "", "three", "", ""};
     s.descriptionCount = 3;
@@ -138,7 +144,7 @@ TEST_F(ConfigFiles, DescriptionsBehindAnEmptyOneSurviveOpeningAndSaving) {
 
     for (int round = 0; round < 2; ++round) {
         const LoadedMod loaded = loadModSettings(root);
-        EXPECT_EQ(loaded.settings.descriptionCount, 2);
+        EXPECT_EQ(loaded.settings.descriptionCount, 3);
         ASSERT_TRUE(saveModFiles(root, loaded.settings).ok());
         EXPECT_EQ(read(root / "config.ini"), first) << "round " << round;
     }
@@ -187,15 +193,73 @@ TEST(ConfigLines, ConditionalLinesFollowTheirConditions) {
     EXPECT_NE(configIniBytes(s).find("information\r\n\r\n; Created by Me\r\n\r\n[info]"), std::string::npos);
 }
 
-TEST(ConfigTexts, WrittenAsHeldInWindows1252WithLineBreaksAsCrLf) {
+TEST(ConfigTexts, WrittenAsHeldInWindows1252) {
     ModSettings s;
     s.title = "Say \"hi\"";
-    s.description = "Line one\nLine two\r\nLine three";
+    s.description = "C:\\new\\x \\\" ; end";  // no line break: written as it is
     s.characterName = "Caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD";  // "Café € 中" in UTF-8
     const std::string metadata = steamMetadataBytes(0, s);
     EXPECT_NE(metadata.find("\r\ntitle=\"Say \"hi\"\";\r\n"), std::string::npos);
-    EXPECT_NE(metadata.find("description=\"Line one\r\nLine two\r\r\nLine three\";\r\n"), std::string::npos);
+    EXPECT_NE(metadata.find("\r\ndescription=\"C:\\new\\x \\\" ; end\";\r\n"), std::string::npos);
     EXPECT_NE(configIniBytes(s).find("des_name_en=\"Caf\xE9 \x80 ?\"\r\n"), std::string::npos);
+}
+
+// The sections and keys of a file, in order, as the private-profile reader
+// finds them: lines split at CR or LF, comments and empty lines skipped.
+std::vector<std::string> sectionsAndKeys(const std::string& bytes) {
+    std::vector<std::string> found;
+    std::string line;
+    for (const char c : bytes + "\n") {
+        if (c != '\r' && c != '\n') {
+            line += c;
+            continue;
+        }
+        if (!line.empty() && line.front() != ';') found.push_back(line.front() == '[' ? line : line.substr(0, line.find('=')));
+        line.clear();
+    }
+    return found;
+}
+
+TEST_F(ConfigFiles, NoTextCreatesASectionOrAKey) {
+    const std::string attack = "[stats]\nhp_max=20\r\nhp=20\rweapon=14\r\n[credits]\nauthor=Evil";
+    ModSettings s = captainPlume();
+    s.characterName = "Me\n" + attack;
+    s.descriptions[0] = "First line\n" + attack;
+    s.descriptions[1] = "Second\r\npage";
+    s.author = "Me\n" + attack;
+    s.descriptionOptional = "Notes\n" + attack;
+    s.title = "Title\n" + attack;
+    s.description = "A C:\\path\\n\n\n" + attack + "\r\n";
+    s.changeNotes = "\r\n";
+    ASSERT_TRUE(saveModFiles(root, s).ok());
+    EXPECT_EQ(sectionsAndKeys(read(root / "config.ini")), sectionsAndKeys(kPlumeConfig));
+    EXPECT_EQ(sectionsAndKeys(read(root / "steam_metadata.ini")), sectionsAndKeys(kPlumeMetadata));
+
+    // config.ini, read by the game: line breaks become blanks in one-line
+    // texts and the game's line break "#" in descriptions. steam_metadata.ini
+    // gives every text back whole.
+    const ModSettings l = loadModSettings(root).settings;
+    EXPECT_EQ(l.characterName, "Me [stats] hp_max=20 hp=20 weapon=14 [credits] author=Evil");
+    EXPECT_EQ(l.descriptions[0], "First line#[stats]#hp_max=20#hp=20#weapon=14#[credits]#author=Evil");
+    EXPECT_EQ(l.descriptions[1], "Second#page");
+    EXPECT_EQ(l.number(Numeric::Hp), Decimal::fromInt(4));
+    EXPECT_EQ(l.number(Numeric::MaxHp), Decimal::fromInt(6));
+    EXPECT_EQ(l.weapon, 2);
+    expectSameSteamMetadataTexts(l, s);
+    EXPECT_NE(read(root / "config.ini").find("\r\n; Notes\r\n; [stats]\r\n; hp_max=20\r\n; hp=20\r\n"),
+              std::string::npos);
+}
+
+TEST_F(ConfigFiles, OldMetadataTextsReadAsTheyAlwaysDid) {
+    // Written before texts with line breaks were escaped: backslashes are
+    // plain characters, and a value holding a line break gives its first line.
+    write(root / "steam_metadata.ini",
+          "[steamData]\r\ntitle=\"C:\\new\\\\x\";\r\ndescription=\"first\r\nsecond\";\r\n"
+          "[credits]\r\nauthor=\\ \"Me\";\r\n");
+    const ModSettings l = loadModSettings(root).settings;
+    EXPECT_EQ(l.title, "C:\\new\\\\x");
+    EXPECT_EQ(l.description, "first");
+    EXPECT_EQ(l.author, "Me");
 }
 
 TEST_F(ConfigFiles, WorkshopIdIsKeptAcrossSaves) {
@@ -254,9 +318,10 @@ TEST_F(ConfigFiles, AFailedSaveLeavesTheOldFilesIntactAndNamesThem) {
 }
 
 TEST_F(ConfigFiles, AFailedConfigDoesNotStopTheMetadata) {
-    // config.ini cannot be replaced: a folder stands in its place.
-    fs::create_directory(root / "config.ini");
-    const SaveOutcome outcome = saveModFiles(root, captainPlume());
+    // config.ini cannot be written in full: the disk fills up after the
+    // shorter steam_metadata.ini.
+    SaveOutcome outcome;
+    withFileSizeLimit(600, [&] { outcome = saveModFiles(root, captainPlume()); });
     EXPECT_TRUE(outcome.steamMetadataWritten);
     EXPECT_FALSE(outcome.configWritten);
     EXPECT_EQ(saveFailureText(outcome), "Could not write config.ini.");
@@ -268,6 +333,59 @@ TEST_F(ConfigFiles, AMissingModFolderFailsBothFiles) {
     EXPECT_EQ(outcome.failedFiles().size(), 2u);
     EXPECT_EQ(saveFailureText(saveModFiles(root, captainPlume())), "");
     EXPECT_FALSE(fs::exists(root / "gone"));
+}
+
+// A settings file that is there but cannot be read: opening says so and
+// shows the defaults, and a save leaves the file alone instead of writing
+// the defaults over the user's values.
+TEST_F(ConfigFiles, AFileThatCannotBeReadIsReportedAndNeverReplaced) {
+    const std::string held = "[stats]\r\nhp_max=\"9\"\r\n[steamID]\r\nid=\"77\";\r\n";
+    struct Case { const char* what; std::string_view file; int kind; };
+    enum { kNoPermission, kPipe, kFolder };
+    const Case cases[] = {
+        {"config.ini without permission", kConfigIniName, kNoPermission},
+        {"steam_metadata.ini without permission", kSteamMetadataName, kNoPermission},
+        {"a pipe named config.ini", kConfigIniName, kPipe},
+        {"a folder named steam_metadata.ini", kSteamMetadataName, kFolder},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(root);
+        fs::create_directories(root);
+        const fs::path file = root / std::string(c.file);
+        if (c.kind == kNoPermission) {
+            write(file, held);
+            fs::permissions(file, fs::perms::none);
+        } else if (c.kind == kPipe) {
+            ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+        } else {
+            fs::create_directory(file);
+        }
+        // Run as an ordinary user, whom a file's permissions stop; each
+        // wrong step answers with its own bit.
+        const int wrong = testing::asOrdinaryUser(root, [&] {
+            const LoadedMod loaded = loadModSettings(root);
+            ModSettings edited = loaded.settings;
+            edited.characterName = "Edited";
+            const SaveOutcome outcome = saveModFiles(root, edited);
+            const bool isConfig = c.file == kConfigIniName;
+            return (loaded.unreadableFiles == std::vector<std::string_view>{c.file} ? 0 : 1) |
+                   (loaded.settings.number(Numeric::MaxHp) == Decimal::fromInt(3) ? 0 : 2) |
+                   (!outcome.ok() && (isConfig ? outcome.configUnreadable : outcome.steamMetadataUnreadable) ? 0 : 4) |
+                   (saveFailureText(outcome) == "Cannot read " + std::string(c.file) + ", so it was not replaced." ? 0 : 8) |
+                   // The other file is written as usual.
+                   ((isConfig ? outcome.steamMetadataWritten : outcome.configWritten) ? 0 : 16);
+        });
+        EXPECT_EQ(wrong, 0) << c.what;
+        std::error_code ec;
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, ec);
+        if (c.kind == kNoPermission) EXPECT_EQ(read(file), held) << c.what;
+        if (c.kind == kPipe) EXPECT_TRUE(fs::is_fifo(file)) << c.what;
+        if (c.kind == kFolder) EXPECT_TRUE(fs::is_directory(file)) << c.what;
+        if (c.kind == kNoPermission) EXPECT_EQ(unreadableFilesText(loadModSettings(root)), "") << c.what;
+    }
+    EXPECT_EQ(unreadableFilesText(LoadedMod{{}, {}, {kSteamMetadataName, kConfigIniName}}),
+              "Cannot read steam_metadata.ini and config.ini. Default values are shown in their place, and saving "
+              "will not replace them.");
 }
 
 }  // namespace

@@ -90,11 +90,22 @@ TEST_F(ConfigLoader, PositionsAreForcedIntoTheLists) {
     }
 }
 
-TEST_F(ConfigLoader, TheDescriptionListGetsAnEntryPerFilledDescription) {
-    const auto gap = loadConfig("[info]\r\ndes_en_0=\"first\"\r\ndes_en_2=\"third\"\r\n");
-    EXPECT_EQ(gap.descriptionEntries, (std::vector<std::string>{"Description1", "Description3"}));
-    EXPECT_EQ(gap.settings.descriptionCount, 2);
-    EXPECT_EQ(gap.settings.descriptions, (std::array<std::string, 5>{"first", "", "third", "", ""}));
+TEST_F(ConfigLoader, TheDescriptionListRunsUpToTheLastFilledDescription) {
+    struct Case { const char* info; int entries; std::array<std::string, 5> texts; };
+    const Case cases[] = {
+        {"des_en_0=\"first\"\r\ndes_en_2=\"third\"\r\n", 3, {"first", "", "third", "", ""}},
+        {"des_en_4=\"fifth\"\r\n", 5, {"", "", "", "", "fifth"}},
+        {"des_en_0=\"first\"\r\ndes_en_1=\"\"\r\n", 1, {"first", "", "", "", ""}},  // empty ones last: none
+        {"", 1, {"", "", "", "", ""}},
+    };
+    for (const auto& c : cases) {
+        const auto loaded = loadConfig(std::string("[info]\r\n") + c.info);
+        EXPECT_EQ(loaded.settings.descriptionCount, c.entries) << c.info;
+        ASSERT_EQ(loaded.descriptionEntries.size(), static_cast<std::size_t>(c.entries)) << c.info;
+        for (int i = 0; i < c.entries; ++i)
+            EXPECT_EQ(loaded.descriptionEntries[i], "Description" + std::to_string(i + 1)) << c.info;
+        EXPECT_EQ(loaded.settings.descriptions, c.texts) << c.info;
+    }
 
     const auto full = loadConfig("[info]\r\ndes_en_0=\"a\"\r\ndes_en_1=\"b\"\r\ndes_en_2=\"c\"\r\n"
                                  "des_en_3=\"d\"\r\ndes_en_4=\"e\"\r\n");

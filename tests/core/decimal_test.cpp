@@ -25,6 +25,22 @@ TEST(Decimal, ParsesExactlyWhatWasTyped) {
         EXPECT_FALSE(Decimal::parse(bad).has_value()) << bad;
 }
 
+TEST(Decimal, ManyDigitsAreRoundedOnceHalfToEven) {
+    // Rounding in two steps would carry the first rounding into the second.
+    struct Case { const char* text; const char* held; };
+    const Case cases[] = {
+        {"2.00000000000000003451", "2.00000000000000003"},   // 21 digits: ...3|451 goes down
+        {"2.000000000000000034999", "2.00000000000000003"},  // 22 digits
+        {"2.0000000000000000350", "2.00000000000000004"},    // an exact half goes to the even 4
+        {"2.0000000000000000250", "2.00000000000000002"},    // ... and to the even 2
+        {"2.00000000000000002500000000000000000000001", "2.00000000000000003"},  // beyond 36 digits, above half
+        {"-2.00000000000000003451", "-2.00000000000000003"},
+        {"0.9999999999999999995", "1"},                      // the carry reaches a new digit
+    };
+    for (const auto& c : cases) EXPECT_EQ(dec(c.text).toString(), c.held) << c.text;
+    EXPECT_EQ((dec("1.00000000000000000") + dec("0.0000000000000000345")).toString(), "1.00000000000000003");
+}
+
 TEST(Decimal, StepsLandExactly) {
     Decimal v = dec("1.00");
     const Decimal cent = dec("0.01");

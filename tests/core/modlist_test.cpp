@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/modlist.h"
+#include "config/ini_files.h"
 #include "tests/core/commands_fixture.h"
 
 namespace rookvale::testing {
@@ -70,17 +71,44 @@ TEST_F(ModListScanTest, EarlierRowsTakePartInTheDuplicateTest) {
     EXPECT_EQ(rows[1].error, "Duplicate Steam Item ID detected in metadata");
 }
 
-TEST_F(ModListScanTest, IdTextThatIsNoNumberMakesALocalRowKeepingTheText) {
+TEST_F(ModListScanTest, IdCellKeepsTheTextAsRead) {
     addMod("hand_edited", "id=\"12abc\";");
-    addMod("other", "id=\"12abc\";");                 // matches no row: not a duplicate
     addMod("huge", "id=\"99999999999999999999\";");
     addMod("zeros", "id=\" 000 \";");
     const auto rows = scanModsFolder(root);
-    ASSERT_EQ(rows.size(), 4u);
+    ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(row(rows, "hand_edited"), (ModRow{"hand_edited", "No", "Yes", "", "12abc"}));
-    EXPECT_EQ(row(rows, "other"), (ModRow{"other", "No", "Yes", "", "12abc"}));
     EXPECT_EQ(row(rows, "huge"), (ModRow{"huge", "No", "Yes", "", "99999999999999999999"}));
     EXPECT_EQ(row(rows, "zeros"), (ModRow{"zeros", "No", "Yes", "", " 000 "}));  // as read
+}
+
+// The list, opening a mod and saving it read the ID alike: whatever the
+// file holds, a save leaves the list's verdict on the mod as it was.
+TEST_F(ModListScanTest, ASaveNeverChangesTheListsVerdict) {
+    const char* texts[] = {"12abc", "12", " +12 ", "0012", "abc", "-5", "-0", "", "18446744073709551615",
+                           "9223372036854775808", "99999999999999999999", "12 34", "1.5"};
+    // "On Steam", "Local copy", "Error" and the ID the row stands for, of both mods.
+    const auto verdicts = [this] {
+        std::string out;
+        const auto rows = scanModsFolder(root);
+        for (const std::string name : {"keeper", "mine"}) {
+            const ModRow& r = row(rows, name);
+            // A cell that holds no ID stands for no Workshop item, as 0 does.
+            out += name + ": " + r.onSteam + "|" + r.localCopy + "|" + r.error + "|" +
+                   std::to_string(readIdCell(r.id).value_or(0)) + "\n";
+        }
+        return out;
+    };
+    for (const char* text : texts) {
+        fs::remove_all(root);
+        addMod("keeper", "id=\"12\";");
+        addMod("mine", std::string("id=\"") + text + "\";");
+        const auto before = verdicts();
+        ASSERT_EQ(saveModFiles(root / "mine", ModSettings{}).ok(), true) << text;
+        EXPECT_EQ(verdicts(), before) << text;
+        // The editor holds the same ID the list reads.
+        EXPECT_EQ(readWorkshopId(root / "mine").id, readIdCell(text).value_or(0)) << text;
+    }
 }
 
 TEST_F(ModListScanTest, MissingOrEmptyFolderGivesNoRows) {
@@ -103,14 +131,15 @@ TEST(ModNameRule, WholeNameOfLettersDigitsAndUnderscores) {
         EXPECT_FALSE(isValidModName(bad)) << bad;
 }
 
-TEST(IdCell, ReadsAsSigned64BitDecimal) {
-    EXPECT_EQ(readIdCell("0"), 0);
-    EXPECT_EQ(readIdCell(" \t42\r\n"), 42);
-    EXPECT_EQ(readIdCell("+7"), 7);
-    EXPECT_EQ(readIdCell("-7"), -7);
-    EXPECT_EQ(readIdCell("0007"), 7);
-    EXPECT_EQ(readIdCell("9223372036854775807"), INT64_MAX);
-    for (const char* bad : {"", "  ", "+", "-", "+-1", "1 2", "12abc", "0x10", "9223372036854775808", "1.0"})
+TEST(IdCell, ReadsAsTheWorkshopItemId) {
+    struct Case { const char* cell; std::uint64_t id; };
+    const Case cases[] = {
+        {"0", 0}, {" \t42\r\n", 42}, {"+7", 7}, {"0007", 7}, {"-0", 0},
+        {"12abc", 12}, {"1 2", 1}, {"1.0", 1}, {"0x10", 0},  // digits up to the first other character
+        {"9223372036854775808", 9223372036854775808ULL}, {"18446744073709551615", UINT64_MAX},
+    };
+    for (const auto& c : cases) EXPECT_EQ(readIdCell(c.cell), c.id) << c.cell;
+    for (const char* bad : {"", "  ", "+", "-", "+-1", "-7", "abc", "18446744073709551616"})
         EXPECT_FALSE(readIdCell(bad).has_value()) << bad;
 }
 

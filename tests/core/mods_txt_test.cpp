@@ -78,6 +78,16 @@ TEST_F(ModsTxt, OperationsRewriteTheListByteForByte) {
     }
 }
 
+TEST_F(ModsTxt, PuttingBackARenameRestoresOnlyTheLinesItChanged) {
+    write(root / "mods.txt", "A\r\nB\r\nkeep\r\nA\r\n");
+    std::vector<std::size_t> changed;
+    ASSERT_EQ(renameInModsTxt(root, "A", "B", err, &changed), ModsTxtOutcome::Rewritten);
+    EXPECT_EQ(changed, (std::vector<std::size_t>{0, 3}));
+    EXPECT_EQ(read(root / "mods.txt"), "B\r\nB\r\nkeep\r\nB\r\n");
+    EXPECT_EQ(putBackInModsTxt(root, changed, "A", "B", err), ModsTxtOutcome::Rewritten);
+    EXPECT_EQ(read(root / "mods.txt"), "A\r\nB\r\nkeep\r\nA\r\n");
+}
+
 TEST_F(ModsTxt, TheMessageGoesToStandardErrorByDefault) {
     ::testing::internal::CaptureStderr();
     createInModsTxt(root, "alpha", std::cerr);

@@ -1,6 +1,6 @@
 #include "storage/naming.h"
 
-#include <algorithm>
+#include <sstream>
 #include <vector>
 
 #include "tests/core/commands_fixture.h"
@@ -31,20 +31,17 @@ protected:
         write(mods / "temp_1700000000000" / "config.ini", "cfg");
         write(mods / "Other" / "config.ini", "other");
         write(mods / "notes", "a file");
-        registry = {"Other", "temp_1700000000000"};
+        write(mods / "mods.txt", kList);
     }
 
-    // mods.txt as a list of lines; every line of the old name gets the new one.
-    RegistryRename registryRename() {
-        return [this](const std::string& from, const std::string& to) {
-            ++registryCalls;
-            std::replace(registry.begin(), registry.end(), from, to);
-        };
+    RenameResult rename(std::string& modName, const std::string& newName) {
+        ModsTxtRegistry registry(mods, err);
+        return renameMod(mods, modName, newName, registry);
     }
 
+    static constexpr const char* kList = "Other\r\ntemp_1700000000000\r\n";
     fs::path mods;
-    std::vector<std::string> registry;
-    int registryCalls = 0;
+    std::ostringstream err;
 };
 
 TEST_F(RenameTest, CasesOfLeavingTheNameBox) {
@@ -53,21 +50,22 @@ TEST_F(RenameTest, CasesOfLeavingTheNameBox) {
         RenameOutcome outcome;
         std::string_view mark;
     };
-    const Case refused[] = {
+    const Case unrenamed[] = {
         {"", RenameOutcome::Empty, "At least 1 symbol required"},
         {"Other", RenameOutcome::FolderExists, "Such mod name already exists!"},
-        {"temp_1700000000000", RenameOutcome::FolderExists, "Such mod name already exists!"},  // its own folder
+        {"temp_1700000000000", RenameOutcome::Unchanged, ""},  // its own name typed back: no mark
         {"notes", RenameOutcome::NotAFolder, "Cannot save, choose another name!"},
         {"my mod", RenameOutcome::BadSymbols, "Only a-z, A-Z, 0-9 and _ symbols allowed"},
         {"../escape", RenameOutcome::BadSymbols, "Only a-z, A-Z, 0-9 and _ symbols allowed"},
     };
-    for (const auto& c : refused) {
+    for (const auto& c : unrenamed) {
         std::string modName = "temp_1700000000000";
-        const auto result = renameMod(mods, modName, c.newName, registryRename());
+        const auto result = rename(modName, c.newName);
         EXPECT_EQ(result.outcome, c.outcome) << c.newName;
         EXPECT_EQ(result.errorMark, c.mark) << c.newName;
+        EXPECT_EQ(result.refused(), !c.mark.empty()) << c.newName;
         EXPECT_EQ(modName, "temp_1700000000000") << c.newName;
-        EXPECT_EQ(registryCalls, 0) << c.newName;
+        EXPECT_EQ(read(mods / "mods.txt"), kList) << c.newName;
         EXPECT_EQ(read(mods / "temp_1700000000000" / "config.ini"), "cfg");
     }
     EXPECT_EQ(read(mods / "notes"), "a file");
@@ -75,26 +73,27 @@ TEST_F(RenameTest, CasesOfLeavingTheNameBox) {
 
 TEST_F(RenameTest, RenamesRegistryLineFolderAndModName) {
     std::string modName = "temp_1700000000000";
-    const auto result = renameMod(mods, modName, "Plume", registryRename());
+    const auto result = rename(modName, "Plume");
     EXPECT_TRUE(result.renamed());
     EXPECT_TRUE(result.errorMark.empty());
     EXPECT_EQ(modName, "Plume");
     EXPECT_EQ(read(mods / "Plume" / "config.ini"), "cfg");
     EXPECT_FALSE(fs::exists(mods / "temp_1700000000000"));
-    EXPECT_EQ(registry, (std::vector<std::string>{"Other", "Plume"}));
+    EXPECT_EQ(read(mods / "mods.txt"), "Other\r\nPlume\r\n");
 }
 
-TEST_F(RenameTest, RefusedFolderRenameStaysConsistentOnTheOldName) {
+TEST_F(RenameTest, RefusedFolderRenamePutsBackExactlyTheLinesItChanged) {
     // A mod whose folder is gone (opened from a Workshop-only row): the file
-    // system refuses the rename after mods.txt was rewritten.
-    fs::remove_all(mods / "temp_1700000000000");
-    registry = {"Other", "Ghost"};
+    // system refuses the rename after mods.txt was rewritten. A line of the
+    // new name that was there before keeps it.
+    const std::string list = "Ghost\r\nPlume\r\nkeep\r\nGhost\r\n";
+    write(mods / "mods.txt", list);
     std::string modName = "Ghost";
-    const auto result = renameMod(mods, modName, "Plume", registryRename());
+    const auto result = rename(modName, "Plume");
     EXPECT_EQ(result.outcome, RenameOutcome::Refused);
     EXPECT_EQ(result.errorMark, "Cannot save, choose another name!");
     EXPECT_EQ(modName, "Ghost");
-    EXPECT_EQ(registry, (std::vector<std::string>{"Other", "Ghost"}));
+    EXPECT_EQ(read(mods / "mods.txt"), list);
     EXPECT_FALSE(fs::exists(mods / "Plume"));
 }
 

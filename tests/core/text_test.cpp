@@ -32,5 +32,16 @@ TEST(Windows1252, MissingCharacterAndBrokenUtf8BecomeQuestionMarks) {
     EXPECT_EQ(utf8ToAnsi("\xFF" "ok"), "?ok");
 }
 
+TEST(Windows1252, TheCharactersItLacksAreNamedOnceEach) {
+    struct Case { const char* utf8; const char* lacking; };
+    const Case cases[] = {
+        {"Caf\u00E9 \u20AC \u00A0 ok", ""},
+        {"\u0414\u0440\u0430\u043A\u043E\u043D", "\u0414\u0440\u0430\u043A\u043E\u043D"},  // "Дракон"
+        {"a\U0001F600b\U0001F600\u03A9", "\U0001F600\u03A9"},
+        {"x\xC3", "\uFFFD"},  // a broken sequence becomes "?" too
+    };
+    for (const auto& c : cases) EXPECT_EQ(charactersAnsiLacks(c.utf8), c.lacking) << c.utf8;
+}
+
 }  // namespace
 }  // namespace rookvale::platform

@@ -95,6 +95,16 @@ TEST_F(UseCasesTest, OpenShowsTheModThenListsIt) {
                                "showSettings", "showWorkshopId 1700000000000", "showChecks failed"}));
 }
 
+TEST_F(UseCasesTest, OpenSaysWhenASettingsFileCannotBeRead) {
+    namedMod("Plume");
+    fs::remove(mods / "Plume" / "config.ini");
+    fs::create_directories(mods / "Plume" / "config.ini");  // there, but no file to read
+    const app::OpenOutcome opened = app::openMod(mods, "Plume", ui);
+    EXPECT_EQ(opened.loaded.unreadableFiles, std::vector<std::string_view>{"config.ini"});
+    EXPECT_EQ(ui.steps.back(), "report Warning | Cannot read config.ini. Default values are shown in its place, and "
+                               "saving will not replace it.");
+}
+
 TEST_F(UseCasesTest, DeleteAsksFirstAndReportsLast) {
     struct Case {
         const char* name;
@@ -230,7 +240,8 @@ TEST_F(UseCasesTest, SaveReportsTheFileThatKeptItsOldContent) {
     const SaveOutcome saved = app::saveMod(mods / "Plume", ModSettings{}, ui);
     EXPECT_FALSE(saved.ok());
     EXPECT_TRUE(saved.steamMetadataWritten);
-    EXPECT_EQ(ui.steps, (Steps{"report Save Status | Could not write config.ini. Your changes are still in the editor."}));
+    EXPECT_EQ(ui.steps, (Steps{"report Save Status | Cannot read config.ini, so it was not replaced. Your changes "
+                               "are still in the editor."}));
 }
 
 }  // namespace

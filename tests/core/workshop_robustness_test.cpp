@@ -195,6 +195,27 @@ TEST_F(WorkshopRobustness, AStaleSocketIsReplacedAndACleanStopRemovesIt) {
     EXPECT_FALSE(fs::exists(service().socketPath()));
 }
 
+TEST_F(WorkshopRobustness, SigtermFinishesTheSubmissionUnderWayThenExitsZero) {
+    startService({"--copy-pause-ms", "100"});
+    const PublishedFileId_t item = createItem();
+    ItemUpdate u = fullUpdate("Finished");
+    u.content = makeFolder("big", {{"a.bin", std::string(24 * 1024 * 1024, 'a')}}).string();
+    UGCUpdateHandle_t update = 0;
+    Completed<SubmitItemUpdateResult_t> submitted;
+    submitted.bind(startSubmit(item, u, &update));
+    ASSERT_TRUE(runUntil([&] {
+        return SteamUGC()->GetItemUpdateProgress(update, nullptr, nullptr) == k_EItemUpdateStatusUploadingContent;
+    }));
+    ::kill(service().pid(), SIGTERM);
+    await(submitted);
+    EXPECT_EQ(submitted.record.m_eResult, k_EResultOK);
+    EXPECT_FALSE(submitted.ioFailure);
+    EXPECT_EQ(service().stop(), 0);
+    const json stored = storedItem(item);
+    EXPECT_EQ(stored["title"], "Finished");
+    EXPECT_EQ(stored["content"], json::array({"a.bin"}));
+}
+
 TEST_F(WorkshopRobustness, TheSocketIsFoundAsTheServiceMakesIt) {
     ::setenv("XDG_RUNTIME_DIR", "/run/user/77", 1);
     EXPECT_EQ(steam::wire::defaultSocketPath(), "/run/user/77/rookvale-workshop.sock");

@@ -426,7 +426,7 @@ TEST_F(WorkshopService, FaultSwitches) {
 }
 
 TEST_F(WorkshopService, LatencyDelaysCompletionsWhileTheCallIsKeptAlive) {
-    startService({"--latency-ms", "900"});
+    startService({"--latency-ms", "2500"});
     Completed<CreateItemResult_t> created;
     const auto start = std::chrono::steady_clock::now();
     const SteamAPICall_t call = created.bind(SteamUGC()->CreateItem(kTestApp, k_EWorkshopFileTypeCommunity));
@@ -435,8 +435,8 @@ TEST_F(WorkshopService, LatencyDelaysCompletionsWhileTheCallIsKeptAlive) {
         longestSilence = std::max(longestSilence, rookvale::steam::sinceLastHeard(call));
         return created.runs > 0;
     }));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 900ms);
-    EXPECT_LT(longestSilence, 800ms) << "the service went quiet about a call it works on";
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 2500ms);
+    EXPECT_LT(longestSilence, 1500ms) << "the service went quiet about a call it works on";
     EXPECT_EQ(created.record.m_eResult, k_EResultOK);
 }
 

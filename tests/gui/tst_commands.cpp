@@ -49,6 +49,7 @@ private slots:
     void deleteNoChangesNothing();
     void deleteFailureIsReported();
     void editReadsTheWorkshopId();
+    void closingWithAModOpenAsksToSave();
 };
 
 void CommandsTest::createNameFillBackEditExportDelete() {
@@ -233,13 +234,14 @@ void CommandsTest::backYesStaysWhenTheSaveFails() {
     MyForm form(&dialogs);
     QVERIFY(guitest::showActive(form));
     QVERIFY(selectRow(form.listView_mods, "Plume"));
+    dialogs.answerMessage(Answer::Ok);   // opening: config.ini cannot be read
     QTest::mouseClick(form.button_edit_mod1, Qt::LeftButton);
     retype(form.textBox_character_name, QStringLiteral("Unsaved"), form.textBox_author);
 
     dialogs.answerMessage(Answer::Yes);  // Save changes?
     dialogs.answerMessage(Answer::Ok);   // the save's own report
     QTest::mouseClick(form.button_back, Qt::LeftButton);
-    QCOMPARE(dialogs.messageBoxes().size(), 2);
+    QCOMPARE(dialogs.messageBoxes().size(), 3);
     QVERIFY(form.panel_configuration->isVisible());
     QVERIFY(!form.panel_launch_window->isVisible());
     QCOMPARE(form.textBox_character_name->text(), QStringLiteral("Unsaved"));
@@ -311,6 +313,63 @@ void CommandsTest::editReadsTheWorkshopId() {
         // Opening a mod lists it in mods.txt.
         QCOMPARE(fixture.readFile("mods.txt"), QByteArray("Plume\r\n"));
     }
+}
+
+// Closing the window while a mod is open asks as "Back" does, with a way to
+// stay; the launch window closes at once.
+void CommandsTest::closingWithAModOpenAsksToSave() {
+    guitest::ModsFixture fixture;
+    fixture.addMod("Plume", "0");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QVERIFY(guitest::showActive(form));
+    QVERIFY(form.close());
+    QVERIFY(dialogs.calls().isEmpty());
+
+    QVERIFY(guitest::showActive(form));
+    QVERIFY(selectRow(form.listView_mods, "Plume"));
+    QTest::mouseClick(form.button_edit_mod1, Qt::LeftButton);
+    const fs::path config = fixture.modFolder("Plume") / "config.ini";
+    // Typed, and still in the box when the window is closed.
+    form.textBox_character_name->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(form.textBox_character_name, QStringLiteral("Plume"));
+    form.textBox_character_description->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(form.textBox_character_description, QStringLiteral("A bird"));
+
+    // Cancel (or Escape) stays, with every edit.
+    dialogs.answerMessage(Answer::Cancel);
+    QVERIFY(!form.close());
+    QVERIFY(form.isVisible());
+    QCOMPARE(dialogs.calls().size(), 1);
+    QCOMPARE(dialogs.calls()[0].text, QStringLiteral("Save changes?"));
+    QCOMPARE(dialogs.calls()[0].caption, QStringLiteral("Warning"));
+    QCOMPARE(dialogs.calls()[0].buttons, Buttons::YesNoCancel);
+    QCOMPARE(dialogs.calls()[0].icon, Icon::Question);
+    QVERIFY(!fs::exists(config));
+
+    // Yes whose save fails stays too: the save tells why.
+    fs::create_directory(config);
+    dialogs.answerMessage(Answer::Yes);
+    dialogs.answerMessage(Answer::Ok);
+    QVERIFY(!form.close());
+    QVERIFY(form.isVisible());
+    QCOMPARE(dialogs.messageBoxes().last().caption, QStringLiteral("Save Status"));
+    fs::remove(config);
+
+    // Yes saves, then closes.
+    dialogs.answerMessage(Answer::Yes);
+    QVERIFY(form.close());
+    QVERIFY(!form.isVisible());
+    const QByteArray saved = fixture.readFile("Plume/config.ini");
+    QVERIFY(saved.contains("\r\ndes_name_en=\"Plume\"\r\ndes_en_0=\"A bird\"\r\n"));
+
+    // No closes and writes nothing.
+    form.show();
+    form.textBox_character_name->setText(QStringLiteral("Dropped"));
+    dialogs.answerMessage(Answer::No);
+    QVERIFY(form.close());
+    QCOMPARE(fixture.readFile("Plume/config.ini"), saved);
+    QVERIFY(dialogs.allAnswersUsed());
 }
 
 QTEST_MAIN(CommandsTest)

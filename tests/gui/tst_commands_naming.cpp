@@ -74,7 +74,7 @@ private slots:
     void typedPastedAndDroppedTextKeepsOnlyNameCharacters();
     void unchangedTextRenamesAndRefreshesNothing();
     void refusedFolderRenameStaysOnTheOldName();
-    void currentNameAfterARefusalIsRefused();
+    void currentNameAfterARefusalClearsTheMark();
     void exportChecksFirst();
     void exportAsksBeforeReplacing();
 };
@@ -147,20 +147,25 @@ void NamingTest::refusedFolderRenameStaysOnTheOldName() {
     OpenMod open;
     // The folder goes away behind the editor's back: the rename cannot be done.
     fs::remove_all(open.fixture.modFolder("Plume"));
+    // A stale line of the new name was there before and stays.
+    open.fixture.writeFile("mods.txt", "Other\r\nPlume\r\nWren\r\n");
     open.retype(QStringLiteral("Wren"));
     QCOMPARE(open.mark(), QStringLiteral("Cannot save, choose another name!"));
     QCOMPARE(open.form->modName, std::string("Plume"));
-    QCOMPARE(open.fixture.readFile("mods.txt"), QByteArray("Other\r\nPlume\r\n"));
+    QCOMPARE(open.fixture.readFile("mods.txt"), QByteArray("Other\r\nPlume\r\nWren\r\n"));
     QVERIFY(!fs::exists(open.fixture.modFolder("Wren")));
 }
 
-void NamingTest::currentNameAfterARefusalIsRefused() {
+void NamingTest::currentNameAfterARefusalClearsTheMark() {
     OpenMod open;
     open.retype(QStringLiteral("Other"));
     QCOMPARE(open.mark(), QStringLiteral("Such mod name already exists!"));
+    // Its own name typed back: no mark, nothing renamed.
     open.retype(QStringLiteral("Plume"));
-    QCOMPARE(open.mark(), QStringLiteral("Such mod name already exists!"));
+    QVERIFY(open.mark().isEmpty());
     QCOMPARE(open.form->modName, std::string("Plume"));
+    QCOMPARE(open.fixture.readFile("mods.txt"), QByteArray("Other\r\nPlume\r\n"));
+    QVERIFY(fs::is_directory(open.fixture.modFolder("Plume")));
     // A good name clears the mark.
     open.retype(QStringLiteral("Wren"));
     QVERIFY(open.mark().isEmpty());

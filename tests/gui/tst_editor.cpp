@@ -419,6 +419,45 @@ private slots:
         QVERIFY(form->button_remove_description->isEnabled());
     }
 
+    // Characters that Windows-1252 lacks still become "?" in the files, but
+    // never silently: the box says which, as soon as they are in it.
+    void charactersWindows1252LacksAreMarkedBeforeSaving() {
+        openMod("Plume");
+        // Typed as the keyboard or an input method hands over such letters.
+        const auto typeLetters = [this](QWidget* box, const QString& text) {
+            type(box, QString());
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, text, Qt::NoModifier);
+        };
+        const QString saved = QStringLiteral("These characters will be saved as \"?\": ");
+        typeLetters(form->textBox_character_name, QStringLiteral("\u0414\u0440\u0430\u043A\u043E\u043D"));  // Дракон
+        QCOMPARE(mark(form->textBox_character_name),
+                 saved + QStringLiteral("\u0414 \u0440 \u0430 \u043A \u043E \u043D"));
+        typeLetters(form->textBox_character_description, QStringLiteral("Caf\u00E9 and fire "));
+        form->textBox_character_description->insertPlainText(QStringLiteral("\U0001F525"));  // pasted
+        // Leaving the box runs the checks; they keep both marks.
+        form->textBox_author->setFocus();
+        QCOMPARE(mark(form->textBox_character_description), saved + QStringLiteral("\U0001F525"));
+        QCOMPARE(mark(form->textBox_character_name),
+                 saved + QStringLiteral("\u0414 \u0440 \u0430 \u043A \u043E \u043D"));
+        for (QWidget* box : std::initializer_list<QWidget*>{form->textBox_steam_name, form->textBox_steam_description,
+                                                            form->textBox_patch, form->textBox_author,
+                                                            form->textBox_description_optional}) {
+            typeLetters(box, QStringLiteral("\u03A9 \u00A0 \u20AC"));
+            QCOMPARE(mark(box), saved + QStringLiteral("\u03A9"));
+            typeLetters(box, QStringLiteral("\u00A0 \u20AC"));
+            QVERIFY(mark(box).isEmpty());
+        }
+        // Typed away, the mark goes; emptied, the missing name's mark comes.
+        type(form->textBox_character_name, QStringLiteral("Drakon"));
+        QVERIFY(mark(form->textBox_character_name).isEmpty());
+        type(form->textBox_character_name, QString());
+        form->textBox_author->setFocus();
+        typeDescription(QStringLiteral("x"));
+        form->textBox_author->setFocus();
+        QCOMPARE(mark(form->textBox_character_name), QStringLiteral("At least 1 symbol required"));
+        QVERIFY(dialogs->calls().isEmpty());
+    }
+
     // ---- Validation ----------------------------------------------------------------
 
     void emptyModFolderMarksPreviewTextsAndSprites() {

@@ -8,9 +8,11 @@
 #include <QTreeWidget>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "window/MyForm.h"
 #include "window/DecimalSpinBox.h"
+#include "window/EditorPages.h"
 #include "window/ErrorProvider.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
@@ -75,6 +77,8 @@ private slots:
     void loadingFillsTheControlsInRange();
     void saveWritesWhatTheControlsHold();
     void failedSaveTellsTheUserAndKeepsTheOldFiles();
+    void aSettingsFileThatCannotBeReadIsNeverReplaced();
+    void textsReachTheFilesUnchanged();
 };
 
 void FilesTest::importReplacesTheFileAndClearsTheMark() {
@@ -175,14 +179,21 @@ void FilesTest::loadingFillsTheControlsInRange() {
     MyForm form(&dialogs);
     QVERIFY(openMod(form, "Plume"));
 
-    QCOMPARE(entries(form.comboBox_descriptions), (QStringList{"Description1", "Description3"}));
-    // The second listed description stands for the empty slot 2: the load's
-    // validation brings it into view.
+    // The list runs up to the last filled description: the empty second one
+    // is an entry of its own, which the load's validation brings into view
+    // with its mark, and the third stays reachable.
+    QCOMPARE(entries(form.comboBox_descriptions), (QStringList{"Description1", "Description2", "Description3"}));
     QCOMPARE(form.comboBox_descriptions->currentIndex(), 1);
     QVERIFY(form.textBox_character_description->toPlainText().isEmpty());
+    QCOMPARE(form.errorProvider->error(form.textBox_character_description),
+             QStringLiteral("At least 1 symbol required"));
     QCOMPARE(form.description1, QStringLiteral("first"));
     QCOMPARE(form.description3, QStringLiteral("third"));
     QVERIFY(form.description2.isEmpty());
+    form.comboBox_descriptions->setFocus();
+    QTest::keyClick(form.comboBox_descriptions, Qt::Key_Down);
+    QCOMPARE(form.comboBox_descriptions->currentIndex(), 2);
+    QCOMPARE(form.textBox_character_description->toPlainText(), QStringLiteral("third"));
     QVERIFY(form.button_add_description->isEnabled());
     QVERIFY(form.button_remove_description->isEnabled());
     QCOMPARE(form.textBox_character_name->text(), QStringLiteral("Plume"));
@@ -239,7 +250,13 @@ void FilesTest::saveWritesWhatTheControlsHold() {
     QVERIFY(config.contains("\r\nmp_range=\"1.23457\" ; "));
     const QByteArray metadata = fixture.readFile("Plume/steam_metadata.ini");
     QVERIFY(metadata.startsWith("[steamID]\r\nid=\"1234567890123\";\r\n"));
-    QVERIFY(metadata.contains("\r\ndescription=\"two\r\nlines\";\r\n"));
+    // A Workshop description of several lines is kept on its one line,
+    // escaped, and comes back whole when the mod is opened again.
+    QVERIFY(metadata.contains("\r\ndescription=\\\"two\\nlines\";\r\n"));
+    dialogs.answerMessage(Answer::No);
+    QTest::mouseClick(form.button_back, Qt::LeftButton);
+    QVERIFY(openMod(form, "Plume"));
+    QCOMPARE(form.textBox_steam_description->toPlainText(), QStringLiteral("two\nlines"));
 }
 
 void FilesTest::failedSaveTellsTheUserAndKeepsTheOldFiles() {
@@ -274,6 +291,80 @@ void FilesTest::failedSaveTellsTheUserAndKeepsTheOldFiles() {
     QVERIFY(form.saveIni());
     QVERIFY(fixture.readFile("Plume/config.ini").contains("des_name_en=\"New name\""));
     QVERIFY(fixture.readFile("Plume/steam_metadata.ini").contains("id=\"55\";"));
+}
+
+void FilesTest::aSettingsFileThatCannotBeReadIsNeverReplaced() {
+    guitest::ModsFixture fixture;
+    fixture.addMod("Plume", "55");
+    // Something that is there but cannot be read (for root too): a pipe.
+    const fs::path config = fixture.modFolder("Plume") / "config.ini";
+    QCOMPARE(::mkfifo(config.c_str(), 0644), 0);
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+
+    // Opening says so.
+    dialogs.answerMessage(Answer::Ok);
+    QVERIFY(openMod(form, "Plume"));
+    QCOMPARE(dialogs.messageBoxes().size(), 1);
+    QCOMPARE(dialogs.messageBoxes()[0].caption, QStringLiteral("Warning"));
+    QCOMPARE(dialogs.messageBoxes()[0].text,
+             QStringLiteral("Cannot read config.ini. Default values are shown in its place, and saving will not "
+                            "replace it."));
+
+    // "Back" with "Yes" does not replace it, says why and stays in the editor.
+    dialogs.clearCalls();
+    dialogs.answerMessage(Answer::Yes);
+    dialogs.answerMessage(Answer::Ok);
+    QTest::mouseClick(form.button_back, Qt::LeftButton);
+    QCOMPARE(dialogs.messageBoxes().size(), 2);
+    QCOMPARE(dialogs.messageBoxes()[1].text, QStringLiteral("Cannot read config.ini, so it was not replaced. "
+                                                            "Your changes are still in the editor."));
+    QVERIFY(form.panel_configuration->isVisible());
+    QVERIFY(fs::is_fifo(config));
+    QVERIFY(dialogs.allAnswersUsed());
+}
+
+// Between a box and its file no character changes (but those Windows-1252
+// lacks): no-break spaces typed into the multi-line boxes stay, and no
+// single-line box cuts a long text.
+void FilesTest::textsReachTheFilesUnchanged() {
+    guitest::ModsFixture fixture;
+    fixture.addMod("Plume");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QVERIFY(openMod(form, "Plume"));
+    const QString typed = QStringLiteral("a\u00A0b");
+    for (QPlainTextEdit* box : {form.textBox_character_description, form.textBox_steam_description,
+                                form.textBox_patch, form.textBox_description_optional}) {
+        box->setFocus();
+        QTest::keyClicks(box, typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClicks(box, typed);
+    }
+    const QString longText(40000, QLatin1Char('x'));
+    for (QLineEdit* box : {form.textBox_character_name, form.textBox_steam_name, form.textBox_author})
+        box->setText(longText);  // as a paste puts it in
+    form.textBox_mod_name->setFocus();
+    QVERIFY(form.saveIni());
+
+    const QByteArray config = fixture.readFile("Plume/config.ini");
+    const QByteArray metadata = fixture.readFile("Plume/steam_metadata.ini");
+    QVERIFY(config.contains("\r\ndes_en_0=\"a\xA0" "b#a\xA0" "b\"\r\n"));
+    QVERIFY(config.contains("\r\n; a\xA0" "b\r\n; a\xA0" "b\r\n"));
+    QVERIFY(metadata.contains("\r\ndescription=\\\"a\xA0" "b\\na\xA0" "b\";\r\n"));
+    QVERIFY(metadata.contains("\r\nchangeNotes=\\\"a\xA0" "b\\na\xA0" "b\";\r\n"));
+    QVERIFY(config.contains("\r\ndes_name_en=\"" + longText.toLatin1() + "\"\r\n"));
+    QVERIFY(metadata.contains("\r\ntitle=\"" + longText.toLatin1() + "\";\r\n"));
+    QVERIFY(metadata.contains("\r\nauthor=\"" + longText.toLatin1() + "\";\r\n"));
+
+    // Opened again, every box shows what was typed.
+    dialogs.answerMessage(Answer::No);
+    QTest::mouseClick(form.button_back, Qt::LeftButton);
+    QVERIFY(openMod(form, "Plume"));
+    QCOMPARE(form.textBox_steam_description->toPlainText().size(), 7);
+    QCOMPARE(Project1::editorpages::multiLineText(form.textBox_steam_description), typed + u'\n' + typed);
+    QCOMPARE(form.textBox_author->text(), longText);
+    QCOMPARE(form.textBox_character_name->text(), longText);
 }
 
 QTEST_MAIN(FilesTest)

@@ -180,6 +180,8 @@ void WindowMannersTest::questionsTakeTheSafeKeyboardAnswer_data() {
     QTest::newRow("DefaultNo, Escape") << Buttons::YesNoDefaultNo << int(Qt::Key_Escape) << false << Answer::No;
     QTest::newRow("MustAnswer, Enter") << Buttons::YesNoMustAnswer << int(Qt::Key_Return) << false << Answer::Yes;
     QTest::newRow("MustAnswer, Escape") << Buttons::YesNoMustAnswer << int(Qt::Key_Escape) << true << Answer::No;
+    QTest::newRow("YesNoCancel, Enter") << Buttons::YesNoCancel << int(Qt::Key_Return) << false << Answer::Yes;
+    QTest::newRow("YesNoCancel, Escape") << Buttons::YesNoCancel << int(Qt::Key_Escape) << false << Answer::Cancel;
     QTest::newRow("Ok, Escape") << Buttons::Ok << int(Qt::Key_Escape) << false << Answer::Ok;
 }
 

@@ -53,7 +53,8 @@ ScriptedDialogs::Answer ScriptedDialogs::messageBox(QWidget*, const QString& tex
     calls_.append(call);
     if (!call.expected) {
         failUnexpected(call);
-        return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
+        if (buttons == Buttons::Ok) return Answer::Ok;
+        return buttons == Buttons::YesNoCancel ? Answer::Cancel : Answer::No;  // nothing happens
     }
     const Answer answer = messageAnswers_.front();
     messageAnswers_.pop_front();
@@ -107,6 +108,7 @@ const char* toString(Project1::Dialogs::Buttons buttons) {
         case Project1::Dialogs::Buttons::YesNo: return "YesNo";
         case Project1::Dialogs::Buttons::YesNoDefaultNo: return "YesNoDefaultNo";
         case Project1::Dialogs::Buttons::YesNoMustAnswer: return "YesNoMustAnswer";
+        case Project1::Dialogs::Buttons::YesNoCancel: return "YesNoCancel";
     }
     return "?";
 }
