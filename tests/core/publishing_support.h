@@ -44,6 +44,13 @@ protected:
         manager.visibility = visibility;
     }
 
+    // An upload of `folder` as a new item, waited for.
+    static void uploadNew(CGameManager& manager, const fs::path& folder, int visibility = 0) {
+        fillUpload(manager, folder, visibility);
+        manager.CreateItem();
+        waitFor(manager);
+    }
+
     static void waitFor(CGameManager& manager, std::chrono::milliseconds silence = std::chrono::seconds(20)) {
         WaitFrontEnd quiet;
         WaitOptions options;

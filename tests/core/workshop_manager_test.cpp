@@ -54,9 +54,7 @@ TEST_F(Manager, VisibilityEntriesMapToSteamsVisibilities) {
     for (const Case& c : cases) {
         const fs::path folder = makeCompleteMod(root / "mods", "Vis" + std::to_string(c.entry + 1));
         CGameManager manager;
-        fillUpload(manager, folder, c.entry);
-        manager.CreateItem();
-        waitFor(manager);
+        uploadNew(manager, folder, c.entry);
         ASSERT_EQ(manager.statusMessage, "Successfully uploaded mod to Steam") << c.entry;
         const auto item = storedItem(readWorkshopId(folder).id);
         if (c.stored)
@@ -70,9 +68,7 @@ TEST_F(Manager, RefusedCreationWritesNothingAndStartsNoUpdate) {
     startService({"--fail", "create"});
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
     CGameManager manager;
-    fillUpload(manager, folder);
-    manager.CreateItem();
-    waitFor(manager);
+    uploadNew(manager, folder);
     EXPECT_EQ(manager.statusMessage, "Uploading to Steam failed");
     EXPECT_FALSE(fs::exists(folder / "steam_metadata.ini"));
     EXPECT_TRUE(store()["items"].empty());
@@ -83,9 +79,7 @@ TEST_F(Manager, RefusedSubmissionLeavesTheNewIdOnDisk) {
     startService({"--fail", "submit"});
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
     CGameManager manager;
-    fillUpload(manager, folder);
-    manager.CreateItem();
-    waitFor(manager);
+    uploadNew(manager, folder);
     EXPECT_EQ(manager.statusMessage, "Uploading mod to Steam failed");
     const PublishedFileId_t id = onlyItemId();
     ASSERT_GT(id, 0u);
@@ -97,9 +91,7 @@ TEST_F(Manager, FailureReasonsNameWhatSteamRefused) {
     // A preview of 1 MB is refused with LimitExceeded.
     const fs::path big = makeCompleteMod(root / "mods", "Big", 1024 * 1024);
     CGameManager tooBig;
-    fillUpload(tooBig, big);
-    tooBig.CreateItem();
-    waitFor(tooBig);
+    uploadNew(tooBig, big);
     EXPECT_EQ(tooBig.statusMessage, "Uploading mod to Steam failed");
     EXPECT_NE(tooBig.failureReason.find("preview"), std::string::npos) << tooBig.failureReason;
 
@@ -124,9 +116,7 @@ TEST_F(Manager, UpdateKeepsTheStatusTextAndWritesNoFile) {
     startService();
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
     CGameManager first;
-    fillUpload(first, folder);
-    first.CreateItem();
-    waitFor(first);
+    uploadNew(first, folder);
     const PublishedFileId_t id = onlyItemId();
     ASSERT_GT(id, 0u);
     const std::string before = read(folder / "steam_metadata.ini");
@@ -150,9 +140,7 @@ TEST_F(Manager, LegalAgreementOpensTheOverlayAndTheUploadGoesOn) {
     startService({"--legal-agreement"});
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
     CGameManager manager;
-    fillUpload(manager, folder);
-    manager.CreateItem();
-    waitFor(manager);
+    uploadNew(manager, folder);
     EXPECT_EQ(manager.statusMessage, "Successfully uploaded mod to Steam");
     const auto overlay = store()["overlay"];
     ASSERT_EQ(overlay.size(), 1u);
@@ -177,9 +165,7 @@ TEST_F(Manager, QueryListsTheUsersReadyItemsNewestFirstWithUndefinedWhereMetadat
     for (const char* name : {"Older", "Newer"}) {
         const fs::path folder = makeCompleteMod(root / "mods", name);
         CGameManager upload;
-        fillUpload(upload, folder);
-        upload.CreateItem();
-        waitFor(upload);
+        uploadNew(upload, folder);
         ids.push_back(readWorkshopId(folder).id);
     }
     restartService({"--no-metadata", std::to_string(ids[0])});
@@ -208,9 +194,7 @@ TEST_F(Manager, DeletesAnItemAndReportsAFailedDeletion) {
     startService();
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
     CGameManager upload;
-    fillUpload(upload, folder);
-    upload.CreateItem();
-    waitFor(upload);
+    uploadNew(upload, folder);
     const PublishedFileId_t id = onlyItemId();
     ASSERT_GT(id, 0u);
 

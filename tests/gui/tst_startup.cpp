@@ -14,6 +14,7 @@
 
 #include "window/MyForm.h"
 #include "window/ErrorProvider.h"
+#include "workshop_service_process.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
 
@@ -348,6 +349,10 @@ void StartupTest::quitClosesTheWindow() {
 void StartupTest::keyboardOrder() {
     guitest::ModsFixture fixture;
     fixture.addMod("Plume");
+    // Steam answers, so "Upload to Steam" is enabled and takes its turn.
+    rookvale::testing::WorkshopServiceProcess workshop(fixture.appData() / "workshop");
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(workshop.runtimeFolder().string()));
+    QVERIFY(workshop.start());
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
     form.show();

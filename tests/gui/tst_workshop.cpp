@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "window/MyForm.h"
@@ -113,6 +114,23 @@ void upload(MyForm& form, guitest::ScriptedDialogs& dialogs) {
     QTest::mouseClick(form.button_save_changes, Qt::LeftButton);
 }
 
+// The complete mod "Rook" opened with "Edit Mod" in a window, while a
+// service started with `switches` answers.
+struct RookInEditor {
+    guitest::ModsFixture fixture;
+    Workshop workshop{fixture};
+    guitest::ScriptedDialogs dialogs;
+    std::optional<MyForm> form;
+
+    bool open(const std::vector<std::string>& switches = {}, std::optional<std::uint64_t> id = std::nullopt) {
+        writeCompleteMod(folder(), id);
+        if (!workshop.start(switches)) return false;
+        form.emplace(&dialogs);
+        return editRow(*form, "Rook");
+    }
+    fs::path folder() const { return fixture.modFolder("Rook"); }
+};
+
 const guitest::ScriptedDialogs::Call& lastBox(const guitest::ScriptedDialogs& dialogs) {
     return dialogs.calls().last();
 }
@@ -191,13 +209,12 @@ void WorkshopWindowTest::newModUploadedTwiceCreatesThenUpdatesTheSameItem() {
 }
 
 void WorkshopWindowTest::refusedCreationKeepsIdZeroAndStartsNoUpdate() {
-    guitest::ModsFixture fixture;
-    writeCompleteMod(fixture.modFolder("Rook"));
-    Workshop workshop(fixture);
-    QVERIFY(workshop.start({"--fail", "create"}));
-    guitest::ScriptedDialogs dialogs;
-    MyForm form(&dialogs);
-    QVERIFY(editRow(form, "Rook"));
+    RookInEditor rook;
+    QVERIFY(rook.open({"--fail", "create"}));
+    MyForm& form = *rook.form;
+    auto& dialogs = rook.dialogs;
+    auto& workshop = rook.workshop;
+    auto& fixture = rook.fixture;
     upload(form, dialogs);
     QCOMPARE(message(dialogs, 1), QStringLiteral("Upload Status | Uploading to Steam failed"));
     QCOMPARE(lastBox(dialogs).details, QStringLiteral("Steam reported error 2."));
@@ -207,13 +224,12 @@ void WorkshopWindowTest::refusedCreationKeepsIdZeroAndStartsNoUpdate() {
 }
 
 void WorkshopWindowTest::refusedSubmissionLeavesTheNewIdOnDisk() {
-    guitest::ModsFixture fixture;
-    writeCompleteMod(fixture.modFolder("Rook"));
-    Workshop workshop(fixture);
-    QVERIFY(workshop.start({"--fail", "submit=25"}));
-    guitest::ScriptedDialogs dialogs;
-    MyForm form(&dialogs);
-    QVERIFY(editRow(form, "Rook"));
+    RookInEditor rook;
+    QVERIFY(rook.open({"--fail", "submit=25"}));
+    MyForm& form = *rook.form;
+    auto& dialogs = rook.dialogs;
+    auto& workshop = rook.workshop;
+    auto& fixture = rook.fixture;
     upload(form, dialogs);
     QCOMPARE(message(dialogs, 1), QStringLiteral("Upload Status | Uploading mod to Steam failed"));
     QVERIFY2(lastBox(dialogs).details.contains(QStringLiteral("preview")), qPrintable(lastBox(dialogs).details));
@@ -233,14 +249,12 @@ void WorkshopWindowTest::visibilities_data() {
 void WorkshopWindowTest::visibilities() {
     QFETCH(int, entry);
     QFETCH(int, stored);
-    guitest::ModsFixture fixture;
-    writeCompleteMod(fixture.modFolder("Rook"));
-    Workshop workshop(fixture);
-    QVERIFY(workshop.start());
-    guitest::ScriptedDialogs dialogs;
-    MyForm form(&dialogs);
+    RookInEditor rook;
+    QVERIFY(rook.open());
+    MyForm& form = *rook.form;
+    auto& dialogs = rook.dialogs;
+    auto& workshop = rook.workshop;
     QVERIFY(guitest::showActive(form));
-    QVERIFY(editRow(form, "Rook"));
     form.tabControl1->setCurrentWidget(form.Steam);
     form.comboBox1->setFocus(Qt::MouseFocusReason);
     for (int i = 0; i < entry; ++i) QTest::keyClick(form.comboBox1, Qt::Key_Down);
@@ -251,13 +265,11 @@ void WorkshopWindowTest::visibilities() {
 }
 
 void WorkshopWindowTest::legalAgreementLinkIsRecorded() {
-    guitest::ModsFixture fixture;
-    writeCompleteMod(fixture.modFolder("Rook"));
-    Workshop workshop(fixture);
-    QVERIFY(workshop.start({"--legal-agreement"}));
-    guitest::ScriptedDialogs dialogs;
-    MyForm form(&dialogs);
-    QVERIFY(editRow(form, "Rook"));
+    RookInEditor rook;
+    QVERIFY(rook.open({"--legal-agreement"}));
+    MyForm& form = *rook.form;
+    auto& dialogs = rook.dialogs;
+    auto& workshop = rook.workshop;
     upload(form, dialogs);
     QCOMPARE(message(dialogs, 1), QStringLiteral("Upload Status | Successfully uploaded mod to Steam"));
     const auto overlay = workshop.overlay();
@@ -289,13 +301,12 @@ void WorkshopWindowTest::steamAbsentAtStartUpDisablesUploadForTheRun() {
 }
 
 void WorkshopWindowTest::steamStoppedAfterStartUpRewritesNothing() {
-    guitest::ModsFixture fixture;
-    writeCompleteMod(fixture.modFolder("Rook"), 0);
-    Workshop workshop(fixture);
-    QVERIFY(workshop.start());
-    guitest::ScriptedDialogs dialogs;
-    MyForm form(&dialogs);
-    QVERIFY(editRow(form, "Rook"));
+    RookInEditor rook;
+    QVERIFY(rook.open({}, 0));
+    MyForm& form = *rook.form;
+    auto& dialogs = rook.dialogs;
+    auto& workshop = rook.workshop;
+    auto& fixture = rook.fixture;
     retype(form.textBox_character_name, QStringLiteral("Changed"), form.textBox_author);
     const QByteArray config = fileBytes(fixture.modFolder("Rook") / "config.ini");
     const QByteArray metadata = fileBytes(fixture.modFolder("Rook") / "steam_metadata.ini");
@@ -312,14 +323,13 @@ void WorkshopWindowTest::steamStoppedAfterStartUpRewritesNothing() {
 }
 
 void WorkshopWindowTest::tooLongTitleIsMarkedAndNothingIsCreated() {
-    guitest::ModsFixture fixture;
-    writeCompleteMod(fixture.modFolder("Rook"));
-    Workshop workshop(fixture);
-    QVERIFY(workshop.start());
-    guitest::ScriptedDialogs dialogs;
-    MyForm form(&dialogs);
+    RookInEditor rook;
+    QVERIFY(rook.open());
+    MyForm& form = *rook.form;
+    auto& dialogs = rook.dialogs;
+    auto& workshop = rook.workshop;
+    auto& fixture = rook.fixture;
     QVERIFY(guitest::showActive(form));
-    QVERIFY(editRow(form, "Rook"));
     const QByteArray config = fileBytes(fixture.modFolder("Rook") / "config.ini");
     form.tabControl1->setCurrentWidget(form.Steam);
     retype(form.textBox_steam_name, QString(129, QLatin1Char('t')), form.textBox_author);
@@ -431,14 +441,11 @@ void WorkshopWindowTest::refusedWorkshopDeletionIsReported() {
 }
 
 void WorkshopWindowTest::silentServiceEndsTheWaitWithinTheBound() {
-    guitest::ModsFixture fixture;
-    writeCompleteMod(fixture.modFolder("Rook"));
-    Workshop workshop(fixture);
-    QVERIFY(workshop.start({"--silent", "submit"}));
-    guitest::ScriptedDialogs dialogs;
-    MyForm form(&dialogs);
+    RookInEditor rook;
+    QVERIFY(rook.open({"--silent", "submit"}));
+    MyForm& form = *rook.form;
+    auto& dialogs = rook.dialogs;
     form.steamSilenceBound = 500ms;
-    QVERIFY(editRow(form, "Rook"));
     upload(form, dialogs);
     QCOMPARE(message(dialogs, 1), QStringLiteral("Upload Status | Uploading mod to Steam failed"));
     QCOMPARE(lastBox(dialogs).details, QStringLiteral("Steam stopped answering (nothing heard for 0.5 s)."));
@@ -447,14 +454,11 @@ void WorkshopWindowTest::silentServiceEndsTheWaitWithinTheBound() {
 }
 
 void WorkshopWindowTest::progressBarFollowsASlowUpload() {
-    guitest::ModsFixture fixture;
-    writeCompleteMod(fixture.modFolder("Rook"));
-    Workshop workshop(fixture);
-    QVERIFY(workshop.start({"--latency-ms", "1500"}));
-    guitest::ScriptedDialogs dialogs;
-    MyForm form(&dialogs);
+    RookInEditor rook;
+    QVERIFY(rook.open({"--latency-ms", "1500"}));
+    MyForm& form = *rook.form;
+    auto& dialogs = rook.dialogs;
     QVERIFY(guitest::showActive(form));
-    QVERIFY(editRow(form, "Rook"));
     // Looked at while the window waits: it keeps painting meanwhile.
     bool barShown = false, panelDisabled = false;
     QString status;
