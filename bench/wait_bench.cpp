@@ -1,12 +1,15 @@
-// The processor time an upload spends waiting 3 s for a slow Workshop
-// (rookvale-workshop --latency-ms 3000): the editor's wait, which blocks on
-// the connection between passes, beside the same wait written as a loop that
-// calls SteamAPI_RunCallbacks without pause. Goal: a few milliseconds of
-// processor time for the editor's wait, where the busy loop burns the 3 s.
+// The processor time an upload spends waiting for a slow Workshop
+// (rookvale-workshop --latency-ms 3000: the creation and the submission each
+// answer after 3 s): the editor's wait, which blocks on the connection between
+// passes, beside the same wait written as a loop that calls
+// SteamAPI_RunCallbacks without pause. Goal: a few milliseconds of processor
+// time for the editor's wait (counter cpu_ms), where the busy loop burns the
+// whole wait.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <time.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -39,7 +42,10 @@ struct SlowWorkshop {
         root = pattern;
         service = std::make_unique<rookvale::testing::WorkshopServiceProcess>(root / "workshop");
         ::setenv("XDG_RUNTIME_DIR", service->runtimeFolder().c_str(), 1);
-        if (!service->start({"--latency-ms", "3000"})) std::abort();
+        if (!service->start({"--latency-ms", "3000"})) {
+            std::fprintf(stderr, "service: %s\n", service->error.c_str());
+            std::abort();
+        }
         mod = root / "Rook";
         fs::create_directories(mod);
         std::ofstream(mod / "config.ini") << "[info]\r\n";
@@ -58,10 +64,14 @@ SlowWorkshop& workshop() {
 }
 
 void startUpload(rookvale::CGameManager& manager) {
-    if (!SteamAPI_Init()) std::abort();
+    const SlowWorkshop& slow = workshop();  // the service first
+    if (!SteamAPI_Init()) {
+        std::fprintf(stderr, "no Workshop service answers\n");
+        std::abort();
+    }
     manager.itemTitle = "Rook";
-    manager.contentFolder = workshop().mod.string();
-    manager.previewFile = (workshop().mod / "preview.png").string();
+    manager.contentFolder = slow.mod.string();
+    manager.previewFile = (slow.mod / "preview.png").string();
     manager.metadata = "Rook";
     manager.visibility = 0;
     manager.CreateItem();
