@@ -1,6 +1,7 @@
 // "Create New Mod".
 #include "app/mod_commands.h"
 #include "app/use_cases.h"
+#include "platform/files.h"
 #include "storage/mod_folder.h"
 
 namespace rookvale::app {
@@ -8,13 +9,20 @@ namespace rookvale::app {
 CreateOutcome createMod(const std::filesystem::path& modsFolder, FrontEnd& ui) {
     CreateOutcome outcome;
     ui.setStatus("Creating new mod...");
-    outcome.name = newTemporaryModName(modsFolder);
+    // The name is claimed with its folder: no other program gets it too.
+    NewModFolder claimed;
+    if (ui.modsFolderUsable())
+        claimed = claimNewModFolder(modsFolder);
+    else
+        claimed = {newTemporaryModName(modsFolder), platform::error::kPathNotFound};
+    outcome.name = claimed.name;
     ui.openEditor(outcome.name, /*newMod=*/true);
     const std::filesystem::path folder = modsFolder / outcome.name;
     // A mod without a folder could keep nothing the user gives it: the
     // editor does not stay open on it.
-    if (!ui.modsFolderUsable() || !createModFolder(folder)) {
-        outcome.failureText = "Cannot create the mod folder " + folder.string();
+    if (claimed.code != 0) {
+        outcome.failureText =
+            "Cannot create the mod folder " + folder.string() + ": " + platform::errorText(claimed.code);
         ui.closeEditor();
         ui.setStatus("Ready");
         ui.report({"Create Status", outcome.failureText});
@@ -28,6 +36,8 @@ CreateOutcome createMod(const std::filesystem::path& modsFolder, FrontEnd& ui) {
     ui.showAssets(AssetKind::Image, present);
     ui.showAssets(AssetKind::Sound, present);
     ui.selectHiddenVisibility();
+    // A mods.txt that could not be updated is what the status line ends on.
+    if (!outcome.registry.updated()) ui.setStatus(modsTxtFailureText(outcome.registry));
     return outcome;
 }
 

@@ -16,7 +16,7 @@ DeleteOutcome deleteMod(const std::filesystem::path& modsFolder, const ModRow& r
     ui.lockModList();
     if (row.localCopy == kYes) {
         outcome.localCode = deleteDirectory(modsFolder / row.name);
-        if (outcome.localCode == 0) deleteInModsTxt(modsFolder, row.name, ui.diagnostics());
+        if (outcome.localCode == 0) outcome.registry = deleteInModsTxt(modsFolder, row.name, ui.diagnostics());
     }
     ui.setStatus("Deleting mod. Please wait.");
     const PublishedFileId_t itemId = workshopIdOfRow(row);
@@ -25,6 +25,7 @@ DeleteOutcome deleteMod(const std::filesystem::path& modsFolder, const ModRow& r
     ui.setStatus("");
     ui.unlockModList();
     ui.reloadModList();
+    if (!outcome.registry.updated()) ui.setStatus(modsTxtFailureText(outcome.registry));
     outcome.workshopFailed = report.failed && outcome.localCode == 0;
     outcome.statusText = report.text;
     outcome.details = report.details;

@@ -4,6 +4,8 @@
 #include "app/use_cases.h"
 #include "storage/export.h"
 
+#include <vector>
+
 namespace rookvale::app {
 
 namespace {
@@ -11,7 +13,8 @@ constexpr std::string_view kMissingFields = "Please fill out all the required fi
 constexpr std::string_view kCouldNotExport = "Could not export mod.";
 }  // namespace
 
-ExportOutcome exportMod(const std::filesystem::path& modFolder, const ModSettings& settings, FrontEnd& ui) {
+ExportOutcome exportMod(const std::filesystem::path& modFolder, const ModSettings& settings, FrontEnd& ui,
+                        bool settingsIntoCopy) {
     ExportOutcome outcome;
     outcome.checks = checkExport(textsToCheck(settings));
     ui.showChecks(outcome.checks);
@@ -32,14 +35,6 @@ ExportOutcome exportMod(const std::filesystem::path& modFolder, const ModSetting
         return outcome;
     }
 
-    // The copy holds what the editor shows: its values are written first.
-    // A save that failed has told the user which file; nothing is copied.
-    if (!ui.saveEditor()) {
-        outcome.result = ExportResult::NotSaved;
-        ui.setStatus(kCouldNotExport);
-        return outcome;
-    }
-
     ui.setStatus("Exporting mod... Please wait");
     ui.setEditorEnabled(false);
     const auto askReplace = [&ui](const std::filesystem::path& existing) {
@@ -47,10 +42,22 @@ ExportOutcome exportMod(const std::filesystem::path& modFolder, const ModSetting
                                                           "\" already exists. Replace the files in it that have "
                                                           "the same names?");
     };
-    outcome.code = exportModFolder(modFolder, *destination, askReplace);
+    // The copy holds what the editor shows: the editor's values go into its
+    // settings files, written as a save would write them. The mod folder
+    // stays as the last save left it.
+    WorkshopIdRead id;
+    std::vector<ExportedFile> files;
+    if (settingsIntoCopy)
+        for (auto& file : settingsFiles(modFolder, settings, id))
+            files.push_back({std::string(file.name), std::move(file.bytes)});
+    const rookvale::ExportResult copied = exportModFolder(modFolder, *destination, askReplace, files);
+    outcome.code = copied.code;
+    outcome.leftOut = copied.leftOut;
+    outcome.leftOutText = exportLeftOutText(copied);
     if (outcome.code == 0) {
         outcome.result = ExportResult::Exported;
-        ui.setStatus("Ready");
+        // Entries left out of the copy are named instead of "Ready".
+        ui.setStatus(outcome.leftOutText.empty() ? std::string("Ready") : outcome.leftOutText);
         ui.report({"Export Status", "Mod export was successful"});
     } else {
         outcome.result = outcome.code == kExportCancelled ? ExportResult::Declined : ExportResult::Failed;

@@ -3,6 +3,9 @@
 #include <chrono>
 #include <system_error>
 
+#include "platform/files.h"
+#include "storage/mod_folder.h"
+
 namespace rookvale {
 
 namespace fs = std::filesystem;
@@ -29,9 +32,25 @@ std::string newTemporaryModName(const fs::path& modsFolder) {
     return names.next(modsFolder, millisecondsSinceEpoch());
 }
 
+NewModFolder claimNewModFolder(const fs::path& modsFolder) {
+    NewModFolder claimed;
+    // A name taken meanwhile by another program is passed over; each try
+    // moves on to a later number.
+    for (int tries = 0; tries < 1000; ++tries) {
+        claimed.name = newTemporaryModName(modsFolder);
+        claimed.code = claimModFolder(modsFolder / claimed.name);
+        if (claimed.code != platform::error::kFileExists) break;
+    }
+    return claimed;
+}
+
 std::string deleteStatusText(std::int32_t code) {
     if (code == 0) return "Deleted mod successfully";
     return "Deleting mod failed (error " + std::to_string(code) + ")";
+}
+
+std::string deleteFailureText(std::int32_t code) {
+    return "Deleting mod failed: " + platform::errorText(static_cast<std::uint32_t>(code));
 }
 
 }  // namespace rookvale

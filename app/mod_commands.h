@@ -26,9 +26,24 @@ private:
 // this process.
 std::string newTemporaryModName(const std::filesystem::path& modsFolder);
 
+// The folder of a new mod, as "Create New Mod" makes it: a temporary name
+// whose folder this call created (claimModFolder), so that no two programs
+// creating mods at once are given the same one. `code` is 0 when the folder
+// was created, else the Windows error code (the name is then still a fresh
+// temporary name, with no folder).
+struct NewModFolder {
+    std::string name;
+    std::uint32_t code = 0;
+};
+NewModFolder claimNewModFolder(const std::filesystem::path& modsFolder);
+
 // The text of the box "Delete Status" after the local deletion returned
 // `code`: "Deleted mod successfully" for 0, otherwise a failure with the code
 // ("Deleting mod failed (error 145)").
 std::string deleteStatusText(std::int32_t code);
+
+// The same failure with the system's reason, for the command line:
+// "Deleting mod failed: Directory not empty".
+std::string deleteFailureText(std::int32_t code);
 
 }  // namespace rookvale

@@ -22,6 +22,7 @@ OpenOutcome openMod(const std::filesystem::path& modsFolder, const std::string& 
     // its place, and no save replaces it: the user is told so.
     if (!outcome.loaded.unreadableFiles.empty()) ui.report({"Warning", unreadableFilesText(outcome.loaded)});
     outcome.registry = createInModsTxt(modsFolder, name, ui.diagnostics());
+    if (!outcome.registry.updated()) ui.setStatus(modsTxtFailureText(outcome.registry));
     return outcome;
 }
 

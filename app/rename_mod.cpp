@@ -5,9 +5,11 @@
 namespace rookvale::app {
 
 RenameResult renameMod(const std::filesystem::path& modsFolder, std::string& modName, const std::string& newName,
-                       FrontEnd& ui) {
-    ModsTxtRegistry registry(modsFolder, ui.diagnostics());
-    const RenameResult result = rookvale::renameMod(modsFolder, modName, newName, registry);
+                       FrontEnd& ui, ModsTxtResult* registry) {
+    ModsTxtRegistry list(modsFolder, ui.diagnostics());
+    const RenameResult result = rookvale::renameMod(modsFolder, modName, newName, list);
+    if (registry) *registry = list.result();
+    if (!list.result().updated()) ui.setStatus(modsTxtFailureText(list.result()));
     ui.showNameMark(result.errorMark);
     const AssetPresence present = findAssetFiles(modsFolder / modName);
     ui.showAssets(AssetKind::Sound, present);

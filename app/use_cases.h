@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/front_end.h"
 #include "app/modlist.h"
@@ -31,7 +32,7 @@ namespace rookvale::app {
 struct CreateOutcome {
     std::string name;              // the new mod's temporary name
     bool created = false;          // its folder exists; the editor is open on it
-    ModsTxtOutcome registry = ModsTxtOutcome::NotRead;
+    ModsTxtResult registry{ModsTxtOutcome::NotRead, 0};
     std::string failureText;       // why no mod was created; empty when created
 };
 // A new mod under a temporary name: its folder, its line in mods.txt, the
@@ -43,7 +44,7 @@ struct OpenOutcome {
     LoadedMod loaded;
     WorkshopIdRead workshopId;
     ValidationResult checks;       // the upload check, marked at once
-    ModsTxtOutcome registry = ModsTxtOutcome::NotRead;
+    ModsTxtResult registry{ModsTxtOutcome::NotRead, 0};
 };
 // Opens the mod `name` of the mods folder in the editor and makes sure that
 // mods.txt lists it.
@@ -60,9 +61,10 @@ OpenOutcome openMod(const std::filesystem::path& modsFolder, const std::string& 
 
 // Gives the open mod `modName` the name `newName` (narrow text): its folder
 // and its mods.txt line; `modName` follows. The name's mark and the asset
-// boxes are brought up to date.
+// boxes are brought up to date. A mods.txt that could not be updated is said
+// on the status line (and given in `registry`).
 [[nodiscard]] RenameResult renameMod(const std::filesystem::path& modsFolder, std::string& modName,
-                                     const std::string& newName, FrontEnd& ui);
+                                     const std::string& newName, FrontEnd& ui, ModsTxtResult* registry = nullptr);
 
 struct DeleteOutcome {
     bool confirmed = false;        // false: the user kept the mod, nothing changed
@@ -70,6 +72,7 @@ struct DeleteOutcome {
     bool workshopFailed = false;   // Steam refused to delete the row's item (ID above 0)
     std::string statusText;        // the text of the "Delete Status" box
     std::string details;           // why it failed, when the Workshop said
+    ModsTxtResult registry;        // the removal of the mods.txt line
     bool ok() const { return confirmed && localCode == 0 && !workshopFailed; }
 };
 // Deletes the mod of `row`: its folder and mods.txt line when it has a
@@ -81,7 +84,6 @@ enum class ExportResult {
     MissingFields,  // the export check failed; nothing copied
     NotChosen,      // no destination chosen
     NotAFolder,     // the destination is no folder
-    NotSaved,       // the editor's values could not be written first
     Declined,       // the user declined to replace the files of an earlier export
     Failed,         // the copy failed
 };
@@ -90,11 +92,17 @@ struct ExportOutcome {
     ValidationResult checks;
     std::filesystem::path target;  // the folder that the export makes
     std::int32_t code = 0;         // the copy's code
+    std::vector<std::string> leftOut;  // entries not copied (links)
+    std::string leftOutText;           // "Not exported (links are not copied): ..."; empty when none
     bool ok() const { return result == ExportResult::Exported; }
 };
 // Export of the mod in `modFolder`, holding `settings`, into a folder that
-// the user chooses: the export check, the editor's values written, the copy.
+// the user chooses: the export check, then the copy. With
+// `settingsIntoCopy` (the editor, whose values may be newer than the last
+// save) the copy's settings files hold `settings`; the mod folder itself is
+// never written. Without it (the command line, whose values are the files)
+// the folder is copied as it is.
 [[nodiscard]] ExportOutcome exportMod(const std::filesystem::path& modFolder, const ModSettings& settings,
-                                      FrontEnd& ui);
+                                      FrontEnd& ui, bool settingsIntoCopy = true);
 
 }  // namespace rookvale::app

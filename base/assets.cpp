@@ -5,6 +5,8 @@ namespace rookvale {
 using enum AssetKind;
 using enum AssetPage;
 
+// The tables keep one row a line.
+// clang-format off
 const std::array<AssetDef, 23> kAssets = {{
     {"Preview image:", "preview.png", "textBox_image_preview", "button_image_preview", "button_image_preview_Click", Image, Steam, 0, 0},
     {"Dead:", "dead.png", "textBox_image_dead", "button_image_dead", "button_image_dead_Click", Image, Sprites, 0, 3},
@@ -30,6 +32,7 @@ const std::array<AssetDef, 23> kAssets = {{
     {"Menu ready:", "menu_ready.ogg", "textBox_sound_menu_ready", "button_menu_ready", "button_menu_ready_Click", Sound, Sounds, 0, 7},
     {"Menu switch:", "menu_switch.ogg", "textBox_sound_menu_switch", "button_menu_switch", "button_menu_switch_Click", Sound, Sounds, 0, 8},
 }};
+// clang-format on
 
 std::optional<std::size_t> findAssetByFileName(std::string_view fileName) {
     for (std::size_t i = 0; i < kAssets.size(); ++i)

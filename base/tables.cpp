@@ -6,6 +6,8 @@ constexpr Decimal D(std::int64_t mantissa, int scale = 0) { return Decimal(manti
 constexpr Decimal kCent = D(1, 2);
 }  // namespace
 
+// The tables keep one row a line.
+// clang-format off
 const std::array<NumericFieldDef, kNumericCount> kNumericFields = {{
     {"numeric_hp", "HP:", D(1), D(20), D(1), 0, D(3), "hp", "HP [1-20]", -1, -1},
     {"numeric_max_hp", "Max HP:", D(1), D(20), D(1), 0, D(3), "hp_max", "Max HP [1-20]. Cannot be less than HP.", -1, -1},
@@ -92,6 +94,7 @@ const std::array<TooltipDef, 30> kTooltips = {{
     {"textBox_author", "Optional: author name\r\n(this will only be visible in mod's \"config.ini\" file)"},
     {"textBox_description_optional", "Optional: notes\r\n(this will only be visible in mod's \"config.ini\" file)"},
 }};
+// clang-format on
 
 std::string_view tooltipFor(std::string_view control) {
     for (const auto& t : kTooltips)

@@ -47,6 +47,8 @@ int runShow(Context&, const std::vector<std::string>&);
 int runSet(Context&, const std::vector<std::string>&);
 int runSave(Context&, const std::vector<std::string>&);
 int runImport(Context&, const std::vector<std::string>&);
+// The keys that set takes, in the order --help lists them.
+std::vector<std::string> setKeys();
 // cmd_mods.cpp
 int runNew(Context&, const std::vector<std::string>&);
 int runRename(Context&, const std::vector<std::string>&);

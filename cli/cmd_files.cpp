@@ -61,6 +61,7 @@ std::optional<int> listPosition(std::string_view value, const std::array<std::st
 struct Editing {
     ModSettings settings;
     DescriptionList descriptions;
+    std::vector<std::string> notes;  // values that did not stay as given
 
     explicit Editing(const LoadedMod& loaded) : settings(loaded.settings) {
         descriptions.texts = loaded.settings.descriptions;
@@ -110,7 +111,15 @@ std::optional<Assignment> parseAssignment(Context& context, const std::string& a
     if (const auto field = numericKey(key)) {
         const auto typed = Decimal::parse(value);
         if (!typed) return wrongValue();
-        return [field = *field, typed = *typed](Editing& e) { applyTypedNumber(e.settings, field, typed); };
+        return [field = *field, typed = *typed, argument](Editing& e) {
+            applyTypedNumber(e.settings, field, typed);
+            // The editor's field brings a value into its range; say so (a
+            // value only rounded to the field's places is no news).
+            const Decimal kept = e.settings.number(field);
+            const Decimal step = numericField(field).step;
+            if (typed - kept >= step || kept - typed >= step)
+                e.notes.push_back(argument + " was brought into range: " + kept.toString());
+        };
     }
     if (key == "weapon" || key == "ability") {
         const auto position = key == "weapon" ? listPosition(value, kWeapons) : listPosition(value, kAbilities);
@@ -136,7 +145,7 @@ void printShow(Context& context, const std::string& modName, const LoadedMod& lo
     const fs::path modFolder = context.modsDir / modName;
     const std::string id = std::to_string(readWorkshopId(modFolder).id);
     const AssetPresence assets = findAssetFiles(modFolder);
-    const std::string name = platform::ansiToUtf8(modName);
+    const std::string name = platform::displayName(modName);
 
     if (!json) {
         auto line = [&](std::string_view key, std::string_view value) {
@@ -171,6 +180,15 @@ void printShow(Context& context, const std::string& modName, const LoadedMod& lo
 }
 
 }  // namespace
+
+std::vector<std::string> setKeys() {
+    std::vector<std::string> keys{kTextKeys[0].key};
+    for (int slot = 0; slot < kMaxDescriptions; ++slot) keys.push_back("des_en_" + std::to_string(slot));
+    for (const auto& field : kNumericFields) keys.emplace_back(field.key);
+    keys.insert(keys.begin() + 1 + kMaxDescriptions + 2, {"weapon", "ability"});  // after hp and hp_max
+    for (std::size_t i = 1; i < std::size(kTextKeys); ++i) keys.emplace_back(kTextKeys[i].key);
+    return keys;
+}
 
 int runShow(Context& context, const std::vector<std::string>& args) {
     std::vector<std::string> values;
@@ -207,6 +225,7 @@ int runSet(Context& context, const std::vector<std::string>& args) {
     for (const Assignment& assign : assignments) assign(editing);
     // Saved all the same, as the editor saves them, but never silently.
     for (const std::string& line : replaced) context.err << line << '\n';
+    for (const std::string& note : editing.notes) context.err << "rookvale-mods: set: " << note << '\n';
     return save(context, modFolder, editing.result());
 }
 
@@ -224,7 +243,9 @@ int runSave(Context& context, const std::vector<std::string>& args) {
         context.err << unreadableFilesText(opened.loaded) << '\n';
         return kExitFailed;
     }
-    return save(context, context.modsDir / row->name, opened.loaded.settings);
+    const int listed = reportModsTxt(context, opened.registry);
+    const int saved = save(context, context.modsDir / row->name, opened.loaded.settings);
+    return listed != kExitOk ? listed : saved;
 }
 
 int runImport(Context& context, const std::vector<std::string>& args) {
@@ -237,12 +258,9 @@ int runImport(Context& context, const std::vector<std::string>& args) {
     }
     const auto row = findOpenableRow(context, values[0]);
     if (!row) return kExitFailed;
-    if (importAssetFile(context.modsDir / row->name, *asset, values[2])) return kExitOk;
-    const AssetDef& def = kAssets[*asset];
-    if (def.kind == AssetKind::Image)
-        context.err << def.textBox << ": Missing required image\n";
-    else
-        context.err << "Could not copy " << values[2] << " to " << def.fileName << '\n';
+    const ImportResult result = importAssetFile(context.modsDir / row->name, *asset, values[2]);
+    if (result.imported()) return kExitOk;
+    context.err << result.message << '\n';
     return kExitFailed;
 }
 

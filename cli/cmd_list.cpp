@@ -16,7 +16,7 @@ int runList(Context& context, const std::vector<std::string>& args) {
     if (json) {
         Json list = Json::array();
         for (const ModRow& row : rows)
-            list.push_back({{"name", ansiToUtf8(row.name)},
+            list.push_back({{"name", platform::displayName(row.name)},
                             {"on_steam", ansiToUtf8(row.onSteam)},
                             {"local_copy", ansiToUtf8(row.localCopy)},
                             {"error", ansiToUtf8(row.error)},
@@ -25,7 +25,7 @@ int runList(Context& context, const std::vector<std::string>& args) {
     } else {
         auto cell = [](const std::string& narrow) { return textCell(ansiToUtf8(narrow)); };
         for (const ModRow& row : rows)
-            context.out << cell(row.name) << '\t' << cell(row.onSteam) << '\t' << cell(row.localCopy) << '\t'
+            context.out << textCell(platform::displayName(row.name)) << '\t' << cell(row.onSteam) << '\t' << cell(row.localCopy) << '\t'
                         << cell(row.error) << '\t' << cell(row.id) << '\n';
     }
     return kExitOk;

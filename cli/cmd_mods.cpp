@@ -10,6 +10,8 @@
 #include "cli/rows.h"
 #include "config/loader.h"
 #include "editor/validation.h"
+#include "app/mod_commands.h"
+#include "storage/export.h"
 
 namespace rookvale::cli {
 
@@ -33,7 +35,7 @@ int runNew(Context& context, const std::vector<std::string>& args) {
         return kExitFailed;
     }
     context.out << created.name << '\n';
-    return kExitOk;
+    return reportModsTxt(context, created.registry);
 }
 
 int runRename(Context& context, const std::vector<std::string>& args) {
@@ -43,12 +45,13 @@ int runRename(Context& context, const std::vector<std::string>& args) {
     if (!row) return kExitFailed;
     std::string modName = row->name;
     CommandFrontEnd ui(context);
-    const RenameResult result = app::renameMod(context.modsDir, modName, values[1], ui);
+    ModsTxtResult registry;
+    const RenameResult result = app::renameMod(context.modsDir, modName, values[1], ui, &registry);
     if (result.refused()) {
         context.err << result.errorMark << '\n';
         return kExitFailed;
     }
-    return kExitOk;
+    return reportModsTxt(context, registry);
 }
 
 int runExport(Context& context, const std::vector<std::string>& args) {
@@ -64,9 +67,12 @@ int runExport(Context& context, const std::vector<std::string>& args) {
     const auto loaded = loadMod(context, modFolder);
     if (!loaded) return kExitFailed;
     ui.exportFolder = fs::path(values[1]);
-    const app::ExportOutcome exported = app::exportMod(modFolder, loaded->settings, ui);
+    const app::ExportOutcome exported =
+        app::exportMod(modFolder, loaded->settings, ui, /*settingsIntoCopy=*/false);
     switch (exported.result) {
-        case app::ExportResult::Exported: return kExitOk;
+        case app::ExportResult::Exported:
+            if (!exported.leftOut.empty()) context.err << exported.leftOutText << '\n';
+            return kExitOk;
         case app::ExportResult::MissingFields:
             printFailures(context.err, exported.checks);
             context.err << "Please fill out all the required fields\n";
@@ -76,8 +82,7 @@ int runExport(Context& context, const std::vector<std::string>& args) {
             context.err << exported.target.string() << " already exists (use --replace)\n";
             break;
         case app::ExportResult::NotChosen:
-        case app::ExportResult::NotSaved:
-        case app::ExportResult::Failed: context.err << "Mod export failed (error " << exported.code << ")\n"; break;
+        case app::ExportResult::Failed: context.err << exportFailureText(exported.code) << '\n'; break;
     }
     return kExitFailed;
 }
@@ -95,12 +100,12 @@ int runDelete(Context& context, const std::vector<std::string>& args) {
     CommandFrontEnd ui(context);
     const app::DeleteOutcome deleted = app::deleteMod(context.modsDir, *row, ui);
     if (!deleted.ok()) {
-        context.err << deleted.statusText;
+        context.err << (deleted.localCode != 0 ? deleteFailureText(deleted.localCode) : deleted.statusText);
         if (!deleted.details.empty()) context.err << ": " << deleted.details;
         context.err << '\n';
         return kExitFailed;
     }
-    return kExitOk;
+    return reportModsTxt(context, deleted.registry);
 }
 
 int runCheck(Context& context, const std::vector<std::string>& args) {

@@ -1,8 +1,10 @@
 // rookvale-mods [--mods-dir DIR] [--timeout SECONDS] COMMAND [ARGS...]
 // rookvale-mods --help | --version
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -49,6 +51,17 @@ void printUsage(std::ostream& out) {
         usage.resize(std::max<std::size_t>(usage.size() + 2, 30), ' ');
         out << "  " << usage << command.summary << '\n';
     }
+    out << "\nKeys of set:\n ";
+    std::size_t column = 1;
+    for (const std::string& key : setKeys()) {
+        if (column + key.size() + 1 > 78) {
+            out << "\n ";
+            column = 1;
+        }
+        out << ' ' << key;
+        column += key.size() + 1;
+    }
+    out << "\n\nEach command also answers COMMAND --help.\n";
     out << "\nExit status: 0 done, 1 failed or found problems, 2 wrong usage.\n";
 }
 
@@ -59,6 +72,33 @@ std::optional<std::chrono::milliseconds> parseSeconds(const std::string& text) {
     if (ec != std::errc() || end != text.data() + text.size() || !(seconds > 0) || seconds > 86400.0 * 365)
         return std::nullopt;
     return std::chrono::milliseconds(std::max<long long>(1, static_cast<long long>(seconds * 1000)));
+}
+
+// COMMAND --help: the command's usage line and what it does.
+void printCommandUsage(std::ostream& out, const Command& command) {
+    out << "Usage: rookvale-mods [--mods-dir DIR] " << command.usage << "\n\n" << command.summary << ".\n";
+    if (std::string_view(command.name) == "set") {
+        out << "\nKeys:";
+        for (const std::string& key : setKeys()) out << ' ' << key;
+        out << '\n';
+    }
+}
+
+// The mods folder the commands work on: --mods-dir as given, which must be
+// a folder, else the editor's own, created on a fresh install. Nothing after
+// writing why there is none.
+std::optional<std::filesystem::path> modsFolderToUse(const std::optional<std::filesystem::path>& given) {
+    std::error_code ec;
+    if (!given) {
+        const std::filesystem::path own = rookvale::platform::editorModsFolder();
+        std::filesystem::create_directories(own, ec);
+        return own;
+    }
+    const auto status = std::filesystem::status(*given, ec);
+    if (std::filesystem::is_directory(status)) return given;
+    const int err = std::filesystem::exists(status) ? ENOTDIR : ec ? ec.value() : ENOENT;
+    std::cerr << "rookvale-mods: --mods-dir " << given->string() << ": " << std::strerror(err) << '\n';
+    return std::nullopt;
 }
 
 int usageError(const std::string& message) {
@@ -118,9 +158,15 @@ int main(int argc, char** argv) {
     const std::string& name = args[next];
     for (const Command& command : kCommands) {
         if (name != command.name) continue;
-        Context context{modsDir ? *modsDir : rookvale::platform::editorModsFolder(), std::cout, std::cerr};
-        if (timeout) context.timeout = *timeout;
         const std::vector<std::string> commandArgs(args.begin() + static_cast<std::ptrdiff_t>(next) + 1, args.end());
+        if (std::find(commandArgs.begin(), commandArgs.end(), "--help") != commandArgs.end()) {
+            printCommandUsage(std::cout, command);
+            return finish(kExitOk);
+        }
+        const auto folder = modsFolderToUse(modsDir);
+        if (!folder) return finish(kExitFailed);
+        Context context{*folder, std::cout, std::cerr};
+        if (timeout) context.timeout = *timeout;
         return finish(command.run(context, commandArgs));
     }
     return usageError("unknown command '" + name + "'");

@@ -47,6 +47,17 @@ std::optional<ModRow> findRow(Context& context, std::string_view name) {
     }
     if (row == rows.end()) {
         context.err << "No such mod\n";
+        // A name that differs from a row only in letter case is a likely slip.
+        const auto lower = [](std::string text) {
+            for (char& c : text)
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            return text;
+        };
+        for (const ModRow& other : rows) {
+            if (lower(other.name) != lower(std::string(name))) continue;
+            context.err << "Did you mean " << platform::displayName(other.name) << "?\n";
+            break;
+        }
         return std::nullopt;
     }
     return *row;
@@ -64,6 +75,12 @@ std::optional<ModRow> findOpenableRow(Context& context, std::string_view name) {
         return std::nullopt;
     }
     return *row;
+}
+
+int reportModsTxt(Context& context, const ModsTxtResult& result) {
+    if (result.updated()) return kExitOk;
+    context.err << modsTxtFailureText(result) << '\n';
+    return kExitFailed;
 }
 
 std::optional<LoadedMod> loadMod(Context& context, const std::filesystem::path& modFolder) {

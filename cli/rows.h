@@ -10,6 +10,7 @@
 
 #include "app/modlist.h"
 #include "cli/cli.h"
+#include "storage/mods_txt.h"
 #include "config/loader.h"
 
 namespace rookvale::cli {
@@ -34,6 +35,11 @@ std::optional<ModRow> findRow(Context& context, std::string_view name);
 // text (or the refusal of a Workshop item without a usable name) on
 // context.err and gives nothing; the command then exits with kExitFailed.
 std::optional<ModRow> findOpenableRow(Context& context, std::string_view name);
+
+// kExitOk when mods.txt was updated; otherwise writes why on context.err
+// ("Could not update mods.txt: No space left on device") and gives
+// kExitFailed.
+int reportModsTxt(Context& context, const ModsTxtResult& result);
 
 // The settings of the mod in `modFolder`, loaded as the editor opens a mod.
 // When one of its settings files is there but cannot be read, writes so on

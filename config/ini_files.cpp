@@ -217,36 +217,50 @@ std::string joinFileNames(const std::vector<std::string_view>& names) {
 }
 
 std::string saveFailureText(const SaveOutcome& outcome) {
-    std::vector<std::string_view> unread, unwritten;
+    std::vector<std::string_view> unread;
+    std::string unwritten;
     const bool unreadable[] = {outcome.steamMetadataUnreadable, outcome.configUnreadable};
     const bool written[] = {outcome.steamMetadataWritten, outcome.configWritten};
+    const std::uint32_t codes[] = {outcome.steamMetadataCode, outcome.configCode};
     const std::string_view names[] = {kSteamMetadataName, kConfigIniName};
     for (std::size_t i = 0; i < 2; ++i) {
-        if (unreadable[i]) unread.push_back(names[i]);
-        else if (!written[i]) unwritten.push_back(names[i]);
+        if (unreadable[i]) {
+            unread.push_back(names[i]);
+        } else if (!written[i]) {
+            unwritten.append(unwritten.empty() ? "" : " and ").append(names[i]);
+            unwritten.append(" (").append(platform::errorText(codes[i])).append(")");
+        }
     }
     std::string text;
     if (!unread.empty())
         text = "Cannot read " + joinFileNames(unread) + (unread.size() > 1 ? ", so they were" : ", so it was") +
                " not replaced.";
-    if (!unwritten.empty()) text.append(text.empty() ? "" : " ").append("Could not write " + joinFileNames(unwritten) + ".");
+    if (!unwritten.empty()) text.append(text.empty() ? "" : " ").append("Could not write " + unwritten + ".");
     return text;
+}
+
+std::array<SettingsFile, 2> settingsFiles(const std::filesystem::path& modFolder, const ModSettings& settings,
+                                          WorkshopIdRead& workshopId) {
+    workshopId = readWorkshopId(modFolder);
+    return {SettingsFile{kSteamMetadataName, steamMetadataBytes(workshopId.id, settings)},
+            SettingsFile{kConfigIniName, configIniBytes(settings)}};
 }
 
 SaveOutcome saveModFiles(const std::filesystem::path& modFolder, const ModSettings& settings) {
     SaveOutcome outcome;
-    const auto metadata = modFolder / std::string(kSteamMetadataName);
-    const auto config = modFolder / std::string(kConfigIniName);
-    outcome.workshopId = readWorkshopId(modFolder);
+    const auto files = settingsFiles(modFolder, settings, outcome.workshopId);
+    const auto metadata = modFolder / std::string(files[0].name);
+    const auto config = modFolder / std::string(files[1].name);
     outcome.steamMetadataUnreadable = settingsFileUnreadable(metadata);
     outcome.configUnreadable = settingsFileUnreadable(config);
-    if (!outcome.steamMetadataUnreadable)
-        outcome.steamMetadataWritten =
-            platform::writeFileAtomically(metadata, steamMetadataBytes(outcome.workshopId.id, settings)) ==
-            platform::error::kSuccess;
-    if (!outcome.configUnreadable)
-        outcome.configWritten =
-            platform::writeFileAtomically(config, configIniBytes(settings)) == platform::error::kSuccess;
+    if (!outcome.steamMetadataUnreadable) {
+        outcome.steamMetadataCode = platform::writeFileAtomically(metadata, files[0].bytes);
+        outcome.steamMetadataWritten = outcome.steamMetadataCode == platform::error::kSuccess;
+    }
+    if (!outcome.configUnreadable) {
+        outcome.configCode = platform::writeFileAtomically(config, files[1].bytes);
+        outcome.configWritten = outcome.configCode == platform::error::kSuccess;
+    }
     return outcome;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // config.ini and steam_metadata.ini: their exact bytes, the Workshop item ID
 // kept across saves, and the save of both files.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -81,6 +82,8 @@ struct SaveOutcome {
     WorkshopIdRead workshopId;         // the ID written back into steam_metadata.ini
     bool steamMetadataWritten = false;
     bool configWritten = false;
+    std::uint32_t steamMetadataCode = 0;  // Windows error code of a file that was not written
+    std::uint32_t configCode = 0;
     bool steamMetadataUnreadable = false;  // left as it was: it could not be read
     bool configUnreadable = false;
 
@@ -92,15 +95,26 @@ struct SaveOutcome {
 // "steam_metadata.ini and config.ini": names joined for a message.
 std::string joinFileNames(const std::vector<std::string_view>& names);
 
-// "Could not write config.ini." (both names joined by "and" when both failed),
-// "Cannot read config.ini, so it was not replaced." for a file left as it was
-// because it could not be read; empty when the save succeeded.
+// "Could not write config.ini (No space left on device)." (both files joined
+// by "and" when both failed), each with the system's reason; "Cannot read
+// config.ini, so it was not replaced." for a file left as it was because it
+// could not be read; empty when the save succeeded.
 std::string saveFailureText(const SaveOutcome& outcome);
+
+// The two files as saveModFiles writes them into `modFolder`, in writing
+// order: steam_metadata.ini (with the Workshop item ID that the folder's file
+// holds, also stored in `workshopId`), then config.ini.
+struct SettingsFile {
+    std::string_view name;
+    std::string bytes;
+};
+std::array<SettingsFile, 2> settingsFiles(const std::filesystem::path& modFolder, const ModSettings& settings,
+                                          WorkshopIdRead& workshopId);
 
 // Writes steam_metadata.ini (keeping the Workshop item ID it already holds)
 // and then config.ini into `modFolder`. Each file is replaced whole or not at
 // all; a failure of the first does not stop the second. A file that is there
 // but cannot be read is not replaced.
-SaveOutcome saveModFiles(const std::filesystem::path& modFolder, const ModSettings& settings);
+[[nodiscard]] SaveOutcome saveModFiles(const std::filesystem::path& modFolder, const ModSettings& settings);
 
 }  // namespace rookvale

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <cerrno>
 #include <chrono>
 #include <string>
@@ -21,8 +24,8 @@ std::uint32_t windowsErrorFromErrno(int err) {
         case ELOOP: return error::kPathNotFound;
         case EACCES:
         case EPERM:
-        case EROFS:
-        case EISDIR: return error::kAccessDenied;
+        case EROFS: return error::kAccessDenied;
+        case EISDIR: return error::kDirectory;
         case EEXIST: return error::kAlreadyExists;
         case ENOTEMPTY: return error::kDirNotEmpty;
         case ENOSPC:
@@ -30,6 +33,7 @@ std::uint32_t windowsErrorFromErrno(int err) {
         case EBUSY:
         case ETXTBSY: return error::kSharingViolation;
         case EIO: return error::kWriteFault;
+        case EFBIG: return error::kFileTooLarge;
         default: return error::kGeneralFailure;
     }
 }
@@ -81,19 +85,83 @@ std::optional<std::vector<DirEntry>> listDirectory(const std::filesystem::path& 
     return entries;
 }
 
+std::string errorText(std::uint32_t code) {
+    // The errno whose text describes each code best.
+    int err = EIO;
+    switch (code) {
+        case error::kSuccess: err = 0; break;
+        case error::kFileNotFound:
+        case error::kPathNotFound: err = ENOENT; break;
+        case error::kAccessDenied: err = EACCES; break;
+        case error::kFileExists:
+        case error::kAlreadyExists: err = EEXIST; break;
+        case error::kDirNotEmpty: err = ENOTEMPTY; break;
+        case error::kDiskFull: err = ENOSPC; break;
+        case error::kSharingViolation: err = EBUSY; break;
+        case error::kWriteFault: err = EIO; break;
+        case error::kFileTooLarge: err = EFBIG; break;
+        case error::kDirectory: err = EISDIR; break;
+        case error::kNoMoreFiles: return "No more files";
+        default: return "Unknown error " + std::to_string(code);
+    }
+    return std::strerror(err);
+}
+
 namespace {
 
+constexpr std::string_view kTempMark = ".tmp";
+
 // A name for a temporary file beside `file` that no other writer of this
-// process or another one picks at the same moment.
+// process or another one picks at the same moment: "." + name + ".tmp" +
+// process id + "_" + counter + "_" + clock.
 std::filesystem::path temporarySibling(const std::filesystem::path& file) {
     static std::atomic<unsigned> counter{0};
     const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
     std::string name = ".";
-    for (const auto& part : {file.filename().string(), std::string(".tmp"), std::to_string(::getpid()),
+    for (const auto& part : {file.filename().string(), std::string(kTempMark), std::to_string(::getpid()),
                              std::string("_"), std::to_string(counter++), std::string("_"),
                              std::to_string(ticks & 0xFFFFFF)})
         name.append(part);
     return file.parent_path() / name;
+}
+
+// The process id in the name of a temporary file, when `name` is one.
+std::optional<long> leftoverWriter(std::string_view name) {
+    if (name.size() < 2 || name.front() != '.') return std::nullopt;
+    const std::size_t mark = name.rfind(kTempMark);
+    if (mark == std::string_view::npos || mark < 2) return std::nullopt;
+    std::string_view numbers = name.substr(mark + kTempMark.size());
+    // Three runs of digits joined by "_".
+    long pid = -1;
+    for (int run = 0; run < 3; ++run) {
+        std::size_t digits = 0;
+        while (digits < numbers.size() && numbers[digits] >= '0' && numbers[digits] <= '9') ++digits;
+        if (digits == 0 || digits > 18) return std::nullopt;
+        if (run == 0) pid = std::stol(std::string(numbers.substr(0, digits)));
+        numbers.remove_prefix(digits);
+        if (run < 2) {
+            if (numbers.empty() || numbers.front() != '_') return std::nullopt;
+            numbers.remove_prefix(1);
+        }
+    }
+    if (!numbers.empty()) return std::nullopt;
+    return pid;
+}
+
+// Removes the temporary files of `file` whose writer is gone (killed before
+// it could clean up). Those of a running writer stay: it still needs them.
+void removeLeftoversOf(const std::filesystem::path& file) {
+    std::string prefix(1, '.');
+    prefix.append(file.filename().string()).append(kTempMark);
+    const auto entries = listDirectory(file.parent_path());
+    if (!entries) return;
+    for (const DirEntry& entry : *entries) {
+        if (entry.isDirectory || !entry.name.starts_with(prefix)) continue;
+        const auto writer = leftoverWriter(entry.name);
+        if (!writer || *writer == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(*writer), 0) == 0 || errno != ESRCH) continue;
+        ::unlink((file.parent_path() / entry.name).c_str());
+    }
 }
 
 std::uint32_t writeAll(int fd, std::string_view bytes) {
@@ -106,19 +174,101 @@ std::uint32_t writeAll(int fd, std::string_view bytes) {
     return error::kSuccess;
 }
 
-// Creates a new temporary file beside `file`, lets `fill` write it, flushes
-// it to disk and moves it to `file` (replacing it only when `replace`). On
-// any failure the temporary file is removed and `file` is left as it was.
+void syncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// The file that a write of `file` is to change: `file` itself, or the
+// target of a link that stays inside the link's folder. Nothing for a link
+// that leads out of it or to nothing.
+std::optional<std::filesystem::path> writeTarget(const std::filesystem::path& file) {
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return file;
+    char* resolved = ::realpath(file.c_str(), nullptr);
+    const std::filesystem::path parent = file.parent_path().empty() ? "." : file.parent_path();
+    char* folder = ::realpath(parent.c_str(), nullptr);
+    std::optional<std::filesystem::path> target;
+    if (resolved != nullptr && folder != nullptr && isWithin(resolved, folder)) target = std::filesystem::path(resolved);
+    std::free(resolved);
+    std::free(folder);
+    return target;
+}
+
+// A file that may not be written: no write permission for this user, or
+// none for anybody (a read-only file, which even root leaves alone).
+bool isProtected(const std::filesystem::path& file, const struct stat& info) {
+    return (info.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
+// Rewrites the regular file `file` in place with what `fill` writes
+// (`size` bytes): for a folder that takes no new entries. The space is
+// reserved first; when a write fails, the old content goes back.
 template <typename Fill>
-std::uint32_t writeThroughTemporary(const std::filesystem::path& file, bool replace, Fill fill) {
+std::uint32_t rewriteInPlace(const std::filesystem::path& file, std::size_t size, Fill fill) {
+    const std::optional<std::string> old = readRegularFile(file);
+    if (!old) return windowsErrorFromErrno(errno ? errno : EACCES);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return windowsErrorFromErrno(errno);
+    std::uint32_t code = error::kSuccess;
+    if (size > old->size()) {
+        // Blocks for the whole new content before anything is overwritten.
+        if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0 && errno != EOPNOTSUPP)
+            code = windowsErrorFromErrno(errno);
+    }
+    if (code == error::kSuccess) {
+        code = fill(fd);
+        if (code == error::kSuccess) {
+            const off_t end = ::lseek(fd, 0, SEEK_CUR);
+            if (end < 0 || ::ftruncate(fd, end) != 0 || ::fsync(fd) != 0) code = windowsErrorFromErrno(errno);
+        }
+        if (code != error::kSuccess) {
+            // Put the old content back (it fits: those blocks were the file's).
+            if (::lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, *old) == error::kSuccess)
+                (void)!::ftruncate(fd, static_cast<off_t>(old->size()));
+            ::fsync(fd);
+        }
+    }
+    if (::close(fd) != 0 && code == error::kSuccess) code = windowsErrorFromErrno(errno);
+    return code;
+}
+
+// Creates a new temporary file beside `file`, lets `fill` write it (`size`
+// bytes), flushes it to disk and moves it to `file` (replacing it only when
+// `replace`). On any failure the temporary file is removed and `file` is
+// left as it was.
+template <typename Fill>
+std::uint32_t writeThroughTemporary(const std::filesystem::path& requested, bool replace, std::size_t size,
+                                    Fill fill) {
+    const std::optional<std::filesystem::path> target = writeTarget(requested);
+    if (!target) return error::kAccessDenied;
+    const std::filesystem::path& file = *target;
+
+    struct stat old {};
+    const bool exists = ::lstat(file.c_str(), &old) == 0;
+    if (exists && replace && S_ISREG(old.st_mode) && isProtected(file, old)) return error::kAccessDenied;
+
+    removeLeftoversOf(file);
     const std::filesystem::path temp = temporarySibling(file);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         const int err = errno;
+        // The folder takes no new entry, but the file itself may be written.
+        if ((err == EACCES || err == EPERM) && exists && replace && S_ISREG(old.st_mode))
+            return rewriteInPlace(file, size, fill);
         // A missing folder reads as "path not found", as CreateFile reports it.
         return err == ENOENT ? error::kPathNotFound : windowsErrorFromErrno(err);
     }
-    std::uint32_t code = fill(fd);
+    std::uint32_t code = error::kSuccess;
+    if (exists && S_ISREG(old.st_mode)) {
+        // The new file is the old one as the file system knows it: same mode,
+        // same owner and group where this user may set them.
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        if (::fchmod(fd, old.st_mode & 07777) != 0) code = windowsErrorFromErrno(errno);
+    }
+    if (code == error::kSuccess) code = fill(fd);
     if (code == error::kSuccess && ::fsync(fd) != 0) code = windowsErrorFromErrno(errno);
     if (::close(fd) != 0 && code == error::kSuccess) code = windowsErrorFromErrno(errno);
     if (code == error::kSuccess) {
@@ -129,13 +279,15 @@ std::uint32_t writeThroughTemporary(const std::filesystem::path& file, bool repl
         }
     }
     if (code != error::kSuccess || !replace) ::unlink(temp.c_str());
+    // The rename (or the new name) is on disk only once the folder is.
+    if (code == error::kSuccess) syncFolder(file.parent_path());
     return code;
 }
 
 }  // namespace
 
 std::uint32_t writeFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
-    return writeThroughTemporary(file, true, [&](int fd) { return writeAll(fd, bytes); });
+    return writeThroughTemporary(file, true, bytes.size(), [&](int fd) { return writeAll(fd, bytes); });
 }
 
 std::uint32_t copyFile(const std::filesystem::path& from, const std::filesystem::path& to, bool overwrite) {
@@ -150,19 +302,38 @@ std::uint32_t copyFile(const std::filesystem::path& from, const std::filesystem:
         ::close(in);
         return error::kFileExists;
     }
-    const std::uint32_t code = writeThroughTemporary(to, overwrite, [&](int out) {
-        char buffer[1 << 16];
-        for (;;) {
-            const ssize_t got = ::read(in, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) return windowsErrorFromErrno(errno);
-            if (got == 0) return error::kSuccess;
-            if (const std::uint32_t put = writeAll(out, std::string_view(buffer, static_cast<std::size_t>(got))))
-                return put;
-        }
-    });
+    const std::uint32_t code =
+        writeThroughTemporary(to, overwrite, static_cast<std::size_t>(info.st_size), [&](int out) {
+            if (::lseek(in, 0, SEEK_SET) != 0) return windowsErrorFromErrno(errno);
+            char buffer[1 << 16];
+            for (;;) {
+                const ssize_t got = ::read(in, buffer, sizeof buffer);
+                if (got < 0 && errno == EINTR) continue;
+                if (got < 0) return windowsErrorFromErrno(errno);
+                if (got == 0) return error::kSuccess;
+                if (const std::uint32_t put =
+                        writeAll(out, std::string_view(buffer, static_cast<std::size_t>(got))))
+                    return put;
+            }
+        });
     ::close(in);
     return code;
 }
+
+bool isWithin(const std::filesystem::path& inner, const std::filesystem::path& outer) {
+    auto i = inner.begin();
+    for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
+        if (o->empty()) continue;  // trailing separator
+        if (i == inner.end() || *i != *o) return false;
+    }
+    return true;
+}
+
+bool isWriteProtected(const std::filesystem::path& file) {
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && isProtected(file, info);
+}
+
+bool isSaveLeftover(std::string_view name) { return leftoverWriter(name).has_value(); }
 
 }  // namespace rookvale::platform

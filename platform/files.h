@@ -23,6 +23,8 @@ inline constexpr std::uint32_t kFileExists = 80;
 inline constexpr std::uint32_t kDiskFull = 112;
 inline constexpr std::uint32_t kDirNotEmpty = 145;
 inline constexpr std::uint32_t kAlreadyExists = 183;
+inline constexpr std::uint32_t kFileTooLarge = 223;
+inline constexpr std::uint32_t kDirectory = 267;  // a folder where a file was expected
 inline constexpr std::uint32_t kGeneralFailure = 31;
 }  // namespace error
 
@@ -37,19 +39,57 @@ struct DirEntry {
 
 // Every entry of `folder` except "." and "..", in the order the system lists
 // them; nothing when the listing cannot start (errno then tells why).
-std::optional<std::vector<DirEntry>> listDirectory(const std::filesystem::path& folder);
+[[nodiscard]] std::optional<std::vector<DirEntry>> listDirectory(const std::filesystem::path& folder);
 
 // The whole content of a regular file; nothing when it cannot be read. Other
 // kinds of file (a folder, a pipe, a device behind a link) count as
 // unreadable: reading them could block or never end.
-std::optional<std::string> readRegularFile(const std::filesystem::path& file);
+[[nodiscard]] std::optional<std::string> readRegularFile(const std::filesystem::path& file);
+
+// The system's own text for a code of this file ("No space left on device").
+std::string errorText(std::uint32_t code);
 
 // Writes `bytes` as the whole new content of `file`: into a temporary file in
-// the same folder, flushed to disk, then renamed over the old one. The old
-// file stays untouched when anything fails. Returns a Windows error code.
-std::uint32_t writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+// the same folder, flushed to disk, then renamed over the old one and the
+// folder flushed too. The old file stays untouched when anything fails.
+// Returns a Windows error code.
+//
+// What the file system says about the old file is kept: the new file gets
+// its mode (and, where allowed, its owner and group). A file that may not be
+// written (no write permission for this user, or none for anybody, which is
+// how a file is made read-only) is not replaced: access denied.
+//
+// A link is written through to its target only when that target lies inside
+// the link's own folder; a link leading anywhere else (or nowhere) is left as
+// it is: access denied. Nothing outside the folder is ever written.
+//
+// A writable file in a folder that takes no new entries (read-only) cannot be
+// replaced by a rename; it is rewritten in place instead: the space is
+// reserved first, so a full disk cannot cut it, and a write that fails puts
+// the old content back.
+//
+// Temporary files that writers of `file` left behind when they were killed
+// are removed first.
+[[nodiscard]] std::uint32_t writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
-// Copies a file, replacing an existing target when `overwrite`.
-std::uint32_t copyFile(const std::filesystem::path& from, const std::filesystem::path& to, bool overwrite);
+// Whether the regular file `file` may not be written, so that a save leaves
+// it as it is: no write permission for this user, or none for anybody (how a
+// file is made read-only; even root leaves it alone). False for anything
+// else, a missing file included.
+bool isWriteProtected(const std::filesystem::path& file);
+
+// Copies a file, replacing an existing target when `overwrite` (in the same
+// safe way as writeFileAtomically).
+[[nodiscard]] std::uint32_t copyFile(const std::filesystem::path& from, const std::filesystem::path& to, bool overwrite);
+
+// Whether `inner` is `outer` or lies inside it, compared part by part (resolve
+// links and ".." first where they matter).
+bool isWithin(const std::filesystem::path& inner, const std::filesystem::path& outer);
+
+// Whether `name` is one of the temporary files of the writes above (left
+// behind when a writer was killed before it could rename or remove it):
+// "." + the file's name + ".tmp" + numbers. Such entries are never part of a
+// mod: deletion removes them, export leaves them out.
+bool isSaveLeftover(std::string_view name);
 
 }  // namespace rookvale::platform

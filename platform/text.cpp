@@ -125,4 +125,10 @@ std::string_view trimCSpace(std::string_view text) {
     return text;
 }
 
+std::string displayName(std::string_view pathBytes) {
+    for (std::size_t pos = 0; pos < pathBytes.size();)
+        if (!decodeUtf8(pathBytes, pos)) return ansiToUtf8(pathBytes);
+    return std::string(pathBytes);
+}
+
 }  // namespace rookvale::platform

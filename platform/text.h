@@ -12,6 +12,11 @@ namespace rookvale::platform {
 std::string utf8ToAnsi(std::string_view utf8);
 std::string ansiToUtf8(std::string_view ansi);
 
+// A folder or file name (path bytes, never converted) as the window shows
+// it: the bytes themselves when they are UTF-8, as the file system writes
+// names, else read as Windows-1252 like every other narrow text. UTF-8.
+std::string displayName(std::string_view pathBytes);
+
 // The characters of UTF-8 `text` that utf8ToAnsi turns into "?", each once,
 // in the order they first appear (UTF-8; a malformed sequence as U+FFFD).
 std::string charactersAnsiLacks(std::string_view utf8);

@@ -5,7 +5,7 @@
 # tool, the tests and the benchmarks, and to show Qt widgets offscreen or
 # under a virtual X display.
 ROOKVALE_PACKAGES=(
-  cmake ninja-build g++
+  cmake ninja-build g++ clang-format
   qt6-base-dev libgl-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libsqlite3-dev
@@ -33,6 +33,23 @@ ensure_packages() {
     echo "Missing packages; install them with:" >&2
     echo "sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
     exit 1
+  fi
+}
+
+# Fails (with clang-format's report of each place) when a C++ source of the
+# project is not formatted as .clang-format says; fix with:
+#   clang-format -i $(git ls-files '*.cpp' '*.h')
+check_format() {
+  local sources
+  if git -C "$ROOKVALE_ROOT" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    mapfile -t sources < <(git -C "$ROOKVALE_ROOT" ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' |
+                           sed "s|^|$ROOKVALE_ROOT/|")
+  else
+    mapfile -t sources < <(find "$ROOKVALE_ROOT" -path "$ROOKVALE_BUILD" -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
+  fi
+  if ! clang-format --dry-run -Werror "${sources[@]}"; then
+    echo "Unformatted sources (see above); run: clang-format -i \$(git ls-files '*.cpp' '*.h')" >&2
+    return 1
   fi
 }
 

@@ -1,5 +1,11 @@
 #include "storage/mods_txt.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -12,12 +18,37 @@ namespace {
 
 constexpr const char* kListName = "mods.txt";
 constexpr const char* kTempName = "mods_temp.txt";
+constexpr const char* kLockName = ".mods.txt.lock";
+
+// An exclusive lock on the lock file beside mods.txt for the life of this
+// object; every program that changes the list takes it, so one waits for the
+// other. Without a lock file (a folder that takes no new file), the list
+// itself is locked where it exists.
+class ListLock {
+public:
+    explicit ListLock(const std::filesystem::path& modsFolder) {
+        fd_ = ::open((modsFolder / kLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd_ < 0) fd_ = ::open((modsFolder / kListName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd_ < 0) return;
+        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~ListLock() {
+        if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+    }
+    ListLock(const ListLock&) = delete;
+    ListLock& operator=(const ListLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
 
 // The lines of the old list; `missing` when there is no mods.txt,
 // `unreadable` when it exists but cannot be read in full.
 struct OldList {
     bool missing = false;
     bool unreadable = false;
+    std::uint32_t code = 0;  // why it is unreadable
     std::vector<std::string> lines;
 };
 
@@ -30,9 +61,11 @@ OldList readOldList(const std::filesystem::path& file) {
         return list;
     }
     // A folder or a pipe in its place is no list: reading a pipe could block.
+    errno = 0;
     const std::optional<std::string> bytes = platform::readRegularFile(file);
     if (!bytes) {
         list.unreadable = true;
+        list.code = errno ? platform::windowsErrorFromErrno(errno) : platform::error::kAccessDenied;
         return list;
     }
     list.lines = splitModsTxtLines(*bytes);
@@ -40,16 +73,21 @@ OldList readOldList(const std::filesystem::path& file) {
 }
 
 // Runs one rewrite: `edit` turns the old lines into the new ones.
-ModsTxtOutcome rewrite(const std::filesystem::path& modsFolder, std::ostream& err,
-                       const std::function<std::vector<std::string>(std::vector<std::string>)>& edit) {
+ModsTxtResult rewrite(const std::filesystem::path& modsFolder, std::ostream& err,
+                      const std::function<std::vector<std::string>(std::vector<std::string>)>& edit) {
     const auto listFile = modsFolder / kListName;
     const auto tempFile = modsFolder / kTempName;
+    const ListLock lock(modsFolder);
 
     const OldList old = readOldList(listFile);
     if (old.missing || old.unreadable) err << kModsTxtOpenError << '\n';
     // Never replace a list that exists but could not be read: its entries
     // would be lost.
-    if (old.unreadable) return ModsTxtOutcome::NotRead;
+    if (old.unreadable) return {ModsTxtOutcome::NotRead, old.code};
+    // A list the user made read-only stays as it is, like any file that may
+    // not be written.
+    if (!old.missing && platform::isWriteProtected(listFile))
+        return {ModsTxtOutcome::NotWritten, platform::error::kAccessDenied};
 
     std::string bytes;
     if (!old.missing) {
@@ -59,19 +97,27 @@ ModsTxtOutcome rewrite(const std::filesystem::path& modsFolder, std::ostream& er
         }
     }
 
-    if (platform::writeFileAtomically(tempFile, bytes) != platform::error::kSuccess) {
-        return ModsTxtOutcome::NotWritten;
-    }
+    if (const auto code = platform::writeFileAtomically(tempFile, bytes)) return {ModsTxtOutcome::NotWritten, code};
     std::error_code ec;
+    // The new list keeps the old one's permissions.
+    if (!old.missing)
+        std::filesystem::permissions(tempFile, std::filesystem::status(listFile, ec).permissions(),
+                                     std::filesystem::perm_options::replace, ec);
     std::filesystem::rename(tempFile, listFile, ec);  // replaces mods.txt in one step
     if (ec) {
+        const auto code = platform::windowsErrorFromErrno(ec.value());
         std::filesystem::remove(tempFile, ec);
-        return ModsTxtOutcome::NotWritten;
+        return {ModsTxtOutcome::NotWritten, code};
     }
-    return old.missing ? ModsTxtOutcome::CreatedEmpty : ModsTxtOutcome::Rewritten;
+    return {old.missing ? ModsTxtOutcome::CreatedEmpty : ModsTxtOutcome::Rewritten, 0};
 }
 
 }  // namespace
+
+std::string modsTxtFailureText(const ModsTxtResult& result) {
+    if (result.updated()) return {};
+    return "Could not update mods.txt: " + platform::errorText(result.code);
+}
 
 std::vector<std::string> splitModsTxtLines(std::string_view bytes) {
     std::vector<std::string> lines;
@@ -90,7 +136,7 @@ std::vector<std::string> splitModsTxtLines(std::string_view bytes) {
     return lines;
 }
 
-ModsTxtOutcome createInModsTxt(const std::filesystem::path& modsFolder, std::string_view name,
+ModsTxtResult createInModsTxt(const std::filesystem::path& modsFolder, std::string_view name,
                                std::ostream& err) {
     return rewrite(modsFolder, err, [name](std::vector<std::string> lines) {
         bool listed = false;
@@ -100,11 +146,11 @@ ModsTxtOutcome createInModsTxt(const std::filesystem::path& modsFolder, std::str
     });
 }
 
-ModsTxtOutcome renameInModsTxt(const std::filesystem::path& modsFolder, std::string_view oldName,
+ModsTxtResult renameInModsTxt(const std::filesystem::path& modsFolder, std::string_view oldName,
                                std::string_view newName, std::ostream& err,
                                std::vector<std::size_t>* changedLines) {
     std::vector<std::size_t> changed;
-    const ModsTxtOutcome outcome = rewrite(modsFolder, err, [&](std::vector<std::string> lines) {
+    const ModsTxtResult outcome = rewrite(modsFolder, err, [&](std::vector<std::string> lines) {
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (lines[i] != oldName) continue;
             lines[i] = newName;
@@ -116,7 +162,7 @@ ModsTxtOutcome renameInModsTxt(const std::filesystem::path& modsFolder, std::str
     return outcome;
 }
 
-ModsTxtOutcome putBackInModsTxt(const std::filesystem::path& modsFolder, const std::vector<std::size_t>& lines,
+ModsTxtResult putBackInModsTxt(const std::filesystem::path& modsFolder, const std::vector<std::size_t>& lines,
                                 std::string_view oldName, std::string_view newName, std::ostream& err) {
     return rewrite(modsFolder, err, [&](std::vector<std::string> list) {
         for (const std::size_t i : lines)
@@ -125,7 +171,7 @@ ModsTxtOutcome putBackInModsTxt(const std::filesystem::path& modsFolder, const s
     });
 }
 
-ModsTxtOutcome deleteInModsTxt(const std::filesystem::path& modsFolder, std::string_view name,
+ModsTxtResult deleteInModsTxt(const std::filesystem::path& modsFolder, std::string_view name,
                                std::ostream& err) {
     return rewrite(modsFolder, err, [name](std::vector<std::string> lines) {
         std::erase(lines, std::string(name));

@@ -4,7 +4,10 @@
 //
 // Each operation reads the whole list, writes the new list into
 // mods_temp.txt and renames that over mods.txt, so that mods.txt is always
-// either the old list or the new one, never a half-written one.
+// either the old list or the new one, never a half-written one. The whole
+// read-modify-write holds a lock (on the file .mods.txt.lock beside it), so
+// that two programs changing the list at once never lose a line.
+#include <cstdint>
 #include <filesystem>
 #include <iosfwd>
 #include <string>
@@ -20,6 +23,21 @@ enum class ModsTxtOutcome {
     NotWritten,     // the new list could not be written in full; mods.txt left as it was
 };
 
+// What an operation did, with the Windows error code of a failed read or
+// write. Compares like its outcome.
+struct ModsTxtResult {
+    ModsTxtOutcome outcome = ModsTxtOutcome::Rewritten;
+    std::uint32_t code = 0;
+
+    operator ModsTxtOutcome() const { return outcome; }
+    // The list is as the operation meant it (a missing list counts: the
+    // empty one now stands for it, as always).
+    bool updated() const { return outcome == ModsTxtOutcome::Rewritten || outcome == ModsTxtOutcome::CreatedEmpty; }
+};
+
+// "Could not update mods.txt: No space left on device"; empty when updated.
+std::string modsTxtFailureText(const ModsTxtResult& result);
+
 // The message written to `err` (with a line feed) when mods.txt cannot be
 // opened, as the game's tools have always printed it.
 inline constexpr std::string_view kModsTxtOpenError = "Error: coudn't open file";
@@ -29,20 +47,20 @@ inline constexpr std::string_view kModsTxtOpenError = "Error: coudn't open file"
 std::vector<std::string> splitModsTxtLines(std::string_view bytes);
 
 // Lists `name` as the last line unless a line equals it byte for byte.
-ModsTxtOutcome createInModsTxt(const std::filesystem::path& modsFolder, std::string_view name,
+[[nodiscard]] ModsTxtResult createInModsTxt(const std::filesystem::path& modsFolder, std::string_view name,
                                std::ostream& err);
 // Replaces every line equal to `oldName` by `newName`. `changedLines`, when
 // given, receives the positions (from 0) of the lines replaced.
-ModsTxtOutcome renameInModsTxt(const std::filesystem::path& modsFolder, std::string_view oldName,
+[[nodiscard]] ModsTxtResult renameInModsTxt(const std::filesystem::path& modsFolder, std::string_view oldName,
                                std::string_view newName, std::ostream& err,
                                std::vector<std::size_t>* changedLines = nullptr);
 // Undoes such a rename: the lines at `lines` that read `newName` get
 // `oldName` back; every other line stays, also one that read `newName`
 // before the rename.
-ModsTxtOutcome putBackInModsTxt(const std::filesystem::path& modsFolder, const std::vector<std::size_t>& lines,
+[[nodiscard]] ModsTxtResult putBackInModsTxt(const std::filesystem::path& modsFolder, const std::vector<std::size_t>& lines,
                                 std::string_view oldName, std::string_view newName, std::ostream& err);
 // Drops every line equal to `name`.
-ModsTxtOutcome deleteInModsTxt(const std::filesystem::path& modsFolder, std::string_view name,
+[[nodiscard]] ModsTxtResult deleteInModsTxt(const std::filesystem::path& modsFolder, std::string_view name,
                                std::ostream& err);
 
 }  // namespace rookvale

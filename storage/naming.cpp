@@ -36,12 +36,13 @@ ModsTxtRegistry::ModsTxtRegistry(fs::path modsFolder, std::ostream& err)
 void ModsTxtRegistry::rename(const std::string& oldName, const std::string& newName) {
     oldName_ = oldName;
     newName_ = newName;
-    renameInModsTxt(modsFolder_, oldName, newName, err_, &changedLines_);
+    result_ = renameInModsTxt(modsFolder_, oldName, newName, err_, &changedLines_);
 }
 
 void ModsTxtRegistry::undoRename() {
     if (changedLines_.empty()) return;
-    putBackInModsTxt(modsFolder_, changedLines_, oldName_, newName_, err_);
+    const ModsTxtResult undone = putBackInModsTxt(modsFolder_, changedLines_, oldName_, newName_, err_);
+    if (result_.updated()) result_ = undone;
     changedLines_.clear();
 }
 

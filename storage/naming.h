@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "storage/mods_txt.h"
+
 namespace rookvale {
 
 // Error marks of the mod name box.
@@ -64,10 +66,13 @@ public:
     ModsTxtRegistry(std::filesystem::path modsFolder, std::ostream& err);
     void rename(const std::string& oldName, const std::string& newName) override;
     void undoRename() override;
+    // What the last rename (or its undoing) did to mods.txt.
+    const ModsTxtResult& result() const { return result_; }
 
 private:
     std::filesystem::path modsFolder_;
     std::ostream& err_;
+    ModsTxtResult result_;
     std::string oldName_, newName_;
     std::vector<std::size_t> changedLines_;
 };
@@ -80,7 +85,7 @@ private:
 // name changes nothing. When the file system refuses the folder rename, the
 // registry rename is undone, so folder, mods.txt and `modName` all stay on
 // the old name (outcome Refused).
-RenameResult renameMod(const std::filesystem::path& modsFolder, std::string& modName, const std::string& newName,
+[[nodiscard]] RenameResult renameMod(const std::filesystem::path& modsFolder, std::string& modName, const std::string& newName,
                        ModRegistry& registry);
 
 }  // namespace rookvale

@@ -1,35 +1,27 @@
-// Construction, the frame of the window, the status line, the launch check
-// and the mod list.
+// Construction and the frame of the window: its panels, the tab control, the
+// rows of buttons, the mod list's columns, the status strip; the event filter
+// that hands each watched control's events on.
 #include "window/MyForm.h"
 
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
-#include <QHelpEvent>
-#include <QIcon>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QProgressBar>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QStringDecoder>
 #include <QStyle>
 #include <QTabWidget>
-#include <QToolTip>
 #include <QTreeWidget>
 #include <algorithm>
-#include <cmath>
 
 #include "app/modlist.h"
-#include "app/workshop_listing.h"
-#include "window/ErrorProvider.h"
 #include "platform/appdata.h"
-#include "platform/profile.h"
-#include "platform/text.h"
-#include "window/SteamWaitWindow.h"
+#include "window/AppIcon.h"
+#include "window/ErrorProvider.h"
 
 namespace Project1 {
 namespace {
@@ -64,76 +56,6 @@ QWidget* makePage(QTabWidget* tabs, const char* name) {
     page->setObjectName(QString::fromLatin1(name));
     tabs->addTab(page, QString::fromLatin1(name));
     return page;
-}
-
-// One image of the application icon: a rook on a dark slate tile; from 48
-// pixels up a golden quill leans against it. Shapes are laid out on a unit
-// square and snapped to whole pixels so that the small sizes stay crisp.
-QPixmap paintIconImage(int size) {
-    QPixmap image(size, size);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const auto px = [size](double unit) { return std::round(unit * size); };
-    const auto box = [&](double x0, double y0, double x1, double y1) {
-        return QRectF(QPointF(px(x0), px(y0)), QPointF(px(x1), px(y1)));
-    };
-
-    // Tile.
-    const double radius = size <= 16 ? 2.0 : size * 0.16;
-    QLinearGradient tile(0, 0, 0, size);
-    tile.setColorAt(0.0, QColor(0x35, 0x4a, 0x6e));
-    tile.setColorAt(1.0, QColor(0x1a, 0x24, 0x3a));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(tile);
-    painter.drawRoundedRect(QRectF(0, 0, size, size), radius, radius);
-
-    // Rook: base, plinth, tapering body, collar, three merlons.
-    const bool quill = size >= 48;
-    const double shift = quill ? -0.07 : 0.0;
-    QPainterPath rook;
-    rook.setFillRule(Qt::WindingFill);
-    rook.addRect(box(0.20 + shift, 0.78, 0.80 + shift, 0.88));
-    rook.addRect(box(0.27 + shift, 0.70, 0.73 + shift, 0.78));
-    QPolygonF body;
-    body << QPointF(px(0.33 + shift), px(0.70)) << QPointF(px(0.67 + shift), px(0.70))
-         << QPointF(px(0.62 + shift), px(0.40)) << QPointF(px(0.38 + shift), px(0.40));
-    rook.addPolygon(body);
-    rook.addRect(box(0.29 + shift, 0.31, 0.71 + shift, 0.40));
-    rook.addRect(box(0.29 + shift, 0.13, 0.39 + shift, 0.31));
-    rook.addRect(box(0.45 + shift, 0.13, 0.55 + shift, 0.31));
-    rook.addRect(box(0.61 + shift, 0.13, 0.71 + shift, 0.31));
-    painter.setBrush(QColor(0xf2, 0xe8, 0xcf));
-    painter.drawPath(rook.simplified());
-
-    if (quill) {
-        // Vane: two curves from the tip down to the quill's shaft.
-        QPainterPath vane;
-        vane.moveTo(size * 0.91, size * 0.08);
-        vane.cubicTo(size * 0.98, size * 0.30, size * 0.86, size * 0.52, size * 0.73, size * 0.66);
-        vane.cubicTo(size * 0.72, size * 0.50, size * 0.78, size * 0.24, size * 0.91, size * 0.08);
-        painter.setBrush(QColor(0xe6, 0xa8, 0x32));
-        painter.drawPath(vane);
-        QPen shaft(QColor(0x8a, 0x5a, 0x12), std::max(1.0, size / 40.0), Qt::SolidLine, Qt::RoundCap);
-        painter.setPen(shaft);
-        painter.setBrush(Qt::NoBrush);
-        QPainterPath spine;
-        spine.moveTo(size * 0.89, size * 0.13);
-        spine.quadTo(size * 0.82, size * 0.50, size * 0.66, size * 0.90);
-        painter.drawPath(spine);
-    }
-    return image;
-}
-
-// Opens the chosen row through "Edit Mod", only while that button is usable.
-void openChosenRow(QPushButton* editMod) {
-    if (editMod->isEnabled()) editMod->click();
-}
-
-QIcon applicationIcon() {
-    QIcon icon;
-    for (const int size : {16, 32, 48, 64, 96, 128, 256}) icon.addPixmap(paintIconImage(size));
-    return icon;
 }
 
 }  // namespace
@@ -182,28 +104,12 @@ QString& MyForm::descriptionSlot(int position) {
 }
 
 bool MyForm::eventFilter(QObject* watched, QEvent* event) {
-    // A cell cut short by its column shows its whole text on hover.
-    if (listView_mods && watched == listView_mods->viewport() && event->type() == QEvent::ToolTip) {
-        const auto* help = static_cast<QHelpEvent*>(event);
-        const QModelIndex cell = listView_mods->indexAt(help->pos());
-        const QString text = cell.data().toString();
-        const int room = listView_mods->visualRect(cell).width() - 2 * listView_mods->style()->pixelMetric(
-                                                                          QStyle::PM_FocusFrameHMargin) - 2;
-        if (cell.isValid() && listView_mods->fontMetrics().horizontalAdvance(text) > room)
-            QToolTip::showText(help->globalPos(), text, listView_mods->viewport());
-        else
-            QToolTip::hideText();
-        return true;
-    }
-    if (listView_mods && watched == listView_mods && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<const QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && listView_mods->currentItem()) {
-            openChosenRow(button_edit_mod1);
-            return true;
-        }
-    }
-    if (editorEventFilter(watched, event)) return true;
-    if (namingEventFilter(watched, event)) return true;
+    // Each watched control hands its events to the file of its handlers.
+    if (listView_mods && (watched == listView_mods || watched == listView_mods->viewport()) &&
+        modListEvent(watched, event))
+        return true;                                                              // MyForm_launch_window.cpp
+    if (watched == textBox_character_description) descriptionBoxEvent(event);  // MyForm_descriptions.cpp
+    if (watched == textBox_mod_name && modNameBoxEvent(event)) return true;    // MyForm_mod_name.cpp
     return QWidget::eventFilter(watched, event);
 }
 
@@ -336,128 +242,20 @@ void MyForm::InitializeComponent() {
     connect(button_delete_mod, &QPushButton::clicked, this, [this] { button_delete_mod_Click(); });
     connect(button_quit, &QPushButton::clicked, this, [this] { button_quit_Click(); });
     connect(button_back, &QPushButton::clicked, this, [this] { button_back_Click(); });
-    // "Upload to Steam" is wired by the Workshop's upload flow; "Export" by
-    // the naming controls (wireNamingControls).
+    connect(button_save_locally, &QPushButton::clicked, this, [this] { button_save_locally_Click(); });
+    // "Upload to Steam" is wired by the Workshop's upload flow.
     connect(listView_mods, &QTreeWidget::itemSelectionChanged, this,
             [this] { listView_mods_SelectedIndexChanged(); });
     // Double-click or Enter on a row opens it as "Edit Mod" does, where that
     // button allows it (Enter: eventFilter).
-    connect(listView_mods, &QTreeWidget::itemDoubleClicked, this, [this] { openChosenRow(button_edit_mod1); });
+    connect(listView_mods, &QTreeWidget::itemDoubleClicked, this, [this] { openChosenRow(); });
 
     connect(button_save_changes, &QPushButton::clicked, this, [this] { button_save_changes_Click(); });
-
-    wireEditorPages();
-    wireStorageControls();
-    wireNamingControls();
+    wireDescriptionControls();
+    wireHpFields();
+    wireFileTextBoxes();
+    wireAssetButtons();
+    wireModNameBox();
 }
-
-void MyForm::SetStatus(const std::string& text) {
-    SetStatus(QString::fromStdString(rookvale::platform::ansiToUtf8(text)));
-}
-
-void MyForm::SetStatus(const QString& text) { toolStripStatusLabel1->setText(text); }
-
-void MyForm::checkLaunchSuccess() {
-    SetStatus(std::string("Loading mods..."));
-    modEdit = false;
-    editId = 0;
-    workshopOnlyItemId = 0;
-    panel_configuration->hide();
-    if (comboBox_abilities) comboBox_abilities->setCurrentIndex(0);
-    if (comboBox_weapons) comboBox_weapons->setCurrentIndex(0);
-    checkFolders();
-    const int scannedRows = listView_mods->topLevelItemCount();
-    panel_launch_window->show();
-    button_create_new_mod->show();
-    button_quit->show();
-    listWorkshopItems(scannedRows);
-    button_delete_mod->setEnabled(false);
-    button_edit_mod1->setEnabled(false);
-    // The launch window starts at its list, also after a command moved the
-    // focus into a panel that is hidden now.
-    listView_mods->setFocus(Qt::OtherFocusReason);
-    SetStatus(std::string("Ready"));
-}
-
-namespace {
-
-// A folder name is shown as the file system's UTF-8 when it is that, else
-// as Windows-1252 text like every other cell.
-QString nameCellText(const std::string& name) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString decoded = utf8(QByteArrayView(name.data(), static_cast<qsizetype>(name.size())));
-    if (!utf8.hasError()) return decoded;
-    return QString::fromStdString(rookvale::platform::ansiToUtf8(name));
-}
-
-QString cellText(const std::string& narrow) {
-    return QString::fromStdString(rookvale::platform::ansiToUtf8(narrow));
-}
-
-}  // namespace
-
-void MyForm::checkFolders() {
-    const auto rows = rookvale::scanModsFolder(modsFolder());
-    QList<QTreeWidgetItem*> items;
-    items.reserve(static_cast<qsizetype>(rows.size()));
-    for (const rookvale::ModRow& row : rows) {
-        items.append(new QTreeWidgetItem(QStringList{nameCellText(row.name), cellText(row.onSteam),
-                                                     cellText(row.localCopy), cellText(row.error),
-                                                     cellText(row.id)}));
-    }
-    listView_mods->addTopLevelItems(items);
-}
-
-void MyForm::listWorkshopItems(int scannedRows) {
-    SteamWaitWindow wait(*this);
-    const rookvale::WorkshopListing listing = rookvale::listWorkshopItems(wait, wait.options());
-    if (!listing.steamRunning) {
-        // Nothing enables it again during this run.
-        button_save_changes->setEnabled(false);
-        return;
-    }
-    std::vector<rookvale::ModRow> rows;
-    rows.reserve(static_cast<std::size_t>(scannedRows));
-    for (int i = 0; i < scannedRows; ++i) {
-        rookvale::ModRow row;
-        row.id = rookvale::platform::utf8ToAnsi(listView_mods->topLevelItem(i)->text(kIdColumn).toStdString());
-        rows.push_back(std::move(row));
-    }
-    rookvale::mergeWorkshopItems(rows, rows.size(), listing.items);
-    for (int i = 0; i < scannedRows; ++i)
-        if (rows[static_cast<std::size_t>(i)].onSteam == rookvale::kYes)
-            listView_mods->topLevelItem(i)->setText(1, cellText(std::string(rookvale::kYes)));
-    QList<QTreeWidgetItem*> items;
-    for (std::size_t i = static_cast<std::size_t>(scannedRows); i < rows.size(); ++i) {
-        const rookvale::ModRow& row = rows[i];
-        items.append(new QTreeWidgetItem(QStringList{cellText(row.name), cellText(row.onSteam),
-                                                     cellText(row.localCopy), cellText(row.error),
-                                                     cellText(row.id)}));
-    }
-    listView_mods->addTopLevelItems(items);
-}
-
-std::string MyForm::returnIniValue(std::string text) {
-    return rookvale::platform::returnIniValue(std::move(text));
-}
-
-void MyForm::listView_mods_SelectedIndexChanged() {
-    // The first selected row is the selected row with the lowest index.
-    int first = -1;
-    for (const QModelIndex& index : listView_mods->selectionModel()->selectedIndexes()) {
-        if (first < 0 || index.row() < first) first = index.row();
-    }
-    bool usable = false;
-    if (first >= 0) {
-        rookvale::ModRow row;
-        row.localCopy = rookvale::platform::utf8ToAnsi(
-            listView_mods->topLevelItem(first)->text(2).toStdString());
-        usable = rookvale::rowCanBeOpened(row);
-    }
-    button_edit_mod1->setEnabled(usable);
-    button_delete_mod->setEnabled(usable);
-}
-
-void MyForm::button_quit_Click() { close(); }
 
 }  // namespace Project1

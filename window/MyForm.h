@@ -3,17 +3,24 @@
 // controls are the editor's data model. Each handler and operation is a thin
 // adapter between the controls and the core library, which holds the rules.
 //
-// The methods are defined in window/, by group:
-//   MyForm.cpp                 construction, frame, status line, launch
-//                              check, mod list
-//   MyForm_commands.cpp        create, edit, back, delete
-//   MyForm_editor.cpp          the five tab pages, descriptions, HP
-//                              coupling, validation
-//   MyForm_assets.cpp          mod folder, imports, asset checks, mods.txt
-//   MyForm_naming.cpp          renaming through the mod name box, export
+// The methods are defined in window/, one file per group of controls or
+// commands (the README's map lists them):
+//   MyForm.cpp                 construction, the frame, the event filter
+//   MyForm_launch_window.cpp   status line, launch check, mod list, Quit
+//   MyForm_commands.cpp        Create New Mod, Edit Mod, Back, Delete Mod
+//   MyForm_pages.cpp           the controls of the five tab pages
+//   MyForm_descriptions.cpp    the description list
+//   MyForm_hp.cpp              the HP coupling
+//   MyForm_validation.cpp      hasErrors, hasErrorsExport and their marks
+//   MyForm_mod_name.cpp        the mod name box and renaming
+//   MyForm_assets.cpp          the import buttons and asset checks
+//   MyForm_export.cpp          Export
 //   MyForm_settings_files.cpp  saveIni, loadConfigData
+//   MyForm_mod_files.cpp       CreateModFolder, DeleteDirectory, checkEditId,
+//                              the mods.txt operations
 //   MyForm_workshop.cpp        Upload to Steam, the Workshop listing and
 //                              the Workshop step of Delete Mod
+// The commands' steps themselves are the use cases of app/use_cases.h.
 #include <QWidget>
 #include <array>
 #include <chrono>
@@ -74,7 +81,7 @@ public:
     std::filesystem::path modFolder() const;       // the folder of modName
     QString& descriptionSlot(int position);        // 0 -> description1 ... 4 -> description5
 
-    // ---- Start-up, status, launch window (MyForm.cpp) ---------------------
+    // ---- Start-up, status, launch window (MyForm_launch_window.cpp) --------
     void SetStatus(const std::string& text);       // narrow (Windows-1252) text
     void SetStatus(const QString& text);
     void checkLaunchSuccess();
@@ -97,7 +104,7 @@ public:
     // the first `scannedRows` rows, or disables "Upload to Steam".
     void listWorkshopItems(int scannedRows);
 
-    // ---- Editor (MyForm_editor.cpp) ---------------------------------------
+    // ---- Editor (MyForm_descriptions.cpp, MyForm_hp.cpp, MyForm_validation.cpp)
     void comboBox_descriptions_SelectedIndexChanged();
     void textBox_character_description_LostFocus();
     void button_add_description_Click();
@@ -113,7 +120,7 @@ public:
     // loader calls it after rebuilding the list.
     void updateDescriptionButtons();
 
-    // ---- Storage (MyForm_assets.cpp) --------------------------------------
+    // ---- Storage (MyForm_mod_files.cpp, MyForm_assets.cpp) ----------------
     void CreateModFolder();
     // The 23 import buttons share this one operation; `asset` indexes kAssets
     // (whose rows also name each button's click handler).
@@ -127,7 +134,7 @@ public:
     void renameInModsTxt(const std::string& oldName, const std::string& newName);
     void deleteInModsTxt(const std::string& name);
 
-    // ---- Naming and export (MyForm_naming.cpp) ----------------------------
+    // ---- Naming and export (MyForm_mod_name.cpp, MyForm_export.cpp) -------
     bool textBox_mod_name_KeyPress(QChar typed);   // true when the key press is handled (dropped)
     void textBox_mod_name_GotFocus();
     void textBox_mod_name_LostFocus();
@@ -260,12 +267,18 @@ protected:
 
 private:
     void InitializeComponent();        // frame: panels, tab control, bottom rows, status strip
-    void buildEditorPages();           // the controls of the five tab pages (MyForm_editor.cpp)
-    void wireEditorPages();            // their event wiring (MyForm_editor.cpp)
-    void wireStorageControls();        // import buttons (MyForm_assets.cpp)
-    void wireNamingControls();         // mod name box and Export (MyForm_naming.cpp)
-    bool editorEventFilter(QObject* watched, QEvent* event);   // focus events of the pages (MyForm_editor.cpp)
-    bool namingEventFilter(QObject* watched, QEvent* event);   // mod name box (MyForm_naming.cpp)
+    void buildEditorPages();          // the controls of the five tab pages (MyForm_pages.cpp)
+    // Event wiring, each in the file of its controls' handlers.
+    void wireDescriptionControls();
+    void wireHpFields();
+    void wireFileTextBoxes();         // the marks of characters saved as "?" (MyForm_validation.cpp)
+    void wireAssetButtons();
+    void wireModNameBox();
+    // The events of watched controls (eventFilter hands them on).
+    bool modListEvent(QObject* watched, QEvent* event);  // tooltips of cut cells, Enter
+    void descriptionBoxEvent(QEvent* event);             // leaving the description box
+    bool modNameBoxEvent(QEvent* event);                 // typing filter, focus in and out
+    void openChosenRow();                                 // Edit Mod on the chosen row, where enabled
 
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_ = nullptr;

@@ -1,20 +1,18 @@
-// Mod folder, asset imports and checks, mods.txt.
+// The 23 asset rows (the 14 images of the Sprites page and the Steam page's
+// preview, the 9 sounds): the "Import..." buttons and the asset checks that
+// fill their boxes.
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <iostream>
 
-#include "window/MyForm.h"
-#include "window/ErrorProvider.h"
 #include "editor/validation.h"
-#include "platform/appdata.h"
 #include "storage/mod_folder.h"
-#include "storage/mods_txt.h"
+#include "window/ErrorProvider.h"
+#include "window/MyForm.h"
+#include "window/QtText.h"
 
 namespace Project1 {
 namespace {
-
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // A path chosen in a dialog, as the file system names it.
 std::filesystem::path chosenPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
@@ -23,15 +21,9 @@ QString shownPath(const std::filesystem::path& path) { return QFile::decodeName(
 
 }  // namespace
 
-void MyForm::wireStorageControls() {
+void MyForm::wireAssetButtons() {
     for (std::size_t i = 0; i < assetButtons.size(); ++i)
         if (assetButtons[i]) connect(assetButtons[i], &QPushButton::clicked, this, [this, i] { importAsset(i); });
-}
-
-void MyForm::CreateModFolder() {
-    // Without a local application-data folder nothing is created.
-    if (!rookvale::platform::localAppDataFolder(true)) return;
-    rookvale::createModFolder(modFolder());
 }
 
 void MyForm::importAsset(std::size_t asset) {
@@ -40,9 +32,16 @@ void MyForm::importAsset(std::size_t asset) {
     const std::optional<QString> chosen = dialogs().openFile(this, image ? import_image : import_sound);
     if (!chosen) return;
     assetBoxes[asset]->setText(*chosen);
-    const bool copied = rookvale::importAssetFile(modFolder(), asset, chosenPath(*chosen));
-    // Only images are required; a sound's copy is not looked at.
-    if (image) errorProvider->SetError(assetBoxes[asset], copied ? QString() : qs(rookvale::kMissingImage));
+    const rookvale::ImportResult result = rookvale::importAssetFile(modFolder(), asset, chosenPath(*chosen));
+    // A source refused (missing, of another type) is named on the box's
+    // mark, for an image or a sound. Otherwise only images are required: a
+    // sound's copy is not looked at.
+    if (result.refused())
+        errorProvider->SetError(assetBoxes[asset], qs(result.message));
+    else if (image)
+        errorProvider->SetError(assetBoxes[asset], result.imported() ? QString() : qs(rookvale::kMissingImage));
+    else
+        errorProvider->SetError(assetBoxes[asset], QString());
 }
 
 void MyForm::showAssetFiles(rookvale::AssetKind kind, const rookvale::AssetPresence& present) {
@@ -61,13 +60,5 @@ void MyForm::checkImageFilesOfMod() {
 void MyForm::checkSoundFilesOfMod() {
     showAssetFiles(rookvale::AssetKind::Sound, rookvale::findAssetFiles(modFolder()));
 }
-
-void MyForm::createInModsTxt(const std::string& name) { rookvale::createInModsTxt(modsFolder(), name, std::cerr); }
-
-void MyForm::renameInModsTxt(const std::string& oldName, const std::string& newName) {
-    rookvale::renameInModsTxt(modsFolder(), oldName, newName, std::cerr);
-}
-
-void MyForm::deleteInModsTxt(const std::string& name) { rookvale::deleteInModsTxt(modsFolder(), name, std::cerr); }
 
 }  // namespace Project1

@@ -1,4 +1,5 @@
-// The mod commands: Create New Mod, Edit Mod, Back, Delete Mod.
+// The mod commands: "Create New Mod", "Edit Mod", "Back" and "Delete Mod",
+// and closing the window. Their steps are the use cases of app/use_cases.h.
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -7,9 +8,7 @@
 #include "app/modlist.h"
 #include "app/use_cases.h"
 #include "app/workshop_listing.h"
-#include "config/ini_files.h"
 #include "platform/text.h"
-#include "storage/delete_directory.h"
 #include "window/MyForm.h"
 #include "window/WindowFrontEnd.h"
 
@@ -61,8 +60,6 @@ void MyForm::button_edit_mod1_Click() {
     focusFirstField(textBox_mod_name);
 }
 
-void MyForm::checkEditId() { editId = rookvale::readWorkshopId(modFolder()).id; }
-
 void MyForm::button_back_Click() {
     WindowFrontEnd ui(*this);
     (void)rookvale::app::leaveEditor(ui);
@@ -93,7 +90,5 @@ void MyForm::button_delete_mod_Click() {
     WindowFrontEnd ui(*this);
     (void)rookvale::app::deleteMod(modsFolder(), *row, ui);
 }
-
-std::int32_t MyForm::DeleteDirectory(const std::filesystem::path& folder) { return rookvale::deleteDirectory(folder); }
 
 }  // namespace Project1

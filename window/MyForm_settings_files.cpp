@@ -8,15 +8,13 @@
 #include "config/loader.h"
 #include "editor/validation.h"
 #include "window/DecimalSpinBox.h"
-#include "window/EditorPages.h"
 #include "window/ErrorProvider.h"
 #include "window/MyForm.h"
+#include "window/QtText.h"
 #include "window/WindowFrontEnd.h"
 
 namespace Project1 {
 namespace {
-
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The mark of a text that must not be empty.
 void markIfEmpty(ErrorProvider* marks, QWidget* box, bool empty) {
@@ -35,10 +33,10 @@ rookvale::ModSettings MyForm::collectSettings() const {
     s.weapon = comboBox_weapons->currentIndex();
     s.ability = comboBox_abilities->currentIndex();
     s.title = textBox_steam_name->text().toStdString();
-    s.description = editorpages::multiLineText(textBox_steam_description).toStdString();
-    s.changeNotes = editorpages::multiLineText(textBox_patch).toStdString();
+    s.description = multiLineText(textBox_steam_description).toStdString();
+    s.changeNotes = multiLineText(textBox_patch).toStdString();
     s.author = textBox_author->text().toStdString();
-    s.descriptionOptional = editorpages::multiLineText(textBox_description_optional).toStdString();
+    s.descriptionOptional = multiLineText(textBox_description_optional).toStdString();
     return s;
 }
 

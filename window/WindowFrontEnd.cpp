@@ -10,12 +10,11 @@
 #include "platform/text.h"
 #include "window/ErrorProvider.h"
 #include "window/MyForm.h"
+#include "window/QtText.h"
 
 namespace Project1 {
 
 namespace {
-
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 Dialogs::Buttons buttonsFor(rookvale::app::Question question) {
     switch (question) {

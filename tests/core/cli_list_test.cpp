@@ -48,6 +48,14 @@ TEST_F(CliListTest, TextAndJsonGiveTheFiveCellsInUtf8) {
               "\"error\":\"Only a-z, A-Z, 0-9 and _ symbols allowed\",\"id\":\"\u20AC \\\\\"}]\n");
 }
 
+TEST_F(CliListTest, AUtf8FolderNamePrintsAsTheWindowShowsIt) {
+    fs::create_directories(root / "\xC3\xBC_bad");
+    const ToolRun text = runTool(modsDir() + " list");
+    EXPECT_EQ(text.out, "\u00FC_bad\tLoading failed\tLoading failed\tOnly a-z, A-Z, 0-9 and _ symbols allowed\t0\n");
+    const ToolRun json = runTool(modsDir() + " list --json");
+    EXPECT_EQ(json.out.rfind("[{\"name\":\"\u00FC_bad\",", 0), 0u) << json.out;
+}
+
 TEST_F(CliListTest, JsonEscapesQuotesAndControlCharacters) {
     fs::create_directories(root / "say \"hi\"\x01");
     const ToolRun json = runTool(modsDir() + " list --json");
@@ -101,9 +109,21 @@ TEST_F(CliListTest, OutputThatCannotBeWrittenFailsTheCommand) {
     EXPECT_EQ(runTool("--help >/dev/full").exitCode, 1);
 }
 
-TEST_F(CliListTest, EmptyOrMissingFolderListsNothing) {
+TEST_F(CliListTest, EmptyFolderListsNothingAMissingOneOrAFileIsAFailure) {
     EXPECT_EQ(runTool(modsDir() + " list").out, "");
-    EXPECT_EQ(runTool("--mods-dir " + shellWord((root / "missing").string()) + " list --json").out, "[]\n");
+    EXPECT_EQ(runTool(modsDir() + " list --json").out, "[]\n");
+    write(root / "afile", "x");
+    for (const char* dir : {"missing", "afile"}) {
+        const auto run = runModsTool(root / dir, {"list", "--json"});
+        EXPECT_EQ(run.exitCode, 1) << dir;
+        EXPECT_EQ(run.out, "") << dir;
+        EXPECT_NE(run.err.find((root / dir).string()), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(runModsTool(root / "missing", {"list"}).err,
+              "rookvale-mods: --mods-dir " + (root / "missing").string() + ": No such file or directory\n");
+    EXPECT_EQ(runModsTool(root / "afile", {"new"}).err,
+              "rookvale-mods: --mods-dir " + (root / "afile").string() + ": Not a directory\n");
+    EXPECT_FALSE(fs::exists(root / "missing"));
 }
 
 TEST_F(CliListTest, WrongUsageExitsTwo) {
@@ -128,6 +148,12 @@ TEST_F(CliListTest, DefaultModsFolderIsTheEditorsOwn) {
     const ToolRun run = runTool("list", "XDG_DATA_HOME=" + shellWord(root.string()));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, "mine\tNo\tYes\t\t0\n");
+
+    // A fresh install: the default mods folder is created.
+    const fs::path fresh = root / "fresh";
+    fs::create_directory(fresh);
+    EXPECT_EQ(runTool("list", "XDG_DATA_HOME=" + shellWord(fresh.string())).exitCode, 0);
+    EXPECT_TRUE(fs::is_directory(fresh / "Rookvale" / "mods"));
 }
 
 }  // namespace

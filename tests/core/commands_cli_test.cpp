@@ -1,4 +1,7 @@
 // rookvale-mods new, rename, export, delete and check, through the built tool.
+#include <cstdlib>
+#include <set>
+
 #include "tests/core/commands_fixture.h"
 
 namespace rookvale::testing {
@@ -61,7 +64,7 @@ TEST_F(CliModsTest, RefusalsPrintTheirMessage) {
         {{"rename", "Plume", "mods.txt"}, 1, "Only a-z, A-Z, 0-9 and _ symbols allowed\n"},
         {{"rename", "Plume", ""}, 1, "At least 1 symbol required\n"},
         {{"rename", "Ghost", "Wren"}, 1, "No such mod\n"},
-        {{"delete", "Plume"}, 1, "Deleting mod failed (error 145)\n"},
+        {{"delete", "Plume"}, 1, "Deleting mod failed: Directory not empty\n"},
         {{"export", "Plume"}, 2, ""},
         {{"rename", "Plume", "Wren", "--force"}, 2, ""},
     };
@@ -89,6 +92,59 @@ TEST_F(CliModsTest, ExportAndCheckNameWhatIsMissing) {
     EXPECT_EQ(checked.out.find("textBox_image_preview"), std::string::npos);
     EXPECT_NE(checked.out.find("textBox_image_dead: Missing required image\n"), std::string::npos);
     EXPECT_EQ(checked.out.find("textBox_character_name"), std::string::npos);
+}
+
+TEST_F(CliModsTest, TwentyNewStartedTogetherGetTwentyNamesAndLoseNoLine) {
+    write(mods / "mods.txt", "keep\r\n");
+    // Twenty processes started in one go; each leaves its output and exit code.
+    const std::string out = shellWord((root / "new_").string());
+    const std::string command = "for i in $(seq 20); do (" + shellWord(ROOKVALE_MODS_CLI) + " --mods-dir " +
+                                shellWord(mods.string()) + " new >" + out + "$i.out 2>&1; echo $? >" + out +
+                                "$i.code) & done; wait";
+    ASSERT_EQ(std::system(("bash -c " + shellWord(command)).c_str()), 0);
+
+    std::set<std::string> names{"keep"};
+    for (int i = 1; i <= 20; ++i) {
+        const std::string prefix = "new_" + std::to_string(i);
+        const std::string printed = read(root / (prefix + ".out"));
+        EXPECT_EQ(read(root / (prefix + ".code")), "0\n") << printed;
+        const std::string name = printed.substr(0, printed.find('\n'));
+        EXPECT_TRUE(fs::is_directory(mods / name)) << printed;
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), 21u);  // no name given twice
+    std::multiset<std::string> listed;
+    const std::string list = read(mods / "mods.txt");
+    for (std::size_t start = 0, end; (end = list.find("\r\n", start)) != std::string::npos; start = end + 2)
+        listed.insert(list.substr(start, end - start));
+    EXPECT_EQ(listed, std::multiset<std::string>(names.begin(), names.end()));  // no line lost, none twice
+}
+
+TEST_F(CliModsTest, AListThatCannotBeUpdatedIsAFailure) {
+    namedMod("Plume");
+    write(mods / "mods.txt", "Plume\r\n");
+    // The new list cannot be put in place: a folder holds the temporary name.
+    fs::create_directories(mods / "mods_temp.txt" / "in_the_way");
+    struct Case {
+        std::initializer_list<std::string> args;
+        const char* what;
+    } const cases[] = {{{"new"}, "new"}, {{"rename", "Plume", "Wren"}, "rename"}, {{"save", "Wren"}, "save"}};
+    for (const Case& c : cases) {
+        const ModsToolRun result = run(c.args);
+        EXPECT_EQ(result.exitCode, 1) << c.what;
+        EXPECT_NE(result.err.find("Could not update mods.txt: Is a directory\n"), std::string::npos)
+            << c.what << ": " << result.err;
+    }
+    EXPECT_TRUE(fs::is_directory(mods / "Wren"));  // the rename itself went through
+    EXPECT_EQ(read(mods / "mods.txt"), "Plume\r\n");
+}
+
+TEST_F(CliModsTest, FailuresCarryTheSystemsText) {
+    namedMod("Plume");
+    write(root / "out" / "Plume", "a file in the way");
+    const ModsToolRun exported = run({"export", "Plume", (root / "out").string()});
+    EXPECT_EQ(exported.exitCode, 1);
+    EXPECT_EQ(exported.err, "Mod export failed: File exists\n");
 }
 
 }  // namespace

@@ -159,12 +159,44 @@ TEST_F(ConfigCli, ASettingsFileThatCannotBeReadIsNeverReplaced) {
 }
 
 TEST_F(ConfigCli, ImportCopiesUnderTheAssetsName) {
-    write(root / "My Walk.png", "walk sheet");
+    write(root / "My Walk.png", std::string("\x89PNG\r\n\x1a\n", 8) + "walk sheet");
     write(mods / "plume" / "walk.png", "old");
     EXPECT_EQ(tool("import plume walk.png '" + (root / "My Walk.png").string() + "'"), 0) << err;
-    EXPECT_EQ(read(mods / "plume" / "walk.png"), "walk sheet");
+    EXPECT_EQ(read(mods / "plume" / "walk.png"), read(root / "My Walk.png"));
     EXPECT_EQ(tool("import plume dead.png '" + (root / "missing.png").string() + "'"), 1);
-    EXPECT_EQ(err, "textBox_image_dead: Missing required image\n");
+    EXPECT_EQ(err, (root / "missing.png").string() + " does not exist\n");
+    write(root / "notes.txt", "a text file");
+    EXPECT_EQ(tool("import plume hit.png '" + (root / "notes.txt").string() + "'"), 1);
+    EXPECT_EQ(err, (root / "notes.txt").string() + " is not a PNG image\n");
+    EXPECT_EQ(tool("import plume die.ogg '" + (root / "My Walk.png").string() + "'"), 1);
+    EXPECT_EQ(err, (root / "My Walk.png").string() + " is not an Ogg sound\n");
+    EXPECT_FALSE(fs::exists(mods / "plume" / "hit.png"));
+    EXPECT_FALSE(fs::exists(mods / "plume" / "die.ogg"));
+}
+
+TEST_F(ConfigCli, SetSaysWhenAValueWasBroughtIntoRange) {
+    ASSERT_EQ(tool("set plume hp_max=3 hp=5 mp_speed=1.234 mp_coins=1.5"), 0) << err;
+    EXPECT_EQ(err, "rookvale-mods: set: hp=5 was brought into range: 3\n");
+    EXPECT_NE(config().find("\r\nhp=\"3\" ; "), std::string::npos);
+}
+
+TEST_F(ConfigCli, HelpForEveryCommandAndTheKeysOfSet) {
+    for (const char* command : {"list", "new", "show", "set", "save", "import", "check", "rename", "export", "delete"}) {
+        EXPECT_EQ(tool(std::string(command) + " --help"), 0) << command;
+        EXPECT_EQ(out.rfind(std::string("Usage: rookvale-mods [--mods-dir DIR] ") + command, 0), 0u) << out;
+    }
+    EXPECT_FALSE(fs::exists(mods / "plume" / "config.ini"));  // help runs nothing
+    ASSERT_EQ(tool("--help"), 0);
+    for (const char* key : {"des_name_en", "des_en_4", "hp_max", "weapon", "mp_ability_cooldown", "add_inv_time",
+                            "changeNotes", "description_optional"})
+        EXPECT_NE(out.find(std::string(" ") + key), std::string::npos) << key;
+}
+
+TEST_F(ConfigCli, ANameDifferingOnlyInLetterCaseGetsDidYouMean) {
+    EXPECT_EQ(tool("show Plume"), 1);
+    EXPECT_EQ(err, "No such mod\nDid you mean plume?\n");
+    EXPECT_EQ(tool("show Wren"), 1);
+    EXPECT_EQ(err, "No such mod\n");
 }
 
 }  // namespace

@@ -310,7 +310,8 @@ TEST_F(ConfigFiles, AFailedSaveLeavesTheOldFilesIntactAndNamesThem) {
     SaveOutcome outcome;
     withFileSizeLimit(64, [&] { outcome = saveModFiles(root, changed); });
     EXPECT_FALSE(outcome.ok());
-    EXPECT_EQ(saveFailureText(outcome), "Could not write steam_metadata.ini and config.ini.");
+    EXPECT_EQ(saveFailureText(outcome),
+              "Could not write steam_metadata.ini (File too large) and config.ini (File too large).");
     EXPECT_EQ(read(root / "config.ini"), kPlumeConfig);
     EXPECT_EQ(read(root / "steam_metadata.ini"), kPlumeMetadata);
     // No temporary file is left behind.
@@ -324,7 +325,7 @@ TEST_F(ConfigFiles, AFailedConfigDoesNotStopTheMetadata) {
     withFileSizeLimit(600, [&] { outcome = saveModFiles(root, captainPlume()); });
     EXPECT_TRUE(outcome.steamMetadataWritten);
     EXPECT_FALSE(outcome.configWritten);
-    EXPECT_EQ(saveFailureText(outcome), "Could not write config.ini.");
+    EXPECT_EQ(saveFailureText(outcome), "Could not write config.ini (File too large).");
     EXPECT_EQ(read(root / "steam_metadata.ini"), kPlumeMetadata);
 }
 

@@ -72,6 +72,33 @@ TEST_F(DeleteDirectoryTest, DotNamedEntriesStayAndTheFolderWith145) {
     EXPECT_EQ(read(other / ".git" / "HEAD"), "ref");
 }
 
+TEST_F(DeleteDirectoryTest, LeftoversOfAnInterruptedSaveNeverBlockTheDeletion) {
+    const fs::path mod = root / "Plume";
+    write(mod / "config.ini", "x");
+    write(mod / ".config.ini.tmp4242_0_17", "cut");
+    write(mod / ".steam_metadata.ini.tmp4242_1_18", "");
+    write(mod / "sprites" / ".idle.png.tmp99_0_1", "png");
+    EXPECT_EQ(deleteDirectory(mod), 0);
+    EXPECT_FALSE(fs::exists(mod));
+}
+
+TEST_F(DeleteDirectoryTest, WhatIsNotRemovedKeepsItsPermissions) {
+    // A file in the folder's place is not touched at all.
+    write(root / "NotAFolder", "x");
+    fs::permissions(root / "NotAFolder", fs::perms::owner_read);
+    EXPECT_NE(deleteDirectory(root / "NotAFolder"), 0);
+    EXPECT_EQ(fs::status(root / "NotAFolder").permissions(), fs::perms::owner_read);
+
+    // A read-only folder that stays (a dot-named entry of the user's) gets
+    // its permissions back.
+    const fs::path mod = root / "Plume";
+    write(mod / ".keep", "k");
+    const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read;
+    fs::permissions(mod, readOnly);
+    EXPECT_EQ(deleteDirectory(mod), 145);
+    EXPECT_EQ(fs::status(mod).permissions(), readOnly);
+}
+
 TEST_F(DeleteDirectoryTest, LinksAreRemovedAsLinksAndNeverFollowed) {
     const fs::path outside = root / "outside";
     write(outside / "precious.txt", "keep me");

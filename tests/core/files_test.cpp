@@ -1,5 +1,6 @@
 // File-system stand-ins: listing and the atomic write.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,18 +54,114 @@ TEST_F(TempFolderTest, FailedAtomicWriteLeavesTheOldFile) {
     EXPECT_EQ(read(root / "plain"), "keep");
 }
 
-TEST_F(TempFolderTest, AtomicWriteInReadOnlyFolderKeepsTheOldFile) {
+TEST_F(TempFolderTest, AtomicWriteInReadOnlyFolderRewritesAWritableFileInPlaceAndKeepsAReadOnlyOne) {
     // As an ordinary user: folder permissions do not stop root.
     const fs::path file = root / "config.ini";
-    write(file, "old");
+    const fs::path locked = root / "steam_metadata.ini";
+    write(file, "old content, longer than the new one");
+    write(locked, "kept");
+    fs::permissions(locked, fs::perms::owner_read);
     EXPECT_EQ(asOrdinaryUser(root, [&] {
                   fs::permissions(root, fs::perms::owner_read | fs::perms::owner_exec);
-                  const auto code = static_cast<int>(writeFileAtomically(file, "new"));
+                  const auto written = writeFileAtomically(file, "new");
+                  const auto refused = writeFileAtomically(locked, "new");
                   fs::permissions(root, fs::perms::owner_all);
-                  return code;
+                  return written == error::kSuccess && refused == error::kAccessDenied ? 0 : 1;
               }),
+              0);
+    EXPECT_EQ(read(file), "new");
+    EXPECT_EQ(read(locked), "kept");
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2);
+}
+
+TEST_F(TempFolderTest, AtomicWriteKeepsTheModeOwnerAndGroup) {
+    for (const auto mode : {0600, 0640, 0664, 0755}) {
+        const fs::path file = root / "config.ini";
+        write(file, "old");
+        ASSERT_EQ(::chmod(file.c_str(), static_cast<mode_t>(mode)), 0);
+        if (::geteuid() == 0) ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(writeFileAtomically(file, "new"), error::kSuccess);
+        struct stat info {};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, static_cast<mode_t>(mode)) << std::oct << mode;
+        if (::geteuid() == 0) EXPECT_EQ(info.st_uid, 65534u);
+        if (::geteuid() == 0) EXPECT_EQ(info.st_gid, 65534u);
+        EXPECT_EQ(read(file), "new");
+    }
+}
+
+TEST_F(TempFolderTest, AFileThatMayNotBeWrittenStaysAsItIs) {
+    // Read-only for everybody: left alone even by root.
+    const fs::path readOnly = root / "config.ini";
+    write(readOnly, "protected");
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_EQ(writeFileAtomically(readOnly, "new"), error::kAccessDenied);
+    EXPECT_EQ(read(readOnly), "protected");
+    EXPECT_EQ(fs::status(readOnly).permissions(), fs::perms::owner_read | fs::perms::group_read);
+
+    // Writable by its owner (root) only, saved by another user who may write
+    // the folder.
+    if (::geteuid() != 0) return;
+    fs::permissions(root, fs::perms::all);
+    const fs::path home = root / "home";
+    const fs::path foreign = home / "steam_metadata.ini";
+    write(foreign, "root's");
+    fs::permissions(foreign, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
+    fs::create_directory(root / "nobody");
+    EXPECT_EQ(asOrdinaryUser(root / "nobody", [&] { return static_cast<int>(writeFileAtomically(foreign, "new")); }),
               static_cast<int>(error::kAccessDenied));
-    EXPECT_EQ(read(file), "old");
+    EXPECT_EQ(read(foreign), "root's");
+    EXPECT_EQ(std::distance(fs::directory_iterator(home), fs::directory_iterator()), 1);
+}
+
+TEST_F(TempFolderTest, LinksAreWrittenThroughOnlyInsideTheirFolder) {
+    const fs::path mod = root / "mods" / "Plume";
+    write(mod / "real_config.ini", "old");
+    write(root / "outside.ini", "outside");
+    fs::create_symlink("real_config.ini", mod / "config.ini");
+    fs::create_symlink("../../outside.ini", mod / "steam_metadata.ini");
+    fs::create_symlink("nothing_there.ini", mod / "dangling.ini");
+
+    EXPECT_EQ(writeFileAtomically(mod / "config.ini", "new"), error::kSuccess);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(mod / "config.ini")));
+    EXPECT_EQ(read(mod / "real_config.ini"), "new");
+
+    EXPECT_EQ(writeFileAtomically(mod / "steam_metadata.ini", "new"), error::kAccessDenied);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(mod / "steam_metadata.ini")));
+    EXPECT_EQ(read(root / "outside.ini"), "outside");
+
+    EXPECT_EQ(writeFileAtomically(mod / "dangling.ini", "new"), error::kAccessDenied);
+    EXPECT_FALSE(fs::exists(mod / "nothing_there.ini"));
+}
+
+TEST_F(TempFolderTest, TheNextSaveRemovesTheLeftoversOfKilledWritersOnly) {
+    const fs::path file = root / "config.ini";
+    write(file, "old");
+    const std::string dead = ".config.ini.tmp2147480000_3_123";  // no such process
+    const std::string running = ".config.ini.tmp" + std::to_string(::getppid()) + "_0_42";
+    write(root / dead, "cut");
+    write(root / running, "in progress");
+    write(root / ".steam_metadata.ini.tmp2147480000_0_1", "another file's");
+
+    ASSERT_EQ(writeFileAtomically(file, "new"), error::kSuccess);
+    EXPECT_FALSE(fs::exists(root / dead));
+    EXPECT_TRUE(fs::exists(root / running));
+    EXPECT_TRUE(fs::exists(root / ".steam_metadata.ini.tmp2147480000_0_1"));
+}
+
+TEST(SaveLeftovers, AreRecognisedByTheirWholeName) {
+    struct Case {
+        const char* name;
+        bool leftover;
+    } const cases[] = {
+        {".config.ini.tmp1234_0_56789", true},      {".mods_temp.txt.tmp1_22_333", true},
+        {".config.ini.tmp1234_0_", false},          {".config.ini.tmp1234_0_5x", false},
+        {"config.ini.tmp1234_0_5", false},          {".tmp1234_0_5", false},
+        {".keep", false},                           {".config.ini.tmp", false},
+        {".git", false},                            {".config.ini.tmp12_34", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::isSaveLeftover(c.name), c.leftover) << c.name;
 }
 
 TEST_F(TempFolderTest, CopyFileKeepsAnExistingTargetUnlessAskedToReplaceIt) {

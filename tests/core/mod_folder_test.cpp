@@ -30,20 +30,57 @@ TEST_F(ModFolder, CreationMakesEveryMissingParentAndKeepsWhatIsThere) {
 TEST_F(ModFolder, ImportCopiesUnderTheFixedNameReplacingTheOldFile) {
     const fs::path mod = root / "mod";
     fs::create_directory(mod);
-    write(root / "My Sprite.PNG", "new image");
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "new image";
+    write(root / "My Sprite.PNG", png);
     write(mod / "walk.png", "old image, longer than the new one");
     EXPECT_TRUE(importAssetFile(mod, asset("walk.png"), root / "My Sprite.PNG"));
-    EXPECT_EQ(read(mod / "walk.png"), "new image");
-    EXPECT_EQ(read(root / "My Sprite.PNG"), "new image");
+    EXPECT_EQ(read(mod / "walk.png"), png);
+    EXPECT_EQ(read(root / "My Sprite.PNG"), png);
 
-    write(root / "s.ogg", "sound");
+    write(root / "s.ogg", "OggS sound");
     EXPECT_TRUE(importAssetFile(mod, asset("enter_through_door.ogg"), root / "s.ogg"));
-    EXPECT_EQ(read(mod / "enter_through_door.ogg"), "sound");
+    EXPECT_EQ(read(mod / "enter_through_door.ogg"), "OggS sound");
 
     // Failures: no source, no mod folder.
     EXPECT_FALSE(importAssetFile(mod, asset("dead.png"), root / "absent.png"));
     EXPECT_FALSE(fs::exists(mod / "dead.png"));
     EXPECT_FALSE(importAssetFile(root / "gone", asset("dead.png"), root / "My Sprite.PNG"));
+}
+
+TEST_F(ModFolder, ImportChecksTheSourceByItsFirstBytes) {
+    const fs::path mod = root / "mod";
+    fs::create_directory(mod);
+    write(mod / "hit.png", "kept");
+    write(root / "notes.txt", "just text");
+    write(root / "short.png", "\x89PN");
+    write(root / "sound.ogg", "OggS\x00\x02");
+    write(root / "image.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    fs::create_directory(root / "folder.png");
+    const std::string r = root.string();
+    struct Case {
+        const char* asset;
+        const char* source;
+        ImportOutcome outcome;
+        std::string message;
+    } const cases[] = {
+        {"hit.png", "notes.txt", ImportOutcome::WrongType, r + "/notes.txt is not a PNG image"},
+        {"hit.png", "short.png", ImportOutcome::WrongType, r + "/short.png is not a PNG image"},
+        {"hit.png", "sound.ogg", ImportOutcome::WrongType, r + "/sound.ogg is not a PNG image"},
+        {"hit.png", "folder.png", ImportOutcome::WrongType, r + "/folder.png is not a PNG image"},
+        {"hit.png", "absent.png", ImportOutcome::SourceMissing, r + "/absent.png does not exist"},
+        {"hit1.ogg", "image.png", ImportOutcome::WrongType, r + "/image.png is not an Ogg sound"},
+        {"hit1.ogg", "absent.ogg", ImportOutcome::SourceMissing, r + "/absent.ogg does not exist"},
+    };
+    for (const Case& c : cases) {
+        const ImportResult result = importAssetFile(mod, asset(c.asset), root / c.source);
+        EXPECT_EQ(result.outcome, c.outcome) << c.source;
+        EXPECT_EQ(result.message, c.message);
+        EXPECT_TRUE(result.refused());
+    }
+    EXPECT_EQ(read(mod / "hit.png"), "kept");
+    EXPECT_FALSE(fs::exists(mod / "hit1.ogg"));
+    EXPECT_TRUE(importAssetFile(mod, asset("hit1.ogg"), root / "sound.ogg"));
+    EXPECT_TRUE(importAssetFile(mod, asset("hit.png"), root / "image.png"));
 }
 
 TEST_F(ModFolder, ChecksMatchNamesExactly) {

@@ -90,7 +90,7 @@ TEST_F(ModsTxt, PuttingBackARenameRestoresOnlyTheLinesItChanged) {
 
 TEST_F(ModsTxt, TheMessageGoesToStandardErrorByDefault) {
     ::testing::internal::CaptureStderr();
-    createInModsTxt(root, "alpha", std::cerr);
+    EXPECT_EQ(createInModsTxt(root, "alpha", std::cerr), ModsTxtOutcome::CreatedEmpty);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error: coudn't open file\n");
     EXPECT_TRUE(fs::exists(root / "mods.txt"));
 }
@@ -119,6 +119,21 @@ TEST_F(ModsTxt, AListThatCannotBeWrittenIsLeftAlone) {
     EXPECT_EQ(deleteInModsTxt(root, "alpha", err), ModsTxtOutcome::NotWritten);
     EXPECT_EQ(read(root / "mods.txt"), "alpha\nbeta\n");
     EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(ModsTxt, TheListKeepsItsPermissionsAndAReadOnlyListStays) {
+    write(root / "mods.txt", "alpha\r\n");
+    fs::permissions(root / "mods.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(createInModsTxt(root, "beta", err), ModsTxtOutcome::Rewritten);
+    EXPECT_EQ(read(root / "mods.txt"), "alpha\r\nbeta\r\n");
+    EXPECT_EQ(fs::status(root / "mods.txt").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    fs::permissions(root / "mods.txt", fs::perms::owner_read | fs::perms::group_read);
+    const ModsTxtResult refused = deleteInModsTxt(root, "alpha", err);
+    EXPECT_EQ(refused, ModsTxtOutcome::NotWritten);
+    EXPECT_EQ(modsTxtFailureText(refused), "Could not update mods.txt: Permission denied");
+    EXPECT_EQ(read(root / "mods.txt"), "alpha\r\nbeta\r\n");
 }
 
 TEST_F(ModsTxt, WithoutAModsFolderNothingIsCreated) {

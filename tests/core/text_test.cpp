@@ -32,6 +32,13 @@ TEST(Windows1252, MissingCharacterAndBrokenUtf8BecomeQuestionMarks) {
     EXPECT_EQ(utf8ToAnsi("\xFF" "ok"), "?ok");
 }
 
+TEST(DisplayName, IsTheBytesWhenUtf8ElseWindows1252) {
+    EXPECT_EQ(displayName("\xC3\xBC_bad"), "\u00FC_bad");   // UTF-8, as the file system writes it
+    EXPECT_EQ(displayName("caf\xE9"), "caf\u00E9");         // not UTF-8: read as Windows-1252
+    EXPECT_EQ(displayName("\x80uro \xC3"), "\u20ACuro \u00C3");
+    EXPECT_EQ(displayName("Plume"), "Plume");
+}
+
 TEST(Windows1252, TheCharactersItLacksAreNamedOnceEach) {
     struct Case { const char* utf8; const char* lacking; };
     const Case cases[] = {

@@ -79,7 +79,8 @@ TEST_F(UseCasesTest, CreateThatCannotMakeTheFolderLeavesTheEditorAndSaysWhy) {
     const fs::path blocked = root / "file" / "mods";  // below a plain file
     const app::CreateOutcome created = app::createMod(blocked, ui);
     EXPECT_FALSE(created.created);
-    EXPECT_EQ(created.failureText, "Cannot create the mod folder " + (blocked / created.name).string());
+    EXPECT_EQ(created.failureText,
+              "Cannot create the mod folder " + (blocked / created.name).string() + ": No such file or directory");
     EXPECT_EQ(ui.steps, (Steps{"status Creating new mod...", "openEditor new", "closeEditor", "status Ready",
                                "report Create Status | " + created.failureText}));
 }
@@ -149,14 +150,20 @@ TEST_F(UseCasesTest, DeleteOfARowWithoutLocalCopyTouchesNoFile) {
     EXPECT_EQ(read(mods / "mods.txt"), "Plume\r\n");
 }
 
-TEST_F(UseCasesTest, ExportChecksSavesThenCopiesWithTheEditorDisabled) {
+TEST_F(UseCasesTest, ExportChecksThenCopiesTheEditorsValuesWithTheEditorDisabled) {
     namedMod("Plume");
     fs::create_directories(root / "out");
     ui.exportFolder = root / "out";
-    const app::ExportOutcome exported = app::exportMod(mods / "Plume", loadModSettings(mods / "Plume").settings, ui);
+    ModSettings edited = loadModSettings(mods / "Plume").settings;
+    edited.characterName = "Plume II";  // an edit made after the last save
+    const std::string saved = read(mods / "Plume" / "config.ini");
+    const std::string savedMetadata = read(mods / "Plume" / "steam_metadata.ini");
+    const app::ExportOutcome exported = app::exportMod(mods / "Plume", edited, ui);
     EXPECT_TRUE(exported.ok());
-    EXPECT_EQ(read(root / "out" / "Plume" / "config.ini"), read(mods / "Plume" / "config.ini"));
-    EXPECT_EQ(ui.steps, (Steps{"showChecks passed", "chooseExportFolder", "saveEditor",
+    EXPECT_EQ(read(root / "out" / "Plume" / "config.ini"), configIniBytes(edited));
+    EXPECT_EQ(read(mods / "Plume" / "config.ini"), saved);  // the mod folder stays as the last save left it
+    EXPECT_EQ(read(mods / "Plume" / "steam_metadata.ini"), savedMetadata);
+    EXPECT_EQ(ui.steps, (Steps{"showChecks passed", "chooseExportFolder",
                                "status Exporting mod... Please wait", "disableEditor", "status Ready",
                                "report Export Status | Mod export was successful", "enableEditor"}));
 }
@@ -179,7 +186,6 @@ TEST_F(UseCasesTest, ExportStopsAtTheFirstStepThatFails) {
         {"no folder chosen", true, std::nullopt, true, true, app::ExportResult::NotChosen, "chooseExportFolder"},
         {"not a folder", true, root / "nowhere", true, true, app::ExportResult::NotAFolder,
          "report Export Status | Mod export failed"},
-        {"save fails", true, root / "out", false, true, app::ExportResult::NotSaved, "status Could not export mod."},
         {"replace declined", true, root / "out", true, false, app::ExportResult::Declined, "enableEditor"},
     };
     for (const Case& c : cases) {

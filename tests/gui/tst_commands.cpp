@@ -140,7 +140,9 @@ void CommandsTest::createNameFillBackEditExportDelete() {
     QCOMPARE(loaded.author, std::string("Wren"));
     QCOMPARE(fixture.readFile("mods.txt"), QByteArray("Other\r\nPlumeKnight\r\n"));
 
-    // Export, with an edit made after the last save: the copy holds it.
+    // Export, with an edit made after the last save: the copy holds it, the
+    // mod folder stays as the last save left it.
+    const QByteArray savedConfig = fixture.readFile("PlumeKnight/config.ini");
     retype(form.textBox_character_name, QStringLiteral("Plume II"), form.textBox_author);
     QTemporaryDir out;
     dialogs.clearCalls();
@@ -151,8 +153,8 @@ void CommandsTest::createNameFillBackEditExportDelete() {
     QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
     QVERIFY(form.panel_configuration->isEnabled());
     const fs::path exported = fs::path(out.path().toStdString()) / "PlumeKnight";
-    QCOMPARE(fixture.readFile(exported / "config.ini"), fixture.readFile("PlumeKnight/config.ini"));
     QVERIFY(fixture.readFile(exported / "config.ini").contains("Plume II"));
+    QCOMPARE(fixture.readFile("PlumeKnight/config.ini"), savedConfig);
     QCOMPARE(fixture.readFile(exported / "steam_metadata.ini"), fixture.readFile("PlumeKnight/steam_metadata.ini"));
 
     // Back without saving, then delete it.

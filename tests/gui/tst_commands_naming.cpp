@@ -77,6 +77,7 @@ private slots:
     void currentNameAfterARefusalClearsTheMark();
     void exportChecksFirst();
     void exportAsksBeforeReplacing();
+    void exportNamesTheLinksItLeftOut();
 };
 
 void NamingTest::leavingTheBox_data() {
@@ -239,8 +240,23 @@ void NamingTest::exportAsksBeforeReplacing() {
     open.dialogs.answerMessage(Answer::Ok);
     QTest::mouseClick(open.form->button_save_locally, Qt::LeftButton);
     QCOMPARE(open.dialogs.messageBoxes().last().text, QStringLiteral("Mod export was successful"));
-    QCOMPARE(open.fixture.readFile(target / "config.ini"), open.fixture.readFile("Plume/config.ini"));
+    QVERIFY(open.fixture.readFile(target / "config.ini").contains("des_en_0=\"A bird\""));
+    QVERIFY(!fs::exists(open.fixture.modFolder("Plume") / "config.ini"));  // exporting saves nothing
     QVERIFY(open.dialogs.allAnswersUsed());
+}
+
+void NamingTest::exportNamesTheLinksItLeftOut() {
+    OpenMod open;
+    open.form->textBox_character_name->setText(QStringLiteral("Plume"));
+    open.form->description1 = QStringLiteral("A bird");
+    fs::create_symlink(open.fixture.modFolder("Other"), open.fixture.modFolder("Plume") / "elsewhere");
+    QTemporaryDir out;
+    open.dialogs.answerFolder(out.path());
+    open.dialogs.answerMessage(Answer::Ok);
+    QTest::mouseClick(open.form->button_save_locally, Qt::LeftButton);
+    QCOMPARE(open.dialogs.messageBoxes().last().text, QStringLiteral("Mod export was successful"));
+    QCOMPARE(open.form->toolStripStatusLabel1->text(), QStringLiteral("Not exported (links are not copied): elsewhere"));
+    QVERIFY(!fs::exists(fs::symlink_status(fs::path(out.path().toStdString()) / "Plume" / "elsewhere")));
 }
 
 QTEST_MAIN(NamingTest)

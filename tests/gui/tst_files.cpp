@@ -1,6 +1,7 @@
 // The mod's files through the real window: imports, asset checks, loading a
 // mod into the controls, and saves that cannot write.
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -12,7 +13,7 @@
 
 #include "window/MyForm.h"
 #include "window/DecimalSpinBox.h"
-#include "window/EditorPages.h"
+#include "window/QtText.h"
 #include "window/ErrorProvider.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
@@ -71,6 +72,7 @@ class FilesTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void aListThatCannotBeUpdatedIsOnTheStatusLine();
     void importReplacesTheFileAndClearsTheMark();
     void failedImportsAndCancelledDialogs();
     void assetCheckMatchesNamesExactly();
@@ -81,11 +83,28 @@ private slots:
     void textsReachTheFilesUnchanged();
 };
 
+void FilesTest::aListThatCannotBeUpdatedIsOnTheStatusLine() {
+    guitest::ModsFixture fixture;
+    fixture.addMod("Plume", "0");
+    fixture.writeFile("mods.txt", "Plume\r\nSomeOtherMod\r\n");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    form.show();
+    {
+        const FullDisk full;  // the new list cannot be written
+        QTest::mouseClick(form.button_create_new_mod, Qt::LeftButton);
+    }
+    QVERIFY(form.panel_configuration->isVisible());
+    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Could not update mods.txt: File too large"));
+    QCOMPARE(fixture.readFile("mods.txt"), QByteArray("Plume\r\nSomeOtherMod\r\n"));
+}
+
 void FilesTest::importReplacesTheFileAndClearsTheMark() {
     guitest::ModsFixture fixture;
     fixture.addMod("Plume", "0");
     fixture.writeFile("Plume/walk.png", "old walk");
-    const fs::path source = fixture.writeFile("../My Walk.png", "new walk sheet");
+    const QByteArray sheet = QByteArray("\x89PNG\r\n\x1a\n", 8) + "new walk sheet";
+    const fs::path source = fixture.writeFile("../My Walk.png", sheet);
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
     QVERIFY(openMod(form, "Plume"));
@@ -94,20 +113,20 @@ void FilesTest::importReplacesTheFileAndClearsTheMark() {
 
     dialogs.answerFile(pathText(source));
     QTest::mouseClick(form.button_image_walk, Qt::LeftButton);
-    QCOMPARE(fixture.readFile("Plume/walk.png"), QByteArray("new walk sheet"));
+    QCOMPARE(fixture.readFile("Plume/walk.png"), sheet);
     QCOMPARE(form.textBox_image_walk->text(), pathText(source));
     QCOMPARE(dialogs.calls().last().settings.filter, QStringLiteral(".png File|*.png"));
     QCOMPARE(dialogs.calls().last().settings.title, QStringLiteral("Please select .png image file"));
 
     dialogs.answerFile(pathText(source));
     QTest::mouseClick(form.button_image_preview, Qt::LeftButton);
-    QCOMPARE(fixture.readFile("Plume/preview.png"), QByteArray("new walk sheet"));
+    QCOMPARE(fixture.readFile("Plume/preview.png"), sheet);
     QVERIFY(form.errorProvider->error(form.textBox_image_preview).isEmpty());
 
-    const fs::path sound = fixture.writeFile("../door.ogg", "ogg");
+    const fs::path sound = fixture.writeFile("../door.ogg", "OggS door");
     dialogs.answerFile(pathText(sound));
     QTest::mouseClick(form.button_import_enter, Qt::LeftButton);
-    QCOMPARE(fixture.readFile("Plume/enter_through_door.ogg"), QByteArray("ogg"));
+    QCOMPARE(fixture.readFile("Plume/enter_through_door.ogg"), QByteArray("OggS door"));
     QCOMPARE(dialogs.calls().last().settings.title, QStringLiteral("Please select .ogg sound file"));
     QVERIFY(dialogs.allAnswersUsed());
 }
@@ -122,26 +141,40 @@ void FilesTest::failedImportsAndCancelledDialogs() {
     const QString deadPath = form.textBox_image_dead->text();
     QVERIFY(form.errorProvider->error(form.textBox_image_dead).isEmpty());
 
-    // An image whose copy fails: the box shows the choice and carries the mark.
+    // A source that is not there: the box shows the choice, its mark says so.
     const QString gone = pathText(fixture.appData() / "gone.png");
     dialogs.answerFile(gone);
     QTest::mouseClick(form.button_image_dead, Qt::LeftButton);
     QCOMPARE(form.textBox_image_dead->text(), gone);
-    QCOMPARE(form.errorProvider->error(form.textBox_image_dead), kMissingImage);
+    QCOMPARE(form.errorProvider->error(form.textBox_image_dead), gone + QStringLiteral(" does not exist"));
     QCOMPARE(fixture.readFile("Plume/dead.png"), QByteArray("dead"));
 
-    // A sound whose copy fails: the path and no mark.
-    dialogs.answerFile(pathText(fixture.appData() / "gone.ogg"));
+    // A text file is no image, and an image no sound: refused, for a sound too.
+    const QString text = pathText(fixture.writeFile("../notes.png", "just text"));
+    dialogs.answerFile(text);
+    QTest::mouseClick(form.button_image_dead, Qt::LeftButton);
+    QCOMPARE(form.errorProvider->error(form.textBox_image_dead), text + QStringLiteral(" is not a PNG image"));
+    QCOMPARE(fixture.readFile("Plume/dead.png"), QByteArray("dead"));
+    dialogs.answerFile(text);
     QTest::mouseClick(form.button_import_die, Qt::LeftButton);
-    QCOMPARE(form.textBox_sound_die->text(), pathText(fixture.appData() / "gone.ogg"));
-    QVERIFY(form.errorProvider->error(form.textBox_sound_die).isEmpty());
+    QCOMPARE(form.textBox_sound_die->text(), text);
+    QCOMPARE(form.errorProvider->error(form.textBox_sound_die), text + QStringLiteral(" is not an Ogg sound"));
+    QVERIFY(!fs::exists(fixture.modFolder("Plume") / "die.ogg"));
+
+    // An image whose copy fails: the box shows the choice and carries the mark.
+    const QString image = pathText(fixture.writeFile("../dead.png", QByteArray("\x89PNG\r\n\x1a\n", 8)));
+    fs::create_directory(fixture.modFolder("Plume") / "frozen.png");  // a folder in the copy's way
+    dialogs.answerFile(image);
+    QTest::mouseClick(form.button_image_frozen, Qt::LeftButton);
+    QCOMPARE(form.textBox_image_frozen->text(), image);
+    QCOMPARE(form.errorProvider->error(form.textBox_image_frozen), kMissingImage);
 
     // A cancelled dialog changes neither box, file nor mark.
     dialogs.answerFile(std::nullopt);
     QTest::mouseClick(form.button_image_dead, Qt::LeftButton);
-    QCOMPARE(form.textBox_image_dead->text(), gone);
-    QCOMPARE(form.errorProvider->error(form.textBox_image_dead), kMissingImage);
-    QVERIFY(deadPath != gone);
+    QCOMPARE(form.textBox_image_dead->text(), text);
+    QCOMPARE(form.errorProvider->error(form.textBox_image_dead), text + QStringLiteral(" is not a PNG image"));
+    QVERIFY(deadPath != text);
 }
 
 void FilesTest::assetCheckMatchesNamesExactly() {
@@ -281,8 +314,8 @@ void FilesTest::failedSaveTellsTheUserAndKeepsTheOldFiles() {
     const auto boxes = dialogs.messageBoxes();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].caption, QStringLiteral("Save Status"));
-    QCOMPARE(boxes[0].text, QStringLiteral("Could not write steam_metadata.ini and config.ini. "
-                                           "Your changes are still in the editor."));
+    QCOMPARE(boxes[0].text, QStringLiteral("Could not write steam_metadata.ini (File too large) and config.ini (File too "
+                                           "large). Your changes are still in the editor."));
     QCOMPARE(boxes[0].icon, Project1::Dialogs::Icon::Warning);
     QCOMPARE(boxes[0].buttons, Project1::Dialogs::Buttons::Ok);
     QCOMPARE(form.textBox_character_name->text(), QStringLiteral("New name"));
@@ -362,7 +395,7 @@ void FilesTest::textsReachTheFilesUnchanged() {
     QTest::mouseClick(form.button_back, Qt::LeftButton);
     QVERIFY(openMod(form, "Plume"));
     QCOMPARE(form.textBox_steam_description->toPlainText().size(), 7);
-    QCOMPARE(Project1::editorpages::multiLineText(form.textBox_steam_description), typed + u'\n' + typed);
+    QCOMPARE(Project1::multiLineText(form.textBox_steam_description), typed + u'\n' + typed);
     QCOMPARE(form.textBox_author->text(), longText);
     QCOMPARE(form.textBox_character_name->text(), longText);
 }

@@ -1,8 +1,8 @@
-// Renaming a mod through the mod name box, and export.
+// The mod name box (textBox_mod_name): the typing filter, and renaming the
+// mod when the box is left with another name.
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QValidator>
 
 #include "app/use_cases.h"
@@ -41,14 +41,12 @@ public:
 
 }  // namespace
 
-void MyForm::wireNamingControls() {
+void MyForm::wireModNameBox() {
     textBox_mod_name->setValidator(new ModNameValidator(textBox_mod_name));
     textBox_mod_name->installEventFilter(this);
-    connect(button_save_locally, &QPushButton::clicked, this, [this] { button_save_locally_Click(); });
 }
 
-bool MyForm::namingEventFilter(QObject* watched, QEvent* event) {
-    if (watched != textBox_mod_name) return false;
+bool MyForm::modNameBoxEvent(QEvent* event) {
     switch (event->type()) {
         case QEvent::KeyPress: {
             // Keys that insert no printable character (shortcuts such as
@@ -80,11 +78,6 @@ void MyForm::textBox_mod_name_LostFocus() {
     if (text == tempModName) return;
     WindowFrontEnd ui(*this);
     (void)rookvale::app::renameMod(modsFolder(), modName, rookvale::platform::utf8ToAnsi(text.toStdString()), ui);
-}
-
-void MyForm::button_save_locally_Click() {
-    WindowFrontEnd ui(*this);
-    (void)rookvale::app::exportMod(modFolder(), collectSettings(), ui);
 }
 
 }  // namespace Project1

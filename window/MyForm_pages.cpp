@@ -1,5 +1,5 @@
-#include "window/EditorPages.h"
-
+// The controls of the configuration panel's five tab pages, laid out from the
+// field, asset and tooltip tables.
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -7,19 +7,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTextDocument>
 #include <QPalette>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <limits>
 #include <vector>
 
-#include "window/MyForm.h"
+#include "base/assets.h"
 #include "base/tables.h"
 #include "window/DecimalSpinBox.h"
-#include "base/assets.h"
+#include "window/MyForm.h"
+#include "window/QtText.h"
 
-namespace Project1::editorpages {
+namespace Project1 {
 namespace {
 
 using rookvale::AssetPage;
@@ -30,8 +31,6 @@ using rookvale::Numeric;
 constexpr int kMarkGap = 20;
 constexpr int kImportButtonWidth = 72;
 constexpr int kWideBoxWidth = 712;
-
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 template <class W>
 W* named(W* widget, std::string_view name) {
@@ -199,7 +198,6 @@ QGridLayout* centredColumn(QWidget* page) {
     return grid;
 }
 
-}  // namespace
 
 void buildConfigurationPage(MyForm& f) {
     QWidget* page = f.Configuration;
@@ -365,13 +363,32 @@ void applyTooltips(MyForm& form) {
     }
 }
 
-QString multiLineText(const QPlainTextEdit* box) {
-    QString text = box->document()->toRawText();
-    for (QChar& c : text) {
-        // Paragraph and line separators (Enter, Shift+Enter) are the box's line breaks.
-        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = QLatin1Char('\n');
+}  // namespace
+
+void MyForm::buildEditorPages() {
+    // The frame normally provides the tab control and its five pages.
+    if (!tabControl1) tabControl1 = new QTabWidget(this);
+    const std::pair<QWidget* MyForm::*, const char*> pages[] = {
+        {&MyForm::Configuration, "Configuration"}, {&MyForm::Sprites, "Sprites"}, {&MyForm::Sounds, "Sounds"},
+        {&MyForm::Steam, "Steam"}, {&MyForm::Other, "Other"}};
+    for (const auto& [member, name] : pages) {
+        if (this->*member) continue;
+        this->*member = new QWidget;
+        (this->*member)->setObjectName(QString::fromLatin1(name));
+        tabControl1->addTab(this->*member, QString::fromLatin1(name));
     }
-    return text;
+
+    buildConfigurationPage(*this);
+    buildSpritesPage(*this);
+    buildSoundsPage(*this);
+    buildSteamPage(*this);
+    buildOtherPage(*this);
+    applyTooltips(*this);
+
+    // Initial state of the description list: "Description1" shown, "-" off.
+    comboBox_descriptions->setCurrentIndex(0);
+    previousDescriptionIndex = 0;
+    updateDescriptionButtons();
 }
 
-}  // namespace Project1::editorpages
+}  // namespace Project1

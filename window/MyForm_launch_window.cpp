@@ -1,0 +1,160 @@
+// The launch window: the status line, the launch check and the mod list.
+#include <QComboBox>
+#include <QEvent>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolTip>
+#include <QTreeWidget>
+
+#include "app/modlist.h"
+#include "app/workshop_listing.h"
+#include "platform/profile.h"
+#include "platform/text.h"
+#include "window/MyForm.h"
+#include "window/SteamWaitWindow.h"
+
+namespace Project1 {
+
+void MyForm::SetStatus(const std::string& text) {
+    SetStatus(QString::fromStdString(rookvale::platform::ansiToUtf8(text)));
+}
+
+void MyForm::SetStatus(const QString& text) { toolStripStatusLabel1->setText(text); }
+
+void MyForm::checkLaunchSuccess() {
+    SetStatus(std::string("Loading mods..."));
+    modEdit = false;
+    editId = 0;
+    workshopOnlyItemId = 0;
+    panel_configuration->hide();
+    if (comboBox_abilities) comboBox_abilities->setCurrentIndex(0);
+    if (comboBox_weapons) comboBox_weapons->setCurrentIndex(0);
+    checkFolders();
+    const int scannedRows = listView_mods->topLevelItemCount();
+    panel_launch_window->show();
+    button_create_new_mod->show();
+    button_quit->show();
+    listWorkshopItems(scannedRows);
+    button_delete_mod->setEnabled(false);
+    button_edit_mod1->setEnabled(false);
+    // The launch window starts at its list, also after a command moved the
+    // focus into a panel that is hidden now.
+    listView_mods->setFocus(Qt::OtherFocusReason);
+    SetStatus(std::string("Ready"));
+}
+
+namespace {
+
+// The list's "On Steam" cell and its undisplayed ID cell.
+constexpr int kOnSteamColumn = 1;
+constexpr int kIdColumn = 4;
+
+// A folder name is shown as the file system's UTF-8 when it is that, else
+// as Windows-1252 text like every other cell.
+QString nameCellText(const std::string& name) {
+    return QString::fromStdString(rookvale::platform::displayName(name));
+}
+
+QString cellText(const std::string& narrow) {
+    return QString::fromStdString(rookvale::platform::ansiToUtf8(narrow));
+}
+
+}  // namespace
+
+void MyForm::checkFolders() {
+    const auto rows = rookvale::scanModsFolder(modsFolder());
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(rows.size()));
+    for (const rookvale::ModRow& row : rows) {
+        items.append(new QTreeWidgetItem(QStringList{nameCellText(row.name), cellText(row.onSteam),
+                                                     cellText(row.localCopy), cellText(row.error),
+                                                     cellText(row.id)}));
+    }
+    listView_mods->addTopLevelItems(items);
+}
+
+void MyForm::listWorkshopItems(int scannedRows) {
+    SteamWaitWindow wait(*this);
+    const rookvale::WorkshopListing listing = rookvale::listWorkshopItems(wait, wait.options());
+    if (!listing.steamRunning) {
+        // Nothing enables it again during this run.
+        button_save_changes->setEnabled(false);
+        return;
+    }
+    std::vector<rookvale::ModRow> rows;
+    rows.reserve(static_cast<std::size_t>(scannedRows));
+    for (int i = 0; i < scannedRows; ++i) {
+        rookvale::ModRow row;
+        row.id = rookvale::platform::utf8ToAnsi(listView_mods->topLevelItem(i)->text(kIdColumn).toStdString());
+        rows.push_back(std::move(row));
+    }
+    rookvale::mergeWorkshopItems(rows, rows.size(), listing.items);
+    for (int i = 0; i < scannedRows; ++i)
+        if (rows[static_cast<std::size_t>(i)].onSteam == rookvale::kYes)
+            listView_mods->topLevelItem(i)->setText(kOnSteamColumn, cellText(std::string(rookvale::kYes)));
+    QList<QTreeWidgetItem*> items;
+    for (std::size_t i = static_cast<std::size_t>(scannedRows); i < rows.size(); ++i) {
+        const rookvale::ModRow& row = rows[i];
+        items.append(new QTreeWidgetItem(QStringList{cellText(row.name), cellText(row.onSteam),
+                                                     cellText(row.localCopy), cellText(row.error),
+                                                     cellText(row.id)}));
+    }
+    listView_mods->addTopLevelItems(items);
+}
+
+std::string MyForm::returnIniValue(std::string text) {
+    return rookvale::platform::returnIniValue(std::move(text));
+}
+
+void MyForm::listView_mods_SelectedIndexChanged() {
+    // The first selected row is the selected row with the lowest index.
+    int first = -1;
+    for (const QModelIndex& index : listView_mods->selectionModel()->selectedIndexes()) {
+        if (first < 0 || index.row() < first) first = index.row();
+    }
+    bool usable = false;
+    if (first >= 0) {
+        rookvale::ModRow row;
+        row.localCopy = rookvale::platform::utf8ToAnsi(
+            listView_mods->topLevelItem(first)->text(2).toStdString());
+        usable = rookvale::rowCanBeOpened(row);
+    }
+    button_edit_mod1->setEnabled(usable);
+    button_delete_mod->setEnabled(usable);
+}
+
+void MyForm::button_quit_Click() { close(); }
+
+void MyForm::openChosenRow() {
+    // Only where "Edit Mod" is usable.
+    if (button_edit_mod1->isEnabled()) button_edit_mod1->click();
+}
+
+bool MyForm::modListEvent(QObject* watched, QEvent* event) {
+    // A cell cut short by its column shows its whole text on hover.
+    if (watched == listView_mods->viewport() && event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex cell = listView_mods->indexAt(help->pos());
+        const QString text = cell.data().toString();
+        const int room = listView_mods->visualRect(cell).width() - 2 * listView_mods->style()->pixelMetric(
+                                                                          QStyle::PM_FocusFrameHMargin) - 2;
+        if (cell.isValid() && listView_mods->fontMetrics().horizontalAdvance(text) > room)
+            QToolTip::showText(help->globalPos(), text, listView_mods->viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    if (watched == listView_mods && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<const QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && listView_mods->currentItem()) {
+            openChosenRow();
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace Project1

@@ -1,0 +1,80 @@
+// The checks before an upload (hasErrors) and an export (hasErrorsExport)
+// over the controls' values, and their error marks (editor/validation.h);
+// the marks of characters that the files will get as "?".
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <algorithm>
+#include <array>
+
+#include "editor/validation.h"
+#include "window/ErrorProvider.h"
+#include "window/MyForm.h"
+#include "window/QtText.h"
+
+namespace Project1 {
+namespace {
+
+rookvale::TextsToCheck textsToCheck(MyForm& form) {
+    rookvale::TextsToCheck texts;
+    texts.characterName = form.textBox_character_name->text().toStdString();
+    for (int i = 0; i < rookvale::kMaxDescriptions; ++i) texts.descriptions[i] = form.descriptionSlot(i).toStdString();
+    texts.descriptionCount = form.comboBox_descriptions->count();
+    return texts;
+}
+
+// The boxes whose text goes into the settings files.
+std::array<QWidget*, 7> fileTextBoxes(const MyForm& f) {
+    return {f.textBox_character_name, f.textBox_character_description, f.textBox_steam_name,
+            f.textBox_steam_description, f.textBox_patch,    f.textBox_author,
+            f.textBox_description_optional};
+}
+
+// The mark of such a box when nothing is missing: the characters that the
+// files will get as "?". Empty for every other control.
+QString replacedCharactersMark(const MyForm& f, QWidget* control) {
+    const auto boxes = fileTextBoxes(f);
+    if (std::find(boxes.begin(), boxes.end(), control) == boxes.end()) return {};
+    QString text;
+    if (const auto* line = qobject_cast<const QLineEdit*>(control)) text = line->text();
+    if (const auto* multi = qobject_cast<const QPlainTextEdit*>(control)) text = multiLineText(multi);
+    return qs(rookvale::replacedCharactersMark(text.toStdString()));
+}
+
+// As the text of a file's box changes: marks the characters it holds that
+// will be saved as "?", before anything is saved. A missing text's mark on
+// the box stays until the checks run again, unless the box holds such
+// characters now.
+void markReplacedCharacters(MyForm& f, QWidget* box) {
+    const QString mark = replacedCharactersMark(f, box);
+    const QString current = f.errorProvider->error(box);
+    if (mark.isEmpty() && !current.startsWith(qs(rookvale::kReplacedCharactersMark))) return;
+    f.errorProvider->SetError(box, mark);
+}
+
+}  // namespace
+
+void MyForm::wireFileTextBoxes() {
+    for (QWidget* box : fileTextBoxes(*this)) {
+        const auto mark = [this, box] { markReplacedCharacters(*this, box); };
+        if (auto* line = qobject_cast<QLineEdit*>(box)) connect(line, &QLineEdit::textChanged, this, mark);
+        if (auto* multi = qobject_cast<QPlainTextEdit*>(box)) connect(multi, &QPlainTextEdit::textChanged, this, mark);
+    }
+}
+
+// A passed check's box keeps the mark of its replaced characters.
+bool MyForm::showCheckResults(const rookvale::ValidationResult& result) {
+    for (const rookvale::CheckResult& check : result.checks) {
+        QWidget* control = findChild<QWidget*>(qs(check.control));
+        if (control && errorProvider)
+            errorProvider->SetError(control, check.passed ? replacedCharactersMark(*this, control) : qs(check.message));
+    }
+    if (result.firstEmptyDescription) comboBox_descriptions->setCurrentIndex(*result.firstEmptyDescription);
+    return result.hasErrors();
+}
+
+bool MyForm::hasErrors() { return showCheckResults(rookvale::checkUpload(modFolder(), textsToCheck(*this))); }
+
+bool MyForm::hasErrorsExport() { return showCheckResults(rookvale::checkExport(textsToCheck(*this))); }
+
+}  // namespace Project1
