@@ -29,7 +29,7 @@ enum class Question {
 struct Report {
     std::string_view caption;  // "Export Status", "Delete Status", ...
     std::string text;          // UTF-8
-    std::string details;       // UTF-8: why a command failed, shown on demand; may be empty
+    std::string details = {};  // UTF-8: why a command failed, shown on demand; may be empty
 };
 
 // Questions to the user.

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "config/ini_files.h"   // parseWorkshopId, the one reading of the ID
-#include "storage/naming.h"  // isValidModName, the name rule of the rows
+#include "config/ini_files.h"  // parseWorkshopId, the one reading of the ID
+#include "storage/naming.h"    // isValidModName, the name rule of the rows
 
 namespace rookvale {
 

@@ -22,14 +22,14 @@ inline constexpr std::string_view kReady = "Ready";
 
 // What an upload sends, as narrow (Windows-1252) text; paths as they are.
 struct UploadRequest {
-    std::string modName;                 // metadata
-    std::filesystem::path modFolder;     // content; preview.png inside it
-    std::string title;                   // textBox_steam_name
-    std::string author;                  // textBox_author
-    std::string descriptionOptional;     // textBox_description_optional
-    std::string description;             // textBox_steam_description
-    std::string changeNotes;             // textBox_patch
-    int visibility = 0;                  // entry of comboBox1
+    std::string modName;              // metadata
+    std::filesystem::path modFolder;  // content; preview.png inside it
+    std::string title;                // textBox_steam_name
+    std::string author;               // textBox_author
+    std::string descriptionOptional;  // textBox_description_optional
+    std::string description;          // textBox_steam_description
+    std::string changeNotes;          // textBox_patch
+    int visibility = 0;               // entry of comboBox1
     bool modEdit = false;
 };
 
@@ -46,14 +46,14 @@ std::vector<TooLongText> textsTooLongForSteam(const UploadRequest& request);
 
 class UploadFrontEnd : public WaitFrontEnd {
 public:
-    virtual bool confirmUpload() = 0;                        // the question; false: stop
-    virtual void setStatus(std::string_view narrow) = 0;     // the status line
+    virtual bool confirmUpload() = 0;                                          // the question; false: stop
+    virtual void setStatus(std::string_view narrow) = 0;                       // the status line
     virtual void refuse(std::string_view text, std::string_view caption) = 0;  // a box with OK
-    virtual bool hasErrors() = 0;                            // the upload check, marking what misses
-    virtual void markTooLong(const std::vector<TooLongText>& texts) = 0;  // empty: clear the marks
-    virtual UploadRequest request() = 0;                     // the values to send
-    virtual std::uint64_t saveIni() = 0;                     // writes both files; the ID they hold
-    virtual void setEditingEnabled(bool enabled) = 0;        // the configuration panel
+    virtual bool hasErrors() = 0;                                              // the upload check, marking what misses
+    virtual void markTooLong(const std::vector<TooLongText>& texts) = 0;       // empty: clear the marks
+    virtual UploadRequest request() = 0;                                       // the values to send
+    virtual std::uint64_t saveIni() = 0;                                       // writes both files; the ID they hold
+    virtual void setEditingEnabled(bool enabled) = 0;                          // the configuration panel
 };
 
 enum class UploadEnd { NotConfirmed, SteamNotRunning, MissingFields, TextsTooLong, Finished };
@@ -61,9 +61,9 @@ enum class UploadEnd { NotConfirmed, SteamNotRunning, MissingFields, TextsTooLon
 struct UploadOutcome {
     UploadEnd end = UploadEnd::NotConfirmed;
     bool succeeded = false;
-    std::string statusMessage;   // the manager's final text (Finished)
-    std::string failureReason;   // why it failed, when it did
-    bool created = false;        // a new item was asked for
+    std::string statusMessage;  // the manager's final text (Finished)
+    std::string failureReason;  // why it failed, when it did
+    bool created = false;       // a new item was asked for
 };
 
 // The upload command. For a Finished outcome the caller sets modEdit and

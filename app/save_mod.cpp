@@ -7,8 +7,7 @@ SaveOutcome saveMod(const std::filesystem::path& modFolder, const ModSettings& s
     const SaveOutcome outcome = saveModFiles(modFolder, settings);
     // Each file was replaced whole or not at all; say which one kept its old
     // content so that the user does not leave the editor believing it saved.
-    if (!outcome.ok())
-        ui.report({"Save Status", saveFailureText(outcome) + " Your changes are still in the editor."});
+    if (!outcome.ok()) ui.report({"Save Status", saveFailureText(outcome) + " Your changes are still in the editor."});
     return outcome;
 }
 

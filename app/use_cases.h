@@ -30,10 +30,10 @@
 namespace rookvale::app {
 
 struct CreateOutcome {
-    std::string name;              // the new mod's temporary name
-    bool created = false;          // its folder exists; the editor is open on it
+    std::string name;      // the new mod's temporary name
+    bool created = false;  // its folder exists; the editor is open on it
     ModsTxtResult registry{ModsTxtOutcome::NotRead, 0};
-    std::string failureText;       // why no mod was created; empty when created
+    std::string failureText;  // why no mod was created; empty when created
 };
 // A new mod under a temporary name: its folder, its line in mods.txt, the
 // editor on its defaults. A folder that cannot be created is reported and
@@ -43,7 +43,7 @@ struct CreateOutcome {
 struct OpenOutcome {
     LoadedMod loaded;
     WorkshopIdRead workshopId;
-    ValidationResult checks;       // the upload check, marked at once
+    ValidationResult checks;  // the upload check, marked at once
     ModsTxtResult registry{ModsTxtOutcome::NotRead, 0};
 };
 // Opens the mod `name` of the mods folder in the editor and makes sure that
@@ -52,8 +52,7 @@ OpenOutcome openMod(const std::filesystem::path& modsFolder, const std::string& 
 
 // Writes both settings files of `modFolder` from `settings`. A file that
 // could not be written is reported (its old content stays).
-[[nodiscard]] SaveOutcome saveMod(const std::filesystem::path& modFolder, const ModSettings& settings,
-                                  StatusLine& ui);
+[[nodiscard]] SaveOutcome saveMod(const std::filesystem::path& modFolder, const ModSettings& settings, StatusLine& ui);
 
 // "Back": offers to save, then returns to the launch window. False when the
 // editor stays open because the save failed.
@@ -67,12 +66,12 @@ OpenOutcome openMod(const std::filesystem::path& modsFolder, const std::string& 
                                      const std::string& newName, FrontEnd& ui, ModsTxtResult* registry = nullptr);
 
 struct DeleteOutcome {
-    bool confirmed = false;        // false: the user kept the mod, nothing changed
-    std::int32_t localCode = 0;    // the folder deletion's code; 0 for a row without local copy
-    bool workshopFailed = false;   // Steam refused to delete the row's item (ID above 0)
-    std::string statusText;        // the text of the "Delete Status" box
-    std::string details;           // why it failed, when the Workshop said
-    ModsTxtResult registry;        // the removal of the mods.txt line
+    bool confirmed = false;       // false: the user kept the mod, nothing changed
+    std::int32_t localCode = 0;   // the folder deletion's code; 0 for a row without local copy
+    bool workshopFailed = false;  // Steam refused to delete the row's item (ID above 0)
+    std::string statusText;       // the text of the "Delete Status" box
+    std::string details;          // why it failed, when the Workshop said
+    ModsTxtResult registry;       // the removal of the mods.txt line
     bool ok() const { return confirmed && localCode == 0 && !workshopFailed; }
 };
 // Deletes the mod of `row`: its folder and mods.txt line when it has a
@@ -90,8 +89,8 @@ enum class ExportResult {
 struct ExportOutcome {
     ExportResult result = ExportResult::NotChosen;
     ValidationResult checks;
-    std::filesystem::path target;  // the folder that the export makes
-    std::int32_t code = 0;         // the copy's code
+    std::filesystem::path target;      // the folder that the export makes
+    std::int32_t code = 0;             // the copy's code
     std::vector<std::string> leftOut;  // entries not copied (links)
     std::string leftOutText;           // "Not exported (links are not copied): ..."; empty when none
     bool ok() const { return result == ExportResult::Exported; }
@@ -102,7 +101,7 @@ struct ExportOutcome {
 // save) the copy's settings files hold `settings`; the mod folder itself is
 // never written. Without it (the command line, whose values are the files)
 // the folder is copied as it is.
-[[nodiscard]] ExportOutcome exportMod(const std::filesystem::path& modFolder, const ModSettings& settings,
-                                      FrontEnd& ui, bool settingsIntoCopy = true);
+[[nodiscard]] ExportOutcome exportMod(const std::filesystem::path& modFolder, const ModSettings& settings, FrontEnd& ui,
+                                      bool settingsIntoCopy = true);
 
 }  // namespace rookvale::app

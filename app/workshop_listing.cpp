@@ -19,8 +19,7 @@ void mergeWorkshopItems(std::vector<ModRow>& rows, std::size_t scannedRows, cons
                 matched = true;
             }
         }
-        if (!matched)
-            rows.push_back({item.metadata, std::string(kYes), std::string(kNo), "", std::to_string(item.id)});
+        if (!matched) rows.push_back({item.metadata, std::string(kYes), std::string(kNo), "", std::to_string(item.id)});
     }
 }
 

@@ -26,8 +26,8 @@ struct WorkshopItem {
 void mergeWorkshopItems(std::vector<ModRow>& rows, std::size_t scannedRows, const std::vector<WorkshopItem>& items);
 
 struct WorkshopListing {
-    bool steamRunning = false;         // false: "Upload to Steam" is disabled for the rest of the run
-    std::vector<WorkshopItem> items;   // empty when the query failed
+    bool steamRunning = false;        // false: "Upload to Steam" is disabled for the rest of the run
+    std::vector<WorkshopItem> items;  // empty when the query failed
 };
 
 // Asks Steam for the user's items, showing the manager's texts through

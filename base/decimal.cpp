@@ -138,8 +138,8 @@ std::optional<Decimal> Decimal::fromFloat(float value, int significantDigits) {
     if (!std::isfinite(value)) return std::nullopt;
     significantDigits = std::clamp(significantDigits, 1, 17);
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value),
-                                   std::chars_format::scientific, significantDigits - 1);
+    const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::scientific,
+                                   significantDigits - 1);
     const std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
     // text looks like "-1.234568e+00"
     const auto e = text.find('e');

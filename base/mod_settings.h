@@ -17,17 +17,17 @@ inline constexpr int kMaxDescriptions = 5;
 std::string descriptionEntryName(int position);
 
 struct ModSettings {
-    std::string characterName;                // des_name_en
+    std::string characterName;                               // des_name_en
     std::array<std::string, kMaxDescriptions> descriptions;  // slots description1..description5 (des_en_0..des_en_4)
-    int descriptionCount = 1;                 // entries of the description list, 1..5
+    int descriptionCount = 1;                                // entries of the description list, 1..5
     std::array<Decimal, kNumericCount> numbers = initialNumbers();  // indexed by Numeric
-    int weapon = 0;                           // position in kWeapons
-    int ability = 0;                          // position in kAbilities
-    std::string title;                        // Workshop item title
-    std::string description;                  // Workshop item description
+    int weapon = 0;                                                 // position in kWeapons
+    int ability = 0;                                                // position in kAbilities
+    std::string title;                                              // Workshop item title
+    std::string description;                                        // Workshop item description
     std::string changeNotes;
     std::string author;
-    std::string descriptionOptional;          // the "Notes:" text
+    std::string descriptionOptional;  // the "Notes:" text
 
     Decimal& number(Numeric n) { return numbers[index(n)]; }
     Decimal number(Numeric n) const { return numbers[index(n)]; }

@@ -15,16 +15,28 @@ namespace rookvale {
 // Position of each numeric field in kNumericFields; also the order in which
 // config.ini lists the keys.
 enum class Numeric : std::size_t {
-    Hp, MaxHp,
-    Coins, Keys, Hearts, Items, Artefacts, Abilities, Cooldown, ShopPrice, Reload, Range, Damage, Speed,
+    Hp,
+    MaxHp,
+    Coins,
+    Keys,
+    Hearts,
+    Items,
+    Artefacts,
+    Abilities,
+    Cooldown,
+    ShopPrice,
+    Reload,
+    Range,
+    Damage,
+    Speed,
     Invincibility,
 };
 inline constexpr std::size_t kNumericCount = 15;
 constexpr std::size_t index(Numeric n) { return static_cast<std::size_t>(n); }
 
 struct NumericFieldDef {
-    std::string_view name;     // control name, e.g. "numeric_coins"
-    std::string_view label;    // "Coins drop:"
+    std::string_view name;   // control name, e.g. "numeric_coins"
+    std::string_view label;  // "Coins drop:"
     Decimal minimum;
     Decimal maximum;
     Decimal step;

@@ -38,8 +38,7 @@ struct Scratch {
         std::string bytes(kFileBytes, '\0');
         for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131) >> 7);
         for (std::size_t i = 0; i < kFiles; ++i)
-            std::ofstream(content / (i % 2 ? "sprites" : ".") / ("file" + std::to_string(i) + ".bin"),
-                          std::ios::binary)
+            std::ofstream(content / (i % 2 ? "sprites" : ".") / ("file" + std::to_string(i) + ".bin"), std::ios::binary)
                 << bytes;
         preview = root / "preview.png";
         std::ofstream(preview, std::ios::binary) << std::string(4096, 'p');

@@ -16,9 +16,9 @@ inline constexpr int kExitFailed = 1;  // ran, but failed or found problems
 inline constexpr int kExitUsage = 2;   // wrong usage; nothing changed on disk
 
 struct Context {
-    std::filesystem::path modsDir;  // --mods-dir, else the editor's own mods folder
-    std::ostream& out;              // results only
-    std::ostream& err;              // messages
+    std::filesystem::path modsDir;             // --mods-dir, else the editor's own mods folder
+    std::ostream& out;                         // results only
+    std::ostream& err;                         // messages
     std::chrono::milliseconds timeout{30000};  // --timeout: a Steam call silent this long has failed
 };
 

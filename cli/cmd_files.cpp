@@ -31,9 +31,12 @@ struct TextKey {
     std::string ModSettings::*field;
 };
 const TextKey kTextKeys[] = {
-    {"des_name_en", &ModSettings::characterName}, {"title", &ModSettings::title},
-    {"description", &ModSettings::description},   {"changeNotes", &ModSettings::changeNotes},
-    {"author", &ModSettings::author},             {"description_optional", &ModSettings::descriptionOptional},
+    {"des_name_en", &ModSettings::characterName},
+    {"title", &ModSettings::title},
+    {"description", &ModSettings::description},
+    {"changeNotes", &ModSettings::changeNotes},
+    {"author", &ModSettings::author},
+    {"description_optional", &ModSettings::descriptionOptional},
 };
 
 // The numeric field stored under config.ini key `key` (not a control name).
@@ -96,7 +99,8 @@ std::optional<Assignment> parseAssignment(Context& context, const std::string& a
     };
 
     const auto noteReplaced = [&] {
-        if (const std::string mark = replacedCharactersMark(value); !mark.empty()) replaced.push_back(key + ": " + mark);
+        if (const std::string mark = replacedCharactersMark(value); !mark.empty())
+            replaced.push_back(key + ": " + mark);
     };
     for (const TextKey& text : kTextKeys) {
         if (key != text.key) continue;

@@ -25,8 +25,8 @@ int runList(Context& context, const std::vector<std::string>& args) {
     } else {
         auto cell = [](const std::string& narrow) { return textCell(ansiToUtf8(narrow)); };
         for (const ModRow& row : rows)
-            context.out << textCell(platform::displayName(row.name)) << '\t' << cell(row.onSteam) << '\t' << cell(row.localCopy) << '\t'
-                        << cell(row.error) << '\t' << cell(row.id) << '\n';
+            context.out << textCell(platform::displayName(row.name)) << '\t' << cell(row.onSteam) << '\t'
+                        << cell(row.localCopy) << '\t' << cell(row.error) << '\t' << cell(row.id) << '\n';
     }
     return kExitOk;
 }

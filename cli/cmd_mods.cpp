@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "app/mod_commands.h"
 #include "app/use_cases.h"
 #include "app/workshop_listing.h"
 #include "cli/cli.h"
@@ -10,7 +11,6 @@
 #include "cli/rows.h"
 #include "config/loader.h"
 #include "editor/validation.h"
-#include "app/mod_commands.h"
 #include "storage/export.h"
 
 namespace rookvale::cli {
@@ -58,8 +58,7 @@ int runExport(Context& context, const std::vector<std::string>& args) {
     constexpr const char* usage = "export NAME DIR [--replace]";
     std::vector<std::string> values;
     CommandFrontEnd ui(context);
-    if (!readArguments(context, usage, args, 2, values, {{"--replace", &ui.replaceExportedFiles}}))
-        return kExitUsage;
+    if (!readArguments(context, usage, args, 2, values, {{"--replace", &ui.replaceExportedFiles}})) return kExitUsage;
     const auto row = findOpenableRow(context, values[0]);
     if (!row) return kExitFailed;
 
@@ -67,8 +66,7 @@ int runExport(Context& context, const std::vector<std::string>& args) {
     const auto loaded = loadMod(context, modFolder);
     if (!loaded) return kExitFailed;
     ui.exportFolder = fs::path(values[1]);
-    const app::ExportOutcome exported =
-        app::exportMod(modFolder, loaded->settings, ui, /*settingsIntoCopy=*/false);
+    const app::ExportOutcome exported = app::exportMod(modFolder, loaded->settings, ui, /*settingsIntoCopy=*/false);
     switch (exported.result) {
         case app::ExportResult::Exported:
             if (!exported.leftOut.empty()) context.err << exported.leftOutText << '\n';

@@ -26,19 +26,22 @@ constexpr VisibilityName kVisibilities[] = {{"hidden", 0}, {"friends-only", 1}, 
 
 const char* stageName(EItemUpdateStatus stage) {
     switch (stage) {
-    case k_EItemUpdateStatusPreparingConfig: return "preparing config";
-    case k_EItemUpdateStatusPreparingContent: return "preparing content";
-    case k_EItemUpdateStatusUploadingContent: return "uploading content";
-    case k_EItemUpdateStatusUploadingPreview: return "uploading preview";
-    case k_EItemUpdateStatusCommittingChanges: return "committing";
-    default: return "";
+        case k_EItemUpdateStatusPreparingConfig: return "preparing config";
+        case k_EItemUpdateStatusPreparingContent: return "preparing content";
+        case k_EItemUpdateStatusUploadingContent: return "uploading content";
+        case k_EItemUpdateStatusUploadingPreview: return "uploading preview";
+        case k_EItemUpdateStatusCommittingChanges: return "committing";
+        default: return "";
     }
 }
 
 class UploadCommand final : public UploadFrontEnd {
 public:
     UploadCommand(Context& context, fs::path modFolder, std::string modName, int visibility)
-        : context_(context), modFolder_(std::move(modFolder)), modName_(std::move(modName)), visibility_(visibility),
+        : context_(context),
+          modFolder_(std::move(modFolder)),
+          modName_(std::move(modName)),
+          visibility_(visibility),
           settings_(loadModSettings(modFolder_).settings) {}
 
     bool confirmUpload() override { return true; }
@@ -78,7 +81,8 @@ public:
     // One line per stage and per tenth of the bytes.
     void showProgress(const SubmissionProgress& progress) override {
         if (progress.stage == k_EItemUpdateStatusInvalid) return;
-        const int tenth = progress.bytesTotal ? static_cast<int>(progress.bytesProcessed * 10 / progress.bytesTotal) : 0;
+        const int tenth =
+            progress.bytesTotal ? static_cast<int>(progress.bytesProcessed * 10 / progress.bytesTotal) : 0;
         if (progress.stage == lastStage_ && tenth == lastTenth_) return;
         lastStage_ = progress.stage;
         lastTenth_ = tenth;

@@ -1,8 +1,8 @@
 #include "cli/json.h"
 
 #include <charconv>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 
 namespace rookvale::cli {
 

@@ -1,17 +1,17 @@
 #pragma once
 // What the commands share: their arguments, the mod list as they see it, the
 // lookup of a NAME argument and the cells of their text output.
-#include <optional>
 #include <initializer_list>
+#include <optional>
 #include <string>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/modlist.h"
 #include "cli/cli.h"
-#include "storage/mods_txt.h"
 #include "config/loader.h"
+#include "storage/mods_txt.h"
 
 namespace rookvale::cli {
 

@@ -64,10 +64,14 @@ void metadataLine(std::string& out, std::string_view key, const std::string& tex
     }
     out.append("\\\"");
     for (const char c : text) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\r') out += "\\r";
-        else if (c == '\n') out += "\\n";
-        else out += c;
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
     }
     out.append("\";\n");
 }
@@ -99,9 +103,8 @@ std::string steamMetadataBytes(std::uint64_t workshopId, const SteamMetadataText
 }
 
 std::string steamMetadataBytes(std::uint64_t workshopId, const ModSettings& s) {
-    return steamMetadataBytes(workshopId, SteamMetadataTexts{ansi(s.title), ansi(s.description),
-                                                             ansi(s.changeNotes), ansi(s.author),
-                                                             ansi(s.descriptionOptional)});
+    return steamMetadataBytes(workshopId, SteamMetadataTexts{ansi(s.title), ansi(s.description), ansi(s.changeNotes),
+                                                             ansi(s.author), ansi(s.descriptionOptional)});
 }
 
 std::string configIniBytes(const ModSettings& s) {
@@ -163,8 +166,7 @@ std::optional<std::uint64_t> parseWorkshopId(std::string_view text) {
     return value;
 }
 
-std::string readSteamMetadataText(const std::filesystem::path& file, std::string_view section,
-                                  std::string_view key) {
+std::string readSteamMetadataText(const std::filesystem::path& file, std::string_view section, std::string_view key) {
     std::string raw = platform::getPrivateProfileString(file, section, key, "");
     const bool escaped = raw.starts_with("\\\"");
     std::string value = platform::returnIniValue(std::move(raw));

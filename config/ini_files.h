@@ -51,8 +51,7 @@ std::string configIniBytes(const ModSettings& settings);
 // One text of steam_metadata.ini (narrow bytes) by the reading rule, ""
 // when missing; a text written escaped (it holds line breaks) comes back
 // whole, line breaks included.
-std::string readSteamMetadataText(const std::filesystem::path& file, std::string_view section,
-                                  std::string_view key);
+std::string readSteamMetadataText(const std::filesystem::path& file, std::string_view section, std::string_view key);
 
 // The one reading of the Workshop item ID, wherever it is read (the mod
 // list's ID cells, opening a mod, saving it): like the standard unsigned
@@ -67,8 +66,8 @@ std::optional<std::uint64_t> parseWorkshopId(std::string_view text);
 std::string readWorkshopIdText(const std::filesystem::path& modFolder);
 
 struct WorkshopIdRead {
-    std::uint64_t id = 0;   // 0 without file or key, and for a value that is no ID
-    bool malformed = false; // the file holds an id that is no 64-bit decimal number
+    std::uint64_t id = 0;    // 0 without file or key, and for a value that is no ID
+    bool malformed = false;  // the file holds an id that is no 64-bit decimal number
 };
 // Reads [steamID] id of the mod folder's steam_metadata.ini (default "0").
 WorkshopIdRead readWorkshopId(const std::filesystem::path& modFolder);
@@ -79,7 +78,7 @@ WorkshopIdRead readWorkshopId(const std::filesystem::path& modFolder);
 bool settingsFileUnreadable(const std::filesystem::path& file);
 
 struct SaveOutcome {
-    WorkshopIdRead workshopId;         // the ID written back into steam_metadata.ini
+    WorkshopIdRead workshopId;  // the ID written back into steam_metadata.ini
     bool steamMetadataWritten = false;
     bool configWritten = false;
     std::uint32_t steamMetadataCode = 0;  // Windows error code of a file that was not written

@@ -28,8 +28,10 @@ bool decimalOverflows(std::string_view text) {
     if (i < text.size() && text[i] == '.') {
         for (++i; i < text.size() && isDigit(text[i]); ++i) {
             if (significant) continue;
-            if (text[i] != '0') significant = true;
-            else ++leadingFractionZeros;
+            if (text[i] != '0')
+                significant = true;
+            else
+                ++leadingFractionZeros;
         }
     }
     if (!significant) return false;
@@ -39,7 +41,8 @@ bool decimalOverflows(std::string_view text) {
         bool negative = false;
         if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
         long long exponent = 0;
-        for (; i < text.size() && isDigit(text[i]); ++i) exponent = std::min(exponent * 10 + (text[i] - '0'), 1'000'000LL);
+        for (; i < text.size() && isDigit(text[i]); ++i)
+            exponent = std::min(exponent * 10 + (text[i] - '0'), 1'000'000LL);
         magnitude += negative ? -exponent : exponent;
     }
     return magnitude > 0;
@@ -65,10 +68,9 @@ float floatFromText(std::string_view text) {
     if (ec == std::errc::invalid_argument) return 0.0f;
     if (ec == std::errc::result_out_of_range) {
         const std::string_view number = rest.substr(0, static_cast<std::size_t>(end - rest.data()));
-        const bool overflow = format == std::chars_format::hex
-                                  ? number.find("p-") == std::string_view::npos &&
-                                        number.find("P-") == std::string_view::npos
-                                  : decimalOverflows(number);
+        const bool overflow = format == std::chars_format::hex ? number.find("p-") == std::string_view::npos &&
+                                                                     number.find("P-") == std::string_view::npos
+                                                               : decimalOverflows(number);
         value = overflow ? std::numeric_limits<float>::infinity() : 0.0f;
     }
     return negative ? -value : value;

@@ -29,8 +29,8 @@ struct CheckResult {
 };
 
 struct ValidationResult {
-    std::vector<CheckResult> checks;            // in the order they ran
-    std::optional<int> firstEmptyDescription;   // listed position to bring into view
+    std::vector<CheckResult> checks;           // in the order they ran
+    std::optional<int> firstEmptyDescription;  // listed position to bring into view
     bool hasErrors() const;
     std::vector<CheckResult> failures() const;
 };

@@ -36,9 +36,7 @@ std::optional<std::filesystem::path> localAppDataFolder(bool create) {
     return folder;
 }
 
-std::filesystem::path modsFolderUnder(const std::filesystem::path& appData) {
-    return appData / "Rookvale" / "mods";
-}
+std::filesystem::path modsFolderUnder(const std::filesystem::path& appData) { return appData / "Rookvale" / "mods"; }
 
 std::filesystem::path editorModsFolder() {
     const auto appData = localAppDataFolder(true);

@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <cerrno>
-#include <chrono>
 #include <string>
 
 namespace rookvale::platform {
@@ -118,9 +118,9 @@ std::filesystem::path temporarySibling(const std::filesystem::path& file) {
     static std::atomic<unsigned> counter{0};
     const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
     std::string name = ".";
-    for (const auto& part : {file.filename().string(), std::string(kTempMark), std::to_string(::getpid()),
-                             std::string("_"), std::to_string(counter++), std::string("_"),
-                             std::to_string(ticks & 0xFFFFFF)})
+    for (const auto& part :
+         {file.filename().string(), std::string(kTempMark), std::to_string(::getpid()), std::string("_"),
+          std::to_string(counter++), std::string("_"), std::to_string(ticks & 0xFFFFFF)})
         name.append(part);
     return file.parent_path() / name;
 }
@@ -191,7 +191,8 @@ std::optional<std::filesystem::path> writeTarget(const std::filesystem::path& fi
     const std::filesystem::path parent = file.parent_path().empty() ? "." : file.parent_path();
     char* folder = ::realpath(parent.c_str(), nullptr);
     std::optional<std::filesystem::path> target;
-    if (resolved != nullptr && folder != nullptr && isWithin(resolved, folder)) target = std::filesystem::path(resolved);
+    if (resolved != nullptr && folder != nullptr && isWithin(resolved, folder))
+        target = std::filesystem::path(resolved);
     std::free(resolved);
     std::free(folder);
     return target;
@@ -240,8 +241,7 @@ std::uint32_t rewriteInPlace(const std::filesystem::path& file, std::size_t size
 // `replace`). On any failure the temporary file is removed and `file` is
 // left as it was.
 template <typename Fill>
-std::uint32_t writeThroughTemporary(const std::filesystem::path& requested, bool replace, std::size_t size,
-                                    Fill fill) {
+std::uint32_t writeThroughTemporary(const std::filesystem::path& requested, bool replace, std::size_t size, Fill fill) {
     const std::optional<std::filesystem::path> target = writeTarget(requested);
     if (!target) return error::kAccessDenied;
     const std::filesystem::path& file = *target;
@@ -311,8 +311,7 @@ std::uint32_t copyFile(const std::filesystem::path& from, const std::filesystem:
                 if (got < 0 && errno == EINTR) continue;
                 if (got < 0) return windowsErrorFromErrno(errno);
                 if (got == 0) return error::kSuccess;
-                if (const std::uint32_t put =
-                        writeAll(out, std::string_view(buffer, static_cast<std::size_t>(got))))
+                if (const std::uint32_t put = writeAll(out, std::string_view(buffer, static_cast<std::size_t>(got))))
                     return put;
             }
         });

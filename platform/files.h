@@ -32,9 +32,9 @@ inline constexpr std::uint32_t kGeneralFailure = 31;
 std::uint32_t windowsErrorFromErrno(int err);
 
 struct DirEntry {
-    std::string name;       // file name only, bytes as on disk
-    bool isDirectory;       // a real folder (a link to a folder is not one)
-    bool isSymlink;         // the entry itself is a symbolic link
+    std::string name;  // file name only, bytes as on disk
+    bool isDirectory;  // a real folder (a link to a folder is not one)
+    bool isSymlink;    // the entry itself is a symbolic link
 };
 
 // Every entry of `folder` except "." and "..", in the order the system lists
@@ -80,7 +80,8 @@ bool isWriteProtected(const std::filesystem::path& file);
 
 // Copies a file, replacing an existing target when `overwrite` (in the same
 // safe way as writeFileAtomically).
-[[nodiscard]] std::uint32_t copyFile(const std::filesystem::path& from, const std::filesystem::path& to, bool overwrite);
+[[nodiscard]] std::uint32_t copyFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                                     bool overwrite);
 
 // Whether `inner` is `outer` or lies inside it, compared part by part (resolve
 // links and ".." first where they matter).

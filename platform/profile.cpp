@@ -21,8 +21,7 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 // LF; blank lines and lines starting with ";" are skipped; a line starting
 // with "[" is a section header whose name runs to the "]"; any other line
 // with "=" is a key line.
-std::optional<std::string_view> findValue(std::string_view content, std::string_view section,
-                                          std::string_view key) {
+std::optional<std::string_view> findValue(std::string_view content, std::string_view section, std::string_view key) {
     if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);  // UTF-8 byte-order mark
     const std::string_view wantedSection = trimCSpace(section);
     const std::string_view wantedKey = trimCSpace(key);
@@ -51,8 +50,8 @@ std::optional<std::string_view> findValue(std::string_view content, std::string_
 
 }  // namespace
 
-std::string getPrivateProfileString(const std::filesystem::path& file, std::string_view section,
-                                    std::string_view key, std::string_view fallback) {
+std::string getPrivateProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                                    std::string_view fallback) {
     const std::optional<std::string> content = readRegularFile(file);
     if (!content) return std::string(fallback);
     std::optional<std::string_view> value = findValue(*content, section, key);

@@ -12,8 +12,8 @@ namespace rookvale::platform {
 // blanks around it dropped, one pair of matching quotes (" or ') around it
 // stripped. `fallback` when the file, the section or the key is missing.
 // Values are delivered whole, whatever their length. Bytes as in the file.
-std::string getPrivateProfileString(const std::filesystem::path& file, std::string_view section,
-                                    std::string_view key, std::string_view fallback);
+std::string getPrivateProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                                    std::string_view fallback);
 
 // Step two of the reading rule: no double quote -> unchanged; otherwise the
 // text after the first double quote, up to the next one.

@@ -27,8 +27,7 @@ std::optional<char> byteOfCodePoint(char32_t cp) {
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
     static const std::unordered_map<char32_t, char> reverse = [] {
         std::unordered_map<char32_t, char> map;
-        for (std::size_t i = 0; i < kHighBlock.size(); ++i)
-            map.emplace(kHighBlock[i], static_cast<char>(0x80 + i));
+        for (std::size_t i = 0; i < kHighBlock.size(); ++i) map.emplace(kHighBlock[i], static_cast<char>(0x80 + i));
         return map;
     }();
     const auto found = reverse.find(cp);

@@ -34,8 +34,7 @@ constexpr auto kAnswerBound = std::chrono::seconds(5);
 constexpr auto kHelloBound = std::chrono::seconds(2);
 constexpr uint64 kIndividualSteamIdBase = 0x0110000100000000ull;
 
-using Record = std::variant<CreateItemResult_t, SubmitItemUpdateResult_t, SteamUGCQueryCompleted_t,
-                            DeleteItemResult_t>;
+using Record = std::variant<CreateItemResult_t, SubmitItemUpdateResult_t, SteamUGCQueryCompleted_t, DeleteItemResult_t>;
 
 int recordKind(const Record& record) {
     return std::visit([](const auto& r) { return std::decay_t<decltype(r)>::k_iCallback; }, record);
@@ -102,7 +101,7 @@ public:
             if (auto answer = request({{"op", wire::kOpHello}, {"version", wire::kVersion}}, kHelloBound))
                 return acceptHello(*answer);
             if (fd_ < 0) return connectAndGreet();  // it had gone away
-            drop();  // it no longer answers
+            drop();                                 // it no longer answers
             return false;
         }
         return connectAndGreet();
@@ -153,9 +152,7 @@ public:
     int descriptor() const { return fd_; }
 
     // --- ISteamUser -------------------------------------------------------
-    CSteamID GetSteamID() override {
-        return account_ == 0 ? CSteamID() : CSteamID(kIndividualSteamIdBase | account_);
-    }
+    CSteamID GetSteamID() override { return account_ == 0 ? CSteamID() : CSteamID(kIndividualSteamIdBase | account_); }
 
     // --- ISteamFriends ----------------------------------------------------
     void ActivateGameOverlayToWebPage(const char* url, EActivateGameOverlayToWebPageMode) override {
@@ -168,9 +165,9 @@ public:
                                                AppId_t creatorAppId, AppId_t consumerAppId, uint32 page) override {
         if (page == 0) return k_UGCQueryHandleInvalid;
         const UGCQueryHandle_t handle = nextLocalHandle_++;
-        queries_[handle].request = {{"op", wire::kOpQuery}, {"account", account},   {"list", listType},
-                                    {"matching", matchingType}, {"sort", sortOrder}, {"creator", creatorAppId},
-                                    {"consumer", consumerAppId}, {"page", page},      {"metadata", false}};
+        queries_[handle].request = {{"op", wire::kOpQuery},      {"account", account}, {"list", listType},
+                                    {"matching", matchingType},  {"sort", sortOrder},  {"creator", creatorAppId},
+                                    {"consumer", consumerAppId}, {"page", page},       {"metadata", false}};
         return handle;
     }
 
@@ -481,7 +478,8 @@ private:
             copyText(d.m_rgchTags, textField(item, "tags"));
             d.m_nFileSize = numberField<int32>(item, "content_bytes");
             d.m_nPreviewFileSize = numberField<int32>(item, "preview_bytes");
-            if (item.contains("metadata") && item["metadata"].is_string()) result.metadata = textField(item, "metadata");
+            if (item.contains("metadata") && item["metadata"].is_string())
+                result.metadata = textField(item, "metadata");
             query->second.results.push_back(std::move(result));
         }
         record.m_unNumResultsReturned = static_cast<uint32>(query->second.results.size());
@@ -568,7 +566,9 @@ Client& client() {
 bool SteamAPI_Init() { return client().init(); }
 void SteamAPI_Shutdown() { client().shutdown(); }
 void SteamAPI_RunCallbacks() { client().runCallbacks(); }
-void SteamAPI_RegisterCallResult(CCallbackBase* callback, SteamAPICall_t call) { client().registerCall(callback, call); }
+void SteamAPI_RegisterCallResult(CCallbackBase* callback, SteamAPICall_t call) {
+    client().registerCall(callback, call);
+}
 void SteamAPI_UnregisterCallResult(CCallbackBase* callback, SteamAPICall_t call) {
     client().unregisterCall(callback, call);
 }

@@ -35,10 +35,10 @@ using uint64 = std::uint64_t;
 
 using AppId_t = uint32;
 using AccountID_t = uint32;
-using PublishedFileId_t = uint64;   // Workshop item ID; 0 is no item
-using SteamAPICall_t = uint64;      // handle of an asynchronous call
-using UGCQueryHandle_t = uint64;    // handle of an item query
-using UGCUpdateHandle_t = uint64;   // handle of an item update
+using PublishedFileId_t = uint64;  // Workshop item ID; 0 is no item
+using SteamAPICall_t = uint64;     // handle of an asynchronous call
+using UGCQueryHandle_t = uint64;   // handle of an item query
+using UGCUpdateHandle_t = uint64;  // handle of an item update
 
 inline constexpr SteamAPICall_t k_uAPICallInvalid = 0;
 inline constexpr UGCQueryHandle_t k_UGCQueryHandleInvalid = 0;
@@ -70,20 +70,20 @@ enum EResult : int {
 };
 
 enum EUserUGCList : int {
-    k_EUserUGCList_Published = 0,   // items the user has published
+    k_EUserUGCList_Published = 0,  // items the user has published
 };
 
 enum EUGCMatchingUGCType : int {
     k_EUGCMatchingUGCType_Items = 0,
-    k_EUGCMatchingUGCType_Items_ReadyToUse = 2,   // items whose content was submitted
+    k_EUGCMatchingUGCType_Items_ReadyToUse = 2,  // items whose content was submitted
 };
 
 enum EUserUGCListSortOrder : int {
-    k_EUserUGCListSortOrder_CreationOrderDesc = 0,   // newest first
+    k_EUserUGCListSortOrder_CreationOrderDesc = 0,  // newest first
 };
 
 enum EWorkshopFileType : int {
-    k_EWorkshopFileTypeCommunity = 0,   // an ordinary community item
+    k_EWorkshopFileTypeCommunity = 0,  // an ordinary community item
 };
 
 enum ERemoteStoragePublishedFileVisibility : int {
@@ -94,7 +94,7 @@ enum ERemoteStoragePublishedFileVisibility : int {
 
 // Stages of a submission, as GetItemUpdateProgress reports them.
 enum EItemUpdateStatus : int {
-    k_EItemUpdateStatusInvalid = 0,             // no submission running for the handle
+    k_EItemUpdateStatusInvalid = 0,  // no submission running for the handle
     k_EItemUpdateStatusPreparingConfig = 1,
     k_EItemUpdateStatusPreparingContent = 2,
     k_EItemUpdateStatusUploadingContent = 3,
@@ -151,12 +151,12 @@ struct SteamUGCDetails_t {
     char m_rgchTitle[k_cchPublishedDocumentTitleMax + 1] = {};
     char m_rgchDescription[k_cchPublishedDocumentDescriptionMax + 1] = {};
     uint64 m_ulSteamIDOwner = 0;
-    uint32 m_rtimeCreated = 0;   // seconds since 1970
+    uint32 m_rtimeCreated = 0;  // seconds since 1970
     uint32 m_rtimeUpdated = 0;
     ERemoteStoragePublishedFileVisibility m_eVisibility = k_ERemoteStoragePublishedFileVisibilityPrivate;
-    char m_rgchTags[k_cchTagListMax] = {};   // comma-separated
-    int32 m_nFileSize = 0;                   // bytes of content
-    int32 m_nPreviewFileSize = 0;            // bytes of the preview
+    char m_rgchTags[k_cchTagListMax] = {};  // comma-separated
+    int32 m_nFileSize = 0;                  // bytes of content
+    int32 m_nPreviewFileSize = 0;           // bytes of the preview
 };
 
 // A list of narrow texts, e.g. the tags of an item.
@@ -215,13 +215,11 @@ public:
     // Binds a new call: withdraws a still pending one, stores the handle, the
     // object and the handler, and registers the call unless its handle is 0.
     void Set(SteamAPICall_t call, T* object, func_t handler) {
-        if (m_hAPICall != k_uAPICallInvalid)
-            SteamAPI_UnregisterCallResult(this, m_hAPICall);
+        if (m_hAPICall != k_uAPICallInvalid) SteamAPI_UnregisterCallResult(this, m_hAPICall);
         m_hAPICall = call;
         m_pObj = object;
         m_Func = handler;
-        if (call != k_uAPICallInvalid)
-            SteamAPI_RegisterCallResult(this, call);
+        if (call != k_uAPICallInvalid) SteamAPI_RegisterCallResult(this, call);
     }
 
     // True while a call is held and has not completed.
@@ -240,8 +238,7 @@ public:
 
 private:
     void Run(void* param, bool ioFailure, SteamAPICall_t call) override {
-        if (call != m_hAPICall)
-            return;
+        if (call != m_hAPICall) return;
         m_hAPICall = k_uAPICallInvalid;  // cleared before the handler runs
         (m_pObj->*m_Func)(static_cast<P*>(param), ioFailure);
     }
@@ -281,8 +278,7 @@ public:
     virtual ~ISteamFriends() = default;
     // Shows `url` in the Steam overlay (the service records the link).
     virtual void ActivateGameOverlayToWebPage(
-        const char* url,
-        EActivateGameOverlayToWebPageMode mode = k_EActivateGameOverlayToWebPageMode_Default) = 0;
+        const char* url, EActivateGameOverlayToWebPageMode mode = k_EActivateGameOverlayToWebPageMode_Default) = 0;
 };
 
 class ISteamUGC {
@@ -292,10 +288,10 @@ public:
     // --- Queries --------------------------------------------------------
     // A query of the items of `account`; 0 when the arguments are unusable
     // (page 0). Nothing is sent before SendQueryUGCRequest.
-    virtual UGCQueryHandle_t CreateQueryUserUGCRequest(
-        AccountID_t account, EUserUGCList listType, EUGCMatchingUGCType matchingType,
-        EUserUGCListSortOrder sortOrder, AppId_t creatorAppId, AppId_t consumerAppId,
-        uint32 page) = 0;
+    virtual UGCQueryHandle_t CreateQueryUserUGCRequest(AccountID_t account, EUserUGCList listType,
+                                                       EUGCMatchingUGCType matchingType,
+                                                       EUserUGCListSortOrder sortOrder, AppId_t creatorAppId,
+                                                       AppId_t consumerAppId, uint32 page) = 0;
     // Asks for each item's metadata text with the results.
     virtual bool SetReturnMetadata(UGCQueryHandle_t query, bool returnMetadata) = 0;
     // Starts the query; completes with SteamUGCQueryCompleted_t.

@@ -122,8 +122,7 @@ ExportResult exportModFolder(const fs::path& modFolder, const fs::path& destinat
     // land in it (nor in the mod) nor be a folder that holds it.
     const fs::path target = exportTarget(modFolder, destination);
     const fs::path modsFolder = (modFolder.has_filename() ? modFolder : modFolder.parent_path()).parent_path();
-    if (liesInside(target, modsFolder) || liesInside(modsFolder, target))
-        return {kExportIntoItself, {}};
+    if (liesInside(target, modsFolder) || liesInside(modsFolder, target)) return {kExportIntoItself, {}};
 
     const auto existing = fs::symlink_status(target, ec);
     if (fs::exists(existing)) {

@@ -10,8 +10,9 @@
 namespace rookvale {
 
 // Codes of an export besides the Windows error codes of its steps.
-inline constexpr std::int32_t kExportCancelled = 1223;   // the user declined to replace files (ERROR_CANCELLED)
-inline constexpr std::int32_t kExportIntoItself = 0x76;  // the copy would land in the mods folder or the mod, or hold them
+inline constexpr std::int32_t kExportCancelled = 1223;  // the user declined to replace files (ERROR_CANCELLED)
+inline constexpr std::int32_t kExportIntoItself =
+    0x76;  // the copy would land in the mods folder or the mod, or hold them
 
 // Asked once, before anything is copied, when `existingFolder` (the mod's
 // folder inside the destination) exists already: true replaces the files of
@@ -26,8 +27,8 @@ struct ExportedFile {
 };
 
 struct ExportResult {
-    std::int32_t code = 0;               // 0, a Windows error code, or one of the codes above
-    std::vector<std::string> leftOut;    // entries not copied (links), relative to the mod folder
+    std::int32_t code = 0;             // 0, a Windows error code, or one of the codes above
+    std::vector<std::string> leftOut;  // entries not copied (links), relative to the mod folder
     bool ok() const { return code == 0; }
 };
 
@@ -46,8 +47,9 @@ std::filesystem::path exportTarget(const std::filesystem::path& modFolder, const
 // touched. The temporary files of an interrupted save are no part of the
 // copy. A failed export removes the files and folders it created; files it
 // had already replaced keep their new content.
-[[nodiscard]] ExportResult exportModFolder(const std::filesystem::path& modFolder, const std::filesystem::path& destination,
-                             const AskReplace& askReplace, const std::vector<ExportedFile>& written = {});
+[[nodiscard]] ExportResult exportModFolder(const std::filesystem::path& modFolder,
+                                           const std::filesystem::path& destination, const AskReplace& askReplace,
+                                           const std::vector<ExportedFile>& written = {});
 
 // "Mod export failed: No space left on device", for a result that failed.
 std::string exportFailureText(std::int32_t code);

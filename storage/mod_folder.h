@@ -50,7 +50,7 @@ ImportResult checkAssetSource(const std::filesystem::path& source, std::size_t a
 // `modFolder` under the asset's fixed name, replacing a file of that name. A
 // refused source leaves the mod folder as it was.
 [[nodiscard]] ImportResult importAssetFile(const std::filesystem::path& modFolder, std::size_t asset,
-                             const std::filesystem::path& source);
+                                           const std::filesystem::path& source);
 
 // For each entry of kAssets: does the mod folder hold an entry of exactly that
 // name (letter case told apart)? All false when the folder cannot be listed.

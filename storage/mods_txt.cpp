@@ -136,8 +136,7 @@ std::vector<std::string> splitModsTxtLines(std::string_view bytes) {
     return lines;
 }
 
-ModsTxtResult createInModsTxt(const std::filesystem::path& modsFolder, std::string_view name,
-                               std::ostream& err) {
+ModsTxtResult createInModsTxt(const std::filesystem::path& modsFolder, std::string_view name, std::ostream& err) {
     return rewrite(modsFolder, err, [name](std::vector<std::string> lines) {
         bool listed = false;
         for (const auto& line : lines) listed = listed || line == name;
@@ -147,8 +146,7 @@ ModsTxtResult createInModsTxt(const std::filesystem::path& modsFolder, std::stri
 }
 
 ModsTxtResult renameInModsTxt(const std::filesystem::path& modsFolder, std::string_view oldName,
-                               std::string_view newName, std::ostream& err,
-                               std::vector<std::size_t>* changedLines) {
+                              std::string_view newName, std::ostream& err, std::vector<std::size_t>* changedLines) {
     std::vector<std::size_t> changed;
     const ModsTxtResult outcome = rewrite(modsFolder, err, [&](std::vector<std::string> lines) {
         for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -158,12 +156,13 @@ ModsTxtResult renameInModsTxt(const std::filesystem::path& modsFolder, std::stri
         }
         return lines;
     });
-    if (changedLines) *changedLines = outcome == ModsTxtOutcome::Rewritten ? std::move(changed) : std::vector<std::size_t>{};
+    if (changedLines)
+        *changedLines = outcome == ModsTxtOutcome::Rewritten ? std::move(changed) : std::vector<std::size_t>{};
     return outcome;
 }
 
 ModsTxtResult putBackInModsTxt(const std::filesystem::path& modsFolder, const std::vector<std::size_t>& lines,
-                                std::string_view oldName, std::string_view newName, std::ostream& err) {
+                               std::string_view oldName, std::string_view newName, std::ostream& err) {
     return rewrite(modsFolder, err, [&](std::vector<std::string> list) {
         for (const std::size_t i : lines)
             if (i < list.size() && list[i] == newName) list[i] = oldName;
@@ -171,8 +170,7 @@ ModsTxtResult putBackInModsTxt(const std::filesystem::path& modsFolder, const st
     });
 }
 
-ModsTxtResult deleteInModsTxt(const std::filesystem::path& modsFolder, std::string_view name,
-                               std::ostream& err) {
+ModsTxtResult deleteInModsTxt(const std::filesystem::path& modsFolder, std::string_view name, std::ostream& err) {
     return rewrite(modsFolder, err, [name](std::vector<std::string> lines) {
         std::erase(lines, std::string(name));
         return lines;

@@ -17,10 +17,10 @@
 namespace rookvale {
 
 enum class ModsTxtOutcome {
-    Rewritten,      // the new list is in place
-    CreatedEmpty,   // there was no mods.txt: an empty one now stands in its place
-    NotRead,        // mods.txt exists but could not be read; left as it was
-    NotWritten,     // the new list could not be written in full; mods.txt left as it was
+    Rewritten,     // the new list is in place
+    CreatedEmpty,  // there was no mods.txt: an empty one now stands in its place
+    NotRead,       // mods.txt exists but could not be read; left as it was
+    NotWritten,    // the new list could not be written in full; mods.txt left as it was
 };
 
 // What an operation did, with the Windows error code of a failed read or
@@ -48,19 +48,20 @@ std::vector<std::string> splitModsTxtLines(std::string_view bytes);
 
 // Lists `name` as the last line unless a line equals it byte for byte.
 [[nodiscard]] ModsTxtResult createInModsTxt(const std::filesystem::path& modsFolder, std::string_view name,
-                               std::ostream& err);
+                                            std::ostream& err);
 // Replaces every line equal to `oldName` by `newName`. `changedLines`, when
 // given, receives the positions (from 0) of the lines replaced.
 [[nodiscard]] ModsTxtResult renameInModsTxt(const std::filesystem::path& modsFolder, std::string_view oldName,
-                               std::string_view newName, std::ostream& err,
-                               std::vector<std::size_t>* changedLines = nullptr);
+                                            std::string_view newName, std::ostream& err,
+                                            std::vector<std::size_t>* changedLines = nullptr);
 // Undoes such a rename: the lines at `lines` that read `newName` get
 // `oldName` back; every other line stays, also one that read `newName`
 // before the rename.
-[[nodiscard]] ModsTxtResult putBackInModsTxt(const std::filesystem::path& modsFolder, const std::vector<std::size_t>& lines,
-                                std::string_view oldName, std::string_view newName, std::ostream& err);
+[[nodiscard]] ModsTxtResult putBackInModsTxt(const std::filesystem::path& modsFolder,
+                                             const std::vector<std::size_t>& lines, std::string_view oldName,
+                                             std::string_view newName, std::ostream& err);
 // Drops every line equal to `name`.
 [[nodiscard]] ModsTxtResult deleteInModsTxt(const std::filesystem::path& modsFolder, std::string_view name,
-                               std::ostream& err);
+                                            std::ostream& err);
 
 }  // namespace rookvale

@@ -85,7 +85,7 @@ private:
 // name changes nothing. When the file system refuses the folder rename, the
 // registry rename is undone, so folder, mods.txt and `modName` all stay on
 // the old name (outcome Refused).
-[[nodiscard]] RenameResult renameMod(const std::filesystem::path& modsFolder, std::string& modName, const std::string& newName,
-                       ModRegistry& registry);
+[[nodiscard]] RenameResult renameMod(const std::filesystem::path& modsFolder, std::string& modName,
+                                     const std::string& newName, ModRegistry& registry);
 
 }  // namespace rookvale

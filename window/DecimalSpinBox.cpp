@@ -80,9 +80,7 @@ void DecimalSpinBox::setDecimals(int decimals) {
     showValue();
 }
 
-QString DecimalSpinBox::textFromValue(Decimal value) const {
-    return QString::fromStdString(value.toFixed(decimals_));
-}
+QString DecimalSpinBox::textFromValue(Decimal value) const { return QString::fromStdString(value.toFixed(decimals_)); }
 
 void DecimalSpinBox::showValue() {
     userEdit_ = false;

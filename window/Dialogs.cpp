@@ -29,16 +29,16 @@ protected:
 
 }  // namespace
 
-Dialogs::Answer DesktopDialogs::messageBox(QWidget* owner, const QString& text, const QString& caption,
-                                           Buttons buttons, Icon icon) {
+Dialogs::Answer DesktopDialogs::messageBox(QWidget* owner, const QString& text, const QString& caption, Buttons buttons,
+                                           Icon icon) {
     const bool yesNo = buttons != Buttons::Ok;
     const bool cancel = buttons == Buttons::YesNoCancel;
     MustAnswer mustAnswer;
     QMessageBox::StandardButtons shown = QMessageBox::Ok;
-    if (yesNo) shown = cancel ? (QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
-                              : (QMessageBox::Yes | QMessageBox::No);
-    QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::Question, caption, text, shown,
-                    owner);
+    if (yesNo)
+        shown =
+            cancel ? (QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) : (QMessageBox::Yes | QMessageBox::No);
+    QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::Question, caption, text, shown, owner);
     if (yesNo) {
         box.setDefaultButton(buttons == Buttons::YesNoDefaultNo ? QMessageBox::No : QMessageBox::Yes);
         box.setEscapeButton(cancel ? QMessageBox::Cancel : QMessageBox::No);
@@ -52,8 +52,7 @@ Dialogs::Answer DesktopDialogs::messageBox(QWidget* owner, const QString& text, 
     }
 }
 
-void DesktopDialogs::outcomeBox(QWidget* owner, const QString& text, const QString& caption,
-                                const QString& details) {
+void DesktopDialogs::outcomeBox(QWidget* owner, const QString& text, const QString& caption, const QString& details) {
     QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, owner);
     if (!details.isEmpty()) box.setDetailedText(details);
     box.exec();

@@ -46,8 +46,7 @@ public:
 // title) and the folder picker open where the user last chose something.
 class DesktopDialogs final : public Dialogs {
 public:
-    Answer messageBox(QWidget* owner, const QString& text, const QString& caption, Buttons buttons,
-                      Icon icon) override;
+    Answer messageBox(QWidget* owner, const QString& text, const QString& caption, Buttons buttons, Icon icon) override;
     void outcomeBox(QWidget* owner, const QString& text, const QString& caption, const QString& details) override;
     std::optional<QString> openFile(QWidget* owner, const FileDialogSettings& settings) override;
     std::optional<QString> chooseFolder(QWidget* owner) override;

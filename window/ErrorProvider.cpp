@@ -88,8 +88,7 @@ bool ErrorProvider::eventFilter(QObject* watched, QEvent* event) {
             if (QLabel* icon = iconFor(control)) place(control, icon);
             break;
         }
-        default:
-            break;
+        default: break;
     }
     return QObject::eventFilter(watched, event);
 }

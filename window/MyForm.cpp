@@ -8,9 +8,9 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
-#include <QProgressBar>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
@@ -107,7 +107,7 @@ bool MyForm::eventFilter(QObject* watched, QEvent* event) {
     // Each watched control hands its events to the file of its handlers.
     if (listView_mods && (watched == listView_mods || watched == listView_mods->viewport()) &&
         modListEvent(watched, event))
-        return true;                                                              // MyForm_launch_window.cpp
+        return true;                                                           // MyForm_launch_window.cpp
     if (watched == textBox_character_description) descriptionBoxEvent(event);  // MyForm_descriptions.cpp
     if (watched == textBox_mod_name && modNameBoxEvent(event)) return true;    // MyForm_mod_name.cpp
     return QWidget::eventFilter(watched, event);
@@ -181,10 +181,11 @@ void MyForm::InitializeComponent() {
     for (int i = 0; i < kIdColumn; ++i) {
         widths[i] = kColumns[i].width;
         if (i == 1 || i == 2) {
-            const int needed = std::max(metrics.horizontalAdvance(QString::fromLatin1(rookvale::kLoadingFailed.data(),
-                                                                                  qsizetype(rookvale::kLoadingFailed.size()))),
-                                        metrics.horizontalAdvance(QString::fromLatin1(kColumns[i].header))) +
-                               cellPadding;
+            const int needed =
+                std::max(metrics.horizontalAdvance(QString::fromLatin1(rookvale::kLoadingFailed.data(),
+                                                                       qsizetype(rookvale::kLoadingFailed.size()))),
+                         metrics.horizontalAdvance(QString::fromLatin1(kColumns[i].header))) +
+                cellPadding;
             if (needed > widths[i]) {
                 grown += needed - widths[i];
                 widths[i] = needed;
@@ -225,8 +226,10 @@ void MyForm::InitializeComponent() {
     // ---- Components. ----
     errorProvider = new ErrorProvider(this);
     errorProvider->setObjectName(QStringLiteral("errorProvider"));
-    import_image = FileDialogSettings{QStringLiteral(".png File|*.png"), QStringLiteral("Please select .png image file")};
-    import_sound = FileDialogSettings{QStringLiteral(".ogg File|*.ogg"), QStringLiteral("Please select .ogg sound file")};
+    import_image =
+        FileDialogSettings{QStringLiteral(".png File|*.png"), QStringLiteral("Please select .png image file")};
+    import_sound =
+        FileDialogSettings{QStringLiteral(".ogg File|*.ogg"), QStringLiteral("Please select .ogg sound file")};
 
     // ---- Keyboard order. ----
     setTabOrder(listView_mods, button_create_new_mod);
@@ -244,8 +247,7 @@ void MyForm::InitializeComponent() {
     connect(button_back, &QPushButton::clicked, this, [this] { button_back_Click(); });
     connect(button_save_locally, &QPushButton::clicked, this, [this] { button_save_locally_Click(); });
     // "Upload to Steam" is wired by the Workshop's upload flow.
-    connect(listView_mods, &QTreeWidget::itemSelectionChanged, this,
-            [this] { listView_mods_SelectedIndexChanged(); });
+    connect(listView_mods, &QTreeWidget::itemSelectionChanged, this, [this] { listView_mods_SelectedIndexChanged(); });
     // Double-click or Enter on a row opens it as "Edit Mod" does, where that
     // button allows it (Enter: eventFilter).
     connect(listView_mods, &QTreeWidget::itemDoubleClicked, this, [this] { openChosenRow(); });

@@ -62,10 +62,10 @@ public:
     ~MyForm() override;
 
     // ---- State of the run -------------------------------------------------
-    std::filesystem::path Path;                    // local application-data folder, empty when unavailable
+    std::filesystem::path Path;  // local application-data folder, empty when unavailable
     const std::filesystem::path rootFolder{"Rookvale/mods"};
-    std::string modName;                           // open mod, also its folder name
-    QString tempModName;                           // mod name box text when it got the focus
+    std::string modName;  // open mod, also its folder name
+    QString tempModName;  // mod name box text when it got the focus
     QString description1, description2, description3, description4, description5;
     bool modEdit = false;
     std::uint64_t editId = 0;
@@ -77,12 +77,12 @@ public:
     // A Steam call that hears nothing for this long has failed.
     std::chrono::milliseconds steamSilenceBound{30000};
 
-    std::filesystem::path modsFolder() const;      // Path + rootFolder
-    std::filesystem::path modFolder() const;       // the folder of modName
-    QString& descriptionSlot(int position);        // 0 -> description1 ... 4 -> description5
+    std::filesystem::path modsFolder() const;  // Path + rootFolder
+    std::filesystem::path modFolder() const;   // the folder of modName
+    QString& descriptionSlot(int position);    // 0 -> description1 ... 4 -> description5
 
     // ---- Start-up, status, launch window (MyForm_launch_window.cpp) --------
-    void SetStatus(const std::string& text);       // narrow (Windows-1252) text
+    void SetStatus(const std::string& text);  // narrow (Windows-1252) text
     void SetStatus(const QString& text);
     void checkLaunchSuccess();
     void checkFolders();
@@ -135,7 +135,7 @@ public:
     void deleteInModsTxt(const std::string& name);
 
     // ---- Naming and export (MyForm_mod_name.cpp, MyForm_export.cpp) -------
-    bool textBox_mod_name_KeyPress(QChar typed);   // true when the key press is handled (dropped)
+    bool textBox_mod_name_KeyPress(QChar typed);  // true when the key press is handled (dropped)
     void textBox_mod_name_GotFocus();
     void textBox_mod_name_LostFocus();
     void button_save_locally_Click();
@@ -146,7 +146,7 @@ public:
     bool saveIni();
     void loadConfigData();
     void showLoadedMod(const rookvale::LoadedMod& loaded);  // the controls filled from loaded values
-    rookvale::ModSettings collectSettings() const;  // the controls' values as plain values
+    rookvale::ModSettings collectSettings() const;          // the controls' values as plain values
 
     // ---- Controls: frame (Part of the window layout) ----------------------
     QWidget* panel_configuration = nullptr;
@@ -167,7 +167,7 @@ public:
     QPushButton* button_create_new_mod = nullptr;
     QStatusBar* statusStrip1 = nullptr;
     QLabel* toolStripStatusLabel1 = nullptr;
-    QProgressBar* progressBar_upload = nullptr;    // the submission's progress while content is sent
+    QProgressBar* progressBar_upload = nullptr;  // the submission's progress while content is sent
     ErrorProvider* errorProvider = nullptr;
     FileDialogSettings import_image;
     FileDialogSettings import_sound;
@@ -246,8 +246,8 @@ public:
     QPushButton* button_land_to = nullptr;
     QPushButton* button_menu_ready = nullptr;
     QPushButton* button_menu_switch = nullptr;
-    std::array<QLineEdit*, 23> assetBoxes{};       // indexed like rookvale::kAssets
-    std::array<QPushButton*, 23> assetButtons{};   // indexed like rookvale::kAssets
+    std::array<QLineEdit*, 23> assetBoxes{};      // indexed like rookvale::kAssets
+    std::array<QPushButton*, 23> assetButtons{};  // indexed like rookvale::kAssets
 
     // ---- Controls: Steam and Other pages -----------------------------------
     QLineEdit* textBox_steam_name = nullptr;
@@ -266,19 +266,19 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void InitializeComponent();        // frame: panels, tab control, bottom rows, status strip
-    void buildEditorPages();          // the controls of the five tab pages (MyForm_pages.cpp)
+    void InitializeComponent();  // frame: panels, tab control, bottom rows, status strip
+    void buildEditorPages();     // the controls of the five tab pages (MyForm_pages.cpp)
     // Event wiring, each in the file of its controls' handlers.
     void wireDescriptionControls();
     void wireHpFields();
-    void wireFileTextBoxes();         // the marks of characters saved as "?" (MyForm_validation.cpp)
+    void wireFileTextBoxes();  // the marks of characters saved as "?" (MyForm_validation.cpp)
     void wireAssetButtons();
     void wireModNameBox();
     // The events of watched controls (eventFilter hands them on).
     bool modListEvent(QObject* watched, QEvent* event);  // tooltips of cut cells, Enter
     void descriptionBoxEvent(QEvent* event);             // leaving the description box
     bool modNameBoxEvent(QEvent* event);                 // typing filter, focus in and out
-    void openChosenRow();                                 // Edit Mod on the chosen row, where enabled
+    void openChosenRow();                                // Edit Mod on the chosen row, where enabled
 
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_ = nullptr;

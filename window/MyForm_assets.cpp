@@ -17,7 +17,9 @@ namespace {
 // A path chosen in a dialog, as the file system names it.
 std::filesystem::path chosenPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-QString shownPath(const std::filesystem::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.string())); }
+QString shownPath(const std::filesystem::path& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+}
 
 }  // namespace
 

@@ -54,13 +54,9 @@ constexpr int kIdColumn = 4;
 
 // A folder name is shown as the file system's UTF-8 when it is that, else
 // as Windows-1252 text like every other cell.
-QString nameCellText(const std::string& name) {
-    return QString::fromStdString(rookvale::platform::displayName(name));
-}
+QString nameCellText(const std::string& name) { return QString::fromStdString(rookvale::platform::displayName(name)); }
 
-QString cellText(const std::string& narrow) {
-    return QString::fromStdString(rookvale::platform::ansiToUtf8(narrow));
-}
+QString cellText(const std::string& narrow) { return QString::fromStdString(rookvale::platform::ansiToUtf8(narrow)); }
 
 }  // namespace
 
@@ -70,8 +66,7 @@ void MyForm::checkFolders() {
     items.reserve(static_cast<qsizetype>(rows.size()));
     for (const rookvale::ModRow& row : rows) {
         items.append(new QTreeWidgetItem(QStringList{nameCellText(row.name), cellText(row.onSteam),
-                                                     cellText(row.localCopy), cellText(row.error),
-                                                     cellText(row.id)}));
+                                                     cellText(row.localCopy), cellText(row.error), cellText(row.id)}));
     }
     listView_mods->addTopLevelItems(items);
 }
@@ -98,16 +93,13 @@ void MyForm::listWorkshopItems(int scannedRows) {
     QList<QTreeWidgetItem*> items;
     for (std::size_t i = static_cast<std::size_t>(scannedRows); i < rows.size(); ++i) {
         const rookvale::ModRow& row = rows[i];
-        items.append(new QTreeWidgetItem(QStringList{cellText(row.name), cellText(row.onSteam),
-                                                     cellText(row.localCopy), cellText(row.error),
-                                                     cellText(row.id)}));
+        items.append(new QTreeWidgetItem(QStringList{cellText(row.name), cellText(row.onSteam), cellText(row.localCopy),
+                                                     cellText(row.error), cellText(row.id)}));
     }
     listView_mods->addTopLevelItems(items);
 }
 
-std::string MyForm::returnIniValue(std::string text) {
-    return rookvale::platform::returnIniValue(std::move(text));
-}
+std::string MyForm::returnIniValue(std::string text) { return rookvale::platform::returnIniValue(std::move(text)); }
 
 void MyForm::listView_mods_SelectedIndexChanged() {
     // The first selected row is the selected row with the lowest index.
@@ -118,8 +110,7 @@ void MyForm::listView_mods_SelectedIndexChanged() {
     bool usable = false;
     if (first >= 0) {
         rookvale::ModRow row;
-        row.localCopy = rookvale::platform::utf8ToAnsi(
-            listView_mods->topLevelItem(first)->text(2).toStdString());
+        row.localCopy = rookvale::platform::utf8ToAnsi(listView_mods->topLevelItem(first)->text(2).toStdString());
         usable = rookvale::rowCanBeOpened(row);
     }
     button_edit_mod1->setEnabled(usable);
@@ -139,8 +130,8 @@ bool MyForm::modListEvent(QObject* watched, QEvent* event) {
         const auto* help = static_cast<QHelpEvent*>(event);
         const QModelIndex cell = listView_mods->indexAt(help->pos());
         const QString text = cell.data().toString();
-        const int room = listView_mods->visualRect(cell).width() - 2 * listView_mods->style()->pixelMetric(
-                                                                          QStyle::PM_FocusFrameHMargin) - 2;
+        const int room = listView_mods->visualRect(cell).width() -
+                         2 * listView_mods->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) - 2;
         if (cell.isValid() && listView_mods->fontMetrics().horizontalAdvance(text) > room)
             QToolTip::showText(help->globalPos(), text, listView_mods->viewport());
         else

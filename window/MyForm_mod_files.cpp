@@ -22,12 +22,16 @@ std::int32_t MyForm::DeleteDirectory(const std::filesystem::path& folder) { retu
 
 void MyForm::checkEditId() { editId = rookvale::readWorkshopId(modFolder()).id; }
 
-void MyForm::createInModsTxt(const std::string& name) { (void)rookvale::createInModsTxt(modsFolder(), name, std::cerr); }
+void MyForm::createInModsTxt(const std::string& name) {
+    (void)rookvale::createInModsTxt(modsFolder(), name, std::cerr);
+}
 
 void MyForm::renameInModsTxt(const std::string& oldName, const std::string& newName) {
     (void)rookvale::renameInModsTxt(modsFolder(), oldName, newName, std::cerr);
 }
 
-void MyForm::deleteInModsTxt(const std::string& name) { (void)rookvale::deleteInModsTxt(modsFolder(), name, std::cerr); }
+void MyForm::deleteInModsTxt(const std::string& name) {
+    (void)rookvale::deleteInModsTxt(modsFolder(), name, std::cerr);
+}
 
 }  // namespace Project1

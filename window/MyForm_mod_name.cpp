@@ -64,8 +64,7 @@ bool MyForm::modNameBoxEvent(QEvent* event) {
         case QEvent::FocusOut:
             if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) textBox_mod_name_LostFocus();
             return false;
-        default:
-            return false;
+        default: return false;
     }
 }
 

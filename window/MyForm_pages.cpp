@@ -6,8 +6,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPalette>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -82,10 +82,10 @@ QComboBox* dropDownList(std::string_view name, const std::array<std::string_view
 // MyForm's member for each numeric field, in the order of rookvale::Numeric.
 using NumericMember = DecimalSpinBox* MyForm::*;
 const std::array<NumericMember, rookvale::kNumericCount> kNumericMembers = {
-    &MyForm::numeric_hp,        &MyForm::numeric_max_hp,    &MyForm::numeric_coins,  &MyForm::numeric_keys,
-    &MyForm::numeric_hearts,    &MyForm::numeric_items,     &MyForm::numeric_artefacts, &MyForm::numeric_abilities,
-    &MyForm::numeric_cooldown,  &MyForm::numeric_shop_price, &MyForm::numeric_reload, &MyForm::numeric_range,
-    &MyForm::numeric_damage,    &MyForm::numeric_speed,     &MyForm::numeric_invincibility,
+    &MyForm::numeric_hp,       &MyForm::numeric_max_hp,     &MyForm::numeric_coins,         &MyForm::numeric_keys,
+    &MyForm::numeric_hearts,   &MyForm::numeric_items,      &MyForm::numeric_artefacts,     &MyForm::numeric_abilities,
+    &MyForm::numeric_cooldown, &MyForm::numeric_shop_price, &MyForm::numeric_reload,        &MyForm::numeric_range,
+    &MyForm::numeric_damage,   &MyForm::numeric_speed,      &MyForm::numeric_invincibility,
 };
 
 // MyForm's text box and button members of each asset, in the order of kAssets.
@@ -198,7 +198,6 @@ QGridLayout* centredColumn(QWidget* page) {
     return grid;
 }
 
-
 void buildConfigurationPage(MyForm& f) {
     QWidget* page = f.Configuration;
     auto* columns = new QHBoxLayout(page);
@@ -277,9 +276,9 @@ void buildConfigurationPage(MyForm& f) {
     right->addStretch(1);
     columns->addLayout(right, 1);
 
-    std::vector<QWidget*> chain = {f.textBox_mod_name,          f.textBox_character_name,   f.comboBox_descriptions,
-                                   f.button_add_description,    f.button_remove_description, f.textBox_character_description,
-                                   f.comboBox_weapons,          f.comboBox_abilities};
+    std::vector<QWidget*> chain = {
+        f.textBox_mod_name,          f.textBox_character_name,        f.comboBox_descriptions, f.button_add_description,
+        f.button_remove_description, f.textBox_character_description, f.comboBox_weapons,      f.comboBox_abilities};
     for (DecimalSpinBox* field : f.numericFields) chain.push_back(field);  // HP, max HP, then coins..invincibility
     tabChain(chain);
 }
@@ -368,9 +367,11 @@ void applyTooltips(MyForm& form) {
 void MyForm::buildEditorPages() {
     // The frame normally provides the tab control and its five pages.
     if (!tabControl1) tabControl1 = new QTabWidget(this);
-    const std::pair<QWidget* MyForm::*, const char*> pages[] = {
-        {&MyForm::Configuration, "Configuration"}, {&MyForm::Sprites, "Sprites"}, {&MyForm::Sounds, "Sounds"},
-        {&MyForm::Steam, "Steam"}, {&MyForm::Other, "Other"}};
+    const std::pair<QWidget * MyForm::*, const char*> pages[] = {{&MyForm::Configuration, "Configuration"},
+                                                                 {&MyForm::Sprites, "Sprites"},
+                                                                 {&MyForm::Sounds, "Sounds"},
+                                                                 {&MyForm::Steam, "Steam"},
+                                                                 {&MyForm::Other, "Other"}};
     for (const auto& [member, name] : pages) {
         if (this->*member) continue;
         this->*member = new QWidget;

@@ -25,8 +25,12 @@ rookvale::TextsToCheck textsToCheck(MyForm& form) {
 
 // The boxes whose text goes into the settings files.
 std::array<QWidget*, 7> fileTextBoxes(const MyForm& f) {
-    return {f.textBox_character_name, f.textBox_character_description, f.textBox_steam_name,
-            f.textBox_steam_description, f.textBox_patch,    f.textBox_author,
+    return {f.textBox_character_name,
+            f.textBox_character_description,
+            f.textBox_steam_name,
+            f.textBox_steam_description,
+            f.textBox_patch,
+            f.textBox_author,
             f.textBox_description_optional};
 }
 

@@ -8,19 +8,17 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "window/MyForm.h"
 #include "app/workshop_listing.h"
-#include "window/ErrorProvider.h"
 #include "platform/text.h"
+#include "window/ErrorProvider.h"
+#include "window/MyForm.h"
 #include "window/SteamWaitWindow.h"
 
 namespace Project1 {
 
 namespace {
 
-QString fromNarrow(std::string_view narrow) {
-    return QString::fromStdString(rookvale::platform::ansiToUtf8(narrow));
-}
+QString fromNarrow(std::string_view narrow) { return QString::fromStdString(rookvale::platform::ansiToUtf8(narrow)); }
 std::string narrow(const QString& text) { return rookvale::platform::utf8ToAnsi(text.toStdString()); }
 
 }  // namespace
@@ -72,9 +70,9 @@ public:
     }
     bool hasErrors() override { return form_.hasErrors(); }
     void markTooLong(const std::vector<rookvale::TooLongText>& texts) override {
-        for (QWidget* box : {static_cast<QWidget*>(form_.textBox_steam_name),
-                             static_cast<QWidget*>(form_.textBox_steam_description),
-                             static_cast<QWidget*>(form_.textBox_patch)}) {
+        for (QWidget* box :
+             {static_cast<QWidget*>(form_.textBox_steam_name), static_cast<QWidget*>(form_.textBox_steam_description),
+              static_cast<QWidget*>(form_.textBox_patch)}) {
             QString mark;
             for (const auto& text : texts)
                 if (box->objectName() == fromNarrow(text.control)) mark = fromNarrow(text.mark);

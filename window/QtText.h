@@ -8,9 +8,7 @@ class QPlainTextEdit;
 
 namespace Project1 {
 
-inline QString qs(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
+inline QString qs(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
 // The text of a multi-line box exactly as it stands, its line breaks as line
 // feeds. (QPlainTextEdit::toPlainText would turn no-break spaces into plain

@@ -49,7 +49,8 @@ void WindowFrontEnd::openEditor(const std::string& modName, bool newMod) {
     f_.panel_configuration->show();
     f_.modName = modName;
     f_.textBox_mod_name->setText(QString::fromStdString(rookvale::platform::ansiToUtf8(modName)));
-    f_.errorProvider->SetError(f_.textBox_mod_name, QString());  // a refused name of the last mod is no concern of this one
+    f_.errorProvider->SetError(f_.textBox_mod_name,
+                               QString());  // a refused name of the last mod is no concern of this one
     f_.panel_launch_window->hide();
     f_.button_save_changes->setText(QStringLiteral("Upload to Steam"));
     f_.modEdit = !newMod;

@@ -16,24 +16,24 @@ bool succeeded(EResult result, bool ioFailure) { return result == k_EResultOK &&
 
 bool visibilityForEntry(int32 entry, ERemoteStoragePublishedFileVisibility& passed) {
     switch (entry) {
-    case 0: passed = k_ERemoteStoragePublishedFileVisibilityPrivate; return true;
-    case 1: passed = k_ERemoteStoragePublishedFileVisibilityFriendsOnly; return true;
-    case 2: passed = k_ERemoteStoragePublishedFileVisibilityPublic; return true;
-    default: return false;
+        case 0: passed = k_ERemoteStoragePublishedFileVisibilityPrivate; return true;
+        case 1: passed = k_ERemoteStoragePublishedFileVisibilityFriendsOnly; return true;
+        case 2: passed = k_ERemoteStoragePublishedFileVisibilityPublic; return true;
+        default: return false;
     }
 }
 
 std::string failureReasonText(EResult result, bool ioFailure) {
     if (ioFailure) return "The connection to Steam was lost.";
     switch (result) {
-    case k_EResultFileNotFound: return "The Workshop item or the mod folder was not found.";
-    case k_EResultAccessDenied: return "The Workshop item belongs to another Steam account.";
-    case k_EResultLimitExceeded:
-        return "The preview image (preview.png) must hold at least 16 bytes and be smaller than 1 MB.";
-    case k_EResultTimeout: return "Steam did not answer in time.";
-    case k_EResultBusy: return "Steam is busy; try again later.";
-    case k_EResultNoConnection: return "Steam has no connection to the Workshop.";
-    default: return "Steam reported error " + std::to_string(static_cast<int>(result)) + ".";
+        case k_EResultFileNotFound: return "The Workshop item or the mod folder was not found.";
+        case k_EResultAccessDenied: return "The Workshop item belongs to another Steam account.";
+        case k_EResultLimitExceeded:
+            return "The preview image (preview.png) must hold at least 16 bytes and be smaller than 1 MB.";
+        case k_EResultTimeout: return "Steam did not answer in time.";
+        case k_EResultBusy: return "Steam is busy; try again later.";
+        case k_EResultNoConnection: return "Steam has no connection to the Workshop.";
+        default: return "Steam reported error " + std::to_string(static_cast<int>(result)) + ".";
     }
 }
 
@@ -53,10 +53,9 @@ void CGameManager::CreateQueryUserUGCRequest() {
     statusMessage = kStatusLoadingMods;
     const AccountID_t account = SteamUser()->GetSteamID().GetAccountID();
     ISteamUGC* ugc = SteamUGC();
-    const UGCQueryHandle_t query =
-        ugc->CreateQueryUserUGCRequest(account, k_EUserUGCList_Published, k_EUGCMatchingUGCType_Items_ReadyToUse,
-                                       k_EUserUGCListSortOrder_CreationOrderDesc, creatorAppId, consumerAppId,
-                                       queryPage);
+    const UGCQueryHandle_t query = ugc->CreateQueryUserUGCRequest(
+        account, k_EUserUGCList_Published, k_EUGCMatchingUGCType_Items_ReadyToUse,
+        k_EUserUGCListSortOrder_CreationOrderDesc, creatorAppId, consumerAppId, queryPage);
     ugc->SetReturnMetadata(query, true);
     waiting_ = Waiting::Query;
     queryCompletedCallResult.Set(ugc->SendQueryUGCRequest(query), this, &CGameManager::onUGCQueryCompleted);
@@ -121,8 +120,8 @@ void CGameManager::onItemCreated(CreateItemResult_t* result, bool ioFailure) {
     // be written is skipped.
     (void)platform::writeFileAtomically(
         std::filesystem::path(contentFolder) / std::string(kSteamMetadataName),
-        steamMetadataBytes(itemId, SteamMetadataTexts{itemTitle, itemDescription, changeNotes, author,
-                                                      descriptionOptional}));
+        steamMetadataBytes(itemId,
+                           SteamMetadataTexts{itemTitle, itemDescription, changeNotes, author, descriptionOptional}));
     waiting_ = Waiting::Submission;
     submitItemUpdateCallResult.Set(SteamUGC()->SubmitItemUpdate(updateHandle_, changeNotes.c_str()), this,
                                    &CGameManager::onItemSubmitted);
@@ -161,12 +160,12 @@ void CGameManager::onItemDeleted(DeleteItemResult_t* result, bool ioFailure) {
 SteamAPICall_t CGameManager::pendingCall() const {
     if (queryFinished) return k_uAPICallInvalid;
     switch (waiting_) {
-    case Waiting::Query: return queryCompletedCallResult.Handle();
-    case Waiting::Creation: return createItemCallResult.Handle();
-    case Waiting::Submission:
-    case Waiting::Update: return submitItemUpdateCallResult.Handle();
-    case Waiting::Deletion: return deleteItemCallResult.Handle();
-    case Waiting::Nothing: break;
+        case Waiting::Query: return queryCompletedCallResult.Handle();
+        case Waiting::Creation: return createItemCallResult.Handle();
+        case Waiting::Submission:
+        case Waiting::Update: return submitItemUpdateCallResult.Handle();
+        case Waiting::Deletion: return deleteItemCallResult.Handle();
+        case Waiting::Nothing: break;
     }
     return k_uAPICallInvalid;
 }
@@ -175,35 +174,35 @@ void CGameManager::abandon(std::string reason) {
     if (queryFinished) return;
     failureReason = std::move(reason);
     switch (waiting_) {
-    case Waiting::Query: {
-        queryCompletedCallResult.Cancel();
-        SteamUGCQueryCompleted_t failed;
-        onUGCQueryCompleted(&failed, true);
-        break;
-    }
-    case Waiting::Creation: {
-        createItemCallResult.Cancel();
-        CreateItemResult_t failed;
-        onItemCreated(&failed, true);
-        break;
-    }
-    case Waiting::Submission:
-    case Waiting::Update: {
-        submitItemUpdateCallResult.Cancel();
-        SubmitItemUpdateResult_t failed;
-        if (waiting_ == Waiting::Submission)
-            onItemSubmitted(&failed, true);
-        else
-            onItemUpdated(&failed, true);
-        break;
-    }
-    case Waiting::Deletion: {
-        deleteItemCallResult.Cancel();
-        DeleteItemResult_t failed;
-        onItemDeleted(&failed, true);
-        break;
-    }
-    case Waiting::Nothing: queryFinished = true; break;
+        case Waiting::Query: {
+            queryCompletedCallResult.Cancel();
+            SteamUGCQueryCompleted_t failed;
+            onUGCQueryCompleted(&failed, true);
+            break;
+        }
+        case Waiting::Creation: {
+            createItemCallResult.Cancel();
+            CreateItemResult_t failed;
+            onItemCreated(&failed, true);
+            break;
+        }
+        case Waiting::Submission:
+        case Waiting::Update: {
+            submitItemUpdateCallResult.Cancel();
+            SubmitItemUpdateResult_t failed;
+            if (waiting_ == Waiting::Submission)
+                onItemSubmitted(&failed, true);
+            else
+                onItemUpdated(&failed, true);
+            break;
+        }
+        case Waiting::Deletion: {
+            deleteItemCallResult.Cancel();
+            DeleteItemResult_t failed;
+            onItemDeleted(&failed, true);
+            break;
+        }
+        case Waiting::Nothing: queryFinished = true; break;
     }
 }
 

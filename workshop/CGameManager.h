@@ -33,8 +33,7 @@ inline constexpr std::string_view kUndefinedMetadata = "Undefined";
 inline constexpr const char* kCharacterTag = "Character";
 
 // The Workshop legal agreement, shown in the overlay when Steam asks for it.
-inline constexpr const char* kLegalAgreementLink =
-    "steam://url/CommunityHomepage/sharedfiles/workshoplegalagreement";
+inline constexpr const char* kLegalAgreementLink = "steam://url/CommunityHomepage/sharedfiles/workshoplegalagreement";
 
 // The game's Steam app IDs: the app that creates items and the game that uses them.
 inline constexpr AppId_t kCreatorAppId = 2450002;

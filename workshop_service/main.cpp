@@ -50,10 +50,10 @@ std::string utf8(const std::string& narrow) { return rookvale::platform::ansiToU
 const char* visibilityName(const std::optional<int>& visibility) {
     if (!visibility) return "not set";
     switch (*visibility) {
-    case 0: return "public";
-    case 1: return "friends only";
-    case 2: return "private";
-    default: return "unknown";
+        case 0: return "public";
+        case 1: return "friends only";
+        case 2: return "private";
+        default: return "unknown";
     }
 }
 
@@ -95,10 +95,10 @@ int list(const fs::path& folder, bool asJson) {
     for (const Item& item : items) {
         const auto files = store.contentFiles(item);
         std::cout << item.id << "  \"" << utf8(item.title) << "\"\n"
-                  << "  owner " << item.owner << ", app " << item.app << ", " << visibilityName(item.visibility)
-                  << ", " << (item.ready ? "ready" : "no content yet") << '\n'
-                  << "  content: " << files.size() << " files, " << item.contentBytes << " bytes; preview: "
-                  << item.previewBytes << " bytes\n"
+                  << "  owner " << item.owner << ", app " << item.app << ", " << visibilityName(item.visibility) << ", "
+                  << (item.ready ? "ready" : "no content yet") << '\n'
+                  << "  content: " << files.size() << " files, " << item.contentBytes
+                  << " bytes; preview: " << item.previewBytes << " bytes\n"
                   << "  metadata: " << utf8(item.metadata) << '\n';
         std::string tags;
         for (const auto& tag : item.tags) tags += (tags.empty() ? "" : ", ") + utf8(tag);

@@ -240,7 +240,8 @@ public:
             fds.push_back({stopping_ ? -1 : listenFd_, POLLIN, 0});
             std::vector<std::uint64_t> ids;
             for (auto& [id, c] : connections_) {
-                fds.push_back({c.fd, static_cast<short>((c.closing ? 0 : POLLIN) | (c.unsent.empty() ? 0 : POLLOUT)), 0});
+                fds.push_back(
+                    {c.fd, static_cast<short>((c.closing ? 0 : POLLIN) | (c.unsent.empty() ? 0 : POLLOUT)), 0});
                 ids.push_back(id);
             }
             auto wakeAt = nextKeepAlive;
@@ -418,8 +419,8 @@ private:
     // --- requests -----------------------------------------------------------
     void handleLine(std::uint64_t connection, const std::string& line) {
         const json request = json::parse(line, nullptr, false);
-        if (!request.is_object() || !request.contains("op") || !request["op"].is_string() ||
-            !request.contains("req") || !request["req"].is_number_integer()) {
+        if (!request.is_object() || !request.contains("op") || !request["op"].is_string() || !request.contains("req") ||
+            !request["req"].is_number_integer()) {
             reply(connection, {{"re", "error"}, {"error", "expected a JSON object with op and req"}});
             return;
         }
@@ -465,15 +466,20 @@ private:
 
     void hello(std::uint64_t connection, long req, const json& request) {
         if (request.value("version", 0) != wire::kVersion)
-            return reply(connection, {{"re", "hello"}, {"req", req}, {"ok", false}, {"version", wire::kVersion},
+            return reply(connection, {{"re", "hello"},
+                                      {"req", req},
+                                      {"ok", false},
+                                      {"version", wire::kVersion},
                                       {"error", "unsupported version"}});
         const Fault* fault = faultOf(wire::kOpInit);
         if (fault && fault->silent) return;
         if (fault && (fault->refuse || fault->ioFailure || fault->failCode))
-            return reply(connection, {{"re", "hello"}, {"req", req}, {"ok", false},
-                                      {"result", fault->failCode.value_or(k_EResultFail)}});
-        reply(connection, {{"re", "hello"}, {"req", req}, {"ok", true}, {"version", wire::kVersion},
-                           {"account", options_.account}});
+            return reply(
+                connection,
+                {{"re", "hello"}, {"req", req}, {"ok", false}, {"result", fault->failCode.value_or(k_EResultFail)}});
+        reply(
+            connection,
+            {{"re", "hello"}, {"req", req}, {"ok", true}, {"version", wire::kVersion}, {"account", options_.account}});
     }
 
     void query(std::uint64_t connection, long req, const json& request) {

@@ -147,14 +147,16 @@ Store::Store(const fs::path& folder, bool readOnly) : folder_(folder) {
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=FULL");
     exec("CREATE TABLE IF NOT EXISTS counters(name TEXT PRIMARY KEY, value INTEGER NOT NULL)");
-    exec("CREATE TABLE IF NOT EXISTS items(id INTEGER PRIMARY KEY, owner INTEGER NOT NULL, app INTEGER NOT NULL,"
-         " title BLOB NOT NULL DEFAULT x'', description BLOB NOT NULL DEFAULT x'', metadata BLOB NOT NULL DEFAULT x'',"
-         " visibility INTEGER, tags BLOB NOT NULL DEFAULT '[]', files BLOB NOT NULL DEFAULT x'',"
-         " content_bytes INTEGER NOT NULL DEFAULT 0, preview_bytes INTEGER NOT NULL DEFAULT 0,"
-         " has_preview INTEGER NOT NULL DEFAULT 0, ready INTEGER NOT NULL DEFAULT 0,"
-         " created INTEGER NOT NULL, updated INTEGER NOT NULL)");
-    exec("CREATE TABLE IF NOT EXISTS change_notes(seq INTEGER PRIMARY KEY AUTOINCREMENT, item INTEGER NOT NULL,"
-         " note BLOB NOT NULL)");
+    exec(
+        "CREATE TABLE IF NOT EXISTS items(id INTEGER PRIMARY KEY, owner INTEGER NOT NULL, app INTEGER NOT NULL,"
+        " title BLOB NOT NULL DEFAULT x'', description BLOB NOT NULL DEFAULT x'', metadata BLOB NOT NULL DEFAULT x'',"
+        " visibility INTEGER, tags BLOB NOT NULL DEFAULT '[]', files BLOB NOT NULL DEFAULT x'',"
+        " content_bytes INTEGER NOT NULL DEFAULT 0, preview_bytes INTEGER NOT NULL DEFAULT 0,"
+        " has_preview INTEGER NOT NULL DEFAULT 0, ready INTEGER NOT NULL DEFAULT 0,"
+        " created INTEGER NOT NULL, updated INTEGER NOT NULL)");
+    exec(
+        "CREATE TABLE IF NOT EXISTS change_notes(seq INTEGER PRIMARY KEY AUTOINCREMENT, item INTEGER NOT NULL,"
+        " note BLOB NOT NULL)");
     exec("CREATE TABLE IF NOT EXISTS overlay(seq INTEGER PRIMARY KEY AUTOINCREMENT, url BLOB NOT NULL)");
     exec("INSERT OR IGNORE INTO counters VALUES('next_item', 3000000001), ('next_generation', 1)");
     static_assert(kFirstItemId == 3000000001ull);
@@ -267,36 +269,36 @@ bool Store::commit(std::uint64_t id, const fs::path& staged, bool newContent, bo
 
     exec("BEGIN IMMEDIATE");
     try {
-      {
-        const std::string files = std::to_string(id) + "." + std::to_string(nextGeneration());
-        // In place before the record names it; a crash between the two leaves
-        // an unnamed folder, removed at the next start.
-        fs::rename(staged, items / files);
-        syncPath(items);
-        Statement u(db_,
-                    "UPDATE items SET title = coalesce(?2, title), description = coalesce(?3, description),"
-                    " metadata = coalesce(?4, metadata), visibility = coalesce(?5, visibility),"
-                    " tags = coalesce(?6, tags), files = ?7, content_bytes = ?8, preview_bytes = ?9,"
-                    " has_preview = ?10, ready = ?11, updated = ?12 WHERE id = ?1");
-        u.bind(1, static_cast<std::int64_t>(id));
-        changes.title ? u.bind(2, *changes.title) : u.bindNull(2);
-        changes.description ? u.bind(3, *changes.description) : u.bindNull(3);
-        changes.metadata ? u.bind(4, *changes.metadata) : u.bindNull(4);
-        changes.visibility ? u.bind(5, *changes.visibility) : u.bindNull(5);
-        if (changes.tags)
-            u.bind(6, nlohmann::json(*changes.tags).dump());
-        else
-            u.bindNull(6);
-        u.bind(7, files)
-            .bind(8, static_cast<std::int64_t>(hasContent ? folderBytes(items / files / "content") : 0))
-            .bind(9, static_cast<std::int64_t>(hasPreview ? fs::file_size(items / files / "preview") : 0))
-            .bind(10, hasPreview ? 1 : 0)
-            .bind(11, (old->ready || hasContent) ? 1 : 0)
-            .bind(12, nowSeconds())
-            .step();
-        Statement note(db_, "INSERT INTO change_notes(item, note) VALUES(?, ?)");
-        note.bind(1, static_cast<std::int64_t>(id)).bind(2, changes.changeNote).step();
-      }  // statements end before the commit
+        {
+            const std::string files = std::to_string(id) + "." + std::to_string(nextGeneration());
+            // In place before the record names it; a crash between the two leaves
+            // an unnamed folder, removed at the next start.
+            fs::rename(staged, items / files);
+            syncPath(items);
+            Statement u(db_,
+                        "UPDATE items SET title = coalesce(?2, title), description = coalesce(?3, description),"
+                        " metadata = coalesce(?4, metadata), visibility = coalesce(?5, visibility),"
+                        " tags = coalesce(?6, tags), files = ?7, content_bytes = ?8, preview_bytes = ?9,"
+                        " has_preview = ?10, ready = ?11, updated = ?12 WHERE id = ?1");
+            u.bind(1, static_cast<std::int64_t>(id));
+            changes.title ? u.bind(2, *changes.title) : u.bindNull(2);
+            changes.description ? u.bind(3, *changes.description) : u.bindNull(3);
+            changes.metadata ? u.bind(4, *changes.metadata) : u.bindNull(4);
+            changes.visibility ? u.bind(5, *changes.visibility) : u.bindNull(5);
+            if (changes.tags)
+                u.bind(6, nlohmann::json(*changes.tags).dump());
+            else
+                u.bindNull(6);
+            u.bind(7, files)
+                .bind(8, static_cast<std::int64_t>(hasContent ? folderBytes(items / files / "content") : 0))
+                .bind(9, static_cast<std::int64_t>(hasPreview ? fs::file_size(items / files / "preview") : 0))
+                .bind(10, hasPreview ? 1 : 0)
+                .bind(11, (old->ready || hasContent) ? 1 : 0)
+                .bind(12, nowSeconds())
+                .step();
+            Statement note(db_, "INSERT INTO change_notes(item, note) VALUES(?, ?)");
+            note.bind(1, static_cast<std::int64_t>(id)).bind(2, changes.changeNote).step();
+        }  // statements end before the commit
         exec("COMMIT");
     } catch (...) {
         exec("ROLLBACK");

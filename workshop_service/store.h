@@ -21,16 +21,16 @@ struct Item {
     std::uint64_t id = 0;
     std::uint32_t owner = 0;
     std::uint32_t app = 0;
-    std::string title;        // narrow (Windows-1252) bytes
+    std::string title;  // narrow (Windows-1252) bytes
     std::string description;
     std::string metadata;
     std::optional<int> visibility;
     std::vector<std::string> tags;
-    std::string files;        // folder under items/ in use, empty when none
+    std::string files;  // folder under items/ in use, empty when none
     std::uint64_t contentBytes = 0;
     std::uint64_t previewBytes = 0;
     bool hasPreview = false;
-    bool ready = false;       // content submitted
+    bool ready = false;  // content submitted
     std::int64_t created = 0;
     std::int64_t updated = 0;
 };
@@ -74,8 +74,8 @@ public:
     // folder in use. False when the item is gone meanwhile. `retired` gets
     // the folder no longer in use, for removeFiles once the client has its
     // answer (a leftover if the service dies first, removed at the next start).
-    bool commit(std::uint64_t id, const fs::path& staged, bool newContent, bool newPreview,
-                const ItemChanges& changes, std::string& retired);
+    bool commit(std::uint64_t id, const fs::path& staged, bool newContent, bool newPreview, const ItemChanges& changes,
+                std::string& retired);
     void removeFiles(const std::string& folder);
     bool deleteItem(std::uint64_t id);
 

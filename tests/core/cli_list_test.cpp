@@ -72,14 +72,10 @@ TEST_F(CliListTest, TextQuotesACellWithAControlCharacterSoEachRowStaysOneLine) {
         const char* folder;
         const char* cell;
     } cases[] = {
-        {"tab\there", "\"tab\\there\""},
-        {"two\nlines", "\"two\\nlines\""},
-        {"cr\r", "\"cr\\r\""},
-        {"esc\x1B[31m", "\"esc\\u001b[31m\""},
-        {"\"quoted\"", "\"\\\"quoted\\\"\""},
-        {"back\\slash", "back\\slash"},
-        {"mid\"quote", "mid\"quote"},
-        {"caf\x9D", "\"caf\\u009d\""},  // Windows-1252 0x9D: the C1 control U+009D
+        {"tab\there", "\"tab\\there\""},       {"two\nlines", "\"two\\nlines\""},    {"cr\r", "\"cr\\r\""},
+        {"esc\x1B[31m", "\"esc\\u001b[31m\""}, {"\"quoted\"", "\"\\\"quoted\\\"\""}, {"back\\slash", "back\\slash"},
+        {"mid\"quote", "mid\"quote"},          {"caf\x9D", "\"caf\\u009d\""},  // Windows-1252 0x9D: the C1 control
+                                                                               // U+009D
     };
     for (const auto& c : cases) {
         fs::create_directories(root / c.folder);
@@ -99,7 +95,8 @@ TEST_F(CliListTest, RowsInListOrderOneALine) {
     const ToolRun run = runTool(modsDir() + " list");
     EXPECT_EQ(run.exitCode, 0);
     const bool alphaFirst = run.out.find("alpha") < run.out.find("beta");
-    EXPECT_EQ(run.out, alphaFirst ? "alpha\tNo\tYes\t\t0\nbeta\tNo\tYes\t\t0\n" : "beta\tNo\tYes\t\t0\nalpha\tNo\tYes\t\t0\n");
+    EXPECT_EQ(run.out,
+              alphaFirst ? "alpha\tNo\tYes\t\t0\nbeta\tNo\tYes\t\t0\n" : "beta\tNo\tYes\t\t0\nalpha\tNo\tYes\t\t0\n");
 }
 
 TEST_F(CliListTest, OutputThatCannotBeWrittenFailsTheCommand) {

@@ -44,10 +44,10 @@ TEST_F(ConfigCli, SetAppliesTheEditorsRulesThenSavesAsTheEditorDoes) {
         << err;
     const std::string ini = config();
     // In the order given: HP 9 meets the max HP of 3 it had then.
-    for (const char* line : {"\r\nhp=\"3\" ; ", "\r\nhp_max=\"5\" ; ", "\r\nmp_speed=\"1.5\" ; ",
-                             "\r\nmp_range=\"1.23457\" ; ", "\r\nweapon=\"2\" ; ", "\r\nability=\"7\" ; ",
-                             "\r\ndes_en_0=\"\"\r\ndes_en_2=\"third\"\r\n\r\n", "\r\ndes_name_en=\"Captain Plume\"\r\n",
-                             "; Created by Me\r\n"})
+    for (const char* line :
+         {"\r\nhp=\"3\" ; ", "\r\nhp_max=\"5\" ; ", "\r\nmp_speed=\"1.5\" ; ", "\r\nmp_range=\"1.23457\" ; ",
+          "\r\nweapon=\"2\" ; ", "\r\nability=\"7\" ; ", "\r\ndes_en_0=\"\"\r\ndes_en_2=\"third\"\r\n\r\n",
+          "\r\ndes_name_en=\"Captain Plume\"\r\n", "; Created by Me\r\n"})
         EXPECT_NE(ini.find(line), std::string::npos) << line;
     // The Workshop item ID stays.
     EXPECT_NE(read(mods / "plume" / "steam_metadata.ini").find("id=\"1234567890123\";\r\n"), std::string::npos);
@@ -57,8 +57,7 @@ TEST_F(ConfigCli, ADescriptionSetBehindAnEmptyOneStaysThroughLaterSets) {
     ASSERT_EQ(tool("set plume des_en_0=first des_en_3=fourth"), 0) << err;
     ASSERT_EQ(tool("set plume hp=2"), 0) << err;
     ASSERT_EQ(tool("save plume"), 0) << err;
-    EXPECT_NE(config().find("\r\ndes_en_0=\"first\"\r\ndes_en_3=\"fourth\"\r\n\r\n"), std::string::npos)
-        << config();
+    EXPECT_NE(config().find("\r\ndes_en_0=\"first\"\r\ndes_en_3=\"fourth\"\r\n\r\n"), std::string::npos) << config();
 }
 
 TEST_F(ConfigCli, ALineBreakInATextNeverBecomesFileStructure) {
@@ -67,9 +66,9 @@ TEST_F(ConfigCli, ALineBreakInATextNeverBecomesFileStructure) {
               0)
         << err;
     ASSERT_EQ(tool("show plume --json"), 0) << err;
-    for (const char* part : {"\"hp\":5", "\"hp_max\":5", "\"weapon\":0",
-                             "\"author\":\"Me\\n[stats]\\nhp_max=20\\nhp=20\\nweapon=14\"",
-                             "\"description\":\"Two lines\\n[credits]\\nauthor=Evil\""})
+    for (const char* part :
+         {"\"hp\":5", "\"hp_max\":5", "\"weapon\":0", "\"author\":\"Me\\n[stats]\\nhp_max=20\\nhp=20\\nweapon=14\"",
+          "\"description\":\"Two lines\\n[credits]\\nauthor=Evil\""})
         EXPECT_NE(out.find(part), std::string::npos) << part << "\n" << out;
 }
 
@@ -89,8 +88,8 @@ TEST_F(ConfigCli, SetSaysWhichCharactersWillBeSavedAsQuestionMarks) {
 TEST_F(ConfigCli, WrongKeysAndValuesAreUsageErrorsThatChangeNothing) {
     write(mods / "plume" / "config.ini", "[stats]\r\nhp=\"2\"\r\n");
     for (const char* args : {"set plume hp=3 bogus=1", "set plume hp=abc", "set plume mp_coins=1e3",
-                             "set plume weapon=47", "set plume weapon=Spoon", "set plume numeric_hp=3",
-                             "set plume hp", "set plume", "import plume Idle.png /dev/null"}) {
+                             "set plume weapon=47", "set plume weapon=Spoon", "set plume numeric_hp=3", "set plume hp",
+                             "set plume", "import plume Idle.png /dev/null"}) {
         EXPECT_EQ(tool(args), 2) << args;
         EXPECT_NE(err, "") << args;
         EXPECT_EQ(config(), "[stats]\r\nhp=\"2\"\r\n") << args;
@@ -109,8 +108,8 @@ TEST_F(ConfigCli, ShowJsonGivesTheExactHeldValues) {
     ASSERT_EQ(tool("show plume --json"), 0) << err;
     for (const char* part : {"\"mod_name\":\"plume\"", "\"id\":\"0\"", "\"des_name_en\":\"Caf\xC3\xA9\"",
                              "\"descriptions\":[\"first\",\"\",\"third\"]", "\"hp\":3", "\"hp_max\":3", "\"weapon\":46",
-                             "\"mp_coins\":0.555", "\"mp_range\":1.234568", "\"mp_reload\":0.3",
-                             "\"idle.png\":true", "\"dead.png\":false"})
+                             "\"mp_coins\":0.555", "\"mp_range\":1.234568", "\"mp_reload\":0.3", "\"idle.png\":true",
+                             "\"dead.png\":false"})
         EXPECT_NE(out.find(part), std::string::npos) << part << "\n" << out;
 
     ASSERT_EQ(tool("show plume"), 0);
@@ -149,8 +148,10 @@ TEST_F(ConfigCli, ASettingsFileThatCannotBeReadIsNeverReplaced) {
         EXPECT_EQ(asOrdinaryUser(root, [&] { return tool(command); }), 1) << command;
         err = read(root / "err.txt");  // written by the ordinary user's run
         out = read(root / "out.txt");
-        EXPECT_EQ(err, "Cannot read config.ini. Default values are shown in its place, and saving will not "
-                       "replace it.\n") << command;
+        EXPECT_EQ(err,
+                  "Cannot read config.ini. Default values are shown in its place, and saving will not "
+                  "replace it.\n")
+            << command;
         EXPECT_EQ(out, "") << command;
         fs::permissions(mods / "plume" / "config.ini", fs::perms::owner_read);
         EXPECT_EQ(config(), held) << command;
@@ -181,7 +182,8 @@ TEST_F(ConfigCli, SetSaysWhenAValueWasBroughtIntoRange) {
 }
 
 TEST_F(ConfigCli, HelpForEveryCommandAndTheKeysOfSet) {
-    for (const char* command : {"list", "new", "show", "set", "save", "import", "check", "rename", "export", "delete"}) {
+    for (const char* command :
+         {"list", "new", "show", "set", "save", "import", "check", "rename", "export", "delete"}) {
         EXPECT_EQ(tool(std::string(command) + " --help"), 0) << command;
         EXPECT_EQ(out.rfind(std::string("Usage: rookvale-mods [--mods-dir DIR] ") + command, 0), 0u) << out;
     }

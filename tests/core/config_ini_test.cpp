@@ -33,11 +33,11 @@ ModSettings captainPlume() {
     s.descriptionOptional = "A fast bird with a short fuse";
     s.author = "ModAuthor";
     const std::pair<Numeric, const char*> numbers[] = {
-        {Numeric::Hp, "4"},          {Numeric::MaxHp, "6"},     {Numeric::Coins, "1.5"},
-        {Numeric::Keys, "1"},        {Numeric::Hearts, "0.75"}, {Numeric::Items, "1"},
-        {Numeric::Artefacts, "2"},   {Numeric::Abilities, "0"}, {Numeric::Cooldown, "0.3"},
+        {Numeric::Hp, "4"},           {Numeric::MaxHp, "6"},     {Numeric::Coins, "1.5"},
+        {Numeric::Keys, "1"},         {Numeric::Hearts, "0.75"}, {Numeric::Items, "1"},
+        {Numeric::Artefacts, "2"},    {Numeric::Abilities, "0"}, {Numeric::Cooldown, "0.3"},
         {Numeric::ShopPrice, "0.85"}, {Numeric::Reload, "1.25"}, {Numeric::Range, "10"},
-        {Numeric::Damage, "0.1"},    {Numeric::Speed, "1.1"},   {Numeric::Invincibility, "2"},
+        {Numeric::Damage, "0.1"},     {Numeric::Speed, "1.1"},   {Numeric::Invincibility, "2"},
     };
     for (auto [n, text] : numbers) s.number(n) = dec(text);
     s.weapon = 2;
@@ -152,16 +152,27 @@ TEST_F(ConfigFiles, DescriptionsBehindAnEmptyOneSurviveOpeningAndSaving) {
 }
 
 TEST(ConfigNumbers, MultipliersUseTheGeneralFormWholeFieldsRoundHalfToEven) {
-    struct Case { Numeric field; const char* value; const char* written; };
+    struct Case {
+        Numeric field;
+        const char* value;
+        const char* written;
+    };
     const Case cases[] = {
-        {Numeric::Coins, "1", "1"},          {Numeric::Coins, "1.50", "1.5"},
-        {Numeric::Coins, "0.5", "0.5"},      {Numeric::Abilities, "0", "0"},
-        {Numeric::Speed, "1.25", "1.25"},    {Numeric::Cooldown, "0.3", "0.3"},
-        {Numeric::Range, "10", "10"},        {Numeric::Coins, "0.555", "0.555"},
-        {Numeric::Range, "1.234568", "1.23457"}, {Numeric::Range, "1.23456789", "1.23457"},
+        {Numeric::Coins, "1", "1"},
+        {Numeric::Coins, "1.50", "1.5"},
+        {Numeric::Coins, "0.5", "0.5"},
+        {Numeric::Abilities, "0", "0"},
+        {Numeric::Speed, "1.25", "1.25"},
+        {Numeric::Cooldown, "0.3", "0.3"},
+        {Numeric::Range, "10", "10"},
+        {Numeric::Coins, "0.555", "0.555"},
+        {Numeric::Range, "1.234568", "1.23457"},
+        {Numeric::Range, "1.23456789", "1.23457"},
         {Numeric::Coins, "0.00001", "1e-05"},
-        {Numeric::Hp, "4.5", "4"},           {Numeric::Hp, "5.5", "6"},
-        {Numeric::MaxHp, "2.5", "2"},        {Numeric::Invincibility, "1.5", "2"},
+        {Numeric::Hp, "4.5", "4"},
+        {Numeric::Hp, "5.5", "6"},
+        {Numeric::MaxHp, "2.5", "2"},
+        {Numeric::Invincibility, "1.5", "2"},
         {Numeric::Invincibility, "2.51", "3"},
     };
     for (const auto& c : cases) {
@@ -196,7 +207,7 @@ TEST(ConfigLines, ConditionalLinesFollowTheirConditions) {
 TEST(ConfigTexts, WrittenAsHeldInWindows1252) {
     ModSettings s;
     s.title = "Say \"hi\"";
-    s.description = "C:\\new\\x \\\" ; end";  // no line break: written as it is
+    s.description = "C:\\new\\x \\\" ; end";                    // no line break: written as it is
     s.characterName = "Caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD";  // "Café € 中" in UTF-8
     const std::string metadata = steamMetadataBytes(0, s);
     EXPECT_NE(metadata.find("\r\ntitle=\"Say \"hi\"\";\r\n"), std::string::npos);
@@ -214,7 +225,8 @@ std::vector<std::string> sectionsAndKeys(const std::string& bytes) {
             line += c;
             continue;
         }
-        if (!line.empty() && line.front() != ';') found.push_back(line.front() == '[' ? line : line.substr(0, line.find('=')));
+        if (!line.empty() && line.front() != ';')
+            found.push_back(line.front() == '[' ? line : line.substr(0, line.find('=')));
         line.clear();
     }
     return found;
@@ -263,14 +275,18 @@ TEST_F(ConfigFiles, OldMetadataTextsReadAsTheyAlwaysDid) {
 }
 
 TEST_F(ConfigFiles, WorkshopIdIsKeptAcrossSaves) {
-    struct Case { const char* file; std::uint64_t kept; bool malformed; };
+    struct Case {
+        const char* file;
+        std::uint64_t kept;
+        bool malformed;
+    };
     const Case cases[] = {
-        {nullptr, 0, false},                                      // no steam_metadata.ini
+        {nullptr, 0, false},  // no steam_metadata.ini
         {"[steamID]\r\nid=\"1234567890123\";\r\n", 1234567890123ULL, false},
         {"[steamID]\nid=18446744073709551615\n", 18446744073709551615ULL, false},
-        {"[steamData]\r\ntitle=\"x\";\r\n", 0, false},            // no id key
+        {"[steamData]\r\ntitle=\"x\";\r\n", 0, false},               // no id key
         {"[steamID]\r\nid=\"18446744073709551616\";\r\n", 0, true},  // beyond 64 bits
-        {"[steamID]\r\nid=\"12ab\";\r\n", 12, false},          // digits up to the first other character
+        {"[steamID]\r\nid=\"12ab\";\r\n", 12, false},                // digits up to the first other character
         {"[steamID]\r\nid=\" +77 \";\r\n", 77, false},
         {"[steamID]\r\nid=\"abc\";\r\n", 0, true},
         {"[steamID]\r\nid=\"-5\";\r\n", 0, true},
@@ -341,7 +357,11 @@ TEST_F(ConfigFiles, AMissingModFolderFailsBothFiles) {
 // the defaults over the user's values.
 TEST_F(ConfigFiles, AFileThatCannotBeReadIsReportedAndNeverReplaced) {
     const std::string held = "[stats]\r\nhp_max=\"9\"\r\n[steamID]\r\nid=\"77\";\r\n";
-    struct Case { const char* what; std::string_view file; int kind; };
+    struct Case {
+        const char* what;
+        std::string_view file;
+        int kind;
+    };
     enum { kNoPermission, kPipe, kFolder };
     const Case cases[] = {
         {"config.ini without permission", kConfigIniName, kNoPermission},
@@ -372,7 +392,9 @@ TEST_F(ConfigFiles, AFileThatCannotBeReadIsReportedAndNeverReplaced) {
             return (loaded.unreadableFiles == std::vector<std::string_view>{c.file} ? 0 : 1) |
                    (loaded.settings.number(Numeric::MaxHp) == Decimal::fromInt(3) ? 0 : 2) |
                    (!outcome.ok() && (isConfig ? outcome.configUnreadable : outcome.steamMetadataUnreadable) ? 0 : 4) |
-                   (saveFailureText(outcome) == "Cannot read " + std::string(c.file) + ", so it was not replaced." ? 0 : 8) |
+                   (saveFailureText(outcome) == "Cannot read " + std::string(c.file) + ", so it was not replaced."
+                        ? 0
+                        : 8) |
                    // The other file is written as usual.
                    ((isConfig ? outcome.steamMetadataWritten : outcome.configWritten) ? 0 : 16);
         });

@@ -34,16 +34,21 @@ TEST_F(ConfigLoader, AnEmptyFolderLoadsTheEditorsStartingValues) {
 }
 
 TEST_F(ConfigLoader, ValuesAreConvertedAndForcedIntoTheirFieldsRanges) {
-    struct Case { const char* section; const char* line; Numeric field; const char* held; };
+    struct Case {
+        const char* section;
+        const char* line;
+        Numeric field;
+        const char* held;
+    };
     const Case cases[] = {
-        {"stats", "hp=\"25\"", Numeric::Hp, "3"},               // max HP stays 3 by default
+        {"stats", "hp=\"25\"", Numeric::Hp, "3"},  // max HP stays 3 by default
         {"stats", "hp=\"25\"\r\nhp_max=\"20\"", Numeric::Hp, "20"},
         {"stats", "hp_max=\"0\"", Numeric::MaxHp, "1"},
         {"stats", "hp=\"8\"\r\nhp_max=\"5\"", Numeric::Hp, "5"},
         {"stats", "hp=\"8\"\r\nhp_max=\"5\"", Numeric::MaxHp, "5"},
         {"stats", "hp=\"4.9\"\r\nhp_max=\"20\"", Numeric::Hp, "4"},
         {"stats", "hp=\" +12 hp\"\r\nhp_max=\"20\"", Numeric::Hp, "12"},
-        {"stats", "hp_max=\"abc\"", Numeric::MaxHp, "1"},        // no number: 0, then the minimum
+        {"stats", "hp_max=\"abc\"", Numeric::MaxHp, "1"},           // no number: 0, then the minimum
         {"stats", "hp_max=\"99999999999\"", Numeric::MaxHp, "20"},  // beyond 32 bits: saturates
         {"stats", "hp_max=\"-99999999999\"", Numeric::MaxHp, "1"},
         {"modifiers", "add_inv_time=\"7\"", Numeric::Invincibility, "3"},
@@ -57,8 +62,8 @@ TEST_F(ConfigLoader, ValuesAreConvertedAndForcedIntoTheirFieldsRanges) {
         {"modifiers", "mp_range=\"1.23456789\"", Numeric::Range, "1.234568"},
         {"modifiers", "mp_cooldown=\"0.3\"\r\nmp_ability_cooldown=\"0.3\"", Numeric::Cooldown, "0.3"},
         {"modifiers", "mp_keys=\"  2.5e-1x\"", Numeric::Keys, "0.25"},
-        {"modifiers", "mp_keys=\"0x1.8p1\"", Numeric::Keys, "3"},   // hex form as the C conversion reads it
-        {"modifiers", "mp_hearts=\"1,5\"", Numeric::Hearts, "1"},   // "." is the only decimal point
+        {"modifiers", "mp_keys=\"0x1.8p1\"", Numeric::Keys, "3"},  // hex form as the C conversion reads it
+        {"modifiers", "mp_hearts=\"1,5\"", Numeric::Hearts, "1"},  // "." is the only decimal point
         // Values no float holds: +infinity and too large give the maximum,
         // -infinity the minimum, not-a-number the default; tiny values 0.
         {"modifiers", "mp_range=\"1e39\"", Numeric::Range, "10"},
@@ -78,10 +83,15 @@ TEST_F(ConfigLoader, ValuesAreConvertedAndForcedIntoTheirFieldsRanges) {
 }
 
 TEST_F(ConfigLoader, PositionsAreForcedIntoTheLists) {
-    struct Case { const char* line; int weapon; int ability; };
+    struct Case {
+        const char* line;
+        int weapon;
+        int ability;
+    };
     const Case cases[] = {
-        {"weapon=\"99\"", 46, 0}, {"weapon=\"-3\"", 0, 0}, {"ability=\"12\"", 0, 8},
-        {"weapon=\"5\" ; Weapon number\r\nability=\"3\"", 5, 3}, {"weapon=\"Shotgun\"", 0, 0},
+        {"weapon=\"99\"", 46, 0},     {"weapon=\"-3\"", 0, 0},
+        {"ability=\"12\"", 0, 8},     {"weapon=\"5\" ; Weapon number\r\nability=\"3\"", 5, 3},
+        {"weapon=\"Shotgun\"", 0, 0},
     };
     for (const auto& c : cases) {
         const auto loaded = loadConfig(std::string("[stats]\r\n") + c.line + "\r\n");
@@ -91,7 +101,11 @@ TEST_F(ConfigLoader, PositionsAreForcedIntoTheLists) {
 }
 
 TEST_F(ConfigLoader, TheDescriptionListRunsUpToTheLastFilledDescription) {
-    struct Case { const char* info; int entries; std::array<std::string, 5> texts; };
+    struct Case {
+        const char* info;
+        int entries;
+        std::array<std::string, 5> texts;
+    };
     const Case cases[] = {
         {"des_en_0=\"first\"\r\ndes_en_2=\"third\"\r\n", 3, {"first", "", "third", "", ""}},
         {"des_en_4=\"fifth\"\r\n", 5, {"", "", "", "", "fifth"}},
@@ -107,8 +121,9 @@ TEST_F(ConfigLoader, TheDescriptionListRunsUpToTheLastFilledDescription) {
         EXPECT_EQ(loaded.settings.descriptions, c.texts) << c.info;
     }
 
-    const auto full = loadConfig("[info]\r\ndes_en_0=\"a\"\r\ndes_en_1=\"b\"\r\ndes_en_2=\"c\"\r\n"
-                                 "des_en_3=\"d\"\r\ndes_en_4=\"e\"\r\n");
+    const auto full = loadConfig(
+        "[info]\r\ndes_en_0=\"a\"\r\ndes_en_1=\"b\"\r\ndes_en_2=\"c\"\r\n"
+        "des_en_3=\"d\"\r\ndes_en_4=\"e\"\r\n");
     EXPECT_EQ(full.descriptionEntries.size(), 5u);
     EXPECT_EQ(full.descriptionEntries.back(), "Description5");
     EXPECT_EQ(full.settings.descriptions[4], "e");
@@ -116,8 +131,9 @@ TEST_F(ConfigLoader, TheDescriptionListRunsUpToTheLastFilledDescription) {
 
 TEST_F(ConfigLoader, TextsConvertFromWindows1252AndAreReadWhole) {
     const std::string longTitle(600, 'x');
-    write(root / "steam_metadata.ini", "[steamData]\r\ntitle=\"" + longTitle + "\";\r\n"
-                                       "description=\"Caf\xE9 \x80\";\r\n[credits]\r\nauthor=\"Me\";\r\n");
+    write(root / "steam_metadata.ini", "[steamData]\r\ntitle=\"" + longTitle +
+                                           "\";\r\n"
+                                           "description=\"Caf\xE9 \x80\";\r\n[credits]\r\nauthor=\"Me\";\r\n");
     write(root / "config.ini", "[info]\r\ndes_name_en=\"Na\xEFve\"\r\n");
     const ModSettings s = loadModSettings(root).settings;
     EXPECT_EQ(s.title, longTitle);

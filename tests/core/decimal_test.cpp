@@ -9,10 +9,19 @@ namespace {
 Decimal dec(const char* text) { return *Decimal::parse(text); }
 
 TEST(Decimal, ParsesExactlyWhatWasTyped) {
-    struct Case { const char* text; const char* held; };
+    struct Case {
+        const char* text;
+        const char* held;
+    };
     const Case cases[] = {
-        {"1.234", "1.234"}, {"1.50", "1.5"}, {" 2 ", "2"}, {"-0.05", "-0.05"}, {".5", "0.5"},
-        {"5.", "5"}, {"+3", "3"}, {"0.000000000000000001", "0.000000000000000001"},
+        {"1.234", "1.234"},
+        {"1.50", "1.5"},
+        {" 2 ", "2"},
+        {"-0.05", "-0.05"},
+        {".5", "0.5"},
+        {"5.", "5"},
+        {"+3", "3"},
+        {"0.000000000000000001", "0.000000000000000001"},
         {"1.2345678901234567891", "1.23456789012345679"},  // 18 digits kept, half to even
         {"99999999999999999999", "999999999999999999"},    // saturates
     };
@@ -27,15 +36,18 @@ TEST(Decimal, ParsesExactlyWhatWasTyped) {
 
 TEST(Decimal, ManyDigitsAreRoundedOnceHalfToEven) {
     // Rounding in two steps would carry the first rounding into the second.
-    struct Case { const char* text; const char* held; };
+    struct Case {
+        const char* text;
+        const char* held;
+    };
     const Case cases[] = {
-        {"2.00000000000000003451", "2.00000000000000003"},   // 21 digits: ...3|451 goes down
-        {"2.000000000000000034999", "2.00000000000000003"},  // 22 digits
-        {"2.0000000000000000350", "2.00000000000000004"},    // an exact half goes to the even 4
-        {"2.0000000000000000250", "2.00000000000000002"},    // ... and to the even 2
+        {"2.00000000000000003451", "2.00000000000000003"},                       // 21 digits: ...3|451 goes down
+        {"2.000000000000000034999", "2.00000000000000003"},                      // 22 digits
+        {"2.0000000000000000350", "2.00000000000000004"},                        // an exact half goes to the even 4
+        {"2.0000000000000000250", "2.00000000000000002"},                        // ... and to the even 2
         {"2.00000000000000002500000000000000000000001", "2.00000000000000003"},  // beyond 36 digits, above half
         {"-2.00000000000000003451", "-2.00000000000000003"},
-        {"0.9999999999999999995", "1"},                      // the carry reaches a new digit
+        {"0.9999999999999999995", "1"},  // the carry reaches a new digit
     };
     for (const auto& c : cases) EXPECT_EQ(dec(c.text).toString(), c.held) << c.text;
     EXPECT_EQ((dec("1.00000000000000000") + dec("0.0000000000000000345")).toString(), "1.00000000000000003");
@@ -71,10 +83,13 @@ TEST(Decimal, WholeNumbersRoundHalfToEven) {
 }
 
 TEST(Decimal, FormatsLikePercentG) {
-    struct Case { const char* value; const char* text; };
+    struct Case {
+        const char* value;
+        const char* text;
+    };
     const Case cases[] = {
-        {"1", "1"}, {"1.5", "1.5"}, {"0.25", "0.25"}, {"0.3", "0.3"}, {"10", "10"}, {"0", "0"},
-        {"0.555", "0.555"}, {"1.23456789", "1.23457"}, {"1.234568", "1.23457"}, {"0.00001", "1e-05"},
+        {"1", "1"},      {"1.5", "1.5"},     {"0.25", "0.25"},          {"0.3", "0.3"},          {"10", "10"},
+        {"0", "0"},      {"0.555", "0.555"}, {"1.23456789", "1.23457"}, {"1.234568", "1.23457"}, {"0.00001", "1e-05"},
         {"1.10", "1.1"}, {"0.85", "0.85"},
     };
     for (const auto& c : cases) EXPECT_EQ(dec(c.value).formatG(), c.text) << c.value;

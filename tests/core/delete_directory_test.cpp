@@ -34,9 +34,7 @@ TEST_F(DeleteDirectoryTest, ReadOnlyFoldersLoseTheirEntriesForAnOrdinaryUser) {
     EXPECT_FALSE(fs::exists(mod));
 }
 
-TEST_F(DeleteDirectoryTest, MissingFolderCountsAsGone) {
-    EXPECT_EQ(deleteDirectory(root / "nothing_here"), 0);
-}
+TEST_F(DeleteDirectoryTest, MissingFolderCountsAsGone) { EXPECT_EQ(deleteDirectory(root / "nothing_here"), 0); }
 
 TEST_F(DeleteDirectoryTest, SomethingThatCannotBeListedIsAFailureAndStays) {
     // A file where the mod folder should be: its listing cannot start, yet

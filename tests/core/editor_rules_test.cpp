@@ -11,13 +11,18 @@ FieldRange rangeOf(Numeric n) { return {numericField(n).minimum, numericField(n)
 }  // namespace
 
 TEST(EditorRules, TypedValuesAreBroughtIntoTheFieldsRange) {
-    struct Case { Numeric field; const char* typed; const char* held; };
+    struct Case {
+        Numeric field;
+        const char* typed;
+        const char* held;
+    };
     const Case cases[] = {
-        {Numeric::MaxHp, "25", "20"},     {Numeric::Speed, "0.05", "0.1"}, {Numeric::ShopPrice, "12", "1"},
+        {Numeric::MaxHp, "25", "20"},       {Numeric::Speed, "0.05", "0.1"},  {Numeric::ShopPrice, "12", "1"},
         {Numeric::Coins, "1.234", "1.234"}, {Numeric::Cooldown, "-4", "0.3"}, {Numeric::Invincibility, "3", "3"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(bringIntoRange(dec(c.typed), rangeOf(c.field)), dec(c.held)) << numericField(c.field).name << " " << c.typed;
+        EXPECT_EQ(bringIntoRange(dec(c.typed), rangeOf(c.field)), dec(c.held))
+            << numericField(c.field).name << " " << c.typed;
 }
 
 TEST(EditorRules, StepsLandExactlyAndStopAtTheLimits) {

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <random>
 
-#include "editor/validation.h"
 #include "base/assets.h"
+#include "editor/validation.h"
 
 using namespace rookvale;
 namespace fs = std::filesystem;
@@ -46,12 +46,14 @@ TEST_F(EditorValidation, EmptyFolderFailsPreviewTextsAndEverySpriteInOrder) {
     TextsToCheck texts;  // empty name and first description
     const ValidationResult r = checkUpload(dir, texts);
     ASSERT_EQ(r.checks.size(), 16u);
-    const std::vector<std::string> expected = {
-        "textBox_image_preview", "textBox_character_description", "textBox_character_name",
-        "textBox_image_dead", "textBox_image_frozen", "textBox_image_hit", "textBox_image_idle",
-        "textBox_image_idle_skull", "textBox_image_jump", "textBox_image_jump_ingame", "textBox_image_menu",
-        "textBox_image_slide", "textBox_image_slide_skull", "textBox_image_tournament", "textBox_image_walk",
-        "textBox_image_walk_skull"};
+    const std::vector<std::string> expected = {"textBox_image_preview",     "textBox_character_description",
+                                               "textBox_character_name",    "textBox_image_dead",
+                                               "textBox_image_frozen",      "textBox_image_hit",
+                                               "textBox_image_idle",        "textBox_image_idle_skull",
+                                               "textBox_image_jump",        "textBox_image_jump_ingame",
+                                               "textBox_image_menu",        "textBox_image_slide",
+                                               "textBox_image_slide_skull", "textBox_image_tournament",
+                                               "textBox_image_walk",        "textBox_image_walk_skull"};
     EXPECT_EQ(failingControls(r), expected);
     EXPECT_EQ(r.checks[0].message, "Missing required image");
     EXPECT_EQ(r.checks[1].message, "At least 1 symbol required");
@@ -83,12 +85,16 @@ TEST_F(EditorValidation, MissingFolderFailsEveryFileCheck) {
 }
 
 TEST(EditorTextChecks, FirstEmptyListedDescriptionIsFoundAndLaterOnesIgnored) {
-    struct Case { std::array<std::string, 5> slots; int count; std::optional<int> first; };
+    struct Case {
+        std::array<std::string, 5> slots;
+        int count;
+        std::optional<int> first;
+    };
     const Case cases[] = {
         {{"a", "", "c", "", ""}, 3, 1},
-        {{"a", "b", "", "", ""}, 2, std::nullopt},   // slots above the count are never tested
+        {{"a", "b", "", "", ""}, 2, std::nullopt},  // slots above the count are never tested
         {{"", "", "", "", ""}, 1, 0},
-        {{" ", "x", "y", "z", ""}, 5, 4},            // a single blank counts as text
+        {{" ", "x", "y", "z", ""}, 5, 4},  // a single blank counts as text
     };
     for (const Case& c : cases) {
         TextsToCheck t;

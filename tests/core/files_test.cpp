@@ -61,13 +61,14 @@ TEST_F(TempFolderTest, AtomicWriteInReadOnlyFolderRewritesAWritableFileInPlaceAn
     write(file, "old content, longer than the new one");
     write(locked, "kept");
     fs::permissions(locked, fs::perms::owner_read);
-    EXPECT_EQ(asOrdinaryUser(root, [&] {
-                  fs::permissions(root, fs::perms::owner_read | fs::perms::owner_exec);
-                  const auto written = writeFileAtomically(file, "new");
-                  const auto refused = writeFileAtomically(locked, "new");
-                  fs::permissions(root, fs::perms::owner_all);
-                  return written == error::kSuccess && refused == error::kAccessDenied ? 0 : 1;
-              }),
+    EXPECT_EQ(asOrdinaryUser(root,
+                             [&] {
+                                 fs::permissions(root, fs::perms::owner_read | fs::perms::owner_exec);
+                                 const auto written = writeFileAtomically(file, "new");
+                                 const auto refused = writeFileAtomically(locked, "new");
+                                 fs::permissions(root, fs::perms::owner_all);
+                                 return written == error::kSuccess && refused == error::kAccessDenied ? 0 : 1;
+                             }),
               0);
     EXPECT_EQ(read(file), "new");
     EXPECT_EQ(read(locked), "kept");
@@ -155,11 +156,16 @@ TEST(SaveLeftovers, AreRecognisedByTheirWholeName) {
         const char* name;
         bool leftover;
     } const cases[] = {
-        {".config.ini.tmp1234_0_56789", true},      {".mods_temp.txt.tmp1_22_333", true},
-        {".config.ini.tmp1234_0_", false},          {".config.ini.tmp1234_0_5x", false},
-        {"config.ini.tmp1234_0_5", false},          {".tmp1234_0_5", false},
-        {".keep", false},                           {".config.ini.tmp", false},
-        {".git", false},                            {".config.ini.tmp12_34", false},
+        {".config.ini.tmp1234_0_56789", true},
+        {".mods_temp.txt.tmp1_22_333", true},
+        {".config.ini.tmp1234_0_", false},
+        {".config.ini.tmp1234_0_5x", false},
+        {"config.ini.tmp1234_0_5", false},
+        {".tmp1234_0_5", false},
+        {".keep", false},
+        {".config.ini.tmp", false},
+        {".git", false},
+        {".config.ini.tmp12_34", false},
     };
     for (const Case& c : cases) EXPECT_EQ(platform::isSaveLeftover(c.name), c.leftover) << c.name;
 }

@@ -85,8 +85,8 @@ TEST_F(ModFolder, ImportChecksTheSourceByItsFirstBytes) {
 
 TEST_F(ModFolder, ChecksMatchNamesExactly) {
     const fs::path mod = root / "mod";
-    for (const char* name : {"dead.png", "Idle.png", "walk.PNG", "hit1.ogg", "Hit2.ogg", "notes.txt",
-                             "preview.png.bak", "menu_ready.ogg"})
+    for (const char* name :
+         {"dead.png", "Idle.png", "walk.PNG", "hit1.ogg", "Hit2.ogg", "notes.txt", "preview.png.bak", "menu_ready.ogg"})
         write(mod / name, "x");
     const AssetPresence present = findAssetFiles(mod);
     for (std::size_t i = 0; i < kAssets.size(); ++i) {

@@ -27,12 +27,12 @@ protected:
 const ModRow kLocal{"", "No", "Yes", "", ""};
 
 TEST_F(ModListScanTest, RowKindsOfTheLaunchWindow) {
-    addMod("good");                                  // no steam_metadata.ini: ID "0"
+    addMod("good");  // no steam_metadata.ini: ID "0"
     addMod("on_workshop", "id=\"77\";");
     addMod("my mod", "id=\"5\";");
     addMod("my.mod", "id=\"6\";");
     write(root / "mods.txt", "good\r\n");
-    write(root / "plainfile", "not a folder");       // no dot: taken like a mod folder
+    write(root / "plainfile", "not a folder");  // no dot: taken like a mod folder
     const auto rows = scanModsFolder(root);
 
     ASSERT_EQ(rows.size(), 4u);
@@ -85,8 +85,19 @@ TEST_F(ModListScanTest, IdCellKeepsTheTextAsRead) {
 // The list, opening a mod and saving it read the ID alike: whatever the
 // file holds, a save leaves the list's verdict on the mod as it was.
 TEST_F(ModListScanTest, ASaveNeverChangesTheListsVerdict) {
-    const char* texts[] = {"12abc", "12", " +12 ", "0012", "abc", "-5", "-0", "", "18446744073709551615",
-                           "9223372036854775808", "99999999999999999999", "12 34", "1.5"};
+    const char* texts[] = {"12abc",
+                           "12",
+                           " +12 ",
+                           "0012",
+                           "abc",
+                           "-5",
+                           "-0",
+                           "",
+                           "18446744073709551615",
+                           "9223372036854775808",
+                           "99999999999999999999",
+                           "12 34",
+                           "1.5"};
     // "On Steam", "Local copy", "Error" and the ID the row stands for, of both mods.
     const auto verdicts = [this] {
         std::string out;
@@ -132,11 +143,22 @@ TEST(ModNameRule, WholeNameOfLettersDigitsAndUnderscores) {
 }
 
 TEST(IdCell, ReadsAsTheWorkshopItemId) {
-    struct Case { const char* cell; std::uint64_t id; };
+    struct Case {
+        const char* cell;
+        std::uint64_t id;
+    };
     const Case cases[] = {
-        {"0", 0}, {" \t42\r\n", 42}, {"+7", 7}, {"0007", 7}, {"-0", 0},
-        {"12abc", 12}, {"1 2", 1}, {"1.0", 1}, {"0x10", 0},  // digits up to the first other character
-        {"9223372036854775808", 9223372036854775808ULL}, {"18446744073709551615", UINT64_MAX},
+        {"0", 0},
+        {" \t42\r\n", 42},
+        {"+7", 7},
+        {"0007", 7},
+        {"-0", 0},
+        {"12abc", 12},
+        {"1 2", 1},
+        {"1.0", 1},
+        {"0x10", 0},  // digits up to the first other character
+        {"9223372036854775808", 9223372036854775808ULL},
+        {"18446744073709551615", UINT64_MAX},
     };
     for (const auto& c : cases) EXPECT_EQ(readIdCell(c.cell), c.id) << c.cell;
     for (const char* bad : {"", "  ", "+", "-", "+-1", "-7", "abc", "18446744073709551616"})

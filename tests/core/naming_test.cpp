@@ -18,7 +18,9 @@ TEST(Naming, TypingFilterPassesOnlyNameCharactersAndBackspace) {
 
 TEST(Naming, PastedTextKeepsOnlyNameCharacters) {
     EXPECT_EQ(keepNamingCharacters("my mod-2"), "mymod2");
-    EXPECT_EQ(keepNamingCharacters("Pl\xc3\xbc" "me/../x\b"), "Plmex");  // "Plüme/../x" and a backspace
+    EXPECT_EQ(keepNamingCharacters("Pl\xc3\xbc"
+                                   "me/../x\b"),
+              "Plmex");  // "Plüme/../x" and a backspace
     EXPECT_EQ(keepNamingCharacters("Plume_2"), "Plume_2");
     EXPECT_EQ(keepNamingCharacters(" \t"), "");
 }

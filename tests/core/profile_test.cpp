@@ -27,24 +27,24 @@ TEST_P(ReadingRuleTest, LineGivesValue) {
     EXPECT_EQ(readIniValue(file, "s", "k", "DEFAULT"), GetParam().expected) << GetParam().line;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, ReadingRuleTest,
-    ::testing::Values(LineCase{"k=\"Plume\";", "Plume"},             // the reader keeps the quotes, step 2 drops them
-                      LineCase{"k=\"4\" ; HP [1-20]", "4"},          // comment after the value
-                      LineCase{"k=\"Plume\"", "Plume"},              // the reader strips the pair
-                      LineCase{"k=\"\";", ""},                       // empty change notes
-                      LineCase{"k=\"\"", ""},                        // empty description
-                      LineCase{"k=  Plume  ", "Plume"},              // no quotes: blanks dropped only
-                      LineCase{"k\t=\tA B\t", "A B"},                // tabs are blanks too
-                      LineCase{"K=upper key", "upper key"},          // key without regard to case
-                      LineCase{"k='single'", "single"},              // one pair of single quotes
-                      LineCase{"k=''x''", "'x'"},                    // only one pair
-                      LineCase{"k=\"a'", "a'"},                      // unmatched: step 2 keeps the rest
-                      LineCase{"k='a\"", ""},                        // mixed quotes are not a pair
-                      LineCase{"k=a=b", "a=b"},                      // the first "=" splits
-                      LineCase{"k=\"", ""},                          // one quote alone
-                      LineCase{"k=", ""},                            // key present, no value
-                      LineCase{"k=\"Cap \"tain\";", "Cap "}));      // step 2 stops at the next quote
+INSTANTIATE_TEST_SUITE_P(Lines, ReadingRuleTest,
+                         ::testing::Values(LineCase{"k=\"Plume\";",
+                                                    "Plume"},  // the reader keeps the quotes, step 2 drops them
+                                           LineCase{"k=\"4\" ; HP [1-20]", "4"},     // comment after the value
+                                           LineCase{"k=\"Plume\"", "Plume"},         // the reader strips the pair
+                                           LineCase{"k=\"\";", ""},                  // empty change notes
+                                           LineCase{"k=\"\"", ""},                   // empty description
+                                           LineCase{"k=  Plume  ", "Plume"},         // no quotes: blanks dropped only
+                                           LineCase{"k\t=\tA B\t", "A B"},           // tabs are blanks too
+                                           LineCase{"K=upper key", "upper key"},     // key without regard to case
+                                           LineCase{"k='single'", "single"},         // one pair of single quotes
+                                           LineCase{"k=''x''", "'x'"},               // only one pair
+                                           LineCase{"k=\"a'", "a'"},                 // unmatched: step 2 keeps the rest
+                                           LineCase{"k='a\"", ""},                   // mixed quotes are not a pair
+                                           LineCase{"k=a=b", "a=b"},                 // the first "=" splits
+                                           LineCase{"k=\"", ""},                     // one quote alone
+                                           LineCase{"k=", ""},                       // key present, no value
+                                           LineCase{"k=\"Cap \"tain\";", "Cap "}));  // step 2 stops at the next quote
 
 TEST_F(TempFolderTest, FirstLineOfTheKeyUnderItsSectionCountsAndCaseIsIgnored) {
     const fs::path file = root / "config.ini";
@@ -64,9 +64,9 @@ TEST_F(TempFolderTest, MissingFileSectionOrKeyGivesTheFallback) {
     const fs::path file = root / "steam_metadata.ini";
     EXPECT_EQ(readIniValue(file, "steamID", "id", "0"), "0");
     write(file, "[steamID]\nother=\"5\";\n[steamData]\nid=\"7\";\n");
-    EXPECT_EQ(readIniValue(file, "steamID", "id", "0"), "0");      // key only in another section
-    EXPECT_EQ(readIniValue(file, "credits", "id", "0"), "0");      // section missing
-    EXPECT_EQ(readIniValue(root, "steamID", "id", "0"), "0");      // a folder is no file
+    EXPECT_EQ(readIniValue(file, "steamID", "id", "0"), "0");  // key only in another section
+    EXPECT_EQ(readIniValue(file, "credits", "id", "0"), "0");  // section missing
+    EXPECT_EQ(readIniValue(root, "steamID", "id", "0"), "0");  // a folder is no file
     EXPECT_EQ(readIniValue(file, "steamData", "id", "0"), "7");
 }
 
@@ -95,18 +95,20 @@ TEST_P(HostileFileTest, GivesASaneValueOrTheFallback) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, HostileFileTest,
-    ::testing::Values(
-        HostileCase{"byte-order mark", "\xEF\xBB\xBF[steamID]\r\nid=\"12\";\r\n", "12"},
-        HostileCase{"no line end at all", "[steamID]\nid=\"12\";", "12"},
-        HostileCase{"old Mac line ends", "[steamID]\rid=\"12\";\r", "12"},
-        HostileCase{"NUL ends the value", "[steamID]\nid=12\0" "34\n"s, "12"},
-        HostileCase{"NUL before the section", "\0\0\0\n[steamID]\nid=5\n"s, "5"},
-        HostileCase{"binary bytes", "\xFF\xFE\x00\x01\x80\x9F[\x01]\n\xC3\x28=\x9D\n"s, "0"},
-        HostileCase{"unclosed header", "[steamID\nid=3\n", "3"},
-        HostileCase{"empty file", "", "0"},
-        HostileCase{"10 MB line without line end", "[steamID]\nid=" + std::string(10 << 20, '7'),
-                    std::string(10 << 20, '7')},
-        HostileCase{"10 MB line before the key", std::string(10 << 20, 'z') + "\n[steamID]\nid=9\n", "9"}));
+    ::testing::Values(HostileCase{"byte-order mark", "\xEF\xBB\xBF[steamID]\r\nid=\"12\";\r\n", "12"},
+                      HostileCase{"no line end at all", "[steamID]\nid=\"12\";", "12"},
+                      HostileCase{"old Mac line ends", "[steamID]\rid=\"12\";\r", "12"},
+                      HostileCase{"NUL ends the value",
+                                  "[steamID]\nid=12\0"
+                                  "34\n"s,
+                                  "12"},
+                      HostileCase{"NUL before the section", "\0\0\0\n[steamID]\nid=5\n"s, "5"},
+                      HostileCase{"binary bytes", "\xFF\xFE\x00\x01\x80\x9F[\x01]\n\xC3\x28=\x9D\n"s, "0"},
+                      HostileCase{"unclosed header", "[steamID\nid=3\n", "3"}, HostileCase{"empty file", "", "0"},
+                      HostileCase{"10 MB line without line end", "[steamID]\nid=" + std::string(10 << 20, '7'),
+                                  std::string(10 << 20, '7')},
+                      HostileCase{"10 MB line before the key", std::string(10 << 20, 'z') + "\n[steamID]\nid=9\n",
+                                  "9"}));
 
 TEST(ReturnIniValue, StepTwoOfTheReadingRule) {
     EXPECT_EQ(returnIniValue("no quotes  "), "no quotes  ");

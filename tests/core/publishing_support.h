@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/publishing.h"
-#include "config/ini_files.h"
 #include "base/assets.h"
+#include "config/ini_files.h"
 #include "workshop/CGameManager.h"
 #include "workshop/steam_wait.h"
 #include "workshop_fixture.h"

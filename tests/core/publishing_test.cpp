@@ -88,12 +88,13 @@ TEST(DeleteReport, ARefusedWorkshopDeletionOfAnItemIsAFailure) {
         std::string details;
     };
     const WorkshopDeletion deleted{true, true, "Deleted mod successfully", ""};
-    const WorkshopDeletion refused{true, false, "Deleting mod failed", "The Workshop item belongs to another Steam account."};
+    const WorkshopDeletion refused{true, false, "Deleting mod failed",
+                                   "The Workshop item belongs to another Steam account."};
     const WorkshopDeletion noSteam{};
     const Case cases[] = {
         {0, 1234567890, deleted, "Deleted mod successfully", ""},
         {0, 1234567890, refused, "Deleting mod failed", "The Workshop item belongs to another Steam account."},
-        {0, 0, refused, "Deleted mod successfully", ""},         // a mod that was never uploaded
+        {0, 0, refused, "Deleted mod successfully", ""},           // a mod that was never uploaded
         {0, 1234567890, noSteam, "Deleted mod successfully", ""},  // Steam not running: the local half only
         {145, 1234567890, deleted, "Deleting mod failed (error 145)", ""},
     };
@@ -170,8 +171,9 @@ TEST_F(Upload, RunsItsStepsInOrderAndCreatesThenUpdatesTheSameItem) {
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
     ScriptedUpload first(folder, /*modEdit=*/false);
     const UploadOutcome created = uploadToSteam(first, WaitOptions{});
-    EXPECT_EQ(first.log, (std::vector<std::string>{"question", "hasErrors", "status Uploading to Steam...Please wait...",
-                                                   "disable", "saveIni", "status Ready", "enable"}));
+    EXPECT_EQ(first.log,
+              (std::vector<std::string>{"question", "hasErrors", "status Uploading to Steam...Please wait...",
+                                        "disable", "saveIni", "status Ready", "enable"}));
     EXPECT_EQ(created.end, UploadEnd::Finished);
     EXPECT_TRUE(created.succeeded);
     EXPECT_TRUE(created.created);
@@ -195,8 +197,8 @@ TEST_F(Upload, ChoosesCreateOrUpdateByModeAndSavedId) {
         bool creates;
     };
     for (const Case& c : {Case{false, true, true}, Case{true, true, false}, Case{true, false, true}}) {
-        const fs::path folder = makeCompleteMod(root / "mods", std::string("Mode") + (c.modEdit ? "E" : "N") +
-                                                                   (c.withItem ? "I" : "0"));
+        const fs::path folder =
+            makeCompleteMod(root / "mods", std::string("Mode") + (c.modEdit ? "E" : "N") + (c.withItem ? "I" : "0"));
         PublishedFileId_t existing = 0;
         if (c.withItem) {
             ScriptedUpload seed(folder, false);
@@ -224,9 +226,9 @@ TEST_F(Upload, StopsBeforeSavingWhenNotConfirmedSteamAbsentFieldsMissingOrTextsT
     ScriptedUpload absent(folder, false);
     absent.errors = true;
     EXPECT_EQ(uploadToSteam(absent, WaitOptions{}).end, UploadEnd::SteamNotRunning);
-    EXPECT_EQ(absent.log, (std::vector<std::string>{
-                              "question", "status Cannot upload, make sure Steam client is running.",
-                              "box Upload Status: Cannot upload, make sure Steam client is running."}));
+    EXPECT_EQ(absent.log,
+              (std::vector<std::string>{"question", "status Cannot upload, make sure Steam client is running.",
+                                        "box Upload Status: Cannot upload, make sure Steam client is running."}));
 
     startService();
     ScriptedUpload missing(folder, false);

@@ -23,24 +23,29 @@ TEST(Windows1252, HighBlockAndLatin1MapToTheirCharacters) {
 }
 
 TEST(Windows1252, MissingCharacterAndBrokenUtf8BecomeQuestionMarks) {
-    EXPECT_EQ(utf8ToAnsi("Ω"), "?");                       // Greek is not in the code page
-    EXPECT_EQ(utf8ToAnsi("a\U0001F600b"), "a?b");          // one mark per character, not per unit
-    EXPECT_EQ(utf8ToAnsi("\u0080"), "?");                  // the control 0x80 is not the euro sign
-    EXPECT_EQ(utf8ToAnsi("x\xC3"), "x?");                  // cut sequence
-    EXPECT_EQ(utf8ToAnsi("\xC0\xAF"), "?");                // overlong "/"
-    EXPECT_EQ(utf8ToAnsi("\xED\xA0\x80z"), "?z");          // surrogate
-    EXPECT_EQ(utf8ToAnsi("\xFF" "ok"), "?ok");
+    EXPECT_EQ(utf8ToAnsi("Ω"), "?");               // Greek is not in the code page
+    EXPECT_EQ(utf8ToAnsi("a\U0001F600b"), "a?b");  // one mark per character, not per unit
+    EXPECT_EQ(utf8ToAnsi("\u0080"), "?");          // the control 0x80 is not the euro sign
+    EXPECT_EQ(utf8ToAnsi("x\xC3"), "x?");          // cut sequence
+    EXPECT_EQ(utf8ToAnsi("\xC0\xAF"), "?");        // overlong "/"
+    EXPECT_EQ(utf8ToAnsi("\xED\xA0\x80z"), "?z");  // surrogate
+    EXPECT_EQ(utf8ToAnsi("\xFF"
+                         "ok"),
+              "?ok");
 }
 
 TEST(DisplayName, IsTheBytesWhenUtf8ElseWindows1252) {
-    EXPECT_EQ(displayName("\xC3\xBC_bad"), "\u00FC_bad");   // UTF-8, as the file system writes it
-    EXPECT_EQ(displayName("caf\xE9"), "caf\u00E9");         // not UTF-8: read as Windows-1252
+    EXPECT_EQ(displayName("\xC3\xBC_bad"), "\u00FC_bad");  // UTF-8, as the file system writes it
+    EXPECT_EQ(displayName("caf\xE9"), "caf\u00E9");        // not UTF-8: read as Windows-1252
     EXPECT_EQ(displayName("\x80uro \xC3"), "\u20ACuro \u00C3");
     EXPECT_EQ(displayName("Plume"), "Plume");
 }
 
 TEST(Windows1252, TheCharactersItLacksAreNamedOnceEach) {
-    struct Case { const char* utf8; const char* lacking; };
+    struct Case {
+        const char* utf8;
+        const char* lacking;
+    };
     const Case cases[] = {
         {"Caf\u00E9 \u20AC \u00A0 ok", ""},
         {"\u0414\u0440\u0430\u043A\u043E\u043D", "\u0414\u0440\u0430\u043A\u043E\u043D"},  // "Дракон"

@@ -102,8 +102,9 @@ TEST_F(UseCasesTest, OpenSaysWhenASettingsFileCannotBeRead) {
     fs::create_directories(mods / "Plume" / "config.ini");  // there, but no file to read
     const app::OpenOutcome opened = app::openMod(mods, "Plume", ui);
     EXPECT_EQ(opened.loaded.unreadableFiles, std::vector<std::string_view>{"config.ini"});
-    EXPECT_EQ(ui.steps.back(), "report Warning | Cannot read config.ini. Default values are shown in its place, and "
-                               "saving will not replace it.");
+    EXPECT_EQ(ui.steps.back(),
+              "report Warning | Cannot read config.ini. Default values are shown in its place, and "
+              "saving will not replace it.");
 }
 
 TEST_F(UseCasesTest, DeleteAsksFirstAndReportsLast) {
@@ -116,8 +117,8 @@ TEST_F(UseCasesTest, DeleteAsksFirstAndReportsLast) {
         Steps steps;
     };
     const std::string question = "ask This will remove the mod completely from Steam and locally. Are you sure?";
-    const Steps deleting{question, "lockModList", "status Deleting mod. Please wait.", "status ",
-                         "unlockModList", "reloadModList"};
+    const Steps deleting{question,  "lockModList",   "status Deleting mod. Please wait.",
+                         "status ", "unlockModList", "reloadModList"};
     auto with = [](Steps steps, const std::string& last) { return steps.push_back(last), steps; };
     const Case cases[] = {
         {"No", false, nullptr, true, "Plume\r\n", {question}},
@@ -163,9 +164,9 @@ TEST_F(UseCasesTest, ExportChecksThenCopiesTheEditorsValuesWithTheEditorDisabled
     EXPECT_EQ(read(root / "out" / "Plume" / "config.ini"), configIniBytes(edited));
     EXPECT_EQ(read(mods / "Plume" / "config.ini"), saved);  // the mod folder stays as the last save left it
     EXPECT_EQ(read(mods / "Plume" / "steam_metadata.ini"), savedMetadata);
-    EXPECT_EQ(ui.steps, (Steps{"showChecks passed", "chooseExportFolder",
-                               "status Exporting mod... Please wait", "disableEditor", "status Ready",
-                               "report Export Status | Mod export was successful", "enableEditor"}));
+    EXPECT_EQ(ui.steps,
+              (Steps{"showChecks passed", "chooseExportFolder", "status Exporting mod... Please wait", "disableEditor",
+                     "status Ready", "report Export Status | Mod export was successful", "enableEditor"}));
 }
 
 TEST_F(UseCasesTest, ExportStopsAtTheFirstStepThatFails) {
@@ -235,8 +236,8 @@ TEST_F(UseCasesTest, RenameMarksTheNameAndRefreshesTheAssetsEitherWay) {
     EXPECT_EQ(modName, "Wren");
     EXPECT_TRUE(fs::is_directory(mods / "Wren"));
     EXPECT_EQ(read(mods / "mods.txt"), "Wren\r\nOther\r\n");
-    EXPECT_EQ(ui.steps, (Steps{"showNameMark Such mod name already exists!", "showAssets sounds",
-                               "showAssets images", "showNameMark ", "showAssets sounds", "showAssets images"}));
+    EXPECT_EQ(ui.steps, (Steps{"showNameMark Such mod name already exists!", "showAssets sounds", "showAssets images",
+                               "showNameMark ", "showAssets sounds", "showAssets images"}));
 }
 
 TEST_F(UseCasesTest, SaveReportsTheFileThatKeptItsOldContent) {

@@ -109,7 +109,8 @@ protected:
     }
 
     // StartItemUpdate, the setters asked for and SubmitItemUpdate.
-    static SteamAPICall_t startSubmit(PublishedFileId_t item, const ItemUpdate& u, UGCUpdateHandle_t* handle = nullptr) {
+    static SteamAPICall_t startSubmit(PublishedFileId_t item, const ItemUpdate& u,
+                                      UGCUpdateHandle_t* handle = nullptr) {
         ISteamUGC* ugc = SteamUGC();
         const UGCUpdateHandle_t update = ugc->StartItemUpdate(kTestApp, item);
         if (handle) *handle = update;
@@ -215,8 +216,8 @@ protected:
         u.metadata = title;
         u.visibility = k_ERemoteStoragePublishedFileVisibilityPublic;
         u.tags = {"Character"};
-        u.content = makeFolder("content_" + title, {{"config.ini", "[character]\r\n"}, {"sprites/walk.png", "png"}})
-                        .string();
+        u.content =
+            makeFolder("content_" + title, {{"config.ini", "[character]\r\n"}, {"sprites/walk.png", "png"}}).string();
         u.preview = makePreview(64).string();
         u.note = "first";
         return u;

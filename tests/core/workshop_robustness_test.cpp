@@ -45,7 +45,8 @@ public:
     std::optional<std::string> line(std::chrono::milliseconds bound = 5000ms) {
         const auto deadline = std::chrono::steady_clock::now() + bound;
         while (buffer_.find('\n') == std::string::npos) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             pollfd p{fd_, POLLIN, 0};
             if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
             char chunk[4096];
@@ -63,7 +64,9 @@ public:
     }
     bool closed() const { return closed_; }
     std::optional<json> hello() {
-        if (!send(R"({"op":"hello","req":1,"version":1})" "\n")) return std::nullopt;
+        if (!send(R"({"op":"hello","req":1,"version":1})"
+                  "\n"))
+            return std::nullopt;
         const auto answer = line();
         return answer ? std::optional<json>(json::parse(*answer)) : std::nullopt;
     }
@@ -119,8 +122,13 @@ TEST_F(WorkshopRobustness, AClientLeavingMidCallDoesNotDisturbTheOthers) {
     const fs::path preview = makePreview(64);
     {
         RawClient leaver(service().socketPath());
-        json submit = {{"op", "submit"},          {"req", 1},          {"item", item}, {"app", kTestApp},
-                       {"content", content.string()}, {"preview", preview.string()}, {"note", "gone"}};
+        json submit = {{"op", "submit"},
+                       {"req", 1},
+                       {"item", item},
+                       {"app", kTestApp},
+                       {"content", content.string()},
+                       {"preview", preview.string()},
+                       {"note", "gone"}};
         ASSERT_TRUE(leaver.send(submit.dump() + "\n"));
         ASSERT_TRUE(leaver.line());  // the call is taken; then the client leaves
     }
@@ -167,7 +175,8 @@ TEST_F(WorkshopRobustness, AnotherUsersClientIsClosedWithoutAnAnswer) {
     const int code = asOrdinaryUser(scratch, [&] {
         RawClient stranger(socket);
         if (!stranger.connected()) return 2;
-        stranger.send(R"({"op":"hello","req":1,"version":1})" "\n");
+        stranger.send(R"({"op":"hello","req":1,"version":1})"
+                      "\n");
         if (stranger.line(3000ms)) return 3;  // it was answered
         return stranger.closed() ? 0 : 4;
     });
@@ -220,10 +229,10 @@ TEST_F(WorkshopRobustness, TheSocketIsFoundAsTheServiceMakesIt) {
     ::setenv("XDG_RUNTIME_DIR", "/run/user/77", 1);
     EXPECT_EQ(steam::wire::defaultSocketPath(), "/run/user/77/rookvale-workshop.sock");
     ::unsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(steam::wire::defaultSocketPath(), (fs::temp_directory_path() /
-                                                  ("rookvale-workshop-" + std::to_string(::getuid())) /
-                                                  "rookvale-workshop.sock")
-                                                     .string());
+    EXPECT_EQ(
+        steam::wire::defaultSocketPath(),
+        (fs::temp_directory_path() / ("rookvale-workshop-" + std::to_string(::getuid())) / "rookvale-workshop.sock")
+            .string());
     // The fallback folder must be this user's private folder.
     std::string why;
     const fs::path open = root / "open";

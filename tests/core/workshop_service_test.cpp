@@ -30,8 +30,11 @@ TEST_F(WorkshopService, HelloGivesTheAccountOfTheService) {
 }
 
 TEST_F(WorkshopService, InitIsFalseWhenTheServiceRefusesTheHello) {
-    const std::vector<std::vector<std::string>> refusals = {
-        {"--fail", "init"}, {"--fail", "init=15"}, {"--refuse", "init"}, {"--io-failure", "init"}, {"--silent", "init"}};
+    const std::vector<std::vector<std::string>> refusals = {{"--fail", "init"},
+                                                            {"--fail", "init=15"},
+                                                            {"--refuse", "init"},
+                                                            {"--io-failure", "init"},
+                                                            {"--silent", "init"}};
     for (const auto& switches : refusals) {
         SCOPED_TRACE(switches[0] + " " + switches[1]);
         ASSERT_TRUE(service().start(switches)) << service().error;
@@ -173,32 +176,23 @@ TEST_F(WorkshopService, SubmissionResults) {
     };
     const Case cases[] = {
         {"complete update", [](ItemUpdate&, PublishedFileId_t&) {}, k_EResultOK},
-        {"unknown item", [](ItemUpdate&, PublishedFileId_t& id) { id = 9999999999ull; },
-         k_EResultFileNotFound},
+        {"unknown item", [](ItemUpdate&, PublishedFileId_t& id) { id = 9999999999ull; }, k_EResultFileNotFound},
         {"content folder missing",
-         [this](ItemUpdate& u, PublishedFileId_t&) { u.content = (root / "nowhere").string(); },
+         [this](ItemUpdate& u, PublishedFileId_t&) { u.content = (root / "nowhere").string(); }, k_EResultFileNotFound},
+        {"content is a file", [this](ItemUpdate& u, PublishedFileId_t&) { u.content = makePreview(64, "f").string(); },
          k_EResultFileNotFound},
-        {"content is a file",
-         [this](ItemUpdate& u, PublishedFileId_t&) { u.content = makePreview(64, "f").string(); },
-         k_EResultFileNotFound},
-        {"preview missing",
-         [this](ItemUpdate& u, PublishedFileId_t&) { u.preview = (root / "none.png").string(); },
+        {"preview missing", [this](ItemUpdate& u, PublishedFileId_t&) { u.preview = (root / "none.png").string(); },
          k_EResultLimitExceeded},
         {"preview of 15 bytes",
          [this](ItemUpdate& u, PublishedFileId_t&) { u.preview = makePreview(15, "p15").string(); },
          k_EResultLimitExceeded},
         {"preview of 16 bytes",
-         [this](ItemUpdate& u, PublishedFileId_t&) { u.preview = makePreview(16, "p16").string(); },
-         k_EResultOK},
+         [this](ItemUpdate& u, PublishedFileId_t&) { u.preview = makePreview(16, "p16").string(); }, k_EResultOK},
         {"preview of 1 MB less a byte",
-         [this](ItemUpdate& u, PublishedFileId_t&) {
-             u.preview = makePreview(1024 * 1024 - 1, "pmax").string();
-         },
+         [this](ItemUpdate& u, PublishedFileId_t&) { u.preview = makePreview(1024 * 1024 - 1, "pmax").string(); },
          k_EResultOK},
         {"preview of 1 MB",
-         [this](ItemUpdate& u, PublishedFileId_t&) {
-             u.preview = makePreview(1024 * 1024, "p1m").string();
-         },
+         [this](ItemUpdate& u, PublishedFileId_t&) { u.preview = makePreview(1024 * 1024, "p1m").string(); },
          k_EResultLimitExceeded},
     };
     startService();
@@ -305,7 +299,7 @@ TEST_F(WorkshopService, QueryGivesReadyItemsOfThisAccountAndAppNewestFirstWithMe
     ASSERT_EQ(submit(older, fullUpdate("Older")), k_EResultOK);
     const PublishedFileId_t newer = createItem();
     ASSERT_EQ(submit(newer, fullUpdate("Newer")), k_EResultOK);
-    createItem();  // never submitted: not ready
+    createItem();                            // never submitted: not ready
     Completed<CreateItemResult_t> otherApp;  // another game's item
     otherApp.bind(SteamUGC()->CreateItem(kTestApp + 10, k_EWorkshopFileTypeCommunity));
     await(otherApp);
@@ -381,7 +375,7 @@ SteamAPICall_t WorkshopService::startOperation(const std::string& op, AnyCall& c
 TEST_F(WorkshopService, FaultSwitches) {
     struct Case {
         std::vector<std::string> switches;
-        bool refused;      // handle 0
+        bool refused;  // handle 0
         bool completes;
         EResult result;
         bool ioFailure;

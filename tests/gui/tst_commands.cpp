@@ -12,13 +12,13 @@
 #include <QTreeWidget>
 #include <fstream>
 
-#include "window/MyForm.h"
 #include "base/decimal.h"
-#include "window/DecimalSpinBox.h"
-#include "window/ErrorProvider.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WindowHelpers.h"
+#include "window/DecimalSpinBox.h"
+#include "window/ErrorProvider.h"
+#include "window/MyForm.h"
 
 using Project1::MyForm;
 using Answer = Project1::Dialogs::Answer;
@@ -114,8 +114,7 @@ void CommandsTest::createNameFillBackEditExportDelete() {
     QCOMPARE(dialogs.messageBoxes()[0].icon, Icon::Question);
     QVERIFY(form.panel_launch_window->isVisible());
     QVERIFY(!form.panel_configuration->isVisible());
-    QCOMPARE(rowCells(form.listView_mods, "PlumeKnight"),
-             (QStringList{"PlumeKnight", "No", "Yes", "", "0"}));
+    QCOMPARE(rowCells(form.listView_mods, "PlumeKnight"), (QStringList{"PlumeKnight", "No", "Yes", "", "0"}));
     QVERIFY(fs::exists(fixture.modFolder("PlumeKnight") / "config.ini"));
 
     // Edit Mod: every value comes back.
@@ -130,10 +129,10 @@ void CommandsTest::createNameFillBackEditExportDelete() {
     QCOMPARE(loaded.descriptionCount, 2);
     QCOMPARE(loaded.descriptions, filled.descriptions);
     for (std::size_t i = 0; i < rookvale::kNumericCount; ++i)
-        QVERIFY2(loaded.numbers[i] == filled.numbers[i],
-                 qPrintable(QString::fromStdString(std::string(rookvale::kNumericFields[i].name) + " " +
-                                                   loaded.numbers[i].toString() + " != " +
-                                                   filled.numbers[i].toString())));
+        QVERIFY2(
+            loaded.numbers[i] == filled.numbers[i],
+            qPrintable(QString::fromStdString(std::string(rookvale::kNumericFields[i].name) + " " +
+                                              loaded.numbers[i].toString() + " != " + filled.numbers[i].toString())));
     QCOMPARE(loaded.weapon, 5);
     QCOMPARE(loaded.ability, 3);
     QCOMPARE(loaded.title, std::string("Plume on Steam"));
@@ -236,7 +235,7 @@ void CommandsTest::backYesStaysWhenTheSaveFails() {
     MyForm form(&dialogs);
     QVERIFY(guitest::showActive(form));
     QVERIFY(selectRow(form.listView_mods, "Plume"));
-    dialogs.answerMessage(Answer::Ok);   // opening: config.ini cannot be read
+    dialogs.answerMessage(Answer::Ok);  // opening: config.ini cannot be read
     QTest::mouseClick(form.button_edit_mod1, Qt::LeftButton);
     retype(form.textBox_character_name, QStringLiteral("Unsaved"), form.textBox_author);
 
@@ -267,9 +266,10 @@ void CommandsTest::deleteNoChangesNothing() {
     QCOMPARE(fixture.readFile("mods.txt"), QByteArray("Plume\r\n"));
     QCOMPARE(rowNames(form.listView_mods), QStringList{"Plume"});
     QVERIFY(form.listView_mods->topLevelItem(0)->isSelected());
-    for (QWidget* control : {static_cast<QWidget*>(form.button_edit_mod1), static_cast<QWidget*>(form.button_delete_mod),
-                             static_cast<QWidget*>(form.button_create_new_mod), static_cast<QWidget*>(form.button_quit),
-                             static_cast<QWidget*>(form.listView_mods)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(form.button_edit_mod1), static_cast<QWidget*>(form.button_delete_mod),
+          static_cast<QWidget*>(form.button_create_new_mod), static_cast<QWidget*>(form.button_quit),
+          static_cast<QWidget*>(form.listView_mods)})
         QVERIFY2(control->isEnabled(), qPrintable(control->objectName()));
     QCOMPARE(form.toolStripStatusLabel1->text(), status);
 }
@@ -300,8 +300,10 @@ void CommandsTest::editReadsTheWorkshopId() {
         const char* id;
         std::uint64_t editId;
     };
-    const Case cases[] = {{"1700000000000", 1700000000000u}, {"18446744073709551615", 18446744073709551615u},
-                          {"+42", 42u}, {"not a number", 0u}};
+    const Case cases[] = {{"1700000000000", 1700000000000u},
+                          {"18446744073709551615", 18446744073709551615u},
+                          {"+42", 42u},
+                          {"not a number", 0u}};
     for (const Case& c : cases) {
         guitest::ModsFixture fixture;
         fixture.writeFile("mods.txt", "");

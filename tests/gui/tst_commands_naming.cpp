@@ -11,10 +11,10 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "window/MyForm.h"
-#include "window/ErrorProvider.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
+#include "window/ErrorProvider.h"
+#include "window/MyForm.h"
 
 using Project1::MyForm;
 using Answer = Project1::Dialogs::Answer;
@@ -85,12 +85,18 @@ void NamingTest::leavingTheBox_data() {
     QTest::addColumn<QString>("mark");
     QTest::addColumn<QString>("modName");
     QTest::addColumn<QByteArray>("modsTxt");
-    QTest::newRow("new name") << "Wren" << "" << "Wren" << QByteArray("Other\r\nWren\r\n");
-    QTest::newRow("empty") << "" << "At least 1 symbol required" << "Plume" << QByteArray("Other\r\nPlume\r\n");
-    QTest::newRow("folder exists") << "Other" << "Such mod name already exists!" << "Plume"
-                                   << QByteArray("Other\r\nPlume\r\n");
-    QTest::newRow("file exists") << "notes" << "Cannot save, choose another name!" << "Plume"
-                                 << QByteArray("Other\r\nPlume\r\n");
+    QTest::newRow("new name") << "Wren"
+                              << ""
+                              << "Wren" << QByteArray("Other\r\nWren\r\n");
+    QTest::newRow("empty") << ""
+                           << "At least 1 symbol required"
+                           << "Plume" << QByteArray("Other\r\nPlume\r\n");
+    QTest::newRow("folder exists") << "Other"
+                                   << "Such mod name already exists!"
+                                   << "Plume" << QByteArray("Other\r\nPlume\r\n");
+    QTest::newRow("file exists") << "notes"
+                                 << "Cannot save, choose another name!"
+                                 << "Plume" << QByteArray("Other\r\nPlume\r\n");
 }
 
 void NamingTest::leavingTheBox() {
@@ -255,7 +261,8 @@ void NamingTest::exportNamesTheLinksItLeftOut() {
     open.dialogs.answerMessage(Answer::Ok);
     QTest::mouseClick(open.form->button_save_locally, Qt::LeftButton);
     QCOMPARE(open.dialogs.messageBoxes().last().text, QStringLiteral("Mod export was successful"));
-    QCOMPARE(open.form->toolStripStatusLabel1->text(), QStringLiteral("Not exported (links are not copied): elsewhere"));
+    QCOMPARE(open.form->toolStripStatusLabel1->text(),
+             QStringLiteral("Not exported (links are not copied): elsewhere"));
     QVERIFY(!fs::exists(fs::symlink_status(fs::path(out.path().toStdString()) / "Plume" / "elsewhere")));
 }
 

@@ -2,24 +2,24 @@
 // description list, the HP coupling, validation marks and the keyboard order.
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
-#include <QTimer>
-#include <QContextMenuEvent>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
-#include "window/MyForm.h"
-#include "base/tables.h"
-#include "window/DecimalSpinBox.h"
-#include "window/ErrorProvider.h"
 #include "base/assets.h"
+#include "base/tables.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
+#include "window/DecimalSpinBox.h"
+#include "window/ErrorProvider.h"
+#include "window/MyForm.h"
 
 using Project1::DecimalSpinBox;
 using Project1::MyForm;
@@ -155,12 +155,29 @@ private slots:
     }
 
     void configurationKeyboardOrder() {
-        const QStringList expected = {
-            "textBox_mod_name", "textBox_character_name", "comboBox_descriptions", "button_add_description",
-            "button_remove_description", "textBox_character_description", "comboBox_weapons", "comboBox_abilities",
-            "numeric_hp", "numeric_max_hp", "numeric_coins", "numeric_keys", "numeric_hearts", "numeric_items",
-            "numeric_artefacts", "numeric_abilities", "numeric_cooldown", "numeric_shop_price", "numeric_reload",
-            "numeric_range", "numeric_damage", "numeric_speed", "numeric_invincibility"};
+        const QStringList expected = {"textBox_mod_name",
+                                      "textBox_character_name",
+                                      "comboBox_descriptions",
+                                      "button_add_description",
+                                      "button_remove_description",
+                                      "textBox_character_description",
+                                      "comboBox_weapons",
+                                      "comboBox_abilities",
+                                      "numeric_hp",
+                                      "numeric_max_hp",
+                                      "numeric_coins",
+                                      "numeric_keys",
+                                      "numeric_hearts",
+                                      "numeric_items",
+                                      "numeric_artefacts",
+                                      "numeric_abilities",
+                                      "numeric_cooldown",
+                                      "numeric_shop_price",
+                                      "numeric_reload",
+                                      "numeric_range",
+                                      "numeric_damage",
+                                      "numeric_speed",
+                                      "numeric_invincibility"};
         form->button_remove_description->setEnabled(true);  // a disabled button takes no focus
         form->textBox_mod_name->setFocus();
         QStringList visited;
@@ -177,29 +194,27 @@ private slots:
     void pageKeyboardOrder_data() {
         QTest::addColumn<int>("page");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("Sprites") << 1
-                                 << QStringList{"textBox_image_idle", "button_image_idle", "textBox_image_walk",
-                                                "button_image_walk", "textBox_image_hit", "button_image_hit",
-                                                "textBox_image_dead", "button_image_dead", "textBox_image_slide",
-                                                "button_image_slide", "textBox_image_jump_ingame",
-                                                "button_image_jump_ingame", "textBox_image_jump", "button_image_jump",
-                                                "textBox_image_frozen", "button_image_frozen",
-                                                "textBox_image_idle_skull", "button_image_idle_skull",
-                                                "textBox_image_walk_skull", "button_image_walk_skull",
-                                                "textBox_image_slide_skull", "button_image_slide_skull",
-                                                "textBox_image_menu", "button_image_menu",
-                                                "textBox_image_tournament", "button_image_tournament"};
+        QTest::newRow("Sprites")
+            << 1 << QStringList{"textBox_image_idle",       "button_image_idle",         "textBox_image_walk",
+                                "button_image_walk",        "textBox_image_hit",         "button_image_hit",
+                                "textBox_image_dead",       "button_image_dead",         "textBox_image_slide",
+                                "button_image_slide",       "textBox_image_jump_ingame", "button_image_jump_ingame",
+                                "textBox_image_jump",       "button_image_jump",         "textBox_image_frozen",
+                                "button_image_frozen",      "textBox_image_idle_skull",  "button_image_idle_skull",
+                                "textBox_image_walk_skull", "button_image_walk_skull",   "textBox_image_slide_skull",
+                                "button_image_slide_skull", "textBox_image_menu",        "button_image_menu",
+                                "textBox_image_tournament", "button_image_tournament"};
         QTest::newRow("Sounds") << 2
-                                << QStringList{"textBox_sound_hit1", "button_import_hit1", "textBox_sound_hit2",
-                                               "button_import_hit2", "textBox_sound_hit3", "button_import_hit3",
-                                               "textBox_sound_die", "button_import_die", "textBox_sound_jumps_out",
-                                               "button_jump_out", "textBox_sound_lands_to", "button_land_to",
-                                               "textBox_enter_through", "button_import_enter",
-                                               "textBox_sound_menu_ready", "button_menu_ready",
-                                               "textBox_sound_menu_switch", "button_menu_switch"};
+                                << QStringList{
+                                       "textBox_sound_hit1",    "button_import_hit1",        "textBox_sound_hit2",
+                                       "button_import_hit2",    "textBox_sound_hit3",        "button_import_hit3",
+                                       "textBox_sound_die",     "button_import_die",         "textBox_sound_jumps_out",
+                                       "button_jump_out",       "textBox_sound_lands_to",    "button_land_to",
+                                       "textBox_enter_through", "button_import_enter",       "textBox_sound_menu_ready",
+                                       "button_menu_ready",     "textBox_sound_menu_switch", "button_menu_switch"};
         QTest::newRow("Steam") << 3
-                               << QStringList{"textBox_steam_name", "textBox_image_preview", "button_image_preview",
-                                              "comboBox1", "textBox_steam_description", "textBox_patch"};
+                               << QStringList{"textBox_steam_name", "textBox_image_preview",     "button_image_preview",
+                                              "comboBox1",          "textBox_steam_description", "textBox_patch"};
         QTest::newRow("Other") << 4 << QStringList{"textBox_author", "textBox_description_optional"};
     }
     void pageKeyboardOrder() {
@@ -226,17 +241,39 @@ private slots:
         QTest::addColumn<QString>("held");
         QTest::addColumn<QString>("shown");
         const int enter = int(Take::Enter), focus = int(Take::FocusOut), up = int(Take::StepUp);
-        QTest::newRow("all digits held") << "numeric_coins" << "1.234" << enter << "1.234" << "1.23";
-        QTest::newRow("half shown away from zero") << "numeric_coins" << "1.005" << focus << "1.005" << "1.01";
-        QTest::newRow("above max HP") << "numeric_max_hp" << "25" << enter << "20" << "20";
-        QTest::newRow("below speed") << "numeric_speed" << "0.05" << focus << "0.1" << "0.10";
-        QTest::newRow("above shop price") << "numeric_shop_price" << "12" << enter << "1" << "1.00";
-        QTest::newRow("negative") << "numeric_cooldown" << "-4" << enter << "0.3" << "0.30";
-        QTest::newRow("letters refused") << "numeric_coins" << "abc" << enter << "1" << "1.00";
-        QTest::newRow("emptied") << "numeric_range" << "" << focus << "1" << "1.00";
-        QTest::newRow("typed then stepped") << "numeric_coins" << "1.234" << up << "1.244" << "1.24";
-        QTest::newRow("many digits") << "numeric_damage" << "2.123456789" << enter << "2.123456789" << "2.12";
-        QTest::newRow("whole seconds shown") << "numeric_invincibility" << "2.4" << enter << "2.4" << "2";
+        QTest::newRow("all digits held") << "numeric_coins"
+                                         << "1.234" << enter << "1.234"
+                                         << "1.23";
+        QTest::newRow("half shown away from zero") << "numeric_coins"
+                                                   << "1.005" << focus << "1.005"
+                                                   << "1.01";
+        QTest::newRow("above max HP") << "numeric_max_hp"
+                                      << "25" << enter << "20"
+                                      << "20";
+        QTest::newRow("below speed") << "numeric_speed"
+                                     << "0.05" << focus << "0.1"
+                                     << "0.10";
+        QTest::newRow("above shop price") << "numeric_shop_price"
+                                          << "12" << enter << "1"
+                                          << "1.00";
+        QTest::newRow("negative") << "numeric_cooldown"
+                                  << "-4" << enter << "0.3"
+                                  << "0.30";
+        QTest::newRow("letters refused") << "numeric_coins"
+                                         << "abc" << enter << "1"
+                                         << "1.00";
+        QTest::newRow("emptied") << "numeric_range"
+                                 << "" << focus << "1"
+                                 << "1.00";
+        QTest::newRow("typed then stepped") << "numeric_coins"
+                                            << "1.234" << up << "1.244"
+                                            << "1.24";
+        QTest::newRow("many digits") << "numeric_damage"
+                                     << "2.123456789" << enter << "2.123456789"
+                                     << "2.12";
+        QTest::newRow("whole seconds shown") << "numeric_invincibility"
+                                             << "2.4" << enter << "2.4"
+                                             << "2";
     }
     void typedValues() {
         QFETCH(QString, field);

@@ -1,5 +1,7 @@
 // The mod's files through the real window: imports, asset checks, loading a
 // mod into the controls, and saves that cannot write.
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,15 +10,13 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <csignal>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
-#include "window/MyForm.h"
-#include "window/DecimalSpinBox.h"
-#include "window/QtText.h"
-#include "window/ErrorProvider.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
+#include "window/DecimalSpinBox.h"
+#include "window/ErrorProvider.h"
+#include "window/MyForm.h"
+#include "window/QtText.h"
 
 using Project1::MyForm;
 using Answer = Project1::Dialogs::Answer;
@@ -314,8 +314,9 @@ void FilesTest::failedSaveTellsTheUserAndKeepsTheOldFiles() {
     const auto boxes = dialogs.messageBoxes();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].caption, QStringLiteral("Save Status"));
-    QCOMPARE(boxes[0].text, QStringLiteral("Could not write steam_metadata.ini (File too large) and config.ini (File too "
-                                           "large). Your changes are still in the editor."));
+    QCOMPARE(boxes[0].text,
+             QStringLiteral("Could not write steam_metadata.ini (File too large) and config.ini (File too "
+                            "large). Your changes are still in the editor."));
     QCOMPARE(boxes[0].icon, Project1::Dialogs::Icon::Warning);
     QCOMPARE(boxes[0].buttons, Project1::Dialogs::Buttons::Ok);
     QCOMPARE(form.textBox_character_name->text(), QStringLiteral("New name"));
@@ -367,8 +368,8 @@ void FilesTest::textsReachTheFilesUnchanged() {
     MyForm form(&dialogs);
     QVERIFY(openMod(form, "Plume"));
     const QString typed = QStringLiteral("a\u00A0b");
-    for (QPlainTextEdit* box : {form.textBox_character_description, form.textBox_steam_description,
-                                form.textBox_patch, form.textBox_description_optional}) {
+    for (QPlainTextEdit* box : {form.textBox_character_description, form.textBox_steam_description, form.textBox_patch,
+                                form.textBox_description_optional}) {
         box->setFocus();
         QTest::keyClicks(box, typed);
         QTest::keyClick(box, Qt::Key_Return);
@@ -382,10 +383,22 @@ void FilesTest::textsReachTheFilesUnchanged() {
 
     const QByteArray config = fixture.readFile("Plume/config.ini");
     const QByteArray metadata = fixture.readFile("Plume/steam_metadata.ini");
-    QVERIFY(config.contains("\r\ndes_en_0=\"a\xA0" "b#a\xA0" "b\"\r\n"));
-    QVERIFY(config.contains("\r\n; a\xA0" "b\r\n; a\xA0" "b\r\n"));
-    QVERIFY(metadata.contains("\r\ndescription=\\\"a\xA0" "b\\na\xA0" "b\";\r\n"));
-    QVERIFY(metadata.contains("\r\nchangeNotes=\\\"a\xA0" "b\\na\xA0" "b\";\r\n"));
+    QVERIFY(
+        config.contains("\r\ndes_en_0=\"a\xA0"
+                        "b#a\xA0"
+                        "b\"\r\n"));
+    QVERIFY(
+        config.contains("\r\n; a\xA0"
+                        "b\r\n; a\xA0"
+                        "b\r\n"));
+    QVERIFY(
+        metadata.contains("\r\ndescription=\\\"a\xA0"
+                          "b\\na\xA0"
+                          "b\";\r\n"));
+    QVERIFY(
+        metadata.contains("\r\nchangeNotes=\\\"a\xA0"
+                          "b\\na\xA0"
+                          "b\";\r\n"));
     QVERIFY(config.contains("\r\ndes_name_en=\"" + longText.toLatin1() + "\"\r\n"));
     QVERIFY(metadata.contains("\r\ntitle=\"" + longText.toLatin1() + "\";\r\n"));
     QVERIFY(metadata.contains("\r\nauthor=\"" + longText.toLatin1() + "\";\r\n"));

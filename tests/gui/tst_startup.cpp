@@ -12,11 +12,11 @@
 #include <QToolTip>
 #include <QTreeWidget>
 
-#include "window/MyForm.h"
-#include "window/ErrorProvider.h"
-#include "workshop_service_process.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
+#include "window/ErrorProvider.h"
+#include "window/MyForm.h"
+#include "workshop_service_process.h"
 
 using Project1::MyForm;
 
@@ -231,12 +231,12 @@ void StartupTest::missingModsFolderGivesEmptyListAndReady() {
 
 void StartupTest::scanFillsTheList() {
     guitest::ModsFixture fixture;
-    fixture.addMod("Plume");                 // no steam_metadata.ini: local row
+    fixture.addMod("Plume");  // no steam_metadata.ini: local row
     fixture.addMod("Old_Knight", "0");
-    fixture.addMod("my mod", "7");           // bad name, keeps its ID text
-    fixture.addMod("my.mod", "8");           // dotted: never listed
+    fixture.addMod("my mod", "7");  // bad name, keeps its ID text
+    fixture.addMod("my.mod", "8");  // dotted: never listed
     fixture.addMod("Alpha", "42");
-    fixture.addMod("Beta", "42");            // one of these two is the duplicate
+    fixture.addMod("Beta", "42");  // one of these two is the duplicate
     fixture.writeFile("mods.txt", "Plume\r\nAlpha\r\nBeta\r\n");
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
@@ -258,8 +258,8 @@ void StartupTest::scanFillsTheList() {
     QTreeWidgetItem* keeper = alphaFirst ? alpha : beta;
     QTreeWidgetItem* duplicate = alphaFirst ? beta : alpha;
     QCOMPARE(rowCells(keeper), (QStringList{keeper->text(0), "No", "Yes", "", "42"}));
-    QCOMPARE(rowCells(duplicate), (QStringList{duplicate->text(0), kFailed, kFailed,
-                                               "Duplicate Steam Item ID detected in metadata", ""}));
+    QCOMPARE(rowCells(duplicate),
+             (QStringList{duplicate->text(0), kFailed, kFailed, "Duplicate Steam Item ID detected in metadata", ""}));
     QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
 }
 

@@ -4,10 +4,10 @@
 // the file dialogs.
 #include <QApplication>
 #include <QColor>
-#include <QImage>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -17,10 +17,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "window/MyForm.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WindowHelpers.h"
+#include "window/MyForm.h"
 
 using Project1::MyForm;
 using Answer = Project1::Dialogs::Answer;
@@ -237,7 +237,7 @@ void WindowMannersTest::deleteAndBackAskTheirWay() {
     QTest::mouseClick(form.button_back, Qt::LeftButton);
     const auto boxes = dialogs.messageBoxes();
     QCOMPARE(boxes.size(), 2);
-    QCOMPARE(boxes[0].buttons, Buttons::YesNoDefaultNo);  // removing a mod is the one step that cannot be undone
+    QCOMPARE(boxes[0].buttons, Buttons::YesNoDefaultNo);   // removing a mod is the one step that cannot be undone
     QCOMPARE(boxes[1].buttons, Buttons::YesNoMustAnswer);  // Escape would drop the edits
 }
 
@@ -285,12 +285,14 @@ void WindowMannersTest::fileDialogsOpenWhereTheLastChoiceWas() {
     owner.show();
     QVERIFY(QTest::qWaitForWindowExposed(&owner));
     Project1::DesktopDialogs desktop;
-    const Project1::FileDialogSettings image{QStringLiteral(".png File|*.png"), QStringLiteral("Please select .png image file")};
-    const Project1::FileDialogSettings sound{QStringLiteral(".ogg File|*.ogg"), QStringLiteral("Please select .ogg sound file")};
+    const Project1::FileDialogSettings image{QStringLiteral(".png File|*.png"),
+                                             QStringLiteral("Please select .png image file")};
+    const Project1::FileDialogSettings sound{QStringLiteral(".ogg File|*.ogg"),
+                                             QStringLiteral("Please select .ogg sound file")};
     std::optional<QString> result;
 
-    const QString firstShown = shownFolderThenChoose([&] { return desktop.openFile(&owner, image); },
-                                                     png.fileName(), &result, root.path());
+    const QString firstShown =
+        shownFolderThenChoose([&] { return desktop.openFile(&owner, image); }, png.fileName(), &result, root.path());
     QCOMPARE(result, std::optional<QString>(png.fileName()));
     QVERIFY(firstShown != sprites);
     // The next sprite is most likely beside the last one, however the user

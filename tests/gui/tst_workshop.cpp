@@ -12,17 +12,17 @@
 #include <QTreeWidget>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 
-#include "window/MyForm.h"
-#include "config/ini_files.h"
-#include "window/ErrorProvider.h"
-#include "steam/steam_api.h"
 #include "base/assets.h"
+#include "config/ini_files.h"
+#include "steam/steam_api.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WindowHelpers.h"
+#include "window/ErrorProvider.h"
+#include "window/MyForm.h"
 #include "workshop/CGameManager.h"
 #include "workshop/steam_wait.h"
 #include "workshop_service_process.h"
@@ -295,8 +295,7 @@ void WorkshopWindowTest::steamAbsentAtStartUpDisablesUploadForTheRun() {
     QVERIFY(!form.button_save_changes->isEnabled());
     dialogs.answerMessage(Answer::No);
     QTest::mouseClick(form.button_back, Qt::LeftButton);
-    QCOMPARE(rowCells(form.listView_mods, "Rook"),
-             (QStringList{"Rook", "Yes", "Yes", "", QString::number(id)}));
+    QCOMPARE(rowCells(form.listView_mods, "Rook"), (QStringList{"Rook", "Yes", "Yes", "", QString::number(id)}));
     QVERIFY(!form.button_save_changes->isEnabled());
 }
 

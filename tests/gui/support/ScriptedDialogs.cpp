@@ -30,9 +30,7 @@ void ScriptedDialogs::failUnexpected(const Call& call) {
         case Kind::OpenFile:
             what = QStringLiteral("file dialog \"%1\" (%2)").arg(call.settings.title, call.settings.filter);
             break;
-        case Kind::ChooseFolder:
-            what = QStringLiteral("folder picker");
-            break;
+        case Kind::ChooseFolder: what = QStringLiteral("folder picker"); break;
     }
     const QByteArray message = ("Unexpected dialog, no answer queued: " + what).toUtf8();
     qWarning("%s", message.constData());
@@ -42,7 +40,7 @@ void ScriptedDialogs::failUnexpected(const Call& call) {
 }
 
 ScriptedDialogs::Answer ScriptedDialogs::messageBox(QWidget*, const QString& text, const QString& caption,
-                                            Buttons buttons, Icon icon) {
+                                                    Buttons buttons, Icon icon) {
     Call call;
     call.kind = Kind::MessageBox;
     call.text = text;
@@ -73,8 +71,7 @@ std::optional<QString> ScriptedDialogs::takePath(std::deque<std::optional<QStrin
     return answer;
 }
 
-void ScriptedDialogs::outcomeBox(QWidget* owner, const QString& text, const QString& caption,
-                                 const QString& details) {
+void ScriptedDialogs::outcomeBox(QWidget* owner, const QString& text, const QString& caption, const QString& details) {
     messageBox(owner, text, caption, Buttons::Ok, Icon::Warning);
     calls_.last().details = details;
 }

@@ -32,13 +32,13 @@ public:
     // One dialog the window opened.
     struct Call {
         Kind kind = Kind::MessageBox;
-        QString text;                                   // message boxes
-        QString caption;                                // message boxes
-        Buttons buttons = Buttons::Ok;                  // message boxes
-        Icon icon = Icon::Warning;                      // message boxes
-        QString details;                                // outcome boxes: the detailed text
-        Project1::FileDialogSettings settings;          // file dialogs: filter and title
-        bool expected = true;                           // false when no answer was queued
+        QString text;                           // message boxes
+        QString caption;                        // message boxes
+        Buttons buttons = Buttons::Ok;          // message boxes
+        Icon icon = Icon::Warning;              // message boxes
+        QString details;                        // outcome boxes: the detailed text
+        Project1::FileDialogSettings settings;  // file dialogs: filter and title
+        bool expected = true;                   // false when no answer was queued
     };
 
     // Queue the answer of the next message box / file dialog / folder picker.
@@ -56,8 +56,7 @@ public:
     // Forget the recorded calls (queued answers stay).
     void clearCalls() { calls_.clear(); }
 
-    Answer messageBox(QWidget* owner, const QString& text, const QString& caption, Buttons buttons,
-                      Icon icon) override;
+    Answer messageBox(QWidget* owner, const QString& text, const QString& caption, Buttons buttons, Icon icon) override;
     void outcomeBox(QWidget* owner, const QString& text, const QString& caption, const QString& details) override;
     std::optional<QString> openFile(QWidget* owner, const Project1::FileDialogSettings& settings) override;
     std::optional<QString> chooseFolder(QWidget* owner) override;
