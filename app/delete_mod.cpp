@@ -1,6 +1,8 @@
 // "Delete Mod".
 #include "app/mod_commands.h"
+#include "app/publishing.h"
 #include "app/use_cases.h"
+#include "app/workshop_listing.h"
 #include "storage/delete_directory.h"
 
 namespace rookvale::app {
@@ -17,15 +19,17 @@ DeleteOutcome deleteMod(const std::filesystem::path& modsFolder, const ModRow& r
         if (outcome.localCode == 0) outcome.registry = deleteInModsTxt(modsFolder, row.name, ui.diagnostics());
     }
     ui.setStatus("Deleting mod. Please wait.");
-    // The Workshop step joins here: the item of the row's ID cell
-    // (readIdCell(row.id), nothing for 0) is deleted through the Workshop
-    // manager, which waits for Steam's answer; without Steam it does nothing.
+    const PublishedFileId_t itemId = workshopIdOfRow(row);
+    const DeleteReport report =
+        deleteReport(outcome.localCode, itemId, deleteFromWorkshop(itemId, ui, ui.waitOptions()));
     ui.setStatus("");
     ui.unlockModList();
     ui.reloadModList();
     if (!outcome.registry.updated()) ui.setStatus(modsTxtFailureText(outcome.registry));
-    outcome.statusText = deleteStatusText(outcome.localCode);
-    ui.report({"Delete Status", outcome.statusText});
+    outcome.workshopFailed = report.failed && outcome.localCode == 0;
+    outcome.statusText = report.text;
+    outcome.details = report.details;
+    ui.report({"Delete Status", outcome.statusText, outcome.details});
     return outcome;
 }
 

@@ -14,6 +14,7 @@
 #include "config/loader.h"
 #include "editor/validation.h"
 #include "storage/mod_folder.h"
+#include "workshop/steam_wait.h"
 
 namespace rookvale::app {
 
@@ -28,6 +29,7 @@ enum class Question {
 struct Report {
     std::string_view caption;  // "Export Status", "Delete Status", ...
     std::string text;          // UTF-8
+    std::string details = {};  // UTF-8: why a command failed, shown on demand; may be empty
 };
 
 // Questions to the user.
@@ -84,6 +86,13 @@ public:
     virtual bool modsFolderUsable();
 };
 
-class FrontEnd : public Questions, public StatusLine, public Screen {};
+// While a command waits for Steam (WaitFrontEnd: repainting, progress).
+class SteamWait : public WaitFrontEnd {
+public:
+    // The bounds of the wait; a call silent for 30 s has failed.
+    virtual WaitOptions waitOptions() const { return {}; }
+};
+
+class FrontEnd : public Questions, public StatusLine, public Screen, public SteamWait {};
 
 }  // namespace rookvale::app

@@ -73,14 +73,16 @@ OpenOutcome openMod(const std::filesystem::path& modsFolder, const std::string& 
                                      const std::string& newName, FrontEnd& ui, ModsTxtResult* registry = nullptr);
 
 struct DeleteOutcome {
-    bool confirmed = false;      // false: the user kept the mod, nothing changed
-    std::int32_t localCode = 0;  // the folder deletion's code; 0 for a row without local copy
-    std::string statusText;      // the text of the "Delete Status" box
-    ModsTxtResult registry;      // the removal of the mods.txt line
-    bool ok() const { return confirmed && localCode == 0; }
+    bool confirmed = false;       // false: the user kept the mod, nothing changed
+    std::int32_t localCode = 0;   // the folder deletion's code; 0 for a row without local copy
+    bool workshopFailed = false;  // Steam refused to delete the row's item (ID above 0)
+    std::string statusText;       // the text of the "Delete Status" box
+    std::string details;          // why it failed, when the Workshop said
+    ModsTxtResult registry;       // the removal of the mods.txt line
+    bool ok() const { return confirmed && localCode == 0 && !workshopFailed; }
 };
 // Deletes the mod of `row`: its folder and mods.txt line when it has a
-// local copy, then its Workshop item.
+// local copy, then its Workshop item (when Steam runs).
 [[nodiscard]] DeleteOutcome deleteMod(const std::filesystem::path& modsFolder, const ModRow& row, FrontEnd& ui);
 
 enum class ExportResult {

@@ -1,10 +1,13 @@
 #pragma once
 // rookvale-mods: the editor's second front end. Each command is a function
 // over the core library; main.cpp holds the table of commands.
+#include <chrono>
 #include <filesystem>
 #include <iosfwd>
 #include <string>
 #include <vector>
+
+#include "workshop/steam_wait.h"
 
 namespace rookvale::cli {
 
@@ -13,10 +16,18 @@ inline constexpr int kExitFailed = 1;  // ran, but failed or found problems
 inline constexpr int kExitUsage = 2;   // wrong usage; nothing changed on disk
 
 struct Context {
-    std::filesystem::path modsDir;  // --mods-dir, else the editor's own mods folder
-    std::ostream& out;              // results only
-    std::ostream& err;              // messages
+    std::filesystem::path modsDir;             // --mods-dir, else the editor's own mods folder
+    std::ostream& out;                         // results only
+    std::ostream& err;                         // messages
+    std::chrono::milliseconds timeout{30000};  // --timeout: a Steam call silent this long has failed
 };
+
+// The bounds of a wait for the Workshop service (--timeout).
+inline WaitOptions waitOptions(const Context& context) {
+    WaitOptions options;
+    options.silenceBound = context.timeout;
+    return options;
+}
 
 // The arguments after the command name; each command reads its own options
 // (--json, --replace, ...) and returns one of the exit codes above.
@@ -44,5 +55,7 @@ int runRename(Context&, const std::vector<std::string>&);
 int runExport(Context&, const std::vector<std::string>&);
 int runDelete(Context&, const std::vector<std::string>&);
 int runCheck(Context&, const std::vector<std::string>&);
+// cmd_workshop.cpp
+int runUpload(Context&, const std::vector<std::string>&);
 
 }  // namespace rookvale::cli

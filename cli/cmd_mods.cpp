@@ -5,6 +5,7 @@
 
 #include "app/mod_commands.h"
 #include "app/use_cases.h"
+#include "app/workshop_listing.h"
 #include "cli/cli.h"
 #include "cli/command_front_end.h"
 #include "cli/rows.h"
@@ -87,13 +88,19 @@ int runExport(Context& context, const std::vector<std::string>& args) {
 int runDelete(Context& context, const std::vector<std::string>& args) {
     std::vector<std::string> values;
     if (!readArguments(context, "delete NAME", args, 1, values, {})) return kExitUsage;
-    const auto row = findOpenableRow(context, values[0]);
+    const auto row = findRow(context, values[0]);
     if (!row) return kExitFailed;
+    if (!rowCanBeOpened(*row)) {
+        context.err << (row->error.empty() ? std::string(kLoadingFailed) : row->error) << '\n';
+        return kExitFailed;
+    }
 
     CommandFrontEnd ui(context);
     const app::DeleteOutcome deleted = app::deleteMod(context.modsDir, *row, ui);
     if (!deleted.ok()) {
-        context.err << deleteFailureText(deleted.localCode) << '\n';
+        context.err << (deleted.localCode != 0 ? deleteFailureText(deleted.localCode) : deleted.statusText);
+        if (!deleted.details.empty()) context.err << ": " << deleted.details;
+        context.err << '\n';
         return kExitFailed;
     }
     return reportModsTxt(context, deleted.registry);

@@ -29,6 +29,7 @@ public:
     }
     std::optional<std::filesystem::path> chooseExportFolder() override { return exportFolder; }
     std::ostream& diagnostics() override { return context_.err; }
+    WaitOptions waitOptions() const override { return cli::waitOptions(context_); }
 
 private:
     Context& context_;

@@ -1,7 +1,9 @@
-// rookvale-mods [--mods-dir DIR] COMMAND [ARGS...]
+// rookvale-mods [--mods-dir DIR] [--timeout SECONDS] COMMAND [ARGS...]
 // rookvale-mods --help | --version
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -27,16 +29,20 @@ const Command kCommands[] = {
     {"check", "check NAME", "the upload check; one line per failing check", runCheck},
     {"rename", "rename NAME NEW", "rename the mod as the mod name box does", runRename},
     {"export", "export NAME DIR [--replace]", "copy the mod folder into DIR after the export check", runExport},
-    {"delete", "delete NAME", "delete the mod as \"Delete Mod\" does", runDelete},
+    {"delete", "delete NAME", "delete the mod as \"Delete Mod\" does, on the Workshop too", runDelete},
+    {"upload", "upload NAME [--visibility hidden|friends-only|public]",
+     "publish the mod to the Workshop as \"Upload to Steam\" does", runUpload},
 };
 
 void printUsage(std::ostream& out) {
-    out << "Usage: rookvale-mods [--mods-dir DIR] COMMAND [ARGS...]\n"
+    out << "Usage: rookvale-mods [--mods-dir DIR] [--timeout SECONDS] COMMAND [ARGS...]\n"
            "       rookvale-mods --help | --version\n\n"
            "Works on the mods of the Rookvale Character Editor without its window.\n\n"
            "Options:\n"
            "  --mods-dir DIR  the mods folder (default: the editor's own,\n"
            "                  $XDG_DATA_HOME/Rookvale/mods or ~/.local/share/Rookvale/mods)\n"
+           "  --timeout SECONDS  a Workshop call that hears nothing from Steam for this\n"
+           "                  long fails (default 30)\n"
            "  --help          show this help\n"
            "  --version       show the version\n\n"
            "Commands:\n";
@@ -57,6 +63,15 @@ void printUsage(std::ostream& out) {
     }
     out << "\n\nEach command also answers COMMAND --help.\n";
     out << "\nExit status: 0 done, 1 failed or found problems, 2 wrong usage.\n";
+}
+
+// A positive number of seconds ("30", "0.5"), as milliseconds.
+std::optional<std::chrono::milliseconds> parseSeconds(const std::string& text) {
+    double seconds = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (ec != std::errc() || end != text.data() + text.size() || !(seconds > 0) || seconds > 86400.0 * 365)
+        return std::nullopt;
+    return std::chrono::milliseconds(std::max<long long>(1, static_cast<long long>(seconds * 1000)));
 }
 
 // COMMAND --help: the command's usage line and what it does.
@@ -104,6 +119,7 @@ int finish(int code) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::optional<std::filesystem::path> modsDir;
+    std::optional<std::chrono::milliseconds> timeout;
     std::size_t next = 0;
     for (; next < args.size(); ++next) {
         const std::string_view arg = args[next];
@@ -121,6 +137,16 @@ int main(int argc, char** argv) {
         } else if (arg.starts_with("--mods-dir=")) {
             if (arg.size() == 11) return usageError("--mods-dir needs a folder");
             modsDir = std::string(arg.substr(11));
+        } else if (arg == "--timeout" || arg.starts_with("--timeout=")) {
+            std::string value;
+            if (arg == "--timeout") {
+                if (next + 1 >= args.size()) return usageError("--timeout needs a number of seconds");
+                value = args[++next];
+            } else {
+                value = std::string(arg.substr(10));
+            }
+            timeout = parseSeconds(value);
+            if (!timeout) return usageError("--timeout needs a number of seconds above 0, not '" + value + "'");
         } else if (arg.starts_with("-")) {
             return usageError("unknown option '" + std::string(arg) + "'");
         } else {
@@ -140,6 +166,7 @@ int main(int argc, char** argv) {
         const auto folder = modsFolderToUse(modsDir);
         if (!folder) return finish(kExitFailed);
         Context context{*folder, std::cout, std::cerr};
+        if (timeout) context.timeout = *timeout;
         return finish(command.run(context, commandArgs));
     }
     return usageError("unknown command '" + name + "'");

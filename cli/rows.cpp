@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include "app/workshop_listing.h"
 #include "cli/json.h"
 #include "platform/text.h"
 
@@ -27,11 +28,23 @@ bool readArguments(Context& context, const char* usage, const std::vector<std::s
     return false;
 }
 
-std::vector<ModRow> buildModList(const Context& context) { return scanModsFolder(context.modsDir); }
+std::vector<ModRow> buildModList(const Context& context) {
+    std::vector<ModRow> rows = scanModsFolder(context.modsDir);
+    const std::size_t scanned = rows.size();
+    WaitFrontEnd quiet;
+    const WorkshopListing listing = listWorkshopItems(quiet, waitOptions(context));
+    mergeWorkshopItems(rows, scanned, listing.items);
+    return rows;
+}
 
-std::optional<ModRow> findOpenableRow(Context& context, std::string_view name) {
-    const std::vector<ModRow> rows = buildModList(context);
-    const auto row = std::find_if(rows.begin(), rows.end(), [&](const ModRow& r) { return r.name == name; });
+std::optional<ModRow> findRow(Context& context, std::string_view name) {
+    const auto named = [&](const ModRow& r) { return r.name == name; };
+    std::vector<ModRow> rows = scanModsFolder(context.modsDir);
+    auto row = std::find_if(rows.begin(), rows.end(), named);
+    if (row == rows.end()) {
+        rows = buildModList(context);
+        row = std::find_if(rows.begin(), rows.end(), named);
+    }
     if (row == rows.end()) {
         context.err << "No such mod\n";
         // A name that differs from a row only in letter case is a likely slip.
@@ -47,8 +60,18 @@ std::optional<ModRow> findOpenableRow(Context& context, std::string_view name) {
         }
         return std::nullopt;
     }
+    return *row;
+}
+
+std::optional<ModRow> findOpenableRow(Context& context, std::string_view name) {
+    const auto row = findRow(context, name);
+    if (!row) return std::nullopt;
     if (!rowCanBeOpened(*row)) {
         context.err << (row->error.empty() ? std::string(kLoadingFailed) : row->error) << '\n';
+        return std::nullopt;
+    }
+    if (const std::string refusal = workshopRowOpenRefusal(*row); !refusal.empty()) {
+        context.err << platform::ansiToUtf8(refusal) << '\n';
         return std::nullopt;
     }
     return *row;

@@ -23,12 +23,17 @@ bool readArguments(Context& context, const char* usage, const std::vector<std::s
                    std::vector<std::string>& values, std::initializer_list<std::pair<std::string_view, bool*>> known);
 
 // The mod list exactly as the launch window builds it for the mods folder of
-// `context`: the scan (then, once the project has it, the Workshop listing).
+// `context`: the scan, then the Workshop listing when Steam answers.
 std::vector<ModRow> buildModList(const Context& context);
 
-// The first row of the mod list whose "Mod Name" cell is `name`, when that
-// row can be opened. Otherwise writes the row's error text, or "No such mod",
-// on context.err and gives nothing; the command then exits with kExitFailed.
+// The first row of the mod list whose "Mod Name" cell is `name` (the Workshop
+// is asked only for a name the scan did not find). Otherwise writes "No such
+// mod" on context.err and gives nothing.
+std::optional<ModRow> findRow(Context& context, std::string_view name);
+
+// findRow, when that row can be opened. Otherwise writes the row's error
+// text (or the refusal of a Workshop item without a usable name) on
+// context.err and gives nothing; the command then exits with kExitFailed.
 std::optional<ModRow> findOpenableRow(Context& context, std::string_view name);
 
 // kExitOk when mods.txt was updated; otherwise writes why on context.err

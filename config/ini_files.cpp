@@ -56,8 +56,7 @@ std::string commentLines(std::string_view prefix, const std::string& utf8) {
 // fields) keeps its line breaks: a text holding one is written escaped
 // (backslash, CR and LF as \\, \r and \n), marked by a backslash before its
 // opening quote. Every other text is written as it is, as it always was.
-void metadataLine(std::string& out, std::string_view key, const std::string& utf8) {
-    const std::string text = ansi(utf8);
+void metadataLine(std::string& out, std::string_view key, const std::string& text) {
     out.append(key).append("=");
     if (std::none_of(text.begin(), text.end(), isLineBreak)) {
         out.append("\"").append(text).append("\";\n");
@@ -89,18 +88,23 @@ void keyLine(std::string& out, std::string_view key, std::string_view value, std
 
 }  // namespace
 
-std::string steamMetadataBytes(std::uint64_t workshopId, const ModSettings& s) {
+std::string steamMetadataBytes(std::uint64_t workshopId, const SteamMetadataTexts& t) {
     std::string out;
     out += "[steamID]\n";
     out += "id=\"" + std::to_string(workshopId) + "\";\n";
     out += "[steamData]\n";
-    metadataLine(out, "title", s.title);
-    metadataLine(out, "description", s.description);
-    metadataLine(out, "changeNotes", s.changeNotes);
+    metadataLine(out, "title", t.title);
+    metadataLine(out, "description", t.description);
+    metadataLine(out, "changeNotes", t.changeNotes);
     out += "[credits]\n";
-    metadataLine(out, "author", s.author);
-    metadataLine(out, "description_optional", s.descriptionOptional);
+    metadataLine(out, "author", t.author);
+    metadataLine(out, "description_optional", t.descriptionOptional);
     return withCrLf(out);
+}
+
+std::string steamMetadataBytes(std::uint64_t workshopId, const ModSettings& s) {
+    return steamMetadataBytes(workshopId, SteamMetadataTexts{ansi(s.title), ansi(s.description), ansi(s.changeNotes),
+                                                             ansi(s.author), ansi(s.descriptionOptional)});
 }
 
 std::string configIniBytes(const ModSettings& s) {

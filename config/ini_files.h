@@ -36,6 +36,16 @@ inline constexpr PositionKey kAbilityKey{"ability", "Ability number [0-8]"};
 // The whole content of steam_metadata.ini: nine lines, Windows-1252, CR LF.
 // A text with line breaks is written escaped on its one line.
 std::string steamMetadataBytes(std::uint64_t workshopId, const ModSettings& settings);
+
+// The texts of steam_metadata.ini, already narrow (Windows-1252).
+struct SteamMetadataTexts {
+    std::string title;
+    std::string description;
+    std::string changeNotes;
+    std::string author;
+    std::string descriptionOptional;
+};
+std::string steamMetadataBytes(std::uint64_t workshopId, const SteamMetadataTexts& narrow);
 // The whole content of config.ini, Windows-1252, CR LF, conditional lines
 // left out when their condition fails. No text starts a line of its own:
 // line breaks become blanks in one-line texts and "#" in descriptions, and

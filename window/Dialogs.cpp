@@ -52,6 +52,12 @@ Dialogs::Answer DesktopDialogs::messageBox(QWidget* owner, const QString& text, 
     }
 }
 
+void DesktopDialogs::outcomeBox(QWidget* owner, const QString& text, const QString& caption, const QString& details) {
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, owner);
+    if (!details.isEmpty()) box.setDetailedText(details);
+    box.exec();
+}
+
 std::optional<QString> DesktopDialogs::openFile(QWidget* owner, const FileDialogSettings& settings) {
     // ".png File|*.png" becomes Qt's ".png File (*.png)".
     QString filter = settings.filter;

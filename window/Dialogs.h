@@ -30,6 +30,12 @@ public:
     virtual ~Dialogs() = default;
     virtual Answer messageBox(QWidget* owner, const QString& text, const QString& caption, Buttons buttons,
                               Icon icon) = 0;
+    // An outcome box (OK, warning icon) whose detailed text, shown on demand,
+    // says why a command failed; without details a plain outcome box.
+    virtual void outcomeBox(QWidget* owner, const QString& text, const QString& caption, const QString& details) {
+        (void)details;
+        messageBox(owner, text, caption, Buttons::Ok, Icon::Warning);
+    }
     // The chosen file's full path, or nothing when the user does not confirm.
     virtual std::optional<QString> openFile(QWidget* owner, const FileDialogSettings& settings) = 0;
     // The chosen folder, or nothing when the user does not confirm.
@@ -41,6 +47,7 @@ public:
 class DesktopDialogs final : public Dialogs {
 public:
     Answer messageBox(QWidget* owner, const QString& text, const QString& caption, Buttons buttons, Icon icon) override;
+    void outcomeBox(QWidget* owner, const QString& text, const QString& caption, const QString& details) override;
     std::optional<QString> openFile(QWidget* owner, const FileDialogSettings& settings) override;
     std::optional<QString> chooseFolder(QWidget* owner) override;
 

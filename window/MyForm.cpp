@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
@@ -214,6 +215,13 @@ void MyForm::InitializeComponent() {
     toolStripStatusLabel1 = new QLabel(QStringLiteral("Please wait"), statusStrip1);
     toolStripStatusLabel1->setObjectName(QStringLiteral("toolStripStatusLabel1"));
     statusStrip1->addWidget(toolStripStatusLabel1, 1);
+    progressBar_upload = new QProgressBar(statusStrip1);
+    progressBar_upload->setObjectName(QStringLiteral("progressBar_upload"));
+    progressBar_upload->setRange(0, 1000);
+    progressBar_upload->setTextVisible(false);
+    progressBar_upload->setFixedWidth(200);
+    progressBar_upload->hide();
+    statusStrip1->addPermanentWidget(progressBar_upload);
 
     // ---- Components. ----
     errorProvider = new ErrorProvider(this);
@@ -244,6 +252,7 @@ void MyForm::InitializeComponent() {
     // button allows it (Enter: eventFilter).
     connect(listView_mods, &QTreeWidget::itemDoubleClicked, this, [this] { openChosenRow(); });
 
+    connect(button_save_changes, &QPushButton::clicked, this, [this] { button_save_changes_Click(); });
     wireDescriptionControls();
     wireHpFields();
     wireFileTextBoxes();

@@ -22,14 +22,18 @@
 //   MyForm_type_ahead.cpp      typing on the mod list finds a mod
 //   MyForm_dragdrop.cpp        files dropped on asset rows and pages
 //   MyForm_image_tooltips.cpp  the image in an image box's tooltip
+//   MyForm_workshop.cpp        Upload to Steam, the Workshop listing and
+//                              the Workshop step of Delete Mod
 // The commands' steps themselves are the use cases of app/use_cases.h.
 #include <QWidget>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "app/publishing.h"
 #include "base/mod_settings.h"
 #include "config/loader.h"
 #include "editor/validation.h"
@@ -41,6 +45,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QStatusBar;
 class QTabWidget;
@@ -70,6 +75,12 @@ public:
     std::uint64_t editId = 0;
     std::int32_t previousDescriptionIndex = 0;
 
+    // The Workshop item of an opened Workshop-only row (0 otherwise): saving
+    // creates the mod's folder and keeps this ID in its steam_metadata.ini.
+    std::uint64_t workshopOnlyItemId = 0;
+    // A Steam call that hears nothing for this long has failed.
+    std::chrono::milliseconds steamSilenceBound{30000};
+
     std::filesystem::path modsFolder() const;  // Path + rootFolder
     std::filesystem::path modFolder() const;   // the folder of modName
     QString& descriptionSlot(int position);    // 0 -> description1 ... 4 -> description5
@@ -90,6 +101,12 @@ public:
     void button_delete_mod_Click();
     void checkEditId();
     std::int32_t DeleteDirectory(const std::filesystem::path& folder);
+
+    // ---- Workshop (MyForm_workshop.cpp) ------------------------------
+    void button_save_changes_Click();
+    // The Workshop listing of the launch check: merges the user's items behind
+    // the first `scannedRows` rows, or disables "Upload to Steam".
+    void listWorkshopItems(int scannedRows);
 
     // ---- Editor (MyForm_descriptions.cpp, MyForm_hp.cpp, MyForm_validation.cpp)
     void comboBox_descriptions_SelectedIndexChanged();
@@ -162,6 +179,7 @@ public:
     QPushButton* button_create_new_mod = nullptr;
     QStatusBar* statusStrip1 = nullptr;
     QLabel* toolStripStatusLabel1 = nullptr;
+    QProgressBar* progressBar_upload = nullptr;  // the submission's progress while content is sent
     ErrorProvider* errorProvider = nullptr;
     FileDialogSettings import_image;
     FileDialogSettings import_sound;

@@ -7,6 +7,7 @@
 
 #include "app/modlist.h"
 #include "app/use_cases.h"
+#include "app/workshop_listing.h"
 #include "platform/text.h"
 #include "window/MyForm.h"
 #include "window/WindowFrontEnd.h"
@@ -46,8 +47,16 @@ void MyForm::button_create_new_mod_Click() {
 void MyForm::button_edit_mod1_Click() {
     const auto row = firstSelectedRow(listView_mods);
     if (!row) return;
+    // A Workshop item's name becomes a folder and a mods.txt line only when
+    // it is a mod name.
+    if (const std::string refusal = rookvale::workshopRowOpenRefusal(*row); !refusal.empty()) {
+        dialogs().messageBox(this, QString::fromStdString(rookvale::platform::ansiToUtf8(refusal)),
+                             QStringLiteral("Edit Mod"), Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
+        return;
+    }
     WindowFrontEnd ui(*this);
     rookvale::app::openMod(modsFolder(), row->name, ui);
+    workshopOnlyItemId = rookvale::isWorkshopOnlyRow(*row) ? rookvale::workshopIdOfRow(*row) : 0;
     focusFirstField(textBox_mod_name);
 }
 

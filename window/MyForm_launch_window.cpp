@@ -10,9 +10,11 @@
 #include <QTreeWidget>
 
 #include "app/modlist.h"
+#include "app/workshop_listing.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 #include "window/MyForm.h"
+#include "window/SteamWaitWindow.h"
 
 namespace Project1 {
 
@@ -26,18 +28,16 @@ void MyForm::checkLaunchSuccess() {
     SetStatus(std::string("Loading mods..."));
     modEdit = false;
     editId = 0;
+    workshopOnlyItemId = 0;
     panel_configuration->hide();
     if (comboBox_abilities) comboBox_abilities->setCurrentIndex(0);
     if (comboBox_weapons) comboBox_weapons->setCurrentIndex(0);
     checkFolders();
-    [[maybe_unused]] const int scannedRows = listView_mods->topLevelItemCount();
+    const int scannedRows = listView_mods->topLevelItemCount();
     panel_launch_window->show();
     button_create_new_mod->show();
     button_quit->show();
-    // The Workshop listing belongs here: it merges the user's Workshop items
-    // into the list behind the `scannedRows` rows found on disk, or disables
-    // "Upload to Steam" when Steam cannot be reached, showing the Workshop
-    // manager's texts on the status line while it waits.
+    listWorkshopItems(scannedRows);
     button_delete_mod->setEnabled(false);
     button_edit_mod1->setEnabled(false);
     // The launch window starts at its list, also after a command moved the
@@ -47,6 +47,10 @@ void MyForm::checkLaunchSuccess() {
 }
 
 namespace {
+
+// The list's "On Steam" cell and its undisplayed ID cell.
+constexpr int kOnSteamColumn = 1;
+constexpr int kIdColumn = 4;
 
 // A folder name is shown as the file system's UTF-8 when it is that, else
 // as Windows-1252 text like every other cell.
@@ -63,6 +67,34 @@ void MyForm::checkFolders() {
     for (const rookvale::ModRow& row : rows) {
         items.append(new QTreeWidgetItem(QStringList{nameCellText(row.name), cellText(row.onSteam),
                                                      cellText(row.localCopy), cellText(row.error), cellText(row.id)}));
+    }
+    listView_mods->addTopLevelItems(items);
+}
+
+void MyForm::listWorkshopItems(int scannedRows) {
+    SteamWaitWindow wait(*this);
+    const rookvale::WorkshopListing listing = rookvale::listWorkshopItems(wait, wait.options());
+    if (!listing.steamRunning) {
+        // Nothing enables it again during this run.
+        button_save_changes->setEnabled(false);
+        return;
+    }
+    std::vector<rookvale::ModRow> rows;
+    rows.reserve(static_cast<std::size_t>(scannedRows));
+    for (int i = 0; i < scannedRows; ++i) {
+        rookvale::ModRow row;
+        row.id = rookvale::platform::utf8ToAnsi(listView_mods->topLevelItem(i)->text(kIdColumn).toStdString());
+        rows.push_back(std::move(row));
+    }
+    rookvale::mergeWorkshopItems(rows, rows.size(), listing.items);
+    for (int i = 0; i < scannedRows; ++i)
+        if (rows[static_cast<std::size_t>(i)].onSteam == rookvale::kYes)
+            listView_mods->topLevelItem(i)->setText(kOnSteamColumn, cellText(std::string(rookvale::kYes)));
+    QList<QTreeWidgetItem*> items;
+    for (std::size_t i = static_cast<std::size_t>(scannedRows); i < rows.size(); ++i) {
+        const rookvale::ModRow& row = rows[i];
+        items.append(new QTreeWidgetItem(QStringList{cellText(row.name), cellText(row.onSteam), cellText(row.localCopy),
+                                                     cellText(row.error), cellText(row.id)}));
     }
     listView_mods->addTopLevelItems(items);
 }

@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 
 #include "app/use_cases.h"
+#include "app/workshop_listing.h"
 #include "config/loader.h"
 #include "editor/validation.h"
 #include "window/DecimalSpinBox.h"
@@ -40,6 +41,8 @@ rookvale::ModSettings MyForm::collectSettings() const {
 }
 
 bool MyForm::saveIni() {
+    // An opened Workshop-only row gets its folder now, keeping its item.
+    if (workshopOnlyItemId != 0) rookvale::adoptWorkshopItem(modFolder(), workshopOnlyItemId);
     WindowFrontEnd ui(*this);
     const rookvale::SaveOutcome outcome = rookvale::app::saveMod(modFolder(), collectSettings(), ui);
     editId = outcome.workshopId.id;

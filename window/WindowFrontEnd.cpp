@@ -41,7 +41,7 @@ std::optional<std::filesystem::path> WindowFrontEnd::chooseExportFolder() {
 void WindowFrontEnd::setStatus(std::string_view text) { f_.SetStatus(std::string(text)); }
 
 void WindowFrontEnd::report(const rookvale::app::Report& report) {
-    f_.dialogs().messageBox(&f_, qs(report.text), qs(report.caption), Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
+    f_.dialogs().outcomeBox(&f_, qs(report.text), qs(report.caption), qs(report.details));
 }
 
 void WindowFrontEnd::openEditor(const std::string& modName, bool newMod) {

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "app/front_end.h"
+#include "window/SteamWaitWindow.h"
 
 namespace Project1 {
 
@@ -13,7 +14,7 @@ class MyForm;
 
 class WindowFrontEnd final : public rookvale::app::FrontEnd {
 public:
-    explicit WindowFrontEnd(MyForm& form) : f_(form) {}
+    explicit WindowFrontEnd(MyForm& form) : f_(form), wait_(form) {}
 
     bool ask(rookvale::app::Question question, std::string_view text) override;
     std::optional<std::filesystem::path> chooseExportFolder() override;
@@ -36,8 +37,13 @@ public:
     void reloadModList() override;
     bool modsFolderUsable() override;
 
+    void showProgress(const rookvale::SubmissionProgress& progress) override { wait_.showProgress(progress); }
+    void keepPainted() override { wait_.keepPainted(); }
+    rookvale::WaitOptions waitOptions() const override { return wait_.options(); }
+
 private:
     MyForm& f_;
+    SteamWaitWindow wait_;
     QPointer<QWidget> focusBeforeDisabling_;
 };
 

@@ -26,50 +26,15 @@ using Buttons = Project1::Dialogs::Buttons;
 using Icon = Project1::Dialogs::Icon;
 namespace fs = std::filesystem;
 
+using guitest::message;
+using guitest::retype;
+using guitest::rowCells;
+using guitest::rowNames;
+using guitest::selectRow;
+
 namespace {
 
-QStringList rowNames(const QTreeWidget* list) {
-    QStringList names;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) names << list->topLevelItem(i)->text(0);
-    return names;
-}
-
-QStringList rowCells(const QTreeWidget* list, const QString& name) {
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = list->topLevelItem(i);
-        if (item->text(0) != name) continue;
-        QStringList cells;
-        for (int c = 0; c < 5; ++c) cells << item->text(c);
-        return cells;
-    }
-    return {};
-}
-
-bool selectRow(QTreeWidget* list, const QString& name) {
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = list->topLevelItem(i);
-        if (item->text(0) != name) continue;
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
-        return item->isSelected();
-    }
-    return false;
-}
-
-// Puts the focus into `box`, replaces its text by typing, and leaves it.
-void retype(QWidget* box, const QString& text, QWidget* next) {
-    box->setFocus(Qt::MouseFocusReason);
-    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(box, Qt::Key_Backspace);
-    QTest::keyClicks(box, text);
-    next->setFocus(Qt::MouseFocusReason);
-}
-
 rookvale::Decimal dec(const char* text) { return *rookvale::Decimal::parse(text); }
-
-QString message(const guitest::ScriptedDialogs& dialogs, qsizetype index) {
-    const auto boxes = dialogs.messageBoxes();
-    return index < boxes.size() ? boxes[index].caption + QStringLiteral(" | ") + boxes[index].text : QString();
-}
 
 }  // namespace
 

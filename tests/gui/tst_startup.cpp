@@ -16,6 +16,7 @@
 #include "support/ScriptedDialogs.h"
 #include "window/ErrorProvider.h"
 #include "window/MyForm.h"
+#include "workshop_service_process.h"
 
 using Project1::MyForm;
 
@@ -348,6 +349,10 @@ void StartupTest::quitClosesTheWindow() {
 void StartupTest::keyboardOrder() {
     guitest::ModsFixture fixture;
     fixture.addMod("Plume");
+    // Steam answers, so "Upload to Steam" is enabled and takes its turn.
+    rookvale::testing::WorkshopServiceProcess workshop(fixture.appData() / "workshop");
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(workshop.runtimeFolder().string()));
+    QVERIFY(workshop.start());
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
     form.show();

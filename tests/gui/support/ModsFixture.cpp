@@ -5,9 +5,17 @@
 
 namespace guitest {
 
-ModsFixture::ModsFixture() : hadValue_(qEnvironmentVariableIsSet("XDG_DATA_HOME")) {
+ModsFixture::ModsFixture()
+    : hadValue_(qEnvironmentVariableIsSet("XDG_DATA_HOME")), hadRuntime_(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
     if (hadValue_) oldValue_ = qgetenv("XDG_DATA_HOME");
+    if (hadRuntime_) oldRuntime_ = qgetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_DATA_HOME", dir_.path().toLocal8Bit());
+    // A runtime folder of its own: the window never meets a Workshop service
+    // the test did not start.
+    const auto runtime = appData() / "run";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.string()));
 }
 
 ModsFixture::~ModsFixture() {
@@ -15,6 +23,10 @@ ModsFixture::~ModsFixture() {
         qputenv("XDG_DATA_HOME", oldValue_);
     else
         qunsetenv("XDG_DATA_HOME");
+    if (hadRuntime_)
+        qputenv("XDG_RUNTIME_DIR", oldRuntime_);
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
 }
 
 std::filesystem::path ModsFixture::appData() const { return std::filesystem::path(dir_.path().toStdString()); }

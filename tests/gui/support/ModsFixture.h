@@ -1,8 +1,9 @@
 #pragma once
 // A private application-data folder for one window test. The constructor
 // makes a temporary folder and points XDG_DATA_HOME at it (so MyForm never
-// touches the real home); the destructor restores the variable and removes
-// the folder. Build the mods folder content BEFORE constructing MyForm: the
+// touches the real home) and XDG_RUNTIME_DIR at an empty folder in it (so no
+// Workshop service answers unless the test starts one); the destructor
+// restores the variables and removes the folder. Build the mods folder content BEFORE constructing MyForm: the
 // launch check scans it in the constructor.
 //
 //     guitest::ModsFixture fixture;                 // XDG_DATA_HOME = <tmp>
@@ -54,6 +55,8 @@ private:
     QTemporaryDir dir_;
     QByteArray oldValue_;
     bool hadValue_ = false;
+    QByteArray oldRuntime_;
+    bool hadRuntime_ = false;
 };
 
 }  // namespace guitest

@@ -71,6 +71,11 @@ std::optional<QString> ScriptedDialogs::takePath(std::deque<std::optional<QStrin
     return answer;
 }
 
+void ScriptedDialogs::outcomeBox(QWidget* owner, const QString& text, const QString& caption, const QString& details) {
+    messageBox(owner, text, caption, Buttons::Ok, Icon::Warning);
+    calls_.last().details = details;
+}
+
 std::optional<QString> ScriptedDialogs::openFile(QWidget*, const Project1::FileDialogSettings& settings) {
     Call call;
     call.kind = Kind::OpenFile;

@@ -36,6 +36,7 @@ public:
         QString caption;                        // message boxes
         Buttons buttons = Buttons::Ok;          // message boxes
         Icon icon = Icon::Warning;              // message boxes
+        QString details;                        // outcome boxes: the detailed text
         Project1::FileDialogSettings settings;  // file dialogs: filter and title
         bool expected = true;                   // false when no answer was queued
     };
@@ -56,6 +57,7 @@ public:
     void clearCalls() { calls_.clear(); }
 
     Answer messageBox(QWidget* owner, const QString& text, const QString& caption, Buttons buttons, Icon icon) override;
+    void outcomeBox(QWidget* owner, const QString& text, const QString& caption, const QString& details) override;
     std::optional<QString> openFile(QWidget* owner, const Project1::FileDialogSettings& settings) override;
     std::optional<QString> chooseFolder(QWidget* owner) override;
 

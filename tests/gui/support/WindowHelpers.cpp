@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 #include <QWidget>
 
+#include "support/ScriptedDialogs.h"
 #include "window/MyForm.h"
 
 namespace guitest {
@@ -21,6 +22,46 @@ bool openModFromList(Project1::MyForm& form, const QString& name) {
     form.listView_mods->setCurrentItem(found.first());
     QTest::mouseClick(form.button_edit_mod1, Qt::LeftButton);
     return form.panel_configuration->isVisible();
+}
+
+QStringList rowNames(const QTreeWidget* list) {
+    QStringList names;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) names << list->topLevelItem(i)->text(0);
+    return names;
+}
+
+QStringList rowCells(const QTreeWidget* list, const QString& name) {
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = list->topLevelItem(i);
+        if (item->text(0) != name) continue;
+        QStringList cells;
+        for (int c = 0; c < 5; ++c) cells << item->text(c);
+        return cells;
+    }
+    return {};
+}
+
+bool selectRow(QTreeWidget* list, const QString& name) {
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = list->topLevelItem(i);
+        if (item->text(0) != name) continue;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
+        return item->isSelected();
+    }
+    return false;
+}
+
+void retype(QWidget* box, const QString& text, QWidget* next) {
+    box->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, text);
+    next->setFocus(Qt::MouseFocusReason);
+}
+
+QString message(const guitest::ScriptedDialogs& dialogs, qsizetype index) {
+    const auto boxes = dialogs.messageBoxes();
+    return index < boxes.size() ? boxes[index].caption + QStringLiteral(" | ") + boxes[index].text : QString();
 }
 
 }  // namespace guitest

@@ -1,12 +1,28 @@
 #pragma once
 // Small helpers shared by the window tests.
-class QString;
+#include <QString>
+#include <QStringList>
+
+class QTreeWidget;
 class QWidget;
 namespace Project1 {
 class MyForm;
 }
 
 namespace guitest {
+
+class ScriptedDialogs;
+
+// The "Mod Name" cells of the mod list, top to bottom.
+QStringList rowNames(const QTreeWidget* list);
+// The five cells of the first row named `name`; empty when there is none.
+QStringList rowCells(const QTreeWidget* list, const QString& name);
+// Clicks the first row named `name`; true when it is selected then.
+bool selectRow(QTreeWidget* list, const QString& name);
+// Puts the focus into `box`, replaces its text by typing, and leaves it for `next`.
+void retype(QWidget* box, const QString& text, QWidget* next);
+// "Caption | text" of message box `index`, empty when there is none.
+QString message(const ScriptedDialogs& dialogs, qsizetype index);
 
 // Shows `window`, makes it the active window and waits until it is; false
 // when it never became active. Use as QVERIFY(guitest::showActive(form)).

@@ -1,0 +1,92 @@
+#pragma once
+// "Upload to Steam" and the Workshop step of "Delete Mod", once for the
+// window and the command line. What differs between the two front ends (the
+// question, the status line, the marks, the save) goes through UploadFrontEnd.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "steam/steam_api.h"
+#include "workshop/steam_wait.h"
+
+namespace rookvale {
+
+inline constexpr std::string_view kUploadQuestion = "Do you really want to upload to Steam?";
+inline constexpr std::string_view kCannotUpload = "Cannot upload, make sure Steam client is running.";
+inline constexpr std::string_view kFillRequiredFields = "Please fill out all the required fields";
+inline constexpr std::string_view kShortenFields = "Please shorten the marked fields: Steam does not accept them";
+inline constexpr std::string_view kUploading = "Uploading to Steam...Please wait...";
+inline constexpr std::string_view kReady = "Ready";
+
+// What an upload sends, as narrow (Windows-1252) text; paths as they are.
+struct UploadRequest {
+    std::string modName;              // metadata
+    std::filesystem::path modFolder;  // content; preview.png inside it
+    std::string title;                // textBox_steam_name
+    std::string author;               // textBox_author
+    std::string descriptionOptional;  // textBox_description_optional
+    std::string description;          // textBox_steam_description
+    std::string changeNotes;          // textBox_patch
+    int visibility = 0;               // entry of comboBox1
+    bool modEdit = false;
+};
+
+// The mark of a text that Steam would refuse starts with this.
+inline constexpr std::string_view kTooLongMark = "Steam accepts at most ";
+
+// A text that Steam would refuse: the control that holds it and its mark.
+struct TooLongText {
+    std::string_view control;  // "textBox_steam_name", "textBox_steam_description", "textBox_patch"
+    std::string mark;          // "Steam accepts at most 128 characters"
+};
+// The texts of `request` longer than Steam accepts, in the order of the controls.
+std::vector<TooLongText> textsTooLongForSteam(const UploadRequest& request);
+
+class UploadFrontEnd : public WaitFrontEnd {
+public:
+    virtual bool confirmUpload() = 0;                                          // the question; false: stop
+    virtual void setStatus(std::string_view narrow) = 0;                       // the status line
+    virtual void refuse(std::string_view text, std::string_view caption) = 0;  // a box with OK
+    virtual bool hasErrors() = 0;                                              // the upload check, marking what misses
+    virtual void markTooLong(const std::vector<TooLongText>& texts) = 0;       // empty: clear the marks
+    virtual UploadRequest request() = 0;                                       // the values to send
+    virtual std::uint64_t saveIni() = 0;                                       // writes both files; the ID they hold
+    virtual void setEditingEnabled(bool enabled) = 0;                          // the configuration panel
+};
+
+enum class UploadEnd { NotConfirmed, SteamNotRunning, MissingFields, TextsTooLong, Finished };
+
+struct UploadOutcome {
+    UploadEnd end = UploadEnd::NotConfirmed;
+    bool succeeded = false;
+    std::string statusMessage;  // the manager's final text (Finished)
+    std::string failureReason;  // why it failed, when it did
+    bool created = false;       // a new item was asked for
+};
+
+// The upload command. For a Finished outcome the caller sets modEdit and
+// shows statusMessage in "Upload Status".
+UploadOutcome uploadToSteam(UploadFrontEnd& frontEnd, const WaitOptions& options);
+
+// The Workshop step of "Delete Mod".
+struct WorkshopDeletion {
+    bool steamRunning = false;
+    bool succeeded = false;
+    std::string statusMessage;
+    std::string failureReason;
+};
+WorkshopDeletion deleteFromWorkshop(PublishedFileId_t itemId, WaitFrontEnd& frontEnd, const WaitOptions& options);
+
+// The final box of "Delete Mod": the local deletion's code, the row's item ID
+// and what the Workshop said. A refused Workshop deletion of an item (ID
+// above 0) is a failure; ID 0 is the request of a mod that was never uploaded.
+struct DeleteReport {
+    std::string text;     // narrow
+    std::string details;  // the reason of a failure, or empty
+    bool failed = false;
+};
+DeleteReport deleteReport(std::int32_t localCode, PublishedFileId_t itemId, const WorkshopDeletion& workshop);
+
+}  // namespace rookvale

@@ -1,0 +1,60 @@
+#include "app/workshop_listing.h"
+
+#include <algorithm>
+
+#include "config/ini_files.h"
+#include "platform/files.h"
+#include "storage/mod_folder.h"
+
+namespace rookvale {
+
+void mergeWorkshopItems(std::vector<ModRow>& rows, std::size_t scannedRows, const std::vector<WorkshopItem>& items) {
+    scannedRows = std::min(scannedRows, rows.size());
+    for (const WorkshopItem& item : items) {
+        bool matched = false;
+        for (std::size_t i = 0; i < scannedRows && !matched; ++i) {
+            const auto id = readIdCell(rows[i].id);
+            if (id && static_cast<PublishedFileId_t>(*id) == item.id) {
+                rows[i].onSteam = kYes;
+                matched = true;
+            }
+        }
+        if (!matched) rows.push_back({item.metadata, std::string(kYes), std::string(kNo), "", std::to_string(item.id)});
+    }
+}
+
+WorkshopListing listWorkshopItems(WaitFrontEnd& frontEnd, const WaitOptions& options) {
+    WorkshopListing listing;
+    CGameManager manager;
+    if (!SteamAPI_Init()) return listing;
+    listing.steamRunning = true;
+    manager.CreateQueryUserUGCRequest();
+    waitForSteam(manager, frontEnd, options, /*showStatus=*/true);
+    listing.items.reserve(manager.itemDetails.size());
+    for (std::size_t i = 0; i < manager.itemDetails.size(); ++i)
+        listing.items.push_back({manager.itemDetails[i].m_nPublishedFileId, manager.itemMetadata[i]});
+    return listing;
+}
+
+bool isWorkshopOnlyRow(const ModRow& row) { return row.localCopy == kNo; }
+
+bool isUsableWorkshopName(std::string_view name) { return isValidModName(name) && name != kUndefinedMetadata; }
+
+std::string workshopRowOpenRefusal(const ModRow& row) {
+    if (!isWorkshopOnlyRow(row) || isUsableWorkshopName(row.name)) return {};
+    return "This Workshop item has no usable mod name (only a-z, A-Z, 0-9 and _ are allowed), so it cannot be "
+           "opened for editing. \"Delete Mod\" can still remove it from Steam.";
+}
+
+bool adoptWorkshopItem(const std::filesystem::path& modFolder, PublishedFileId_t itemId) {
+    if (!createModFolder(modFolder)) return false;
+    const std::filesystem::path file = modFolder / std::string(kSteamMetadataName);
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return true;
+    return platform::writeFileAtomically(file, steamMetadataBytes(itemId, SteamMetadataTexts{})) ==
+           platform::error::kSuccess;
+}
+
+PublishedFileId_t workshopIdOfRow(const ModRow& row) { return parseWorkshopId(row.id).value_or(0); }
+
+}  // namespace rookvale

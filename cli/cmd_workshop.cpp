@@ -1,0 +1,149 @@
+// upload: "Upload to Steam" without its question, over the same use case as
+// the editor's button.
+#include <algorithm>
+#include <ostream>
+#include <string_view>
+
+#include "app/publishing.h"
+#include "cli/cli.h"
+#include "cli/rows.h"
+#include "config/ini_files.h"
+#include "config/loader.h"
+#include "editor/validation.h"
+#include "platform/text.h"
+
+namespace rookvale::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct VisibilityName {
+    std::string_view name;
+    int entry;  // of the editor's visibility list
+};
+constexpr VisibilityName kVisibilities[] = {{"hidden", 0}, {"friends-only", 1}, {"public", 2}};
+
+const char* stageName(EItemUpdateStatus stage) {
+    switch (stage) {
+        case k_EItemUpdateStatusPreparingConfig: return "preparing config";
+        case k_EItemUpdateStatusPreparingContent: return "preparing content";
+        case k_EItemUpdateStatusUploadingContent: return "uploading content";
+        case k_EItemUpdateStatusUploadingPreview: return "uploading preview";
+        case k_EItemUpdateStatusCommittingChanges: return "committing";
+        default: return "";
+    }
+}
+
+class UploadCommand final : public UploadFrontEnd {
+public:
+    UploadCommand(Context& context, fs::path modFolder, std::string modName, int visibility)
+        : context_(context),
+          modFolder_(std::move(modFolder)),
+          modName_(std::move(modName)),
+          visibility_(visibility),
+          settings_(loadModSettings(modFolder_).settings) {}
+
+    bool confirmUpload() override { return true; }
+    void setStatus(std::string_view) override {}
+    void refuse(std::string_view text, std::string_view) override {
+        context_.err << platform::ansiToUtf8(text) << '\n';
+    }
+    bool hasErrors() override {
+        const ValidationResult check = checkUpload(modFolder_, textsToCheck(settings_));
+        for (const CheckResult& failed : check.failures())
+            context_.err << failed.control << ": " << failed.message << '\n';
+        return check.hasErrors();
+    }
+    void markTooLong(const std::vector<TooLongText>& texts) override {
+        for (const TooLongText& text : texts) context_.err << text.control << ": " << text.mark << '\n';
+    }
+    UploadRequest request() override {
+        UploadRequest r;
+        r.modName = modName_;
+        r.modFolder = modFolder_;
+        r.title = platform::utf8ToAnsi(settings_.title);
+        r.author = platform::utf8ToAnsi(settings_.author);
+        r.descriptionOptional = platform::utf8ToAnsi(settings_.descriptionOptional);
+        r.description = platform::utf8ToAnsi(settings_.description);
+        r.changeNotes = platform::utf8ToAnsi(settings_.changeNotes);
+        r.visibility = visibility_;
+        r.modEdit = true;  // the mod is opened as "Edit Mod" opens it
+        return r;
+    }
+    std::uint64_t saveIni() override {
+        const SaveOutcome saved = saveModFiles(modFolder_, settings_);
+        if (!saved.ok()) context_.err << saveFailureText(saved) << '\n';
+        return saved.workshopId.id;
+    }
+    void setEditingEnabled(bool) override {}
+
+    // One line per stage and per tenth of the bytes.
+    void showProgress(const SubmissionProgress& progress) override {
+        if (progress.stage == k_EItemUpdateStatusInvalid) return;
+        const int tenth =
+            progress.bytesTotal ? static_cast<int>(progress.bytesProcessed * 10 / progress.bytesTotal) : 0;
+        if (progress.stage == lastStage_ && tenth == lastTenth_) return;
+        lastStage_ = progress.stage;
+        lastTenth_ = tenth;
+        context_.err << "Upload: " << stageName(progress.stage) << ", " << progress.bytesProcessed << " of "
+                     << progress.bytesTotal << " bytes\n";
+    }
+
+private:
+    Context& context_;
+    fs::path modFolder_;
+    std::string modName_;
+    int visibility_;
+    ModSettings settings_;
+    EItemUpdateStatus lastStage_ = k_EItemUpdateStatusInvalid;
+    int lastTenth_ = -1;
+};
+
+}  // namespace
+
+int runUpload(Context& context, const std::vector<std::string>& args) {
+    constexpr const char* usage = "upload NAME [--visibility hidden|friends-only|public]";
+    std::vector<std::string> rest;
+    int visibility = 0;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string value;
+        if (args[i] == "--visibility") {
+            if (i + 1 >= args.size()) {
+                context.err << "rookvale-mods: --visibility needs a value\nUsage: " << usage << '\n';
+                return kExitUsage;
+            }
+            value = args[++i];
+        } else if (args[i].starts_with("--visibility=")) {
+            value = args[i].substr(13);
+        } else {
+            rest.push_back(args[i]);
+            continue;
+        }
+        const auto known = std::find_if(std::begin(kVisibilities), std::end(kVisibilities),
+                                        [&](const VisibilityName& v) { return v.name == value; });
+        if (known == std::end(kVisibilities)) {
+            context.err << "rookvale-mods: unknown visibility '" << value << "'\nUsage: " << usage << '\n';
+            return kExitUsage;
+        }
+        visibility = known->entry;
+    }
+    std::vector<std::string> values;
+    if (!readArguments(context, usage, rest, 1, values, {})) return kExitUsage;
+    const auto row = findOpenableRow(context, values[0]);
+    if (!row) return kExitFailed;
+
+    UploadCommand command(context, context.modsDir / row->name, row->name, visibility);
+    const UploadOutcome outcome = uploadToSteam(command, waitOptions(context));
+    if (outcome.end != UploadEnd::Finished) return kExitFailed;
+    context.out << platform::ansiToUtf8(outcome.statusMessage) << '\n';
+    if (!outcome.succeeded) {
+        context.err << platform::ansiToUtf8(outcome.statusMessage);
+        if (!outcome.failureReason.empty()) context.err << ": " << platform::ansiToUtf8(outcome.failureReason);
+        context.err << '\n';
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+}  // namespace rookvale::cli

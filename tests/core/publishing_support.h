@@ -1,0 +1,68 @@
+#pragma once
+// What the Workshop tests of the manager, the use cases and rookvale-mods
+// share: a mod folder that passes the upload check, and a manager waited for.
+#include <string>
+
+#include "app/publishing.h"
+#include "base/assets.h"
+#include "config/ini_files.h"
+#include "workshop/CGameManager.h"
+#include "workshop/steam_wait.h"
+#include "workshop_fixture.h"
+
+namespace rookvale::testing {
+
+class PublishingTest : public WorkshopTest {
+protected:
+    // A mod folder that passes the upload check: name, one description, the
+    // preview (`previewBytes`) and the thirteen sprite sheets.
+    fs::path makeCompleteMod(const fs::path& modsFolder, const std::string& name, std::size_t previewBytes = 64) {
+        const fs::path folder = modsFolder / name;
+        ModSettings settings;
+        settings.characterName = "Rook";
+        settings.descriptions[0] = "A knight";
+        settings.title = name + " title";
+        settings.description = "Plays as a rook";
+        settings.changeNotes = "first";
+        settings.author = "Ana";
+        write(folder / "config.ini", configIniBytes(settings));
+        for (std::size_t i = 0; i < kImageAssetCount; ++i)
+            write(folder / std::string(kAssets[i].fileName), std::string(i == 0 ? previewBytes : 32, 'p'));
+        return folder;
+    }
+
+    // The inputs of an upload of `folder`, as the upload command sets them.
+    static void fillUpload(CGameManager& manager, const fs::path& folder, int visibility = 0) {
+        manager.itemTitle = "Rook title";
+        manager.author = "Ana";
+        manager.descriptionOptional = "notes";
+        manager.itemDescription = "Plays as a rook";
+        manager.changeNotes = "first";
+        manager.contentFolder = folder.string();
+        manager.previewFile = (folder / "preview.png").string();
+        manager.metadata = folder.filename().string();
+        manager.visibility = visibility;
+    }
+
+    // An upload of `folder` as a new item, waited for.
+    static void uploadNew(CGameManager& manager, const fs::path& folder, int visibility = 0) {
+        fillUpload(manager, folder, visibility);
+        manager.CreateItem();
+        waitFor(manager);
+    }
+
+    static void waitFor(CGameManager& manager, std::chrono::milliseconds silence = std::chrono::seconds(20)) {
+        WaitFrontEnd quiet;
+        WaitOptions options;
+        options.silenceBound = silence;
+        waitForSteam(manager, quiet, options, false);
+    }
+
+    // The ID of the only item in the store, 0 when there is not exactly one.
+    PublishedFileId_t onlyItemId() {
+        const auto items = store()["items"];
+        return items.size() == 1 ? std::stoull(items[0]["id"].get<std::string>()) : 0;
+    }
+};
+
+}  // namespace rookvale::testing

@@ -1,0 +1,313 @@
+// CGameManager and the Steam wait against a real rookvale-workshop.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "tests/core/publishing_support.h"
+
+namespace rookvale::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class Manager : public PublishingTest {};
+
+TEST_F(Manager, CreatesAppliesTheSettingsWritesTheIdAndSubmits) {
+    startService();
+    const fs::path folder = makeCompleteMod(root / "mods", "Rook");
+    CGameManager manager;
+    fillUpload(manager, folder);
+    manager.CreateItem();
+    EXPECT_EQ(manager.statusMessage, "Creating mod on Steam...");
+    waitFor(manager);
+
+    EXPECT_TRUE(manager.queryFinished);
+    EXPECT_EQ(manager.statusMessage, "Successfully uploaded mod to Steam");
+    EXPECT_EQ(manager.failureReason, "");
+    const PublishedFileId_t id = onlyItemId();
+    ASSERT_GT(id, 0u);
+    // The new ID and the manager's texts, in the editor's nine lines.
+    EXPECT_EQ(read(folder / "steam_metadata.ini"),
+              steamMetadataBytes(id, SteamMetadataTexts{"Rook title", "Plays as a rook", "first", "Ana", "notes"}));
+    const auto item = storedItem(id);
+    EXPECT_EQ(item["title"], "Rook title");
+    EXPECT_EQ(item["description"], "Plays as a rook");
+    EXPECT_EQ(item["metadata"], "Rook");
+    EXPECT_EQ(item["tags"], nlohmann::json::array({"Character"}));
+    EXPECT_EQ(item["change_notes"], nlohmann::json::array({"first"}));
+    EXPECT_EQ(item["visibility"], 2);
+    EXPECT_EQ(item["ready"], true);
+    EXPECT_EQ(item["preview_bytes"], 64);
+    // The content is the mod folder as it is, the new steam_metadata.ini included.
+    const auto content = item["content"].get<std::vector<std::string>>();
+    EXPECT_NE(std::find(content.begin(), content.end(), "steam_metadata.ini"), content.end());
+    EXPECT_NE(std::find(content.begin(), content.end(), "config.ini"), content.end());
+}
+
+TEST_F(Manager, VisibilityEntriesMapToSteamsVisibilities) {
+    startService();
+    struct Case {
+        int entry;
+        std::optional<int> stored;  // nothing: SetItemVisibility not called
+    };
+    const Case cases[] = {{0, 2}, {1, 1}, {2, 0}, {-1, std::nullopt}, {3, std::nullopt}};
+    for (const Case& c : cases) {
+        const fs::path folder = makeCompleteMod(root / "mods", "Vis" + std::to_string(c.entry + 1));
+        CGameManager manager;
+        uploadNew(manager, folder, c.entry);
+        ASSERT_EQ(manager.statusMessage, "Successfully uploaded mod to Steam") << c.entry;
+        const auto item = storedItem(readWorkshopId(folder).id);
+        if (c.stored)
+            EXPECT_EQ(item["visibility"], *c.stored) << "entry " << c.entry;
+        else
+            EXPECT_TRUE(item["visibility"].is_null()) << "entry " << c.entry;
+    }
+}
+
+TEST_F(Manager, RefusedCreationWritesNothingAndStartsNoUpdate) {
+    startService({"--fail", "create"});
+    const fs::path folder = makeCompleteMod(root / "mods", "Rook");
+    CGameManager manager;
+    uploadNew(manager, folder);
+    EXPECT_EQ(manager.statusMessage, "Uploading to Steam failed");
+    EXPECT_FALSE(fs::exists(folder / "steam_metadata.ini"));
+    EXPECT_TRUE(store()["items"].empty());
+    EXPECT_EQ(manager.failureReason, "Steam reported error 2.");
+}
+
+TEST_F(Manager, RefusedSubmissionLeavesTheNewIdOnDisk) {
+    startService({"--fail", "submit"});
+    const fs::path folder = makeCompleteMod(root / "mods", "Rook");
+    CGameManager manager;
+    uploadNew(manager, folder);
+    EXPECT_EQ(manager.statusMessage, "Uploading mod to Steam failed");
+    const PublishedFileId_t id = onlyItemId();
+    ASSERT_GT(id, 0u);
+    EXPECT_EQ(readWorkshopId(folder).id, id);
+}
+
+TEST_F(Manager, FailureReasonsNameWhatSteamRefused) {
+    startService();
+    // A preview of 1 MB is refused with LimitExceeded.
+    const fs::path big = makeCompleteMod(root / "mods", "Big", 1024 * 1024);
+    CGameManager tooBig;
+    uploadNew(tooBig, big);
+    EXPECT_EQ(tooBig.statusMessage, "Uploading mod to Steam failed");
+    EXPECT_NE(tooBig.failureReason.find("preview"), std::string::npos) << tooBig.failureReason;
+
+    // An item of another account: AccessDenied on update and on deletion.
+    const PublishedFileId_t id = readWorkshopId(big).id;
+    ASSERT_GT(id, 0u);
+    restartService({"--account", "777"});
+    CGameManager update;
+    fillUpload(update, big);
+    update.UpdateItem(id);
+    waitFor(update);
+    EXPECT_EQ(update.statusMessage, "Uploading mod to Steam failed");
+    EXPECT_NE(update.failureReason.find("another Steam account"), std::string::npos) << update.failureReason;
+    CGameManager deletion;
+    deletion.DeleteItem(id);
+    waitFor(deletion);
+    EXPECT_EQ(deletion.statusMessage, "Deleting mod failed");
+    EXPECT_NE(deletion.failureReason.find("another Steam account"), std::string::npos);
+}
+
+TEST_F(Manager, UpdateKeepsTheStatusTextAndWritesNoFile) {
+    startService();
+    const fs::path folder = makeCompleteMod(root / "mods", "Rook");
+    CGameManager first;
+    uploadNew(first, folder);
+    const PublishedFileId_t id = onlyItemId();
+    ASSERT_GT(id, 0u);
+    const std::string before = read(folder / "steam_metadata.ini");
+
+    CGameManager update;
+    fillUpload(update, folder, 2);
+    update.itemTitle = "Renamed";
+    update.changeNotes = "second";
+    update.UpdateItem(id);
+    EXPECT_EQ(update.statusMessage, "");
+    waitFor(update);
+    EXPECT_EQ(update.statusMessage, "Successfully uploaded mod to Steam");
+    EXPECT_EQ(read(folder / "steam_metadata.ini"), before);
+    EXPECT_EQ(onlyItemId(), id);
+    EXPECT_EQ(storedItem(id)["title"], "Renamed");
+    EXPECT_EQ(storedItem(id)["change_notes"], nlohmann::json::array({"first", "second"}));
+    EXPECT_EQ(storedItem(id)["visibility"], 0);
+}
+
+TEST_F(Manager, LegalAgreementOpensTheOverlayAndTheUploadGoesOn) {
+    startService({"--legal-agreement"});
+    const fs::path folder = makeCompleteMod(root / "mods", "Rook");
+    CGameManager manager;
+    uploadNew(manager, folder);
+    EXPECT_EQ(manager.statusMessage, "Successfully uploaded mod to Steam");
+    const auto overlay = store()["overlay"];
+    ASSERT_EQ(overlay.size(), 1u);
+    const std::string link = overlay[0];
+    EXPECT_TRUE(link.starts_with("steam://")) << link;
+    EXPECT_TRUE(link.ends_with("/sharedfiles/workshoplegalagreement")) << link;
+}
+
+TEST_F(Manager, QueryListsTheUsersReadyItemsNewestFirstWithUndefinedWhereMetadataIsMissing) {
+    startService();
+    {
+        CGameManager none;
+        none.CreateQueryUserUGCRequest();
+        EXPECT_EQ(none.statusMessage, "Loading mods from Steam..");
+        waitFor(none);
+        EXPECT_TRUE(none.queryFinished);
+        EXPECT_TRUE(none.itemDetails.empty());
+        EXPECT_TRUE(none.itemMetadata.empty());
+        EXPECT_EQ(none.statusMessage, "Loading mods from Steam..");
+    }
+    std::vector<PublishedFileId_t> ids;
+    for (const char* name : {"Older", "Newer"}) {
+        const fs::path folder = makeCompleteMod(root / "mods", name);
+        CGameManager upload;
+        uploadNew(upload, folder);
+        ids.push_back(readWorkshopId(folder).id);
+    }
+    restartService({"--no-metadata", std::to_string(ids[0])});
+    CGameManager query;
+    query.CreateQueryUserUGCRequest();
+    waitFor(query);
+    ASSERT_EQ(query.itemDetails.size(), 2u);
+    ASSERT_EQ(query.itemMetadata.size(), 2u);
+    EXPECT_EQ(query.itemDetails[0].m_nPublishedFileId, ids[1]);
+    EXPECT_EQ(query.itemMetadata[0], "Newer");
+    EXPECT_EQ(query.itemDetails[1].m_nPublishedFileId, ids[0]);
+    EXPECT_EQ(query.itemMetadata[1], "Undefined");
+}
+
+TEST_F(Manager, FailedQueryFinishesWithBothListsEmpty) {
+    startService({"--fail", "query"});
+    CGameManager query;
+    query.CreateQueryUserUGCRequest();
+    waitFor(query);
+    EXPECT_TRUE(query.queryFinished);
+    EXPECT_TRUE(query.itemDetails.empty());
+    EXPECT_TRUE(query.itemMetadata.empty());
+}
+
+TEST_F(Manager, DeletesAnItemAndReportsAFailedDeletion) {
+    startService();
+    const fs::path folder = makeCompleteMod(root / "mods", "Rook");
+    CGameManager upload;
+    uploadNew(upload, folder);
+    const PublishedFileId_t id = onlyItemId();
+    ASSERT_GT(id, 0u);
+
+    CGameManager deletion;
+    deletion.DeleteItem(id);
+    EXPECT_EQ(deletion.statusMessage, "");
+    waitFor(deletion);
+    EXPECT_EQ(deletion.statusMessage, "Deleted mod successfully");
+    EXPECT_TRUE(store()["items"].empty());
+
+    CGameManager zero;
+    zero.DeleteItem(0);
+    waitFor(zero);
+    EXPECT_EQ(zero.statusMessage, "Deleting mod failed");
+}
+
+TEST_F(Manager, DestroyedManagerNeverRunsItsHandler) {
+    startService({"--latency-ms", "300"});
+    const fs::path folder = makeCompleteMod(root / "mods", "Rook");
+    {
+        CGameManager manager;
+        fillUpload(manager, folder);
+        manager.CreateItem();
+        ASSERT_NE(manager.pendingCall(), k_uAPICallInvalid);
+    }
+    // The creation completes meanwhile; onItemCreated would write the ID file.
+    EXPECT_FALSE(runUntil([] { return false; }, 1200ms));
+    EXPECT_FALSE(fs::exists(folder / "steam_metadata.ini"));
+}
+
+// ---- The wait ---------------------------------------------------------------
+
+TEST_F(Manager, SilentCallEndsAsAFailureAfterTheBound) {
+    startService({"--silent", "submit"});
+    const fs::path folder = makeCompleteMod(root / "mods", "Rook");
+    CGameManager manager;
+    fillUpload(manager, folder);
+    manager.CreateItem();
+    waitFor(manager, 400ms);
+    EXPECT_TRUE(manager.queryFinished);
+    EXPECT_EQ(manager.statusMessage, "Uploading mod to Steam failed");
+    EXPECT_EQ(manager.failureReason, silenceReasonText(400ms));
+    EXPECT_EQ(manager.pendingCall(), k_uAPICallInvalid);
+}
+
+TEST_F(Manager, RefusedCallsEndAtOnceWithTheFailureTextOfTheirOperation) {
+    struct Case {
+        const char* op;
+        const char* text;
+    };
+    for (const Case& c : {Case{"create", "Uploading to Steam failed"}, Case{"submit", "Uploading mod to Steam failed"},
+                          Case{"delete", "Deleting mod failed"}}) {
+        if (service().running()) ASSERT_EQ(service().stop(), 0);
+        startService({"--refuse", c.op});
+        const fs::path folder = makeCompleteMod(root / "mods", std::string("Refused_") + c.op);
+        CGameManager manager;
+        fillUpload(manager, folder);
+        if (std::string(c.op) == "delete")
+            manager.DeleteItem(12345678901);
+        else
+            manager.CreateItem();
+        waitFor(manager, 1h);  // no silence bound needed: a refused call ends at once
+        EXPECT_TRUE(manager.queryFinished) << c.op;
+        EXPECT_EQ(manager.statusMessage, c.text) << c.op;
+        EXPECT_EQ(manager.failureReason, kReasonRefused) << c.op;
+    }
+}
+
+TEST_F(Manager, DroppedConnectionEndsTheWaitWithTheFailureText) {
+    startService({"--latency-ms", "5000"});
+    const fs::path folder = makeCompleteMod(root / "mods", "Rook");
+    CGameManager manager;
+    fillUpload(manager, folder);
+    manager.CreateItem();
+    SteamAPI_RunCallbacks();
+    service().kill();
+    waitFor(manager, 1h);
+    EXPECT_EQ(manager.statusMessage, "Uploading to Steam failed");
+    EXPECT_EQ(manager.failureReason, "The connection to Steam was lost.");
+}
+
+// Records what a wait shows.
+struct RecordingFrontEnd final : WaitFrontEnd {
+    std::vector<std::string> statuses;
+    std::vector<SubmissionProgress> progress;
+    int painted = 0;
+    void showStatus(std::string_view text) override { statuses.emplace_back(text); }
+    void showProgress(const SubmissionProgress& p) override { progress.push_back(p); }
+    void keepPainted() override { ++painted; }
+};
+
+TEST_F(Manager, WaitShowsTheStatusBeforeEachPassAndTheProgressOfASubmission) {
+    startService({"--latency-ms", "600"});
+    CGameManager query;
+    query.CreateQueryUserUGCRequest();
+    RecordingFrontEnd listing;
+    waitForSteam(query, listing, WaitOptions{}, /*showStatus=*/true);
+    ASSERT_FALSE(listing.statuses.empty());
+    for (const auto& status : listing.statuses) EXPECT_EQ(status, "Loading mods from Steam..");
+    EXPECT_GT(listing.painted, 0);
+
+    const fs::path folder = makeCompleteMod(root / "mods", "Rook");
+    CGameManager upload;
+    fillUpload(upload, folder);
+    upload.CreateItem();
+    RecordingFrontEnd window;
+    waitForSteam(upload, window, WaitOptions{}, /*showStatus=*/false);
+    EXPECT_EQ(upload.statusMessage, "Successfully uploaded mod to Steam");
+    EXPECT_TRUE(window.statuses.empty());
+    ASSERT_FALSE(window.progress.empty());
+    EXPECT_NE(window.progress.front().stage, k_EItemUpdateStatusInvalid);
+    EXPECT_EQ(window.progress.back().stage, k_EItemUpdateStatusInvalid);  // the bar goes away at the end
+}
+
+}  // namespace
+}  // namespace rookvale::testing

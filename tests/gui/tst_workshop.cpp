@@ -1,0 +1,553 @@
+// Publishing through the real window against a real rookvale-workshop:
+// Upload to Steam, the Workshop rows of the mod list, the Workshop step of
+// Delete Mod, and the wait.
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "base/assets.h"
+#include "config/ini_files.h"
+#include "steam/steam_api.h"
+#include "support/ModsFixture.h"
+#include "support/ScriptedDialogs.h"
+#include "support/WindowHelpers.h"
+#include "window/ErrorProvider.h"
+#include "window/MyForm.h"
+#include "workshop/CGameManager.h"
+#include "workshop/steam_wait.h"
+#include "workshop_service_process.h"
+
+using Project1::MyForm;
+using Answer = Project1::Dialogs::Answer;
+using guitest::message;
+using guitest::retype;
+using guitest::rowCells;
+using guitest::rowNames;
+using guitest::selectRow;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A Workshop service of the test's own, on the fixture's runtime folder.
+class Workshop {
+public:
+    explicit Workshop(const guitest::ModsFixture& fixture) : service_(fixture.appData() / "workshop") {
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(service_.runtimeFolder().string()));
+    }
+    bool start(const std::vector<std::string>& switches = {}) {
+        if (!service_.start(switches)) qWarning("%s", service_.error.c_str());
+        return service_.running() && SteamAPI_Init();
+    }
+    int stop() { return service_.stop(); }
+    bool restart(const std::vector<std::string>& switches = {}) { return stop() == 0 && start(switches); }
+    nlohmann::json items() const { return nlohmann::json::parse(service_.listJson())["items"]; }
+    nlohmann::json overlay() const { return nlohmann::json::parse(service_.listJson())["overlay"]; }
+    nlohmann::json item(std::uint64_t id) const {
+        for (const auto& item : items())
+            if (item["id"] == std::to_string(id)) return item;
+        return nullptr;
+    }
+
+private:
+    rookvale::testing::WorkshopServiceProcess service_;
+};
+
+// A mod folder that passes the upload check.
+void writeCompleteMod(const fs::path& folder, std::optional<std::uint64_t> id = std::nullopt) {
+    fs::create_directories(folder);
+    rookvale::ModSettings settings;
+    settings.characterName = "Rook";
+    settings.descriptions[0] = "A knight";
+    settings.title = "Rook on Steam";
+    settings.changeNotes = "first";
+    const auto put = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+    };
+    put("config.ini", rookvale::configIniBytes(settings));
+    if (id) put("steam_metadata.ini", rookvale::steamMetadataBytes(*id, settings));
+    for (std::size_t i = 0; i < rookvale::kImageAssetCount; ++i)
+        put(std::string(rookvale::kAssets[i].fileName), std::string(64, 'p'));
+}
+
+// Publishes `folder` with `metadata` as its name, as an earlier run of the
+// editor would have; the new item's ID.
+std::uint64_t publish(const fs::path& folder, const std::string& metadata) {
+    rookvale::CGameManager manager;
+    manager.itemTitle = metadata;
+    manager.contentFolder = folder.string();
+    manager.previewFile = (folder / "preview.png").string();
+    manager.metadata = metadata;
+    manager.visibility = 0;
+    manager.CreateItem();
+    rookvale::WaitFrontEnd quiet;
+    rookvale::waitForSteam(manager, quiet, rookvale::WaitOptions{}, false);
+    return rookvale::readWorkshopId(folder).id;
+}
+
+QByteArray fileBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+}
+
+// Opens the row `name` with "Edit Mod".
+bool editRow(MyForm& form, const QString& name) {
+    if (!selectRow(form.listView_mods, name)) return false;
+    QTest::mouseClick(form.button_edit_mod1, Qt::LeftButton);
+    return !form.panel_configuration->isHidden();
+}
+
+// Clicks "Upload to Steam", answering its question Yes and its final box OK.
+void upload(MyForm& form, guitest::ScriptedDialogs& dialogs) {
+    dialogs.answerMessage(Answer::Yes);
+    dialogs.answerMessage(Answer::Ok);
+    QTest::mouseClick(form.button_save_changes, Qt::LeftButton);
+}
+
+// The complete mod "Rook" opened with "Edit Mod" in a window, while a
+// service started with `switches` answers.
+struct RookInEditor {
+    guitest::ModsFixture fixture;
+    Workshop workshop{fixture};
+    guitest::ScriptedDialogs dialogs;
+    std::optional<MyForm> form;
+
+    bool open(const std::vector<std::string>& switches = {}, std::optional<std::uint64_t> id = std::nullopt) {
+        writeCompleteMod(folder(), id);
+        if (!workshop.start(switches)) return false;
+        form.emplace(&dialogs);
+        return editRow(*form, "Rook");
+    }
+    fs::path folder() const { return fixture.modFolder("Rook"); }
+};
+
+const guitest::ScriptedDialogs::Call& lastBox(const guitest::ScriptedDialogs& dialogs) {
+    return dialogs.calls().last();
+}
+
+}  // namespace
+
+class WorkshopWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void newModUploadedTwiceCreatesThenUpdatesTheSameItem();
+    void refusedCreationKeepsIdZeroAndStartsNoUpdate();
+    void refusedSubmissionLeavesTheNewIdOnDisk();
+    void visibilities_data();
+    void visibilities();
+    void legalAgreementLinkIsRecorded();
+    void steamAbsentAtStartUpDisablesUploadForTheRun();
+    void steamStoppedAfterStartUpRewritesNothing();
+    void tooLongTitleIsMarkedAndNothingIsCreated();
+    void listingMergesTheUsersItems();
+    void deleteModRemovesTheItem();
+    void refusedWorkshopDeletionIsReported();
+    void silentServiceEndsTheWaitWithinTheBound();
+    void progressBarFollowsASlowUpload();
+    void workshopOnlyNames_data();
+    void workshopOnlyNames();
+    void backYesOnAWorkshopOnlyRowKeepsItsItem();
+};
+
+void WorkshopWindowTest::cleanup() {
+    SteamAPI_Shutdown();
+    SteamAPI_RunCallbacks();
+}
+
+void WorkshopWindowTest::newModUploadedTwiceCreatesThenUpdatesTheSameItem() {
+    guitest::ModsFixture fixture;
+    fixture.makeModsFolder();
+    Workshop workshop(fixture);
+    QVERIFY(workshop.start());
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QVERIFY(guitest::showActive(form));
+    QVERIFY(form.button_save_changes->isEnabled());
+
+    QTest::mouseClick(form.button_create_new_mod, Qt::LeftButton);
+    writeCompleteMod(form.modFolder());
+    retype(form.textBox_character_name, QStringLiteral("Rook"), form.textBox_character_description);
+    QTest::keyClicks(form.textBox_character_description, QStringLiteral("A knight"));
+    retype(form.textBox_steam_name, QStringLiteral("Rook on Steam"), form.textBox_patch);
+    QTest::keyClicks(form.textBox_patch, QStringLiteral("first"));
+    form.textBox_character_name->setFocus(Qt::MouseFocusReason);
+
+    upload(form, dialogs);
+    QCOMPARE(message(dialogs, 0), QStringLiteral("Warning | Do you really want to upload to Steam?"));
+    QCOMPARE(message(dialogs, 1), QStringLiteral("Upload Status | Successfully uploaded mod to Steam"));
+    QCOMPARE(lastBox(dialogs).icon, Project1::Dialogs::Icon::Warning);
+    QCOMPARE(lastBox(dialogs).details, QString());
+    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
+    QVERIFY(form.panel_configuration->isEnabled());
+    QVERIFY(form.modEdit);
+    QCOMPARE(int(workshop.items().size()), 1);
+    const std::uint64_t id = rookvale::readWorkshopId(form.modFolder()).id;
+    QVERIFY(id > 0);
+    QCOMPARE(workshop.item(id)["title"].get<std::string>(), std::string("Rook on Steam"));
+    QCOMPARE(workshop.item(id)["metadata"].get<std::string>(), form.modName);
+
+    form.textBox_patch->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(form.textBox_patch, QStringLiteral(" again"));
+    upload(form, dialogs);
+    QCOMPARE(message(dialogs, 3), QStringLiteral("Upload Status | Successfully uploaded mod to Steam"));
+    QCOMPARE(int(workshop.items().size()), 1);
+    QCOMPARE(rookvale::readWorkshopId(form.modFolder()).id, id);
+    QVERIFY(workshop.item(id)["change_notes"] == nlohmann::json::array({"first", "first again"}));
+    QVERIFY(dialogs.allAnswersUsed());
+}
+
+void WorkshopWindowTest::refusedCreationKeepsIdZeroAndStartsNoUpdate() {
+    RookInEditor rook;
+    QVERIFY(rook.open({"--fail", "create"}));
+    MyForm& form = *rook.form;
+    auto& dialogs = rook.dialogs;
+    auto& workshop = rook.workshop;
+    auto& fixture = rook.fixture;
+    upload(form, dialogs);
+    QCOMPARE(message(dialogs, 1), QStringLiteral("Upload Status | Uploading to Steam failed"));
+    QCOMPARE(lastBox(dialogs).details, QStringLiteral("Steam reported error 2."));
+    QVERIFY(fs::exists(fixture.modFolder("Rook") / "steam_metadata.ini"));  // saved before the creation
+    QCOMPARE(rookvale::readWorkshopId(fixture.modFolder("Rook")).id, 0u);
+    QVERIFY(workshop.items().empty());
+}
+
+void WorkshopWindowTest::refusedSubmissionLeavesTheNewIdOnDisk() {
+    RookInEditor rook;
+    QVERIFY(rook.open({"--fail", "submit=25"}));
+    MyForm& form = *rook.form;
+    auto& dialogs = rook.dialogs;
+    auto& workshop = rook.workshop;
+    auto& fixture = rook.fixture;
+    upload(form, dialogs);
+    QCOMPARE(message(dialogs, 1), QStringLiteral("Upload Status | Uploading mod to Steam failed"));
+    QVERIFY2(lastBox(dialogs).details.contains(QStringLiteral("preview")), qPrintable(lastBox(dialogs).details));
+    QCOMPARE(int(workshop.items().size()), 1);
+    QCOMPARE(rookvale::readWorkshopId(fixture.modFolder("Rook")).id,
+             std::stoull(workshop.items()[0]["id"].get<std::string>()));
+}
+
+void WorkshopWindowTest::visibilities_data() {
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("Hidden") << 0 << 2;
+    QTest::newRow("Friends only") << 1 << 1;
+    QTest::newRow("Public") << 2 << 0;
+}
+
+void WorkshopWindowTest::visibilities() {
+    QFETCH(int, entry);
+    QFETCH(int, stored);
+    RookInEditor rook;
+    QVERIFY(rook.open());
+    MyForm& form = *rook.form;
+    auto& dialogs = rook.dialogs;
+    auto& workshop = rook.workshop;
+    QVERIFY(guitest::showActive(form));
+    form.tabControl1->setCurrentWidget(form.Steam);
+    form.comboBox1->setFocus(Qt::MouseFocusReason);
+    for (int i = 0; i < entry; ++i) QTest::keyClick(form.comboBox1, Qt::Key_Down);
+    QCOMPARE(form.comboBox1->currentIndex(), entry);
+    upload(form, dialogs);
+    QCOMPARE(message(dialogs, 1), QStringLiteral("Upload Status | Successfully uploaded mod to Steam"));
+    QCOMPARE(workshop.items()[0]["visibility"].get<int>(), stored);
+}
+
+void WorkshopWindowTest::legalAgreementLinkIsRecorded() {
+    RookInEditor rook;
+    QVERIFY(rook.open({"--legal-agreement"}));
+    MyForm& form = *rook.form;
+    auto& dialogs = rook.dialogs;
+    auto& workshop = rook.workshop;
+    upload(form, dialogs);
+    QCOMPARE(message(dialogs, 1), QStringLiteral("Upload Status | Successfully uploaded mod to Steam"));
+    const auto overlay = workshop.overlay();
+    QCOMPARE(int(overlay.size()), 1);
+    QVERIFY(overlay[0].get<std::string>().ends_with("/sharedfiles/workshoplegalagreement"));
+    QVERIFY(overlay[0].get<std::string>().starts_with("steam://"));
+}
+
+void WorkshopWindowTest::steamAbsentAtStartUpDisablesUploadForTheRun() {
+    guitest::ModsFixture fixture;
+    writeCompleteMod(fixture.modFolder("Rook"));
+    Workshop workshop(fixture);  // not started yet
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QCOMPARE(rowNames(form.listView_mods), QStringList{"Rook"});
+    QVERIFY(!form.button_save_changes->isEnabled());
+    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
+
+    // Steam starts meanwhile: the next launch check reaches it, the button stays off.
+    QVERIFY(workshop.start());
+    const std::uint64_t id = publish(fixture.modFolder("Rook"), "Rook");
+    QVERIFY(editRow(form, "Rook"));
+    QVERIFY(!form.button_save_changes->isEnabled());
+    dialogs.answerMessage(Answer::No);
+    QTest::mouseClick(form.button_back, Qt::LeftButton);
+    QCOMPARE(rowCells(form.listView_mods, "Rook"), (QStringList{"Rook", "Yes", "Yes", "", QString::number(id)}));
+    QVERIFY(!form.button_save_changes->isEnabled());
+}
+
+void WorkshopWindowTest::steamStoppedAfterStartUpRewritesNothing() {
+    RookInEditor rook;
+    QVERIFY(rook.open({}, 0));
+    MyForm& form = *rook.form;
+    auto& dialogs = rook.dialogs;
+    auto& workshop = rook.workshop;
+    auto& fixture = rook.fixture;
+    retype(form.textBox_character_name, QStringLiteral("Changed"), form.textBox_author);
+    const QByteArray config = fileBytes(fixture.modFolder("Rook") / "config.ini");
+    const QByteArray metadata = fileBytes(fixture.modFolder("Rook") / "steam_metadata.ini");
+    QCOMPARE(workshop.stop(), 0);
+
+    QVERIFY(form.button_save_changes->isEnabled());
+    dialogs.answerMessage(Answer::Yes);
+    dialogs.answerMessage(Answer::Ok);
+    QTest::mouseClick(form.button_save_changes, Qt::LeftButton);
+    QCOMPARE(message(dialogs, 1), QStringLiteral("Upload Status | Cannot upload, make sure Steam client is running."));
+    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Cannot upload, make sure Steam client is running."));
+    QCOMPARE(fileBytes(fixture.modFolder("Rook") / "config.ini"), config);
+    QCOMPARE(fileBytes(fixture.modFolder("Rook") / "steam_metadata.ini"), metadata);
+}
+
+void WorkshopWindowTest::tooLongTitleIsMarkedAndNothingIsCreated() {
+    RookInEditor rook;
+    QVERIFY(rook.open());
+    MyForm& form = *rook.form;
+    auto& dialogs = rook.dialogs;
+    auto& workshop = rook.workshop;
+    auto& fixture = rook.fixture;
+    QVERIFY(guitest::showActive(form));
+    const QByteArray config = fileBytes(fixture.modFolder("Rook") / "config.ini");
+    form.tabControl1->setCurrentWidget(form.Steam);
+    retype(form.textBox_steam_name, QString(129, QLatin1Char('t')), form.textBox_author);
+    dialogs.answerMessage(Answer::Yes);
+    dialogs.answerMessage(Answer::Ok);
+    QTest::mouseClick(form.button_save_changes, Qt::LeftButton);
+    QCOMPARE(message(dialogs, 1),
+             QStringLiteral("Upload Status | Please shorten the marked fields: Steam does not accept them"));
+    QCOMPARE(form.errorProvider->error(form.textBox_steam_name),
+             QStringLiteral("Steam accepts at most 128 characters"));
+    QVERIFY(workshop.items().empty());
+    QCOMPARE(fileBytes(fixture.modFolder("Rook") / "config.ini"), config);
+
+    // Shortened, it goes through and the mark is gone.
+    retype(form.textBox_steam_name, QString(128, QLatin1Char('t')), form.textBox_author);
+    upload(form, dialogs);
+    QCOMPARE(message(dialogs, 3), QStringLiteral("Upload Status | Successfully uploaded mod to Steam"));
+    QVERIFY(form.errorProvider->error(form.textBox_steam_name).isEmpty());
+}
+
+void WorkshopWindowTest::listingMergesTheUsersItems() {
+    guitest::ModsFixture fixture;
+    Workshop workshop(fixture);
+    QVERIFY(workshop.start());
+    // On the Workshop: a local mod, a mod whose folder name fails the name
+    // rule, one whose folder is gone, and one whose metadata Steam withholds.
+    writeCompleteMod(fixture.modFolder("Plume"));
+    const std::uint64_t plume = publish(fixture.modFolder("Plume"), "Plume");
+    writeCompleteMod(fixture.modFolder("bad-name"));
+    const std::uint64_t bad = publish(fixture.modFolder("bad-name"), "bad-name");
+    writeCompleteMod(fixture.modFolder("Ghost"));
+    const std::uint64_t ghost = publish(fixture.modFolder("Ghost"), "Ghost");
+    writeCompleteMod(fixture.modFolder("Secret"));
+    const std::uint64_t secret = publish(fixture.modFolder("Secret"), "Secret");
+    fs::remove_all(fixture.modFolder("Ghost"));
+    fs::remove_all(fixture.modFolder("Secret"));
+    fixture.addMod("Bare");
+    QVERIFY(workshop.restart({"--no-metadata", std::to_string(secret)}));
+
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QCOMPARE(rowCells(form.listView_mods, "Plume"), (QStringList{"Plume", "Yes", "Yes", "", QString::number(plume)}));
+    QCOMPARE(rowCells(form.listView_mods, "bad-name"),
+             (QStringList{"bad-name", "Yes", "Loading failed", "Only a-z, A-Z, 0-9 and _ symbols allowed",
+                          QString::number(bad)}));
+    QCOMPARE(rowCells(form.listView_mods, "Bare"), (QStringList{"Bare", "No", "Yes", "", "0"}));
+    // Workshop-only rows come last, newest first.
+    const QStringList names = rowNames(form.listView_mods);
+    QCOMPARE(names.mid(3), (QStringList{"Undefined", "Ghost"}));
+    QCOMPARE(rowCells(form.listView_mods, "Ghost"), (QStringList{"Ghost", "Yes", "No", "", QString::number(ghost)}));
+    QCOMPARE(rowCells(form.listView_mods, "Undefined"),
+             (QStringList{"Undefined", "Yes", "No", "", QString::number(secret)}));
+    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
+    QVERIFY(form.button_save_changes->isEnabled());
+}
+
+void WorkshopWindowTest::deleteModRemovesTheItem() {
+    guitest::ModsFixture fixture;
+    Workshop workshop(fixture);
+    QVERIFY(workshop.start());
+    writeCompleteMod(fixture.modFolder("Plume"));
+    const std::uint64_t plume = publish(fixture.modFolder("Plume"), "Plume");
+    writeCompleteMod(fixture.modFolder("Ghost"));
+    const std::uint64_t ghost = publish(fixture.modFolder("Ghost"), "Ghost");
+    fs::remove_all(fixture.modFolder("Ghost"));
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+
+    for (const char* name : {"Plume", "Ghost"}) {
+        dialogs.clearCalls();
+        QVERIFY(selectRow(form.listView_mods, name));
+        dialogs.answerMessage(Answer::Yes);
+        dialogs.answerMessage(Answer::Ok);
+        QTest::mouseClick(form.button_delete_mod, Qt::LeftButton);
+        QCOMPARE(message(dialogs, 1), QStringLiteral("Delete Status | Deleted mod successfully"));
+        QVERIFY(!rowNames(form.listView_mods).contains(name));
+    }
+    QVERIFY(workshop.item(plume).is_null());
+    QVERIFY(workshop.item(ghost).is_null());
+    QVERIFY(!fs::exists(fixture.modFolder("Plume")));
+    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
+}
+
+void WorkshopWindowTest::refusedWorkshopDeletionIsReported() {
+    guitest::ModsFixture fixture;
+    Workshop workshop(fixture);
+    QVERIFY(workshop.start());
+    writeCompleteMod(fixture.modFolder("Plume"));
+    const std::uint64_t plume = publish(fixture.modFolder("Plume"), "Plume");
+    fixture.addMod("Local");  // never uploaded: its Workshop step asks for ID 0
+    QVERIFY(workshop.restart({"--fail", "delete=15"}));
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+
+    QVERIFY(selectRow(form.listView_mods, "Plume"));
+    dialogs.answerMessage(Answer::Yes);
+    dialogs.answerMessage(Answer::Ok);
+    QTest::mouseClick(form.button_delete_mod, Qt::LeftButton);
+    QCOMPARE(message(dialogs, 1), QStringLiteral("Delete Status | Deleting mod failed"));
+    QCOMPARE(lastBox(dialogs).details, QStringLiteral("The Workshop item belongs to another Steam account."));
+    QVERIFY(!workshop.item(plume).is_null());
+
+    dialogs.clearCalls();
+    QVERIFY(selectRow(form.listView_mods, "Local"));
+    dialogs.answerMessage(Answer::Yes);
+    dialogs.answerMessage(Answer::Ok);
+    QTest::mouseClick(form.button_delete_mod, Qt::LeftButton);
+    QCOMPARE(message(dialogs, 1), QStringLiteral("Delete Status | Deleted mod successfully"));
+}
+
+void WorkshopWindowTest::silentServiceEndsTheWaitWithinTheBound() {
+    RookInEditor rook;
+    QVERIFY(rook.open({"--silent", "submit"}));
+    MyForm& form = *rook.form;
+    auto& dialogs = rook.dialogs;
+    form.steamSilenceBound = 500ms;
+    upload(form, dialogs);
+    QCOMPARE(message(dialogs, 1), QStringLiteral("Upload Status | Uploading mod to Steam failed"));
+    QCOMPARE(lastBox(dialogs).details, QStringLiteral("Steam stopped answering (nothing heard for 0.5 s)."));
+    QVERIFY(form.panel_configuration->isEnabled());
+    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
+}
+
+void WorkshopWindowTest::progressBarFollowsASlowUpload() {
+    RookInEditor rook;
+    QVERIFY(rook.open({"--latency-ms", "1500"}));
+    MyForm& form = *rook.form;
+    auto& dialogs = rook.dialogs;
+    QVERIFY(guitest::showActive(form));
+    // Looked at while the window waits: it keeps painting meanwhile.
+    bool barShown = false, panelDisabled = false;
+    QString status;
+    QTimer::singleShot(2200, &form, [&] {
+        barShown = form.progressBar_upload->isVisible();
+        panelDisabled = !form.panel_configuration->isEnabled();
+        status = form.toolStripStatusLabel1->text();
+    });
+    upload(form, dialogs);
+    QCOMPARE(message(dialogs, 1), QStringLiteral("Upload Status | Successfully uploaded mod to Steam"));
+    QVERIFY(barShown);
+    QVERIFY(panelDisabled);
+    QCOMPARE(status, QStringLiteral("Uploading to Steam...Please wait..."));
+    QVERIFY(!form.progressBar_upload->isVisible());
+}
+
+void WorkshopWindowTest::workshopOnlyNames_data() {
+    QTest::addColumn<QString>("metadata");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("parent path") << QStringLiteral("../x") << false;
+    QTest::newRow("sub folder") << QStringLiteral("a/b") << false;
+    QTest::newRow("line break") << QStringLiteral("two\nlines") << false;
+    QTest::newRow("no metadata") << QStringLiteral("Undefined") << false;
+    QTest::newRow("mod name") << QStringLiteral("Good_Name1") << true;
+}
+
+void WorkshopWindowTest::workshopOnlyNames() {
+    QFETCH(QString, metadata);
+    QFETCH(bool, opens);
+    guitest::ModsFixture fixture;
+    fixture.writeFile("mods.txt", "");
+    Workshop workshop(fixture);
+    QVERIFY(workshop.start());
+    const fs::path elsewhere = fixture.appData() / "elsewhere" / "item";
+    writeCompleteMod(elsewhere);
+    const std::uint64_t id = publish(elsewhere, metadata.toStdString());
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QCOMPARE(rowCells(form.listView_mods, metadata), (QStringList{metadata, "Yes", "No", "", QString::number(id)}));
+
+    QVERIFY(selectRow(form.listView_mods, metadata));
+    if (!opens) dialogs.answerMessage(Answer::Ok);
+    QTest::mouseClick(form.button_edit_mod1, Qt::LeftButton);
+    QCOMPARE(!form.panel_configuration->isHidden(), opens);
+    QCOMPARE(fixture.readFile("mods.txt"), opens ? metadata.toLatin1() + "\r\n" : QByteArray());
+    if (!opens) {
+        QCOMPARE(dialogs.messageBoxes().size(), 1);
+        QCOMPARE(dialogs.messageBoxes()[0].caption, QStringLiteral("Edit Mod"));
+        QVERIFY(dialogs.messageBoxes()[0].text.contains(QStringLiteral("cannot be opened")));
+        QVERIFY(!fs::exists(fixture.appData() / "Rookvale" / "x"));
+        QVERIFY(!fs::exists(fixture.modsFolder() / "a"));
+        QCOMPARE(fs::directory_iterator(fixture.modsFolder())->path().filename(), fs::path("mods.txt"));
+        QVERIFY(std::next(fs::directory_iterator(fixture.modsFolder())) == fs::directory_iterator());
+        // "Delete Mod" still removes the item.
+        dialogs.answerMessage(Answer::Yes);
+        dialogs.answerMessage(Answer::Ok);
+        QTest::mouseClick(form.button_delete_mod, Qt::LeftButton);
+        QCOMPARE(message(dialogs, 2), QStringLiteral("Delete Status | Deleted mod successfully"));
+        QVERIFY(workshop.item(id).is_null());
+    }
+}
+
+void WorkshopWindowTest::backYesOnAWorkshopOnlyRowKeepsItsItem() {
+    guitest::ModsFixture fixture;
+    fixture.makeModsFolder();
+    Workshop workshop(fixture);
+    QVERIFY(workshop.start());
+    writeCompleteMod(fixture.modFolder("Ghost"));
+    const std::uint64_t id = publish(fixture.modFolder("Ghost"), "Ghost");
+    fs::remove_all(fixture.modFolder("Ghost"));
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QVERIFY(editRow(form, "Ghost"));
+    QCOMPARE(form.editId, 0u);
+    retype(form.textBox_character_name, QStringLiteral("Ghost knight"), form.textBox_author);
+
+    dialogs.answerMessage(Answer::Yes);
+    QTest::mouseClick(form.button_back, Qt::LeftButton);
+    QVERIFY(!form.panel_launch_window->isHidden());
+    QCOMPARE(rookvale::readWorkshopId(fixture.modFolder("Ghost")).id, id);
+    QVERIFY(fileBytes(fixture.modFolder("Ghost") / "config.ini").contains("Ghost knight"));
+    QCOMPARE(rowCells(form.listView_mods, "Ghost"), (QStringList{"Ghost", "Yes", "Yes", "", QString::number(id)}));
+
+    // The next upload updates that item instead of creating a second one.
+    writeCompleteMod(fixture.modFolder("Ghost"), id);
+    QVERIFY(editRow(form, "Ghost"));
+    upload(form, dialogs);
+    QCOMPARE(message(dialogs, 2), QStringLiteral("Upload Status | Successfully uploaded mod to Steam"));
+    QCOMPARE(int(workshop.items().size()), 1);
+}
+
+QTEST_MAIN(WorkshopWindowTest)
+#include "tst_workshop.moc"

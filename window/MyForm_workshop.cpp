@@ -1,0 +1,120 @@
+// Upload to Steam, the Workshop listing of the launch check and the Workshop
+// step of Delete Mod: the window's side of the publishing use cases.
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "app/workshop_listing.h"
+#include "platform/text.h"
+#include "window/ErrorProvider.h"
+#include "window/MyForm.h"
+#include "window/SteamWaitWindow.h"
+
+namespace Project1 {
+
+namespace {
+
+QString fromNarrow(std::string_view narrow) { return QString::fromStdString(rookvale::platform::ansiToUtf8(narrow)); }
+std::string narrow(const QString& text) { return rookvale::platform::utf8ToAnsi(text.toStdString()); }
+
+}  // namespace
+
+void SteamWaitWindow::showStatus(std::string_view narrowText) { form_.SetStatus(std::string(narrowText)); }
+
+void SteamWaitWindow::showProgress(const rookvale::SubmissionProgress& progress) {
+    QProgressBar* bar = form_.progressBar_upload;
+    if (progress.stage == k_EItemUpdateStatusInvalid) {
+        bar->hide();
+        return;
+    }
+    const auto total = progress.bytesTotal;
+    bar->setValue(total == 0 ? 0 : static_cast<int>(progress.bytesProcessed * 1000 / total));
+    bar->show();
+}
+
+void SteamWaitWindow::keepPainted() {
+    // Paint and other window-system events are handled; keys and clicks wait.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+rookvale::WaitOptions SteamWaitWindow::options() const {
+    rookvale::WaitOptions options;
+    options.silenceBound = form_.steamSilenceBound;
+    return options;
+}
+
+namespace {
+
+// "Upload to Steam" as the window does it: its question and boxes, the error
+// marks, the values of the Steam page and the configuration panel.
+class UploadWindow final : public rookvale::UploadFrontEnd {
+public:
+    explicit UploadWindow(MyForm& form) : form_(form), wait_(form) {}
+    rookvale::WaitOptions options() const { return wait_.options(); }
+
+    void showProgress(const rookvale::SubmissionProgress& p) override { wait_.showProgress(p); }
+    void keepPainted() override { wait_.keepPainted(); }
+
+    bool confirmUpload() override {
+        return form_.dialogs().messageBox(&form_, fromNarrow(rookvale::kUploadQuestion), QStringLiteral("Warning"),
+                                          Dialogs::Buttons::YesNo, Dialogs::Icon::Question) == Dialogs::Answer::Yes;
+    }
+    void setStatus(std::string_view text) override { form_.SetStatus(std::string(text)); }
+    void refuse(std::string_view text, std::string_view caption) override {
+        form_.dialogs().messageBox(&form_, fromNarrow(text), fromNarrow(caption), Dialogs::Buttons::Ok,
+                                   Dialogs::Icon::Warning);
+    }
+    bool hasErrors() override { return form_.hasErrors(); }
+    void markTooLong(const std::vector<rookvale::TooLongText>& texts) override {
+        for (QWidget* box :
+             {static_cast<QWidget*>(form_.textBox_steam_name), static_cast<QWidget*>(form_.textBox_steam_description),
+              static_cast<QWidget*>(form_.textBox_patch)}) {
+            QString mark;
+            for (const auto& text : texts)
+                if (box->objectName() == fromNarrow(text.control)) mark = fromNarrow(text.mark);
+            // A text short enough loses only this mark, not another one of its box.
+            if (mark.isEmpty() && !form_.errorProvider->error(box).startsWith(fromNarrow(rookvale::kTooLongMark)))
+                continue;
+            form_.errorProvider->SetError(box, mark);
+        }
+    }
+    rookvale::UploadRequest request() override {
+        rookvale::UploadRequest r;
+        r.modName = form_.modName;
+        r.modFolder = form_.modFolder();
+        r.title = narrow(form_.textBox_steam_name->text());
+        r.author = narrow(form_.textBox_author->text());
+        r.descriptionOptional = narrow(form_.textBox_description_optional->toPlainText());
+        r.description = narrow(form_.textBox_steam_description->toPlainText());
+        r.changeNotes = narrow(form_.textBox_patch->toPlainText());
+        r.visibility = form_.comboBox1->currentIndex();
+        r.modEdit = form_.modEdit;
+        return r;
+    }
+    std::uint64_t saveIni() override {
+        form_.saveIni();
+        return form_.editId;
+    }
+    void setEditingEnabled(bool enabled) override { form_.panel_configuration->setEnabled(enabled); }
+
+private:
+    MyForm& form_;
+    SteamWaitWindow wait_;
+};
+
+}  // namespace
+
+void MyForm::button_save_changes_Click() {
+    UploadWindow window(*this);
+    const rookvale::UploadOutcome outcome = rookvale::uploadToSteam(window, window.options());
+    if (outcome.end != rookvale::UploadEnd::Finished) return;
+    modEdit = true;
+    dialogs().outcomeBox(this, fromNarrow(outcome.statusMessage), QStringLiteral("Upload Status"),
+                         outcome.succeeded ? QString() : fromNarrow(outcome.failureReason));
+}
+
+}  // namespace Project1

@@ -1,0 +1,216 @@
+#include "workshop/CGameManager.h"
+
+#include <filesystem>
+#include <utility>
+
+#include "config/ini_files.h"
+#include "platform/files.h"
+
+namespace rookvale {
+
+namespace {
+
+bool succeeded(EResult result, bool ioFailure) { return result == k_EResultOK && !ioFailure; }
+
+}  // namespace
+
+bool visibilityForEntry(int32 entry, ERemoteStoragePublishedFileVisibility& passed) {
+    switch (entry) {
+        case 0: passed = k_ERemoteStoragePublishedFileVisibilityPrivate; return true;
+        case 1: passed = k_ERemoteStoragePublishedFileVisibilityFriendsOnly; return true;
+        case 2: passed = k_ERemoteStoragePublishedFileVisibilityPublic; return true;
+        default: return false;
+    }
+}
+
+std::string failureReasonText(EResult result, bool ioFailure) {
+    if (ioFailure) return "The connection to Steam was lost.";
+    switch (result) {
+        case k_EResultFileNotFound: return "The Workshop item or the mod folder was not found.";
+        case k_EResultAccessDenied: return "The Workshop item belongs to another Steam account.";
+        case k_EResultLimitExceeded:
+            return "The preview image (preview.png) must hold at least 16 bytes and be smaller than 1 MB.";
+        case k_EResultTimeout: return "Steam did not answer in time.";
+        case k_EResultBusy: return "Steam is busy; try again later.";
+        case k_EResultNoConnection: return "Steam has no connection to the Workshop.";
+        default: return "Steam reported error " + std::to_string(static_cast<int>(result)) + ".";
+    }
+}
+
+CGameManager::~CGameManager() {
+    // Withdraw every pending call so that no handler runs on a destroyed manager.
+    deleteItemCallResult.Cancel();
+    queryCompletedCallResult.Cancel();
+    submitItemUpdateCallResult.Cancel();
+    createItemCallResult.Cancel();
+}
+
+void CGameManager::noteFailure(EResult result, bool ioFailure) {
+    if (failureReason.empty()) failureReason = failureReasonText(result, ioFailure);
+}
+
+void CGameManager::CreateQueryUserUGCRequest() {
+    statusMessage = kStatusLoadingMods;
+    const AccountID_t account = SteamUser()->GetSteamID().GetAccountID();
+    ISteamUGC* ugc = SteamUGC();
+    const UGCQueryHandle_t query = ugc->CreateQueryUserUGCRequest(
+        account, k_EUserUGCList_Published, k_EUGCMatchingUGCType_Items_ReadyToUse,
+        k_EUserUGCListSortOrder_CreationOrderDesc, creatorAppId, consumerAppId, queryPage);
+    ugc->SetReturnMetadata(query, true);
+    waiting_ = Waiting::Query;
+    queryCompletedCallResult.Set(ugc->SendQueryUGCRequest(query), this, &CGameManager::onUGCQueryCompleted);
+}
+
+void CGameManager::onUGCQueryCompleted(SteamUGCQueryCompleted_t* result, bool ioFailure) {
+    if (!succeeded(result->m_eResult, ioFailure)) {
+        noteFailure(result->m_eResult, ioFailure);
+        queryFinished = true;
+        return;
+    }
+    ISteamUGC* ugc = SteamUGC();
+    std::vector<char> buffer(k_cchDeveloperMetadataMax);
+    for (uint32 i = 0; i < result->m_unNumResultsReturned; ++i) {
+        ugc->GetQueryUGCResult(result->m_handle, i, &currentDetails);
+        buffer.assign(buffer.size(), '\0');
+        if (ugc->GetQueryUGCMetadata(result->m_handle, i, buffer.data(), static_cast<uint32>(buffer.size())))
+            itemMetadata.emplace_back(buffer.data());
+        else
+            itemMetadata.emplace_back(kUndefinedMetadata);
+        itemDetails.push_back(currentDetails);
+    }
+    queryFinished = true;
+    ugc->ReleaseQueryUGCRequest(result->m_handle);
+}
+
+void CGameManager::CreateItem() {
+    statusMessage = kStatusCreating;
+    waiting_ = Waiting::Creation;
+    createItemCallResult.Set(SteamUGC()->CreateItem(consumerAppId, k_EWorkshopFileTypeCommunity), this,
+                             &CGameManager::onItemCreated);
+}
+
+void CGameManager::applyItemSettings(PublishedFileId_t itemId) {
+    ISteamUGC* ugc = SteamUGC();
+    updateHandle_ = ugc->StartItemUpdate(consumerAppId, itemId);
+    ugc->SetItemTitle(updateHandle_, itemTitle.c_str());
+    ugc->SetItemDescription(updateHandle_, itemDescription.c_str());
+    ugc->SetItemMetadata(updateHandle_, metadata.c_str());
+    ERemoteStoragePublishedFileVisibility passed{};
+    if (visibilityForEntry(visibility, passed)) ugc->SetItemVisibility(updateHandle_, passed);
+    const char* tags[] = {kCharacterTag};
+    const SteamParamStringArray_t tagArray{tags, 1};
+    ugc->SetItemTags(updateHandle_, &tagArray);
+    ugc->SetItemContent(updateHandle_, contentFolder.c_str());
+    ugc->SetItemPreview(updateHandle_, previewFile.c_str());
+}
+
+void CGameManager::onItemCreated(CreateItemResult_t* result, bool ioFailure) {
+    if (!succeeded(result->m_eResult, ioFailure)) {
+        noteFailure(result->m_eResult, ioFailure);
+        statusMessage = kStatusCreationFailed;
+        queryFinished = true;
+        return;
+    }
+    if (result->m_bUserNeedsToAcceptWorkshopLegalAgreement)
+        SteamFriends()->ActivateGameOverlayToWebPage(kLegalAgreementLink);
+    const PublishedFileId_t itemId = result->m_nPublishedFileId;
+    applyItemSettings(itemId);
+    // The new ID goes on disk before the submission, so that the next upload
+    // updates this item even when the submission fails. A file that cannot
+    // be written is skipped.
+    (void)platform::writeFileAtomically(
+        std::filesystem::path(contentFolder) / std::string(kSteamMetadataName),
+        steamMetadataBytes(itemId,
+                           SteamMetadataTexts{itemTitle, itemDescription, changeNotes, author, descriptionOptional}));
+    waiting_ = Waiting::Submission;
+    submitItemUpdateCallResult.Set(SteamUGC()->SubmitItemUpdate(updateHandle_, changeNotes.c_str()), this,
+                                   &CGameManager::onItemSubmitted);
+}
+
+void CGameManager::onItemSubmitted(SubmitItemUpdateResult_t* result, bool ioFailure) {
+    const bool ok = succeeded(result->m_eResult, ioFailure);
+    if (!ok) noteFailure(result->m_eResult, ioFailure);
+    statusMessage = ok ? kStatusUploaded : kStatusSubmissionFailed;
+    queryFinished = true;
+}
+
+void CGameManager::UpdateItem(PublishedFileId_t itemId) {
+    applyItemSettings(itemId);
+    waiting_ = Waiting::Update;
+    submitItemUpdateCallResult.Set(SteamUGC()->SubmitItemUpdate(updateHandle_, changeNotes.c_str()), this,
+                                   &CGameManager::onItemUpdated);
+}
+
+void CGameManager::onItemUpdated(SubmitItemUpdateResult_t* result, bool ioFailure) {
+    onItemSubmitted(result, ioFailure);
+}
+
+void CGameManager::DeleteItem(PublishedFileId_t itemId) {
+    waiting_ = Waiting::Deletion;
+    deleteItemCallResult.Set(SteamUGC()->DeleteItem(itemId), this, &CGameManager::onItemDeleted);
+}
+
+void CGameManager::onItemDeleted(DeleteItemResult_t* result, bool ioFailure) {
+    const bool ok = succeeded(result->m_eResult, ioFailure);
+    if (!ok) noteFailure(result->m_eResult, ioFailure);
+    statusMessage = ok ? kStatusDeleted : kStatusDeletionFailed;
+    queryFinished = true;
+}
+
+SteamAPICall_t CGameManager::pendingCall() const {
+    if (queryFinished) return k_uAPICallInvalid;
+    switch (waiting_) {
+        case Waiting::Query: return queryCompletedCallResult.Handle();
+        case Waiting::Creation: return createItemCallResult.Handle();
+        case Waiting::Submission:
+        case Waiting::Update: return submitItemUpdateCallResult.Handle();
+        case Waiting::Deletion: return deleteItemCallResult.Handle();
+        case Waiting::Nothing: break;
+    }
+    return k_uAPICallInvalid;
+}
+
+void CGameManager::abandon(std::string reason) {
+    if (queryFinished) return;
+    failureReason = std::move(reason);
+    switch (waiting_) {
+        case Waiting::Query: {
+            queryCompletedCallResult.Cancel();
+            SteamUGCQueryCompleted_t failed;
+            onUGCQueryCompleted(&failed, true);
+            break;
+        }
+        case Waiting::Creation: {
+            createItemCallResult.Cancel();
+            CreateItemResult_t failed;
+            onItemCreated(&failed, true);
+            break;
+        }
+        case Waiting::Submission:
+        case Waiting::Update: {
+            submitItemUpdateCallResult.Cancel();
+            SubmitItemUpdateResult_t failed;
+            if (waiting_ == Waiting::Submission)
+                onItemSubmitted(&failed, true);
+            else
+                onItemUpdated(&failed, true);
+            break;
+        }
+        case Waiting::Deletion: {
+            deleteItemCallResult.Cancel();
+            DeleteItemResult_t failed;
+            onItemDeleted(&failed, true);
+            break;
+        }
+        case Waiting::Nothing: queryFinished = true; break;
+    }
+}
+
+SubmissionProgress CGameManager::progress() const {
+    SubmissionProgress p;
+    if (queryFinished || (waiting_ != Waiting::Submission && waiting_ != Waiting::Update)) return p;
+    p.stage = SteamUGC()->GetItemUpdateProgress(updateHandle_, &p.bytesProcessed, &p.bytesTotal);
+    return p;
+}
+
+}  // namespace rookvale

@@ -1,0 +1,123 @@
+#pragma once
+// The one class that talks to the Steam Workshop. A command that needs the
+// Workshop builds a fresh manager, fills its inputs, starts exactly one
+// operation and waits (workshop/steam_wait.h) until `queryFinished`; the
+// completion handlers run inside SteamAPI_RunCallbacks on the same thread and
+// leave the outcome in `statusMessage` (and, after a query, in `itemDetails`
+// and `itemMetadata`). The manager shows nothing itself.
+//
+// All texts are narrow (Windows-1252) and go to Steam and into files as they
+// are; paths are never converted.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "steam/steam_api.h"
+
+namespace rookvale {
+
+// Texts of `statusMessage`.
+inline constexpr std::string_view kStatusLoadingMods = "Loading mods from Steam..";
+inline constexpr std::string_view kStatusCreating = "Creating mod on Steam...";
+inline constexpr std::string_view kStatusCreationFailed = "Uploading to Steam failed";
+inline constexpr std::string_view kStatusUploaded = "Successfully uploaded mod to Steam";
+inline constexpr std::string_view kStatusSubmissionFailed = "Uploading mod to Steam failed";
+inline constexpr std::string_view kStatusDeleted = "Deleted mod successfully";
+inline constexpr std::string_view kStatusDeletionFailed = "Deleting mod failed";
+
+// Metadata text of an item whose metadata Steam did not return.
+inline constexpr std::string_view kUndefinedMetadata = "Undefined";
+
+// The only tag the editor gives its items.
+inline constexpr const char* kCharacterTag = "Character";
+
+// The Workshop legal agreement, shown in the overlay when Steam asks for it.
+inline constexpr const char* kLegalAgreementLink = "steam://url/CommunityHomepage/sharedfiles/workshoplegalagreement";
+
+// The game's Steam app IDs: the app that creates items and the game that uses them.
+inline constexpr AppId_t kCreatorAppId = 2450002;
+inline constexpr AppId_t kConsumerAppId = 2450001;
+
+// Progress of the running submission, as Steam reports it.
+struct SubmissionProgress {
+    EItemUpdateStatus stage = k_EItemUpdateStatusInvalid;
+    std::uint64_t bytesProcessed = 0;
+    std::uint64_t bytesTotal = 0;
+};
+
+class CGameManager {
+public:
+    bool queryFinished = false;
+    SteamUGCDetails_t currentDetails;
+    int32 visibility = -1;  // 0 "Hidden", 1 "Friends only", 2 "Public"; other: left unchanged
+    std::string statusMessage;
+    std::string itemTitle;
+    std::string itemDescription;
+    std::string author;
+    std::string descriptionOptional;
+    std::string changeNotes;
+    std::string contentFolder;  // the mod folder, without a trailing separator
+    std::string previewFile;
+    std::string metadata;
+    std::vector<SteamUGCDetails_t> itemDetails;
+    std::vector<std::string> itemMetadata;  // at the positions of itemDetails
+    const uint32 creatorAppId = kCreatorAppId;
+    const uint32 consumerAppId = kConsumerAppId;
+    const uint32 queryPage = 1;
+    CCallResult<CGameManager, CreateItemResult_t> createItemCallResult;
+    CCallResult<CGameManager, SubmitItemUpdateResult_t> submitItemUpdateCallResult;
+    CCallResult<CGameManager, SteamUGCQueryCompleted_t> queryCompletedCallResult;
+    CCallResult<CGameManager, DeleteItemResult_t> deleteItemCallResult;
+
+    // Why the operation failed, for people ("The item belongs to another
+    // Steam account."); empty while nothing failed.
+    std::string failureReason;
+
+    CGameManager() = default;
+    CGameManager(const CGameManager&) = delete;
+    CGameManager& operator=(const CGameManager&) = delete;
+    ~CGameManager();
+
+    // The operations; call exactly one on a manager.
+    void CreateQueryUserUGCRequest();
+    void CreateItem();
+    void UpdateItem(PublishedFileId_t itemId);
+    void DeleteItem(PublishedFileId_t itemId);
+
+    // The handlers, run by the call results.
+    void onUGCQueryCompleted(SteamUGCQueryCompleted_t* result, bool ioFailure);
+    void onItemCreated(CreateItemResult_t* result, bool ioFailure);
+    void onItemSubmitted(SubmitItemUpdateResult_t* result, bool ioFailure);
+    void onItemUpdated(SubmitItemUpdateResult_t* result, bool ioFailure);
+    void onItemDeleted(DeleteItemResult_t* result, bool ioFailure);
+
+    // ---- For the wait -------------------------------------------------------
+    // The call the manager waits for, 0 when none is pending (before an
+    // operation, after it finished, or when Steam refused it with handle 0).
+    SteamAPICall_t pendingCall() const;
+    // Ends the operation as a failure of the call it waits for, as if that
+    // call had completed with an I/O failure: the pending call is withdrawn
+    // and its handler sets the failure text. `reason` becomes failureReason.
+    void abandon(std::string reason);
+    // The submission's progress; stage Invalid while no submission runs.
+    SubmissionProgress progress() const;
+
+private:
+    enum class Waiting { Nothing, Query, Creation, Submission, Update, Deletion };
+
+    void applyItemSettings(PublishedFileId_t itemId);
+    void noteFailure(EResult result, bool ioFailure);
+
+    Waiting waiting_ = Waiting::Nothing;
+    UGCUpdateHandle_t updateHandle_ = k_UGCUpdateHandleInvalid;
+};
+
+// The value passed to SetItemVisibility for the visibility entry `entry`;
+// nothing for a position that is no entry.
+bool visibilityForEntry(int32 entry, ERemoteStoragePublishedFileVisibility& passed);
+
+// The reason of a failed completion, for people.
+std::string failureReasonText(EResult result, bool ioFailure);
+
+}  // namespace rookvale

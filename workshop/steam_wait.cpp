@@ -1,0 +1,44 @@
+#include "workshop/steam_wait.h"
+
+#include <string>
+
+namespace rookvale {
+
+std::string silenceReasonText(std::chrono::milliseconds bound) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::duration<double>>(bound).count();
+    std::string text = std::to_string(seconds);
+    // "30", "0.5": no trailing zeros.
+    text.erase(text.find_last_not_of('0') + 1);
+    if (!text.empty() && text.back() == '.') text.pop_back();
+    return "Steam stopped answering (nothing heard for " + text + " s).";
+}
+
+void waitForSteam(CGameManager& manager, WaitFrontEnd& frontEnd, const WaitOptions& options, bool showStatus) {
+    bool progressShown = false;
+    while (!manager.queryFinished) {
+        if (showStatus) frontEnd.showStatus(manager.statusMessage);
+        SteamAPI_RunCallbacks();
+        if (manager.queryFinished) break;
+
+        const SteamAPICall_t call = manager.pendingCall();
+        if (call == k_uAPICallInvalid) {
+            // Refused outright: nothing will ever complete it.
+            manager.abandon(std::string(kReasonRefused));
+            break;
+        }
+        if (rookvale::steam::sinceLastHeard(call) >= options.silenceBound) {
+            manager.abandon(silenceReasonText(options.silenceBound));
+            break;
+        }
+        const SubmissionProgress progress = manager.progress();
+        if (progress.stage != k_EItemUpdateStatusInvalid) {
+            frontEnd.showProgress(progress);
+            progressShown = true;
+        }
+        frontEnd.keepPainted();
+        rookvale::steam::waitForActivity(options.passBound);
+    }
+    if (progressShown) frontEnd.showProgress(SubmissionProgress{});
+}
+
+}  // namespace rookvale

@@ -1,0 +1,44 @@
+#pragma once
+// The Steam wait: runs SteamAPI_RunCallbacks until the manager's operation has
+// finished, in the usual order (the flag tested first; the status text, when
+// shown, copied before each pass), but without spinning: between passes it
+// blocks on the connection to Steam for at most a short bound, and lets the
+// front end keep its window painted. A call that hears nothing from Steam for
+// `silenceBound`, or that Steam refused outright (handle 0), ends as a
+// failure of that call, with the manager's failure text.
+#include <chrono>
+#include <string_view>
+
+#include "workshop/CGameManager.h"
+
+namespace rookvale {
+
+struct WaitOptions {
+    // A call that Steam has been silent about for this long has failed.
+    std::chrono::milliseconds silenceBound{30000};
+    // The longest block between two passes.
+    std::chrono::milliseconds passBound{50};
+};
+
+// What a front end does while a command waits for Steam.
+class WaitFrontEnd {
+public:
+    virtual ~WaitFrontEnd() = default;
+    // The manager's status text, before each pass of a wait that shows it.
+    virtual void showStatus(std::string_view /*narrow*/) {}
+    // The progress of a submission, after each pass while one runs; stage
+    // Invalid once it has ended.
+    virtual void showProgress(const SubmissionProgress& /*progress*/) {}
+    // Between passes: repaint, but take no user input.
+    virtual void keepPainted() {}
+};
+
+// Reasons of a wait that Steam did not end.
+inline constexpr std::string_view kReasonRefused = "Steam refused the request.";
+std::string silenceReasonText(std::chrono::milliseconds bound);
+
+// Waits until `manager.queryFinished`. With `showStatus`, copies the
+// manager's status text to the front end before every pass.
+void waitForSteam(CGameManager& manager, WaitFrontEnd& frontEnd, const WaitOptions& options, bool showStatus);
+
+}  // namespace rookvale
