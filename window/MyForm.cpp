@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <algorithm>
+#include <thread>
 
 #include "app/modlist.h"
 #include "platform/appdata.h"
@@ -67,24 +69,21 @@ MyForm::MyForm(Dialogs* dialogs, QWidget* parent) : QWidget(parent) {
     }
     dialogs_ = dialogs;
 
+    // The first text shown waits for the font configuration to load; it
+    // loads on a second thread while this one reads the mods folder.
+    std::thread fontLoader([] { (void)QFontDatabase::families(); });
+    if (const auto appData = rookvale::platform::localAppDataFolder(true)) Path = *appData;
+    firstScan_ = scannedRows(modsFolder());
+    fontLoader.join();
+
     InitializeComponent();
     tempModName = QString();
     modName.clear();
-    if (comboBox_descriptions) {
-        // The switch of the description list runs for this selection even
-        // when the list already stands on its first entry.
-        if (comboBox_descriptions->currentIndex() == 0)
-            comboBox_descriptions_SelectedIndexChanged();
-        else
-            comboBox_descriptions->setCurrentIndex(0);
-    }
-    if (button_remove_description) button_remove_description->setEnabled(false);
-    if (const auto appData = rookvale::platform::localAppDataFolder(true)) Path = *appData;
     for (int slot = 0; slot < 5; ++slot) descriptionSlot(slot).clear();
     checkLaunchSuccess();
 }
 
-MyForm::~MyForm() = default;
+MyForm::~MyForm() { qDeleteAll(firstScan_); }
 
 // Without an application-data folder the mods folder sits at the root of the
 // file system.
@@ -122,27 +121,11 @@ void MyForm::InitializeComponent() {
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth, kClientHeight);
 
-    // ---- Configuration panel: tab control with five empty pages. ----
+    // ---- Configuration panel: filled when a mod is first opened. ----
     panel_configuration = new QWidget(this);
     panel_configuration->setObjectName(QStringLiteral("panel_configuration"));
     panel_configuration->setGeometry(0, 0, kClientWidth, kPanelHeight);
-    tabControl1 = new QTabWidget(panel_configuration);
-    tabControl1->setObjectName(QStringLiteral("tabControl1"));
-    tabControl1->setGeometry(3, kTopMargin, 757, 356);
-    Configuration = makePage(tabControl1, "Configuration");
-    Sprites = makePage(tabControl1, "Sprites");
-    Sounds = makePage(tabControl1, "Sounds");
-    Steam = makePage(tabControl1, "Steam");
-    Other = makePage(tabControl1, "Other");
-    tabControl1->setCurrentIndex(0);
-
-    // The pages' controls come before the panel's buttons, so that Tab
-    // leads from the tab control through the page into the bottom row.
-    buildEditorPages();
-
-    button_back = makeButton(panel_configuration, "button_back", "Back", 5);
-    button_save_changes = makeButton(panel_configuration, "button_save_changes", "Upload to Steam", 447);
-    button_save_locally = makeButton(panel_configuration, "button_save_locally", "Export", 608);
+    panel_configuration->hide();
 
     // ---- Launch window: the mod list and its commands. ----
     panel_launch_window = new QWidget(this);
@@ -236,22 +219,49 @@ void MyForm::InitializeComponent() {
     setTabOrder(button_create_new_mod, button_edit_mod1);
     setTabOrder(button_edit_mod1, button_delete_mod);
     setTabOrder(button_delete_mod, button_quit);
-    setTabOrder(button_back, button_save_changes);
-    setTabOrder(button_save_changes, button_save_locally);
 
     // ---- Event wiring of the frame. ----
     connect(button_create_new_mod, &QPushButton::clicked, this, [this] { button_create_new_mod_Click(); });
     connect(button_edit_mod1, &QPushButton::clicked, this, [this] { button_edit_mod1_Click(); });
     connect(button_delete_mod, &QPushButton::clicked, this, [this] { button_delete_mod_Click(); });
     connect(button_quit, &QPushButton::clicked, this, [this] { button_quit_Click(); });
-    connect(button_back, &QPushButton::clicked, this, [this] { button_back_Click(); });
-    connect(button_save_locally, &QPushButton::clicked, this, [this] { button_save_locally_Click(); });
-    // "Upload to Steam" is wired by the Workshop's upload flow.
     connect(listView_mods, &QTreeWidget::itemSelectionChanged, this, [this] { listView_mods_SelectedIndexChanged(); });
     // Double-click or Enter on a row opens it as "Edit Mod" does, where that
     // button allows it (Enter: eventFilter).
     connect(listView_mods, &QTreeWidget::itemDoubleClicked, this, [this] { openChosenRow(); });
 
+    wireTypeAhead();
+}
+
+void MyForm::ensureConfigurationPanel() {
+    if (tabControl1) return;
+    // Built on first use: a start with a long mod list shows the list
+    // without waiting for the ~150 controls of the five pages.
+    const bool panelWasHidden = panel_configuration->isHidden();
+    tabControl1 = new QTabWidget(panel_configuration);
+    tabControl1->setObjectName(QStringLiteral("tabControl1"));
+    tabControl1->setGeometry(3, kTopMargin, 757, 356);
+    Configuration = makePage(tabControl1, "Configuration");
+    Sprites = makePage(tabControl1, "Sprites");
+    Sounds = makePage(tabControl1, "Sounds");
+    Steam = makePage(tabControl1, "Steam");
+    Other = makePage(tabControl1, "Other");
+    tabControl1->setCurrentIndex(0);
+
+    // The pages' controls come before the panel's buttons, so that Tab
+    // leads from the tab control through the page into the bottom row.
+    buildEditorPages();
+
+    button_back = makeButton(panel_configuration, "button_back", "Back", 5);
+    button_save_changes = makeButton(panel_configuration, "button_save_changes", "Upload to Steam", 447);
+    button_save_locally = makeButton(panel_configuration, "button_save_locally", "Export", 608);
+    setTabOrder(button_back, button_save_changes);
+    setTabOrder(button_save_changes, button_save_locally);
+    // Without Steam at start-up, nothing enables the upload during this run.
+    if (!steamAtStartup_) button_save_changes->setEnabled(false);
+
+    connect(button_back, &QPushButton::clicked, this, [this] { button_back_Click(); });
+    connect(button_save_locally, &QPushButton::clicked, this, [this] { button_save_locally_Click(); });
     connect(button_save_changes, &QPushButton::clicked, this, [this] { button_save_changes_Click(); });
     wireDescriptionControls();
     wireHpFields();
@@ -259,9 +269,17 @@ void MyForm::InitializeComponent() {
     wireAssetButtons();
     wireModNameBox();
     wireSaveShortcut();
-    wireTypeAhead();
     wireDropTargets();
     wireImageToolTips();
+
+    // The description box shows the first slot; nothing is taken from the
+    // empty box into a slot.
+    previousDescriptionIndex = -1;
+    comboBox_descriptions_SelectedIndexChanged();
+    button_remove_description->setEnabled(false);
+    // Children made while the panel is shown would stay hidden otherwise.
+    if (!panelWasHidden)
+        for (QWidget* child : panel_configuration->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->show();
 }
 
 }  // namespace Project1

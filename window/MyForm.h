@@ -25,6 +25,7 @@
 //   MyForm_workshop.cpp        Upload to Steam, the Workshop listing and
 //                              the Workshop step of Delete Mod
 // The commands' steps themselves are the use cases of app/use_cases.h.
+#include <QList>
 #include <QWidget>
 #include <array>
 #include <chrono>
@@ -50,6 +51,7 @@ class QPushButton;
 class QStatusBar;
 class QTabWidget;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace Project1 {
 
@@ -90,6 +92,8 @@ public:
     void SetStatus(const QString& text);
     void checkLaunchSuccess();
     void checkFolders();
+    // The rows of the mod list for the mods folder's scan.
+    static QList<QTreeWidgetItem*> scannedRows(const std::filesystem::path& modsFolder);
     static std::string returnIniValue(std::string text);
     void listView_mods_SelectedIndexChanged();
     void button_quit_Click();
@@ -270,6 +274,9 @@ public:
     QPlainTextEdit* textBox_description_optional = nullptr;
 
     Dialogs& dialogs() { return *dialogs_; }
+    // Builds the configuration panel's controls when first needed (opening a
+    // mod does); they keep their names, order and settings.
+    void ensureConfigurationPanel();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -297,6 +304,10 @@ private:
     void wireImageToolTips();  // pictures in the image boxes' tooltips (MyForm_image_tooltips.cpp)
 
     std::unique_ptr<Dialogs> ownDialogs_;
+    bool steamAtStartup_ = true;  // the launch check found Steam running
+    // The list's rows, read while the window was built; the first launch
+    // check shows them.
+    QList<QTreeWidgetItem*> firstScan_;
     Dialogs* dialogs_ = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <utility>
 
 #include "app/modlist.h"
 #include "app/workshop_listing.h"
@@ -60,15 +61,22 @@ QString cellText(const std::string& narrow) { return QString::fromStdString(rook
 
 }  // namespace
 
-void MyForm::checkFolders() {
-    const auto rows = rookvale::scanModsFolder(modsFolder());
+QList<QTreeWidgetItem*> MyForm::scannedRows(const std::filesystem::path& modsFolder) {
+    const auto rows = rookvale::scanModsFolder(modsFolder);
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(rows.size()));
     for (const rookvale::ModRow& row : rows) {
         items.append(new QTreeWidgetItem(QStringList{nameCellText(row.name), cellText(row.onSteam),
                                                      cellText(row.localCopy), cellText(row.error), cellText(row.id)}));
     }
-    listView_mods->addTopLevelItems(items);
+    return items;
+}
+
+void MyForm::checkFolders() {
+    if (firstScan_.isEmpty())
+        listView_mods->addTopLevelItems(scannedRows(modsFolder()));
+    else
+        listView_mods->addTopLevelItems(std::exchange(firstScan_, {}));
 }
 
 void MyForm::listWorkshopItems(int scannedRows) {
@@ -76,7 +84,8 @@ void MyForm::listWorkshopItems(int scannedRows) {
     const rookvale::WorkshopListing listing = rookvale::listWorkshopItems(wait, wait.options());
     if (!listing.steamRunning) {
         // Nothing enables it again during this run.
-        button_save_changes->setEnabled(false);
+        steamAtStartup_ = false;
+        if (button_save_changes) button_save_changes->setEnabled(false);
         return;
     }
     std::vector<rookvale::ModRow> rows;

@@ -45,6 +45,7 @@ void WindowFrontEnd::report(const rookvale::app::Report& report) {
 }
 
 void WindowFrontEnd::openEditor(const std::string& modName, bool newMod) {
+    f_.ensureConfigurationPanel();
     f_.tabControl1->setCurrentIndex(0);
     f_.panel_configuration->show();
     f_.modName = modName;
@@ -56,19 +57,32 @@ void WindowFrontEnd::openEditor(const std::string& modName, bool newMod) {
     f_.modEdit = !newMod;
 }
 
-void WindowFrontEnd::selectHiddenVisibility() { f_.comboBox1->setCurrentIndex(0); }
+void WindowFrontEnd::selectHiddenVisibility() {
+    f_.ensureConfigurationPanel();
+    f_.comboBox1->setCurrentIndex(0);
+}
 
-void WindowFrontEnd::showSettings(const rookvale::LoadedMod& loaded) { f_.showLoadedMod(loaded); }
+void WindowFrontEnd::showSettings(const rookvale::LoadedMod& loaded) {
+    f_.ensureConfigurationPanel();
+    f_.showLoadedMod(loaded);
+}
 
 void WindowFrontEnd::showAssets(rookvale::AssetKind kind, const rookvale::AssetPresence& present) {
+    f_.ensureConfigurationPanel();
     f_.showAssetFiles(kind, present);
 }
 
 void WindowFrontEnd::showWorkshopId(std::uint64_t id) { f_.editId = id; }
 
-void WindowFrontEnd::showChecks(const rookvale::ValidationResult& checks) { f_.showCheckResults(checks); }
+void WindowFrontEnd::showChecks(const rookvale::ValidationResult& checks) {
+    f_.ensureConfigurationPanel();
+    f_.showCheckResults(checks);
+}
 
-void WindowFrontEnd::showNameMark(std::string_view mark) { f_.errorProvider->SetError(f_.textBox_mod_name, qs(mark)); }
+void WindowFrontEnd::showNameMark(std::string_view mark) {
+    f_.ensureConfigurationPanel();
+    f_.errorProvider->SetError(f_.textBox_mod_name, qs(mark));
+}
 
 bool WindowFrontEnd::saveEditor() { return f_.saveIni(); }
 

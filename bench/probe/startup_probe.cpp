@@ -13,7 +13,9 @@
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -33,6 +35,10 @@ protected:
             // After the paint has been handled: report, then leave.
             QTimer::singleShot(0, [this] {
                 const char byte = ready_() ? 'R' : 'N';
+                // For finding where the memory goes: the mappings at ready.
+                if (const char* smaps = std::getenv("ROOKVALE_PROBE_SMAPS")) {
+                    std::ofstream(smaps) << std::ifstream("/proc/self/smaps").rdbuf();
+                }
                 [[maybe_unused]] const auto written = ::write(3, &byte, 1);
                 QCoreApplication::quit();
             });
