@@ -277,6 +277,9 @@ void MyForm::ensureConfigurationPanel() {
     previousDescriptionIndex = -1;
     comboBox_descriptions_SelectedIndexChanged();
     button_remove_description->setEnabled(false);
+    // As every launch check leaves them.
+    comboBox_abilities->setCurrentIndex(0);
+    comboBox_weapons->setCurrentIndex(0);
     // Children made while the panel is shown would stay hidden otherwise.
     if (!panelWasHidden)
         for (QWidget* child : panel_configuration->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->show();

@@ -60,7 +60,8 @@ void CommandsTest::createNameFillBackEditExportDelete() {
     MyForm form(&dialogs);
     QVERIFY(guitest::showActive(form));
 
-    // Create New Mod.
+    // Create New Mod, with another page chosen on an earlier visit.
+    form.ensureConfigurationPanel();
     form.tabControl1->setCurrentIndex(2);
     QTest::mouseClick(form.button_create_new_mod, Qt::LeftButton);
     QVERIFY(form.panel_configuration->isVisible());

@@ -84,6 +84,7 @@ private slots:
         dialogs = std::make_unique<guitest::ScriptedDialogs>();
         form = std::make_unique<MyForm>(dialogs.get());
         form->panel_launch_window->hide();
+        form->ensureConfigurationPanel();
         form->panel_configuration->show();
         form->tabControl1->setCurrentIndex(0);
         form->show();

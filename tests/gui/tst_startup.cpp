@@ -78,6 +78,14 @@ void StartupTest::frameAfterStartup() {
     QCOMPARE(form.statusStrip1->geometry(), QRect(0, 415, 764, 22));
     QVERIFY(!form.statusStrip1->isSizeGripEnabled());
 
+    // The configuration panel's controls are made when a mod is first
+    // opened: the launch window needs none of them.
+    QVERIFY(!form.tabControl1);
+    QVERIFY(!form.textBox_mod_name);
+    QVERIFY(form.panel_configuration->findChildren<QWidget*>().isEmpty());
+    QVERIFY(!form.panel_configuration->isVisible());
+    form.ensureConfigurationPanel();
+
     // The tab control and its five pages, the first selected.
     QCOMPARE(form.tabControl1->size(), QSize(757, 356));
     QCOMPARE(form.tabControl1->count(), 5);
@@ -190,7 +198,10 @@ void StartupTest::launchWindowStateAfterStartup() {
     QCOMPARE(form.listView_mods->topLevelItemCount(), 1);
     QVERIFY(form.listView_mods->selectedItems().isEmpty());
 
-    // The description list as the constructor leaves it.
+    // The configuration panel waits for its first use; the description list
+    // as it first shows it.
+    QVERIFY(!form.comboBox_descriptions);
+    form.ensureConfigurationPanel();
     QCOMPARE(form.comboBox_descriptions->count(), 1);
     QCOMPARE(form.comboBox_descriptions->currentText(), QStringLiteral("Description1"));
     QVERIFY(form.button_add_description->isEnabled());
@@ -367,7 +378,9 @@ void StartupTest::keyboardOrder() {
         QCOMPARE(QApplication::focusWidget(), next);
     }
 
-    // Configuration panel: the tab control, its page, then the bottom row.
+    // Configuration panel, made after the launch window: the tab control,
+    // its page, then the bottom row.
+    form.ensureConfigurationPanel();
     form.panel_launch_window->hide();
     form.panel_configuration->show();
     form.tabControl1->setFocus();  // its tab bar takes the focus

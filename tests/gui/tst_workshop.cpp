@@ -174,9 +174,9 @@ void WorkshopWindowTest::newModUploadedTwiceCreatesThenUpdatesTheSameItem() {
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
     QVERIFY(guitest::showActive(form));
-    QVERIFY(form.button_save_changes->isEnabled());
 
     QTest::mouseClick(form.button_create_new_mod, Qt::LeftButton);
+    QVERIFY(form.button_save_changes->isEnabled());
     writeCompleteMod(form.modFolder());
     retype(form.textBox_character_name, QStringLiteral("Rook"), form.textBox_character_description);
     QTest::keyClicks(form.textBox_character_description, QStringLiteral("A knight"));
@@ -285,7 +285,7 @@ void WorkshopWindowTest::steamAbsentAtStartUpDisablesUploadForTheRun() {
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
     QCOMPARE(rowNames(form.listView_mods), QStringList{"Rook"});
-    QVERIFY(!form.button_save_changes->isEnabled());
+    QVERIFY(!form.button_save_changes);  // made when a mod is first opened
     QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
 
     // Steam starts meanwhile: the next launch check reaches it, the button stays off.
@@ -382,6 +382,7 @@ void WorkshopWindowTest::listingMergesTheUsersItems() {
     QCOMPARE(rowCells(form.listView_mods, "Undefined"),
              (QStringList{"Undefined", "Yes", "No", "", QString::number(secret)}));
     QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
+    form.ensureConfigurationPanel();
     QVERIFY(form.button_save_changes->isEnabled());
 }
 
