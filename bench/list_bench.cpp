@@ -10,8 +10,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "app/modlist.h"
 
@@ -101,24 +103,42 @@ void BM_MinimalReadInC(benchmark::State& state) {
 }
 BENCHMARK(BM_MinimalReadInC)->Unit(benchmark::kMillisecond);
 
+// Runs a program to its end with its output on /dev/null; false when it fails.
+bool runQuietly(const char* program, std::initializer_list<const char*> arguments) {
+    std::vector<char*> argv{const_cast<char*>(program)};
+    for (const char* argument : arguments) argv.push_back(const_cast<char*>(argument));
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int devNull = open("/dev/null", O_WRONLY);
+        dup2(devNull, STDOUT_FILENO);
+        execv(program, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // `rookvale-mods list` itself, as a user runs it: a process that scans the
 // folder and prints every row (to /dev/null).
 void BM_CliList(benchmark::State& state) {
     const std::string root = modsFolder().string();
-    for (auto _ : state) {
-        const pid_t child = fork();
-        if (child == 0) {
-            const int devNull = open("/dev/null", O_WRONLY);
-            dup2(devNull, STDOUT_FILENO);
-            execl(ROOKVALE_MODS_CLI, "rookvale-mods", "--mods-dir", root.c_str(), "list", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("rookvale-mods list failed");
-    }
+    for (auto _ : state)
+        if (!runQuietly(ROOKVALE_MODS_CLI, {"--mods-dir", root.c_str(), "list"}))
+            state.SkipWithError("rookvale-mods list failed");
     state.SetItemsProcessed(state.iterations() * kMods);
 }
 BENCHMARK(BM_CliList)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The minimal read above as a C program of its own: what `rookvale-mods list`
+// is measured against, process for process.
+void BM_MinimalReadInCProcess(benchmark::State& state) {
+    const std::string root = modsFolder().string();
+    for (auto _ : state)
+        if (!runQuietly(ROOKVALE_MINIMAL_READ, {root.c_str()})) state.SkipWithError("the minimal read failed");
+    state.SetItemsProcessed(state.iterations() * kMods);
+}
+BENCHMARK(BM_MinimalReadInCProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
