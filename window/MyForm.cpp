@@ -18,7 +18,9 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <algorithm>
+#include <future>
 #include <thread>
+#include <utility>
 
 #include "app/modlist.h"
 #include "platform/appdata.h"
@@ -60,7 +62,29 @@ QWidget* makePage(QTabWidget* tabs, const char* name) {
     return page;
 }
 
+// The mod list read ahead by readModListEarly, for the mods folder it read.
+struct EarlyModList {
+    std::filesystem::path modsFolder;
+    QList<QTreeWidgetItem*> rows;
+};
+
+std::future<EarlyModList>& earlyModList() {
+    static std::future<EarlyModList> list;
+    return list;
+}
+
+std::filesystem::path modsFolderIn(const std::filesystem::path& appData, const std::filesystem::path& rootFolder) {
+    return (appData.empty() ? std::filesystem::path("/") : appData) / rootFolder;
+}
+
 }  // namespace
+
+void MyForm::readModListEarly() {
+    const std::filesystem::path appData =
+        rookvale::platform::localAppDataFolder(true).value_or(std::filesystem::path());
+    const std::filesystem::path folder = modsFolderIn(appData, MyForm::kRootFolder);
+    earlyModList() = std::async(std::launch::async, [folder] { return EarlyModList{folder, scannedRows(folder)}; });
+}
 
 MyForm::MyForm(Dialogs* dialogs, QWidget* parent) : QWidget(parent) {
     if (!dialogs) {
@@ -69,12 +93,15 @@ MyForm::MyForm(Dialogs* dialogs, QWidget* parent) : QWidget(parent) {
     }
     dialogs_ = dialogs;
 
-    // The first text shown waits for the font configuration to load; it
-    // loads on a second thread while this one reads the mods folder.
-    std::thread fontLoader([] { (void)QFontDatabase::families(); });
     if (const auto appData = rookvale::platform::localAppDataFolder(true)) Path = *appData;
-    firstScan_ = scannedRows(modsFolder());
-    fontLoader.join();
+    // Without a list read ahead (readModListEarly), the list is read here
+    // while the font configuration, which the first text shown waits for,
+    // loads on a second thread.
+    if (!earlyModList().valid()) {
+        std::thread fontLoader([] { (void)QFontDatabase::families(); });
+        firstScan_ = scannedRows(modsFolder());
+        fontLoader.join();
+    }
 
     InitializeComponent();
     tempModName = QString();
@@ -85,11 +112,20 @@ MyForm::MyForm(Dialogs* dialogs, QWidget* parent) : QWidget(parent) {
 
 MyForm::~MyForm() { qDeleteAll(firstScan_); }
 
+QList<QTreeWidgetItem*> MyForm::takeReadAheadRows() {
+    if (earlyModList().valid()) {
+        // Read while the application started and the frame was built; for
+        // the same folder only.
+        EarlyModList early = earlyModList().get();
+        if (early.modsFolder == modsFolder()) return early.rows;
+        qDeleteAll(early.rows);
+    }
+    return std::exchange(firstScan_, {});
+}
+
 // Without an application-data folder the mods folder sits at the root of the
 // file system.
-std::filesystem::path MyForm::modsFolder() const {
-    return (Path.empty() ? std::filesystem::path("/") : Path) / rootFolder;
-}
+std::filesystem::path MyForm::modsFolder() const { return modsFolderIn(Path, rootFolder); }
 std::filesystem::path MyForm::modFolder() const { return modsFolder() / modName; }
 
 QString& MyForm::descriptionSlot(int position) {

@@ -64,12 +64,17 @@ class MyForm : public QWidget {
 public:
     // `dialogs` answers message boxes and file dialogs; the desktop's own
     // dialogs when none is given. The launch check runs before this returns.
+    // Starts reading the mod list of the mods folder on a second thread, for
+    // the first window made; called before the application object exists, it
+    // overlaps the reading with the application's start.
+    static void readModListEarly();
     explicit MyForm(Dialogs* dialogs = nullptr, QWidget* parent = nullptr);
     ~MyForm() override;
 
     // ---- State of the run -------------------------------------------------
     std::filesystem::path Path;  // local application-data folder, empty when unavailable
-    const std::filesystem::path rootFolder{"Rookvale/mods"};
+    static constexpr const char* kRootFolder = "Rookvale/mods";
+    const std::filesystem::path rootFolder{kRootFolder};
     std::string modName;  // open mod, also its folder name
     QString tempModName;  // mod name box text when it got the focus
     QString description1, description2, description3, description4, description5;
@@ -308,6 +313,7 @@ private:
     // The list's rows, read while the window was built; the first launch
     // check shows them.
     QList<QTreeWidgetItem*> firstScan_;
+    QList<QTreeWidgetItem*> takeReadAheadRows();  // the rows read ahead, once
     Dialogs* dialogs_ = nullptr;
 };
 

@@ -73,10 +73,9 @@ QList<QTreeWidgetItem*> MyForm::scannedRows(const std::filesystem::path& modsFol
 }
 
 void MyForm::checkFolders() {
-    if (firstScan_.isEmpty())
-        listView_mods->addTopLevelItems(scannedRows(modsFolder()));
-    else
-        listView_mods->addTopLevelItems(std::exchange(firstScan_, {}));
+    QList<QTreeWidgetItem*> rows = takeReadAheadRows();
+    if (rows.isEmpty()) rows = scannedRows(modsFolder());
+    listView_mods->addTopLevelItems(rows);
 }
 
 void MyForm::listWorkshopItems(int scannedRows) {

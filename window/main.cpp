@@ -3,6 +3,7 @@
 #include "window/MyForm.h"
 
 int main(int argc, char** argv) {
+    Project1::MyForm::readModListEarly();
     QApplication app(argc, argv);
     // Ties the window to its desktop entry (icon and name in docks and task bars).
     QGuiApplication::setDesktopFileName(QStringLiteral("rookvale-editor"));

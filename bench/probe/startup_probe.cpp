@@ -55,6 +55,7 @@ private:
 
 int main(int argc, char** argv) {
     const bool editor = argc > 1 && std::strcmp(argv[1], "editor") == 0;
+    if (editor) Project1::MyForm::readModListEarly();  // as rookvale-editor starts
     QApplication app(argc, argv);
     std::unique_ptr<QWidget> window;
     std::function<bool()> ready;

@@ -51,6 +51,7 @@ private slots:
     void launchWindowStateAfterStartup();
     void missingModsFolderGivesEmptyListAndReady();
     void scanFillsTheList();
+    void listReadAheadIsShownForItsFolderOnly();
     void selectionRule_data();
     void selectionRule();
     void cutCellsShowTheirTextOnHover();
@@ -238,6 +239,39 @@ void StartupTest::missingModsFolderGivesEmptyListAndReady() {
     QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
     QVERIFY(!form.button_edit_mod1->isEnabled());
     QVERIFY(dialogs.calls().isEmpty());
+}
+
+// rookvale-editor starts reading the list before its application object
+// exists; the window shows those rows, read by the same rule, but only for
+// the mods folder it opens itself.
+void StartupTest::listReadAheadIsShownForItsFolderOnly() {
+    {
+        guitest::ModsFixture fixture;
+        fixture.addMod("Plume", "12");
+        fixture.addMod("my mod", "7");
+        MyForm::readModListEarly();
+        guitest::ScriptedDialogs dialogs;
+        MyForm form(&dialogs);
+        QCOMPARE(form.listView_mods->topLevelItemCount(), 2);
+        QCOMPARE(rowCells(rowNamed(form.listView_mods, "Plume")), (QStringList{"Plume", "No", "Yes", "", "12"}));
+        QCOMPARE(rowCells(rowNamed(form.listView_mods, "my mod")),
+                 (QStringList{"my mod", kFailed, kFailed, "Only a-z, A-Z, 0-9 and _ symbols allowed", "7"}));
+        QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
+        // Read once: the next launch check reads the folder again.
+        fixture.addMod("Rook", "3");
+        form.listView_mods->clear();
+        form.checkLaunchSuccess();
+        QVERIFY(rowNamed(form.listView_mods, "Rook"));
+    }
+    guitest::ModsFixture readAhead;
+    readAhead.addMod("Stranger", "5");
+    MyForm::readModListEarly();
+    guitest::ModsFixture opened;  // another application-data folder
+    opened.addMod("Plume", "12");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QCOMPARE(form.listView_mods->topLevelItemCount(), 1);
+    QVERIFY(rowNamed(form.listView_mods, "Plume"));
 }
 
 void StartupTest::scanFillsTheList() {
