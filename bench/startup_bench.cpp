@@ -1,5 +1,6 @@
 // Start-up of the editor on a mods folder of 1,000 mods, beside a bare Qt
-// window of the same size (and, for reference, one showing a line of text): the time from starting the process until
+// window of the same size (and, for reference, one showing a line of text, and
+// one that also reads every mod's steam_metadata.ini first): the time from starting the process until
 // its window is painted (for the editor: with "Ready" on the status line), and the process's peak memory (counter
 // peak_rss_MiB). Each start is a fresh process; the window system is Qt's offscreen one unless QT_QPA_PLATFORM names
 // another.
@@ -94,9 +95,11 @@ void runStarts(benchmark::State& state, const char* mode) {
 void BM_EditorStartWith1000Mods(benchmark::State& state) { runStarts(state, "editor"); }
 void BM_BareWindowStart(benchmark::State& state) { runStarts(state, "bare"); }
 void BM_BareWindowWithTextStart(benchmark::State& state) { runStarts(state, "text"); }
+void BM_TextWindowAfterMinimalReadStart(benchmark::State& state) { runStarts(state, "textread"); }
 
 BENCHMARK(BM_EditorStartWith1000Mods)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_BareWindowStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_BareWindowWithTextStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_TextWindowAfterMinimalReadStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

@@ -7,6 +7,12 @@
 //     rookvale_startup_probe bare     a bare Qt window of the editor's size
 //     rookvale_startup_probe text     the same with one line of text in it
 //                                     (what showing any text costs: fonts)
+//     rookvale_startup_probe textread the text window, after a minimal read
+//                                     (open, read, close) of each mod's
+//                                     steam_metadata.ini: the least a start
+//                                     showing the list can cost
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 #include <QApplication>
 #include <QEvent>
@@ -18,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "window/MyForm.h"
 
@@ -51,6 +58,26 @@ private:
     bool reported_ = false;
 };
 
+// Lists the mods folder of $XDG_DATA_HOME and reads each steam_metadata.ini
+// with one open, read and close.
+void minimalReadOfTheModsFolder() {
+    const std::string folder = std::string(std::getenv("XDG_DATA_HOME")) + "/Rookvale/mods";
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return;
+    const int dirFd = dirfd(dir);
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        const std::string path = std::string(entry->d_name) + "/steam_metadata.ini";
+        const int fd = openat(dirFd, path.c_str(), O_RDONLY);
+        if (fd < 0) continue;
+        char buffer[4096];
+        while (::read(fd, buffer, sizeof buffer) > 0) {
+        }
+        close(fd);
+    }
+    closedir(dir);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,7 +94,9 @@ int main(int argc, char** argv) {
     } else {
         window = std::make_unique<QWidget>();
         window->setFixedSize(764, 437);
-        if (argc > 1 && std::strcmp(argv[1], "text") == 0) new QLabel(QStringLiteral("Ready"), window.get());
+        const bool read = argc > 1 && std::strcmp(argv[1], "textread") == 0;
+        if (read) minimalReadOfTheModsFolder();
+        if (read || (argc > 1 && std::strcmp(argv[1], "text") == 0)) new QLabel(QStringLiteral("Ready"), window.get());
         window->setWindowTitle(QStringLiteral("Rookvale Character Editor v1.1"));
         ready = [] { return true; };
     }
