@@ -5,7 +5,8 @@
 //
 // The methods are defined in window/, one file per group of controls or
 // commands (the README's map lists them):
-//   MyForm.cpp                 construction, the frame, the event filter
+//   MyForm.cpp                 construction, the frame, the configuration
+//                              panel built on first use, the event filter
 //   MyForm_launch_window.cpp   status line, launch check, mod list, Quit
 //   MyForm_commands.cpp        Create New Mod, Edit Mod, Back, Delete Mod
 //   MyForm_pages.cpp           the controls of the five tab pages
