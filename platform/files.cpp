@@ -361,4 +361,16 @@ bool isWriteProtected(const std::filesystem::path& file) {
 
 bool isSaveLeftover(std::string_view name) { return leftoverWriter(name).has_value(); }
 
+std::optional<std::filesystem::path> keepFile(const std::filesystem::path& file) {
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    const std::filesystem::path kept = temporarySibling(file);
+    // The writes above replace a file by renaming a new one over it, so a
+    // second link keeps the old data as it is; file systems without links
+    // get a copy.
+    if (::link(file.c_str(), kept.c_str()) == 0) return kept;
+    if (copyFile(file, kept, false) == error::kSuccess) return kept;
+    return std::nullopt;
+}
+
 }  // namespace rookvale::platform

@@ -101,6 +101,14 @@ bool isWriteProtected(const std::filesystem::path& file);
 [[nodiscard]] std::uint32_t copyFile(const std::filesystem::path& from, const std::filesystem::path& to,
                                      bool overwrite);
 
+// Keeps the present content of the regular file `file` under a hidden name
+// beside it (a second link to the same data, else a copy), so that it can be
+// put back after the file has been replaced by a write above: rename the
+// kept file over `file`, or remove it when it is no longer needed. Its name
+// is one of a temporary file (isSaveLeftover). Nothing when no such file can
+// be made there.
+std::optional<std::filesystem::path> keepFile(const std::filesystem::path& file);
+
 // Whether `inner` is `outer` or lies inside it, compared part by part (resolve
 // links and ".." first where they matter).
 bool isWithin(const std::filesystem::path& inner, const std::filesystem::path& outer);

@@ -1,5 +1,6 @@
 #include "storage/export.h"
 
+#include <optional>
 #include <system_error>
 
 #include "platform/files.h"
@@ -15,10 +16,19 @@ std::int32_t codeOf(const std::error_code& ec) {
     return static_cast<std::int32_t>(platform::windowsErrorFromErrno(ec.value()));
 }
 
-// One copy: what it created (removed again when it fails) and what it left out.
+// A file of the target that the copy replaced, and its old content kept
+// beside it.
+struct Replaced {
+    fs::path file;
+    fs::path kept;
+};
+
+// One copy: what it created and what it replaced (both undone when it
+// fails), and what it left out.
 struct Copy {
     const std::vector<ExportedFile>& written;
     std::vector<fs::path> created;  // in creation order
+    std::vector<Replaced> replaced;
     std::vector<std::string> leftOut;
 
     // Makes `to` a real folder: a link standing there is removed, an
@@ -44,8 +54,15 @@ struct Copy {
         if (fs::is_symlink(existing) && !fs::remove(target, ec)) return codeOf(ec);
         if (fs::is_directory(existing)) return static_cast<std::int32_t>(error::kAlreadyExists);
         const bool isNew = !fs::exists(existing) || fs::is_symlink(existing);
-        if (const auto code = write()) return static_cast<std::int32_t>(code);
+        // The user's file comes back when the export fails later on.
+        std::optional<fs::path> kept;
+        if (fs::is_regular_file(existing)) kept = platform::keepFile(target);
+        if (const auto code = write()) {
+            if (kept) fs::remove(*kept, ec);
+            return static_cast<std::int32_t>(code);
+        }
         if (isNew) created.push_back(target);
+        if (kept) replaced.push_back(Replaced{target, *kept});
         return 0;
     }
 
@@ -92,7 +109,13 @@ struct Copy {
 
     void undo() {
         std::error_code ec;
+        for (auto it = replaced.rbegin(); it != replaced.rend(); ++it) fs::rename(it->kept, it->file, ec);
         for (auto it = created.rbegin(); it != created.rend(); ++it) fs::remove(*it, ec);
+    }
+
+    void dropKeptFiles() {
+        std::error_code ec;
+        for (const Replaced& file : replaced) fs::remove(file.kept, ec);
     }
 };
 
@@ -133,7 +156,10 @@ ExportResult exportModFolder(const fs::path& modFolder, const fs::path& destinat
     Copy copy{written, {}, {}};
     ExportResult result;
     result.code = copy.tree(modFolder, target, {}, true);
-    if (result.code != 0) copy.undo();
+    if (result.code != 0)
+        copy.undo();
+    else
+        copy.dropKeptFiles();
     result.leftOut = std::move(copy.leftOut);
     return result;
 }

@@ -45,8 +45,8 @@ std::filesystem::path exportTarget(const std::filesystem::path& modFolder, const
 // folder are left out (and named in the result), links in the target are
 // replaced, never written through: nothing outside the two folders is
 // touched. The temporary files of an interrupted save are no part of the
-// copy. A failed export removes the files and folders it created; files it
-// had already replaced keep their new content.
+// copy. A failed export removes the files and folders it created and puts
+// back the old content of the files it had already replaced.
 [[nodiscard]] ExportResult exportModFolder(const std::filesystem::path& modFolder,
                                            const std::filesystem::path& destination, const AskReplace& askReplace,
                                            const std::vector<ExportedFile>& written = {});

@@ -149,6 +149,45 @@ TEST_F(ExportTest, AFailedExportRemovesWhatItCreated) {
     EXPECT_FALSE(fs::exists(out / "Plume"));
 }
 
+// Every entry under `folder`, relative to it, sorted.
+std::vector<std::string> entriesUnder(const fs::path& folder) {
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        entries.push_back(fs::relative(entry.path(), folder).string());
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+TEST_F(ExportTest, AFailedExportPutsBackTheFilesItReplaced) {
+    // An earlier export with older files; the given settings file, placed
+    // last, finds a folder in its way, after everything else was replaced.
+    write(out / "Plume" / "idle.png", "old png");
+    write(out / "Plume" / ".notes", "old notes");
+    write(out / "Plume" / "extra" / "deep.txt", "old deep");
+    write(out / "Plume" / "mine.txt", "user's");
+    fs::create_directories(out / "Plume" / "settings.ini" / "in_the_way");
+    EXPECT_EQ(exportModFolder(mod, out, answer(true), {{"settings.ini", "current"}}).code, 183);
+
+    EXPECT_EQ(read(out / "Plume" / "idle.png"), "old png");
+    EXPECT_EQ(read(out / "Plume" / ".notes"), "old notes");
+    EXPECT_EQ(read(out / "Plume" / "extra" / "deep.txt"), "old deep");
+    EXPECT_EQ(read(out / "Plume" / "mine.txt"), "user's");
+    // config.ini was new: gone again; no kept copy stays behind.
+    EXPECT_EQ(entriesUnder(out), (std::vector<std::string>{"Plume", "Plume/.notes", "Plume/extra",
+                                                           "Plume/extra/deep.txt", "Plume/idle.png", "Plume/mine.txt",
+                                                           "Plume/settings.ini", "Plume/settings.ini/in_the_way"}));
+}
+
+TEST_F(ExportTest, ASuccessfulExportKeepsNoCopyOfWhatItReplaced) {
+    write(out / "Plume" / "idle.png", "old png");
+    write(out / "Plume" / "extra" / "deep.txt", "old deep");
+    EXPECT_EQ(exportModFolder(mod, out, answer(true)).code, 0);
+    EXPECT_EQ(read(out / "Plume" / "idle.png"), "png");
+    EXPECT_EQ(read(out / "Plume" / "extra" / "deep.txt"), "deep");
+    EXPECT_EQ(entriesUnder(out), (std::vector<std::string>{"Plume", "Plume/.notes", "Plume/config.ini", "Plume/extra",
+                                                           "Plume/extra/deep.txt", "Plume/idle.png"}));
+}
+
 TEST_F(ExportTest, GivenFilesReplaceTheModsOwnInTheCopyOnly) {
     const ExportResult result =
         exportModFolder(mod, out, answer(true), {{"config.ini", "current values"}, {"steam_metadata.ini", "meta"}});
