@@ -2,7 +2,6 @@
 // same 10,000 steam_metadata.ini files: the scan should cost little more
 // than reading the files it has to read.
 #include <benchmark/benchmark.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "app/modlist.h"
+#include "minimal_read.h"
 
 namespace {
 
@@ -82,21 +82,8 @@ BENCHMARK(BM_PlainReadOfMetadataFiles)->Unit(benchmark::kMillisecond);
 void BM_MinimalReadInC(benchmark::State& state) {
     const std::string root = modsFolder().string();
     for (auto _ : state) {
-        std::size_t bytes = 0;
-        DIR* dir = opendir(root.c_str());
-        const int dirFd = dirfd(dir);
-        while (const dirent* entry = readdir(dir)) {
-            if (entry->d_name[0] == '.') continue;
-            char path[512];
-            snprintf(path, sizeof path, "%s/steam_metadata.ini", entry->d_name);
-            const int fd = openat(dirFd, path, O_RDONLY);
-            if (fd < 0) continue;
-            char buffer[4096];
-            ssize_t got = 0;
-            while ((got = read(fd, buffer, sizeof buffer)) > 0) bytes += std::size_t(got);
-            close(fd);
-        }
-        closedir(dir);
+        const std::size_t bytes = rookvale_minimal_read(root.c_str());
+        if (bytes == std::size_t(-1)) state.SkipWithError("the minimal read failed");
         benchmark::DoNotOptimize(bytes);
     }
     state.SetItemsProcessed(state.iterations() * kMods);

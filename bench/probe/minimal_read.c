@@ -1,16 +1,13 @@
-/* The least any list of the mods folder can do, as a program of its own in
- * plain C: list the folder given, then open, read and close each
- * steam_metadata.ini; prints the bytes read. The list benchmark runs it beside
- * `rookvale-mods list`, both as processes. */
+#include "minimal_read.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
 
-int main(int argc, char** argv) {
-    if (argc != 2) return 2;
-    DIR* dir = opendir(argv[1]);
-    if (dir == NULL) return 1;
+size_t rookvale_minimal_read(const char* modsFolder) {
+    DIR* dir = opendir(modsFolder);
+    if (dir == NULL) return (size_t)-1;
     const int dirFd = dirfd(dir);
     size_t bytes = 0;
     const struct dirent* entry;
@@ -26,6 +23,5 @@ int main(int argc, char** argv) {
         close(fd);
     }
     closedir(dir);
-    printf("%zu\n", bytes);
-    return 0;
+    return bytes;
 }

@@ -11,8 +11,6 @@
 //                                     (open, read, close) of each mod's
 //                                     steam_metadata.ini: the least a start
 //                                     showing the list can cost
-#include <dirent.h>
-#include <fcntl.h>
 #include <unistd.h>
 #include <QApplication>
 #include <QEvent>
@@ -26,6 +24,7 @@
 #include <memory>
 #include <string>
 
+#include "minimal_read.h"
 #include "window/MyForm.h"
 
 namespace {
@@ -58,24 +57,10 @@ private:
     bool reported_ = false;
 };
 
-// Lists the mods folder of $XDG_DATA_HOME and reads each steam_metadata.ini
-// with one open, read and close.
+// The minimal read of the mods folder of $XDG_DATA_HOME.
 void minimalReadOfTheModsFolder() {
     const std::string folder = std::string(std::getenv("XDG_DATA_HOME")) + "/Rookvale/mods";
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) return;
-    const int dirFd = dirfd(dir);
-    while (const dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] == '.') continue;
-        const std::string path = std::string(entry->d_name) + "/steam_metadata.ini";
-        const int fd = openat(dirFd, path.c_str(), O_RDONLY);
-        if (fd < 0) continue;
-        char buffer[4096];
-        while (::read(fd, buffer, sizeof buffer) > 0) {
-        }
-        close(fd);
-    }
-    closedir(dir);
+    (void)rookvale_minimal_read(folder.c_str());
 }
 
 }  // namespace

@@ -128,27 +128,6 @@ TEST_F(ExportTest, LeftoversOfAnInterruptedSaveAreNotCopiedAndLinksAreNamed) {
     EXPECT_EQ(exportLeftOutText(result), "Not exported (links are not copied): extra/linked.png");
 }
 
-TEST_F(ExportTest, AFailedExportRemovesWhatItCreated) {
-    // Into an existing folder: the files it brought are gone again, the
-    // folder's own files stay.
-    write(out / "Plume" / "mine.txt", "user's");
-    fs::create_directories(out / "Plume" / "extra" / "deep.txt" / "in_the_way");
-    EXPECT_EQ(exportModFolder(mod, out, answer(true)).code, 183);
-    std::vector<std::string> left;
-    for (const auto& entry : fs::recursive_directory_iterator(out))
-        left.push_back(fs::relative(entry.path(), out).string());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"Plume", "Plume/extra", "Plume/extra/deep.txt",
-                                              "Plume/extra/deep.txt/in_the_way", "Plume/mine.txt"}));
-
-    // A new folder: nothing of it stays (the ordinary user cannot read one file).
-    write(mod / "extra" / "secret.txt", "x");
-    fs::permissions(mod / "extra" / "secret.txt", fs::perms::none);
-    fs::remove_all(out / "Plume");
-    EXPECT_EQ(testing::asOrdinaryUser(root, [&] { return exportModFolder(mod, out, answer(true)).code; }), 5);
-    EXPECT_FALSE(fs::exists(out / "Plume"));
-}
-
 // Every entry under `folder`, relative to it, sorted.
 std::vector<std::string> entriesUnder(const fs::path& folder) {
     std::vector<std::string> entries;
@@ -156,6 +135,23 @@ std::vector<std::string> entriesUnder(const fs::path& folder) {
         entries.push_back(fs::relative(entry.path(), folder).string());
     std::sort(entries.begin(), entries.end());
     return entries;
+}
+
+TEST_F(ExportTest, AFailedExportRemovesWhatItCreated) {
+    // Into an existing folder: the files it brought are gone again, the
+    // folder's own files stay.
+    write(out / "Plume" / "mine.txt", "user's");
+    fs::create_directories(out / "Plume" / "extra" / "deep.txt" / "in_the_way");
+    EXPECT_EQ(exportModFolder(mod, out, answer(true)).code, 183);
+    EXPECT_EQ(entriesUnder(out), (std::vector<std::string>{"Plume", "Plume/extra", "Plume/extra/deep.txt",
+                                                           "Plume/extra/deep.txt/in_the_way", "Plume/mine.txt"}));
+
+    // A new folder: nothing of it stays (the ordinary user cannot read one file).
+    write(mod / "extra" / "secret.txt", "x");
+    fs::permissions(mod / "extra" / "secret.txt", fs::perms::none);
+    fs::remove_all(out / "Plume");
+    EXPECT_EQ(testing::asOrdinaryUser(root, [&] { return exportModFolder(mod, out, answer(true)).code; }), 5);
+    EXPECT_FALSE(fs::exists(out / "Plume"));
 }
 
 TEST_F(ExportTest, AFailedExportPutsBackTheFilesItReplaced) {
