@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/workshop_listing.h"
 #include "workshop/steam_wait.h"
 
 namespace rookvale::cli {
@@ -20,6 +21,7 @@ struct Context {
     std::ostream& out;                         // results only
     std::ostream& err;                         // messages
     std::chrono::milliseconds timeout{30000};  // --timeout: a Steam call silent this long has failed
+    std::vector<WorkshopItem> listedItems;     // the items of the last Workshop listing
 };
 
 // The bounds of a wait for the Workshop service (--timeout).

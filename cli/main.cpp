@@ -30,7 +30,7 @@ const Command kCommands[] = {
     {"rename", "rename NAME NEW", "rename the mod as the mod name box does", runRename},
     {"export", "export NAME DIR [--replace]", "copy the mod folder into DIR after the export check", runExport},
     {"delete", "delete NAME", "delete the mod as \"Delete Mod\" does, on the Workshop too", runDelete},
-    {"upload", "upload NAME [--visibility hidden|friends-only|public]",
+    {"upload", "upload NAME [--visibility hidden|friends-only|public] [--as-new]",
      "publish the mod to the Workshop as \"Upload to Steam\" does", runUpload},
 };
 

@@ -167,7 +167,8 @@ public:
         const UGCQueryHandle_t handle = nextLocalHandle_++;
         queries_[handle].request = {{"op", wire::kOpQuery},      {"account", account}, {"list", listType},
                                     {"matching", matchingType},  {"sort", sortOrder},  {"creator", creatorAppId},
-                                    {"consumer", consumerAppId}, {"page", page},       {"metadata", false}};
+                                    {"consumer", consumerAppId}, {"page", page},       {"metadata", false},
+                                    {"long_description", false}};
         return handle;
     }
 
@@ -175,6 +176,13 @@ public:
         const auto it = queries_.find(query);
         if (it == queries_.end() || it->second.sent) return false;
         it->second.request["metadata"] = returnMetadata;
+        return true;
+    }
+
+    bool SetReturnLongDescription(UGCQueryHandle_t query, bool returnLongDescription) override {
+        const auto it = queries_.find(query);
+        if (it == queries_.end() || it->second.sent) return false;
+        it->second.request["long_description"] = returnLongDescription;
         return true;
     }
 

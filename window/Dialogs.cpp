@@ -1,5 +1,6 @@
 #include "window/Dialogs.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -76,5 +77,7 @@ std::optional<QString> DesktopDialogs::chooseFolder(QWidget* owner) {
     lastChosenFolder_ = chosen;
     return chosen;
 }
+
+void DesktopDialogs::openUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
 
 }  // namespace Project1

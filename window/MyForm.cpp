@@ -86,7 +86,7 @@ void MyForm::readModListEarly() {
     earlyModList() = std::async(std::launch::async, [folder] { return EarlyModList{folder, scannedRows(folder)}; });
 }
 
-MyForm::MyForm(Dialogs* dialogs, QWidget* parent) : QWidget(parent) {
+MyForm::MyForm(Dialogs* dialogs, QWidget* parent, FirstListing first) : QWidget(parent), firstListing_(first) {
     if (!dialogs) {
         ownDialogs_ = std::make_unique<DesktopDialogs>();
         dialogs = ownDialogs_.get();
@@ -241,6 +241,10 @@ void MyForm::InitializeComponent() {
     progressBar_upload->setFixedWidth(200);
     progressBar_upload->hide();
     statusStrip1->addPermanentWidget(progressBar_upload);
+    label_workshop_note = new QLabel(statusStrip1);
+    label_workshop_note->setObjectName(QStringLiteral("label_workshop_note"));
+    label_workshop_note->hide();
+    statusStrip1->addPermanentWidget(label_workshop_note);
 
     // ---- Components. ----
     errorProvider = new ErrorProvider(this);
@@ -293,8 +297,7 @@ void MyForm::ensureConfigurationPanel() {
     button_save_locally = makeButton(panel_configuration, "button_save_locally", "Export", 608);
     setTabOrder(button_back, button_save_changes);
     setTabOrder(button_save_changes, button_save_locally);
-    // Without Steam at start-up, nothing enables the upload during this run.
-    if (!steamAtStartup_) button_save_changes->setEnabled(false);
+    showSteamAvailability();
 
     connect(button_back, &QPushButton::clicked, this, [this] { button_back_Click(); });
     connect(button_save_locally, &QPushButton::clicked, this, [this] { button_save_locally_Click(); });

@@ -36,6 +36,7 @@
 #include <string>
 
 #include "app/publishing.h"
+#include "app/workshop_listing.h"
 #include "base/mod_settings.h"
 #include "config/loader.h"
 #include "editor/validation.h"
@@ -69,7 +70,12 @@ public:
     // the first window made; called before the application object exists, it
     // overlaps the reading with the application's start.
     static void readModListEarly();
-    explicit MyForm(Dialogs* dialogs = nullptr, QWidget* parent = nullptr);
+    // When the first launch check asks Steam: at once, before the
+    // constructor returns, or once the window can be shown (the program
+    // shows it first, so that a slow Steam never leaves the user without a
+    // window).
+    enum class FirstListing { Now, AfterShow };
+    explicit MyForm(Dialogs* dialogs = nullptr, QWidget* parent = nullptr, FirstListing first = FirstListing::Now);
     ~MyForm() override;
 
     // ---- State of the run -------------------------------------------------
@@ -83,9 +89,12 @@ public:
     std::uint64_t editId = 0;
     std::int32_t previousDescriptionIndex = 0;
 
-    // The Workshop item of an opened Workshop-only row (0 otherwise): saving
-    // creates the mod's folder and keeps this ID in its steam_metadata.ini.
-    std::uint64_t workshopOnlyItemId = 0;
+    // The Workshop item of an opened Workshop-only row: its first save or
+    // import creates the mod's folder, keeping the item's ID and texts in its
+    // steam_metadata.ini.
+    std::optional<rookvale::WorkshopItem> workshopOnlyItem;
+    // The user's Workshop items as the last launch check listed them.
+    std::vector<rookvale::WorkshopItem> workshopItems;
     // A Steam call that hears nothing for this long has failed.
     std::chrono::milliseconds steamSilenceBound{30000};
 
@@ -115,8 +124,14 @@ public:
     // ---- Workshop (MyForm_workshop.cpp) ------------------------------
     void button_save_changes_Click();
     // The Workshop listing of the launch check: merges the user's items behind
-    // the first `scannedRows` rows, or disables "Upload to Steam".
+    // the first `scannedRows` rows, or disables "Upload to Steam"; a listing
+    // that failed is noted beside the status line.
     void listWorkshopItems(int scannedRows);
+    // "Upload to Steam" usable while Steam answers; its tooltip says why not.
+    void showSteamAvailability();
+    // Makes an opened Workshop-only row a local mod (before its first save
+    // or import); false when its folder could not be made.
+    bool adoptOpenedWorkshopItem();
 
     // ---- Editor (MyForm_descriptions.cpp, MyForm_hp.cpp, MyForm_validation.cpp)
     void comboBox_descriptions_SelectedIndexChanged();
@@ -161,6 +176,8 @@ public:
     // Writes both files; false (after telling the user) when one could not
     // be written.
     bool saveIni();
+    // saveIni for "Upload to Steam": the save's whole outcome.
+    rookvale::SaveOutcome saveForUpload();
     void loadConfigData();
     void showLoadedMod(const rookvale::LoadedMod& loaded);  // the controls filled from loaded values
     rookvale::ModSettings collectSettings() const;          // the controls' values as plain values
@@ -190,6 +207,7 @@ public:
     QStatusBar* statusStrip1 = nullptr;
     QLabel* toolStripStatusLabel1 = nullptr;
     QProgressBar* progressBar_upload = nullptr;  // the submission's progress while content is sent
+    QLabel* label_workshop_note = nullptr;       // a failed Workshop listing, its reason on hover
     ErrorProvider* errorProvider = nullptr;
     FileDialogSettings import_image;
     FileDialogSettings import_sound;
@@ -310,7 +328,19 @@ private:
     void wireImageToolTips();  // pictures in the image boxes' tooltips (MyForm_image_tooltips.cpp)
 
     std::unique_ptr<Dialogs> ownDialogs_;
-    bool steamAtStartup_ = true;  // the launch check found Steam running
+    bool steamRunning_ = true;  // the last launch check found Steam running
+    // The launch check's Workshop step and "Ready", after the scan.
+    void finishLaunchCheck(int scannedRows);
+    FirstListing firstListing_ = FirstListing::Now;
+
+public:
+    // ---- Waiting for Steam (SteamWaitWindow) -------------------------------
+    // True while a wait lets the window paint; a close asked for then ends the
+    // wait (closeDuringWait_) and is carried out once the command returns.
+    bool inSteamWait_ = false;
+    bool closeDuringWait_ = false;
+
+private:
     // The list's rows, read while the window was built; the first launch
     // check shows them.
     QList<QTreeWidgetItem*> firstScan_;

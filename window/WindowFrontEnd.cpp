@@ -41,6 +41,8 @@ std::optional<std::filesystem::path> WindowFrontEnd::chooseExportFolder() {
 void WindowFrontEnd::setStatus(std::string_view text) { f_.SetStatus(std::string(text)); }
 
 void WindowFrontEnd::report(const rookvale::app::Report& report) {
+    // The user closed the window while Steam was asked: the close comes next.
+    if (f_.closeDuringWait_) return;
     f_.dialogs().outcomeBox(&f_, qs(report.text), qs(report.caption), qs(report.details));
 }
 
@@ -57,9 +59,9 @@ void WindowFrontEnd::openEditor(const std::string& modName, bool newMod) {
     f_.modEdit = !newMod;
 }
 
-void WindowFrontEnd::selectHiddenVisibility() {
+void WindowFrontEnd::selectVisibility(int entry) {
     f_.ensureConfigurationPanel();
-    f_.comboBox1->setCurrentIndex(0);
+    f_.comboBox1->setCurrentIndex(entry);
 }
 
 void WindowFrontEnd::showSettings(const rookvale::LoadedMod& loaded) {

@@ -489,6 +489,7 @@ private:
         const bool readyOnly = request.at("matching").get<int>() == k_EUGCMatchingUGCType_Items_ReadyToUse;
         const auto page = std::max<std::uint32_t>(1, request.at("page").get<std::uint32_t>());
         const bool withMetadata = request.value("metadata", false);
+        const bool longDescription = request.value("long_description", false);
         const auto call = startCall(connection, req, wire::kOpQuery);
         if (!call) return;
         std::uint32_t total = 0;
@@ -496,18 +497,20 @@ private:
         for (const Item& item : store_.itemsOf(account, app, readyOnly, page, kItemsPerPage, total)) {
             std::string tags;
             for (const auto& tag : item.tags) tags += (tags.empty() ? "" : ",") + tag;
-            json entry = {{"id", item.id},
-                          {"owner", item.owner},
-                          {"app", item.app},
-                          {"creator", creator},
-                          {"title", wire::toWire(item.title)},
-                          {"description", wire::toWire(item.description)},
-                          {"visibility", item.visibility.value_or(k_ERemoteStoragePublishedFileVisibilityPrivate)},
-                          {"tags", wire::toWire(tags)},
-                          {"content_bytes", item.contentBytes},
-                          {"preview_bytes", item.previewBytes},
-                          {"created", item.created},
-                          {"updated", item.updated}};
+            json entry = {
+                {"id", item.id},
+                {"owner", item.owner},
+                {"app", item.app},
+                {"creator", creator},
+                {"title", wire::toWire(item.title)},
+                {"description",
+                 wire::toWire(longDescription ? item.description : item.description.substr(0, kShortDescription))},
+                {"visibility", item.visibility.value_or(k_ERemoteStoragePublishedFileVisibilityPrivate)},
+                {"tags", wire::toWire(tags)},
+                {"content_bytes", item.contentBytes},
+                {"preview_bytes", item.previewBytes},
+                {"created", item.created},
+                {"updated", item.updated}};
             if (withMetadata && !options_.noMetadata.count(item.id)) entry["metadata"] = wire::toWire(item.metadata);
             items.push_back(std::move(entry));
         }

@@ -37,6 +37,9 @@ struct Options {
 // The account a service plays when none is given.
 inline constexpr std::uint32_t kDefaultAccount = 12345678;
 inline constexpr std::uint32_t kItemsPerPage = 50;
+// Bytes of an item's description in a query's results unless the whole
+// description is asked for.
+inline constexpr std::size_t kShortDescription = 255;
 
 // Runs the service until SIGTERM or SIGINT; the exit code (0 after a clean
 // stop, 1 when it cannot start, e.g. another service listens on the socket).

@@ -60,6 +60,9 @@ public:
     void outcomeBox(QWidget* owner, const QString& text, const QString& caption, const QString& details) override;
     std::optional<QString> openFile(QWidget* owner, const Project1::FileDialogSettings& settings) override;
     std::optional<QString> chooseFolder(QWidget* owner) override;
+    // Recorded, never opened.
+    void openUrl(const QUrl& url) override { openedUrls.append(url); }
+    QList<QUrl> openedUrls;
 
 private:
     void failUnexpected(const Call& call);
