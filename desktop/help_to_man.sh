@@ -8,7 +8,8 @@
 # SYNOPSIS; a paragraph headed "Label:" on a line of its own becomes section
 # LABEL with its lines kept as they are (option and command tables);
 # "Label: text" becomes section LABEL with the text; other paragraphs make
-# the DESCRIPTION, whose first sentence also names the page.
+# the DESCRIPTION, whose first sentence (which may span lines) also names the
+# page.
 set -eu
 program=$1 name=$2 version=$3 output=$4
 
@@ -43,8 +44,10 @@ BEGIN { RS = ""; FS = "\n" }
         add(".SH " toupper(label)); add(esc(rest)); lines(2, 1)
     } else {
         if (summary == "") {
-            summary = $1
-            sub(/\..*$/, "", summary)
+            summary = $0
+            gsub(/\n/, " ", summary)
+            sub(/\. .*$/, "", summary)
+            sub(/\.$/, "", summary)
             summary = tolower(substr(summary, 1, 1)) substr(summary, 2)
             add(".SH DESCRIPTION")
         } else {
