@@ -109,7 +109,7 @@ fi
 
 # The programs run from where dpkg put them, each in a home of its own.
 home="$work/home"
-mkdir -p "$home"
+mkdir -m 700 "$home"
 run() { env -i PATH=/usr/bin:/bin HOME="$home" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home" "$@"; }
 for program in rookvale-mods rookvale-workshop; do
   [[ " ${programs[*]} " == *" $program "* ]] || continue
