@@ -22,6 +22,7 @@ enum class Question {
     DeleteMod,             // before "Delete Mod" removes anything; No is the safe answer
     SaveChanges,           // "Back": save the editor's values? It must be answered.
     ReplaceExportedFiles,  // the export's destination holds the mod's folder already
+    DownloadWorkshopItem,  // "Edit Mod" on a Workshop-only row: fetch the item's files first?
 };
 
 // A command's outcome as the window shows it: a box with OK and the warning

@@ -12,6 +12,7 @@
 //   renameMod    leaving the mod name box         rename_mod.cpp
 //   deleteMod    "Delete Mod"                     delete_mod.cpp
 //   exportMod    "Export"                         export_mod.cpp
+//   downloadWorkshopRow  "Edit Mod" asked to download  download_mod.cpp
 // The upload ("Upload to Steam") joins them with the Workshop manager.
 #include <cstdint>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "config/ini_files.h"
 #include "config/loader.h"
 #include "editor/validation.h"
+#include "storage/incoming_copy.h"
 #include "storage/mods_txt.h"
 #include "storage/naming.h"
 
@@ -69,6 +71,30 @@ struct AdoptOutcome {
 // item's ID, title and description, and its mods.txt line.
 [[nodiscard]] AdoptOutcome adoptWorkshopRow(const std::filesystem::path& modsFolder, const WorkshopItem& item,
                                             StatusLine& ui);
+
+// The question of "Edit Mod" on a Workshop-only row (UTF-8).
+inline constexpr std::string_view kDownloadQuestion =
+    "This mod is only on the Steam Workshop. Download its files from Steam first?\n\n"
+    "Yes: the editor opens the mod with every file of the Workshop item.\n"
+    "No: the editor opens the mod empty.";
+inline constexpr std::string_view kCannotDownload = "Cannot download, make sure Steam client is running.";
+inline constexpr std::string_view kCopyingModFiles = "Copying mod files...";
+
+struct DownloadOutcome {
+    bool downloaded = false;
+    std::filesystem::path folder;  // the new mod folder
+    std::string failureText;       // why nothing was made (narrow); empty when downloaded
+    std::string leftOutText;       // entries of the item not copied (narrow); empty when none
+    ModsTxtResult registry{ModsTxtOutcome::NotRead, 0};
+};
+// A Workshop-only row's item becomes a local mod with its files: Steam
+// downloads the item, its files are copied (as outside input) into a new mod
+// folder of the row's name, whose steam_metadata.ini holds the item's ID,
+// and mods.txt lists it. The status line shows the progress. Nothing is made
+// when the name is no mod name, its folder exists, Steam does not run, the
+// download fails or the copy fails.
+[[nodiscard]] DownloadOutcome downloadWorkshopRow(const std::filesystem::path& modsFolder, const WorkshopItem& item,
+                                                  FrontEnd& ui, const IncomingLimits& limits = {});
 
 // Writes both settings files of `modFolder` from `settings`. A file that
 // could not be written is reported (its old content stays).

@@ -59,5 +59,6 @@ int runDelete(Context&, const std::vector<std::string>&);
 int runCheck(Context&, const std::vector<std::string>&);
 // cmd_workshop.cpp
 int runUpload(Context&, const std::vector<std::string>&);
+int runDownload(Context&, const std::vector<std::string>&);
 
 }  // namespace rookvale::cli

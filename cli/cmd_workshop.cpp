@@ -1,11 +1,14 @@
 // upload: "Upload to Steam" without its question, over the same use case as
-// the editor's button.
+// the editor's button; download: "Edit Mod" on a Workshop-only row answered
+// Yes to the download, without opening the editor.
 #include <algorithm>
 #include <ostream>
 #include <string_view>
 
 #include "app/publishing.h"
+#include "app/use_cases.h"
 #include "cli/cli.h"
+#include "cli/command_front_end.h"
 #include "cli/rows.h"
 #include "config/ini_files.h"
 #include "config/loader.h"
@@ -156,6 +159,30 @@ int runUpload(Context& context, const std::vector<std::string>& args) {
         return kExitFailed;
     }
     return kExitOk;
+}
+
+int runDownload(Context& context, const std::vector<std::string>& args) {
+    std::vector<std::string> values;
+    if (!readArguments(context, "download NAME", args, 1, values, {})) return kExitUsage;
+    const auto row = findOpenableRow(context, values[0]);
+    if (!row) return kExitFailed;
+    if (!isWorkshopOnlyRow(*row)) {
+        context.err << folderTakenText(context.modsDir / row->name) << '\n';
+        return kExitFailed;
+    }
+    const WorkshopItem* listed = listedItem(context, *row);
+    WorkshopItem item = listed ? *listed : WorkshopItem{};
+    item.id = workshopIdOfRow(*row);
+    item.metadata = row->name;
+    CommandFrontEnd ui(context);
+    const app::DownloadOutcome outcome = app::downloadWorkshopRow(context.modsDir, item, ui);
+    if (!outcome.leftOutText.empty()) context.err << platform::ansiToUtf8(outcome.leftOutText) << '\n';
+    if (!outcome.downloaded) {
+        context.err << platform::ansiToUtf8(outcome.failureText) << '\n';
+        return kExitFailed;
+    }
+    context.out << outcome.folder.string() << '\n';
+    return reportModsTxt(context, outcome.registry);
 }
 
 }  // namespace rookvale::cli

@@ -23,6 +23,7 @@ public:
         switch (question) {
             case app::Question::DeleteMod: return true;  // the command itself is the answer
             case app::Question::ReplaceExportedFiles: return replaceExportedFiles;
+            case app::Question::DownloadWorkshopItem: return true;  // the download command
             case app::Question::SaveChanges: break;
         }
         return false;

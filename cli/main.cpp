@@ -32,6 +32,9 @@ const Command kCommands[] = {
     {"delete", "delete NAME", "delete the mod as \"Delete Mod\" does, on the Workshop too", runDelete},
     {"upload", "upload NAME [--visibility hidden|friends-only|public] [--as-new]",
      "publish the mod to the Workshop as \"Upload to Steam\" does", runUpload},
+    {"download", "download NAME",
+     "fetch the files of a mod that is only on the Workshop into a new mod folder, as \"Edit Mod\" does when asked to",
+     runDownload},
 };
 
 void printUsage(std::ostream& out) {

@@ -10,6 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -34,7 +35,8 @@ constexpr auto kAnswerBound = std::chrono::seconds(5);
 constexpr auto kHelloBound = std::chrono::seconds(2);
 constexpr uint64 kIndividualSteamIdBase = 0x0110000100000000ull;
 
-using Record = std::variant<CreateItemResult_t, SubmitItemUpdateResult_t, SteamUGCQueryCompleted_t, DeleteItemResult_t>;
+using Record = std::variant<CreateItemResult_t, SubmitItemUpdateResult_t, SteamUGCQueryCompleted_t, DeleteItemResult_t,
+                            DownloadItemResult_t>;
 
 int recordKind(const Record& record) {
     return std::visit([](const auto& r) { return std::decay_t<decltype(r)>::k_iCallback; }, record);
@@ -116,6 +118,10 @@ public:
         while (count-- > 0 && !completions_.empty()) {
             Completion done = std::move(completions_.front());
             completions_.pop_front();
+            if (auto* downloaded = std::get_if<DownloadItemResult_t>(&done.record)) {
+                broadcast(*downloaded, done.ioFailure);
+                continue;
+            }
             const auto it = registered_.find(done.call);
             if (it == registered_.end()) continue;  // withdrawn or never registered
             CCallbackBase* callback = it->second;
@@ -134,6 +140,12 @@ public:
         if (it != registered_.end() && it->second == callback) registered_.erase(it);
     }
 
+    void registerCallback(CCallbackBase* callback) {
+        if (callback) callbacks_.push_back(callback);
+    }
+
+    void unregisterCallback(CCallbackBase* callback) { std::erase(callbacks_, callback); }
+
     bool waitForActivity(std::chrono::milliseconds bound) {
         if (!completions_.empty() || reader_.hasLine()) return true;
         if (fd_ < 0) return false;
@@ -145,6 +157,13 @@ public:
     Clock::duration sinceLastHeard(SteamAPICall_t call) const {
         const auto it = pending_.find(call);
         return it == pending_.end() ? Clock::duration::zero() : Clock::now() - it->second.lastHeard;
+    }
+
+    Clock::duration sinceDownloadLastHeard(PublishedFileId_t item) const {
+        const auto it = downloads_.find(item);
+        if (it == downloads_.end()) return Clock::duration::zero();
+        if (pending_.count(it->second.call)) return sinceLastHeard(it->second.call);
+        return Clock::now() - it->second.lastHeard;  // ended: nothing more will come
     }
 
     Clock::duration sinceLastHeard() const { return fd_ < 0 ? Clock::duration::zero() : Clock::now() - lastHeard_; }
@@ -298,7 +317,48 @@ public:
         return startCall({{"op", wire::kOpDelete}, {"item", item}}, record);
     }
 
+    // --- ISteamUGC: downloads ----------------------------------------------
+    bool DownloadItem(PublishedFileId_t item, bool highPriority) override {
+        if (item == 0) return false;
+        DownloadItemResult_t record;
+        record.m_nPublishedFileId = item;
+        const SteamAPICall_t call =
+            startCall({{"op", wire::kOpDownload}, {"item", item}, {"high", highPriority}}, record);
+        if (call == k_uAPICallInvalid) return false;
+        downloads_[item] = DownloadWatch{call, Clock::now()};
+        return true;
+    }
+
+    bool GetItemInstallInfo(PublishedFileId_t item, uint64* sizeOnDisk, char* folder, uint32 folderSize,
+                            uint32* timeStamp) override {
+        if (!folder || folderSize == 0) return false;
+        const auto answer = request({{"op", wire::kOpInstallInfo}, {"item", item}});
+        if (!answer || !answer->value("ok", false)) return false;
+        const std::string path = textField(*answer, "folder");
+        const std::size_t n = std::min<std::size_t>(path.size(), folderSize - 1);
+        std::memcpy(folder, path.data(), n);
+        folder[n] = '\0';
+        if (sizeOnDisk) *sizeOnDisk = numberField<uint64>(*answer, "bytes");
+        if (timeStamp) *timeStamp = numberField<uint32>(*answer, "time");
+        return true;
+    }
+
 private:
+    // A record Steam sends on its own goes to every callback of its kind.
+    template <class P>
+    void broadcast(P& record, bool ioFailure) {
+        if constexpr (std::is_same_v<P, DownloadItemResult_t>) {
+            const auto it = downloads_.find(record.m_nPublishedFileId);
+            if (it != downloads_.end()) it->second.lastHeard = Clock::now();
+        }
+        // A handler may unregister callbacks, its own included.
+        const std::vector<CCallbackBase*> listening = callbacks_;
+        for (CCallbackBase* callback : listening)
+            if (std::find(callbacks_.begin(), callbacks_.end(), callback) != callbacks_.end() &&
+                callback->callbackKind() == P::k_iCallback)
+                callback->Run(&record, ioFailure, k_uAPICallInvalid);
+    }
+
     bool connectAndGreet() {
         const std::string path = wire::defaultSocketPath();
         sockaddr_un address{};
@@ -459,6 +519,8 @@ private:
                     r.m_bUserNeedsToAcceptWorkshopLegalAgreement = event.value("legal", false);
                 } else if constexpr (std::is_same_v<R, SteamUGCQueryCompleted_t>) {
                     storeQueryResults(r, event);
+                } else if constexpr (std::is_same_v<R, DownloadItemResult_t>) {
+                    r.m_unAppID = numberField<AppId_t>(event, "app");
                 }
             },
             pending.record);
@@ -559,6 +621,13 @@ private:
     std::map<uint64, SteamAPICall_t> serviceCalls_;  // the service's call numbers on this connection
     std::map<SteamAPICall_t, PendingCall> pending_;
     std::map<SteamAPICall_t, CCallbackBase*> registered_;
+    std::vector<CCallbackBase*> callbacks_;  // broadcast records' listeners
+    // The last download started for each item, and when it was last heard of.
+    struct DownloadWatch {
+        SteamAPICall_t call;
+        Clock::time_point lastHeard;
+    };
+    std::map<PublishedFileId_t, DownloadWatch> downloads_;
     std::deque<Completion> completions_;
     std::map<UGCQueryHandle_t, Query> queries_;
     std::map<UGCUpdateHandle_t, Update> updates_;
@@ -580,6 +649,8 @@ void SteamAPI_RegisterCallResult(CCallbackBase* callback, SteamAPICall_t call) {
 void SteamAPI_UnregisterCallResult(CCallbackBase* callback, SteamAPICall_t call) {
     client().unregisterCall(callback, call);
 }
+void SteamAPI_RegisterCallback(CCallbackBase* callback) { client().registerCallback(callback); }
+void SteamAPI_UnregisterCallback(CCallbackBase* callback) { client().unregisterCallback(callback); }
 
 ISteamUser* SteamUser() { return &client(); }
 ISteamFriends* SteamFriends() { return &client(); }
@@ -590,6 +661,9 @@ namespace rookvale::steam {
 bool waitForActivity(std::chrono::milliseconds bound) { return client().waitForActivity(bound); }
 std::chrono::steady_clock::duration sinceLastHeard(SteamAPICall_t call) { return client().sinceLastHeard(call); }
 std::chrono::steady_clock::duration sinceLastHeard() { return client().sinceLastHeard(); }
+std::chrono::steady_clock::duration sinceDownloadLastHeard(PublishedFileId_t item) {
+    return client().sinceDownloadLastHeard(item);
+}
 int pollDescriptor() { return client().descriptor(); }
 
 }  // namespace rookvale::steam

@@ -141,6 +141,16 @@ struct DeleteItemResult_t {
     PublishedFileId_t m_nPublishedFileId = 0;
 };
 
+// The end of a download that DownloadItem started. Steam sends it to every
+// CCallback of its kind (not as a call result), for any item and any app:
+// a handler compares the item and the app with its own.
+struct DownloadItemResult_t {
+    static constexpr int k_iCallback = 3406;
+    AppId_t m_unAppID = 0;
+    PublishedFileId_t m_nPublishedFileId = 0;
+    EResult m_eResult = k_EResultNone;
+};
+
 // One item of a query's results. Texts are zero-terminated narrow text.
 struct SteamUGCDetails_t {
     PublishedFileId_t m_nPublishedFileId = 0;
@@ -249,6 +259,47 @@ private:
     func_t m_Func = nullptr;
 };
 
+// Asks for `callback` to be run for every record of its kind that Steam
+// sends on its own (not as the result of a call), e.g. DownloadItemResult_t.
+void SteamAPI_RegisterCallback(CCallbackBase* callback);
+void SteamAPI_UnregisterCallback(CCallbackBase* callback);
+
+// Runs T's handler `void T::handler(P* record, bool ioFailure)` for every
+// record P that Steam sends while it is registered. The I/O-failure flag is
+// set when the connection dropped before a requested record came.
+template <class T, class P>
+class CCallback final : private CCallbackBase {
+public:
+    using func_t = void (T::*)(P*, bool);
+
+    CCallback() = default;
+    CCallback(const CCallback&) = delete;
+    CCallback& operator=(const CCallback&) = delete;
+    ~CCallback() override { Unregister(); }
+
+    void Register(T* object, func_t handler) {
+        m_pObj = object;
+        m_Func = handler;
+        if (!m_bRegistered) SteamAPI_RegisterCallback(this);
+        m_bRegistered = true;
+    }
+    void Unregister() {
+        if (m_bRegistered) SteamAPI_UnregisterCallback(this);
+        m_bRegistered = false;
+    }
+    bool IsRegistered() const { return m_bRegistered; }
+
+private:
+    void Run(void* param, bool ioFailure, SteamAPICall_t) override {
+        if (m_bRegistered) (m_pObj->*m_Func)(static_cast<P*>(param), ioFailure);
+    }
+    int callbackKind() const override { return P::k_iCallback; }
+
+    T* m_pObj = nullptr;
+    func_t m_Func = nullptr;
+    bool m_bRegistered = false;
+};
+
 // ---------------------------------------------------------------------------
 // Interfaces
 // ---------------------------------------------------------------------------
@@ -334,6 +385,19 @@ public:
                                                     uint64* bytesTotal) = 0;
     // Deletes an item; completes with DeleteItemResult_t.
     virtual SteamAPICall_t DeleteItem(PublishedFileId_t item) = 0;
+
+    // --- Downloads --------------------------------------------------------
+    // Asks for the item's files to be downloaded (first, with
+    // `highPriority`); false when Steam will not (an unknown item, no user
+    // logged on). When true, a DownloadItemResult_t for the item follows;
+    // its files must not be read before it.
+    virtual bool DownloadItem(PublishedFileId_t item, bool highPriority) = 0;
+    // Where the downloaded item's files are: the folder (zero-terminated,
+    // cut to `folderSize` - 1 bytes), their size and the time of the item's
+    // last update. The folder is Steam's own: read it, never change it.
+    // False when the item is not downloaded or `folderSize` is 0.
+    virtual bool GetItemInstallInfo(PublishedFileId_t item, uint64* sizeOnDisk, char* folder, uint32 folderSize,
+                                    uint32* timeStamp) = 0;
 };
 
 // The interfaces; never null, usable before SteamAPI_Init (calls then fail).
@@ -358,6 +422,10 @@ bool waitForActivity(std::chrono::milliseconds bound);
 // talking about every call it works on, so a long silence means the call
 // will not complete. Zero for a handle that is not pending.
 std::chrono::steady_clock::duration sinceLastHeard(SteamAPICall_t call);
+
+// Time since the service last said anything about the download of `item`
+// that DownloadItem started; zero when none is pending.
+std::chrono::steady_clock::duration sinceDownloadLastHeard(PublishedFileId_t item);
 
 // Time since the service last sent anything at all; zero without a connection.
 std::chrono::steady_clock::duration sinceLastHeard();

@@ -25,6 +25,8 @@ inline constexpr std::string_view kOpQuery = "query";
 inline constexpr std::string_view kOpCreate = "create";
 inline constexpr std::string_view kOpSubmit = "submit";
 inline constexpr std::string_view kOpDelete = "delete";
+inline constexpr std::string_view kOpDownload = "download";
+inline constexpr std::string_view kOpInstallInfo = "install_info";
 inline constexpr std::string_view kOpHello = "hello";
 inline constexpr std::string_view kOpOverlay = "overlay";
 

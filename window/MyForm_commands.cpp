@@ -60,13 +60,25 @@ void MyForm::button_edit_mod1_Click() {
         row->onSteam == rookvale::kYes ? rookvale::findWorkshopItem(workshopItems, rookvale::workshopIdOfRow(*row))
                                        : nullptr;
     workshopOnlyItem.reset();
+    WindowFrontEnd ui(*this);
     if (rookvale::isWorkshopOnlyRow(*row)) {
         rookvale::WorkshopItem item = listed ? *listed : rookvale::WorkshopItem{};
         item.id = rookvale::workshopIdOfRow(*row);
         item.metadata = row->name;
-        workshopOnlyItem = item;
+        // Its files can come home first, so that nothing is imported again by hand.
+        if (ui.ask(rookvale::app::Question::DownloadWorkshopItem, rookvale::app::kDownloadQuestion)) {
+            const rookvale::app::DownloadOutcome downloaded =
+                rookvale::app::downloadWorkshopRow(modsFolder(), item, ui);
+            if (!downloaded.downloaded) {
+                ui.report({"Download Status", rookvale::platform::ansiToUtf8(downloaded.failureText)});
+                return;
+            }
+            if (!downloaded.leftOutText.empty())
+                ui.report({"Download Status", rookvale::platform::ansiToUtf8(downloaded.leftOutText)});
+        } else {
+            workshopOnlyItem = item;
+        }
     }
-    WindowFrontEnd ui(*this);
     rookvale::app::openMod(modsFolder(), row->name, ui, listed);
     focusFirstField(textBox_mod_name);
 }

@@ -20,7 +20,8 @@ Dialogs::Buttons buttonsFor(rookvale::app::Question question) {
     switch (question) {
         case rookvale::app::Question::DeleteMod: return Dialogs::Buttons::YesNoDefaultNo;
         case rookvale::app::Question::SaveChanges: return Dialogs::Buttons::YesNoMustAnswer;
-        case rookvale::app::Question::ReplaceExportedFiles: break;
+        case rookvale::app::Question::ReplaceExportedFiles:
+        case rookvale::app::Question::DownloadWorkshopItem: break;
     }
     return Dialogs::Buttons::YesNo;
 }

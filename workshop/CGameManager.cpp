@@ -38,7 +38,7 @@ std::string failureReasonText(CGameManager::Waiting call, EResult result, bool i
     switch (result) {
         case k_EResultFileNotFound:
             if (submission) return "The Workshop item no longer exists, or the mod folder was not found.";
-            if (call == Waiting::Deletion) return "The Workshop item no longer exists.";
+            if (call == Waiting::Deletion || call == Waiting::Download) return "The Workshop item no longer exists.";
             break;
         case k_EResultAccessDenied:
             if (submission || call == Waiting::Deletion) return "The Workshop item belongs to another Steam account.";
@@ -61,6 +61,7 @@ std::string failureReasonText(CGameManager::Waiting call, EResult result, bool i
 CGameManager::~CGameManager() {
     // Withdraw every pending call so that no handler runs on a destroyed manager.
     deleteItemCallResult.Cancel();
+    downloadResultCallback.Unregister();
     queryCompletedCallResult.Cancel();
     submitItemUpdateCallResult.Cancel();
     createItemCallResult.Cancel();
@@ -196,6 +197,56 @@ void CGameManager::onItemDeleted(DeleteItemResult_t* result, bool ioFailure) {
     queryFinished = true;
 }
 
+void CGameManager::DownloadItem(PublishedFileId_t itemId) {
+    waiting_ = Waiting::Download;
+    downloadItem_ = itemId;
+    statusMessage = kStatusDownloading;
+    downloadResultCallback.Register(this, &CGameManager::onItemDownloaded);
+    if (!SteamUGC()->DownloadItem(itemId, /*highPriority=*/true)) {
+        // Nothing will come for it.
+        downloadResultCallback.Unregister();
+        failureReason = "Steam refused to download the Workshop item.";
+        statusMessage = kStatusDownloadFailed;
+        queryFinished = true;
+    }
+}
+
+void CGameManager::onItemDownloaded(DownloadItemResult_t* result, bool ioFailure) {
+    // Steam tells every program of every download: only ours counts. A
+    // failure for our item ends the wait whatever app it names (Steam may
+    // name none for an item it does not know).
+    const bool ours = result->m_nPublishedFileId == downloadItem_ &&
+                      (result->m_unAppID == consumerAppId || result->m_eResult != k_EResultOK);
+    if (!ioFailure && !ours) return;
+    downloadResultCallback.Unregister();
+    queryFinished = true;
+    if (!succeeded(result->m_eResult, ioFailure)) {
+        noteFailure(result->m_eResult, ioFailure);
+        statusMessage = kStatusDownloadFailed;
+        return;
+    }
+    char folder[4096] = {};  // Linux's longest path
+    uint32 updated = 0;
+    if (!SteamUGC()->GetItemInstallInfo(downloadItem_, &installBytes, folder, sizeof folder, &updated) || !*folder) {
+        failureReason = "Steam did not say where the Workshop item's files are.";
+        statusMessage = kStatusDownloadFailed;
+        return;
+    }
+    installFolder = folder;
+    statusMessage = kStatusDownloaded;
+}
+
+std::optional<std::chrono::steady_clock::duration> CGameManager::silence() const {
+    if (queryFinished) return std::nullopt;
+    if (waiting_ == Waiting::Download)
+        return downloadResultCallback.IsRegistered()
+                   ? std::optional(rookvale::steam::sinceDownloadLastHeard(downloadItem_))
+                   : std::nullopt;
+    const SteamAPICall_t call = pendingCall();
+    if (call == k_uAPICallInvalid) return std::nullopt;
+    return rookvale::steam::sinceLastHeard(call);
+}
+
 SteamAPICall_t CGameManager::pendingCall() const {
     if (queryFinished) return k_uAPICallInvalid;
     switch (waiting_) {
@@ -204,6 +255,7 @@ SteamAPICall_t CGameManager::pendingCall() const {
         case Waiting::Submission:
         case Waiting::Update: return submitItemUpdateCallResult.Handle();
         case Waiting::Deletion: return deleteItemCallResult.Handle();
+        case Waiting::Download:
         case Waiting::Nothing: break;
     }
     return k_uAPICallInvalid;
@@ -239,6 +291,11 @@ void CGameManager::abandon(std::string reason) {
             deleteItemCallResult.Cancel();
             DeleteItemResult_t failed;
             onItemDeleted(&failed, true);
+            break;
+        }
+        case Waiting::Download: {
+            DownloadItemResult_t failed;
+            onItemDownloaded(&failed, true);
             break;
         }
         case Waiting::Nothing: queryFinished = true; break;

@@ -8,7 +8,9 @@
 //
 // All texts are narrow (Windows-1252) and go to Steam and into files as they
 // are; paths are never converted.
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +27,9 @@ inline constexpr std::string_view kStatusUploaded = "Successfully uploaded mod t
 inline constexpr std::string_view kStatusSubmissionFailed = "Uploading mod to Steam failed";
 inline constexpr std::string_view kStatusDeleted = "Deleted mod successfully";
 inline constexpr std::string_view kStatusDeletionFailed = "Deleting mod failed";
+inline constexpr std::string_view kStatusDownloading = "Downloading mod from Steam...";
+inline constexpr std::string_view kStatusDownloaded = "Downloaded mod from Steam";
+inline constexpr std::string_view kStatusDownloadFailed = "Downloading mod from Steam failed";
 
 // Metadata text of an item whose metadata Steam did not return.
 inline constexpr std::string_view kUndefinedMetadata = "Undefined";
@@ -75,6 +80,12 @@ public:
     CCallResult<CGameManager, SubmitItemUpdateResult_t> submitItemUpdateCallResult;
     CCallResult<CGameManager, SteamUGCQueryCompleted_t> queryCompletedCallResult;
     CCallResult<CGameManager, DeleteItemResult_t> deleteItemCallResult;
+    CCallback<CGameManager, DownloadItemResult_t> downloadResultCallback;  // registered while a download runs
+
+    // After a download: the folder Steam keeps the item's files in (Steam's
+    // own, for reading only) and their size; empty when it failed.
+    std::string installFolder;
+    uint64 installBytes = 0;
 
     // Why the operation failed, for people ("The item belongs to another
     // Steam account."); empty while nothing failed.
@@ -96,6 +107,9 @@ public:
     void CreateItem();
     void UpdateItem(PublishedFileId_t itemId);
     void DeleteItem(PublishedFileId_t itemId);
+    // Asks Steam for the item's files; once they are there, installFolder
+    // names their folder.
+    void DownloadItem(PublishedFileId_t itemId);
 
     // The handlers, run by the call results.
     void onUGCQueryCompleted(SteamUGCQueryCompleted_t* result, bool ioFailure);
@@ -103,11 +117,16 @@ public:
     void onItemSubmitted(SubmitItemUpdateResult_t* result, bool ioFailure);
     void onItemUpdated(SubmitItemUpdateResult_t* result, bool ioFailure);
     void onItemDeleted(DeleteItemResult_t* result, bool ioFailure);
+    void onItemDownloaded(DownloadItemResult_t* result, bool ioFailure);
 
     // ---- For the wait -------------------------------------------------------
     // The call the manager waits for, 0 when none is pending (before an
     // operation, after it finished, or when Steam refused it with handle 0).
     SteamAPICall_t pendingCall() const;
+    // How long Steam has said nothing about what the manager waits for;
+    // nothing when it waits for nothing Steam will complete (refused with
+    // handle 0, or finished).
+    std::optional<std::chrono::steady_clock::duration> silence() const;
     // Ends the operation as a failure of the call it waits for, as if that
     // call had completed with an I/O failure: the pending call is withdrawn
     // and its handler sets the failure text. `reason` becomes failureReason.
@@ -116,7 +135,7 @@ public:
     SubmissionProgress progress() const;
 
     // The calls an operation waits for.
-    enum class Waiting { Nothing, Query, Creation, Submission, Update, Deletion };
+    enum class Waiting { Nothing, Query, Creation, Submission, Update, Deletion, Download };
 
 private:
     void applyItemSettings(PublishedFileId_t itemId);
@@ -126,6 +145,7 @@ private:
     Waiting waiting_ = Waiting::Nothing;
     UGCUpdateHandle_t updateHandle_ = k_UGCUpdateHandleInvalid;
     uint32 page_ = 1;  // the page of the user's items being read
+    PublishedFileId_t downloadItem_ = 0;
 };
 
 // The value passed to SetItemVisibility for the visibility entry `entry`;

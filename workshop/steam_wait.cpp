@@ -20,13 +20,13 @@ void waitForSteam(CGameManager& manager, WaitFrontEnd& frontEnd, const WaitOptio
         SteamAPI_RunCallbacks();
         if (manager.queryFinished) break;
 
-        const SteamAPICall_t call = manager.pendingCall();
-        if (call == k_uAPICallInvalid) {
+        const auto silence = manager.silence();
+        if (!silence) {
             // Refused outright: nothing will ever complete it.
             manager.abandon(std::string(kReasonRefused));
             break;
         }
-        if (rookvale::steam::sinceLastHeard(call) >= options.silenceBound) {
+        if (*silence >= options.silenceBound) {
             manager.abandon(silenceReasonText(options.silenceBound));
             break;
         }

@@ -55,7 +55,7 @@ constexpr std::string_view kHelp =
     "  --no-metadata ID   the metadata of item ID is not available\n"
     "  --legal-agreement  new items need the Workshop legal agreement accepted\n"
     "  --copy-pause-ms N  pause N milliseconds after each piece a submission copies\n"
-    "  OP is one of init, query, create, submit, delete.\n"
+    "  OP is one of init, query, create, submit, delete, download.\n"
     "\n"
     "Exit status: 0 stopped or listed, 1 failed (another service listens on the socket),\n"
     "2 wrong usage.\n";
@@ -68,7 +68,7 @@ bool parseNumber(std::string_view text, T& value) {
 
 bool isOperation(std::string_view op) {
     return op == wire::kOpInit || op == wire::kOpQuery || op == wire::kOpCreate || op == wire::kOpSubmit ||
-           op == wire::kOpDelete;
+           op == wire::kOpDelete || op == wire::kOpDownload;
 }
 
 fs::path defaultStore() {

@@ -461,6 +461,8 @@ private:
         if (op == wire::kOpCreate) return create(connection, req, request);
         if (op == wire::kOpSubmit) return submit(connection, req, request);
         if (op == wire::kOpDelete) return remove(connection, req, request);
+        if (op == wire::kOpDownload) return download(connection, req, request);
+        if (op == wire::kOpInstallInfo) return installInfo(connection, req, request);
         reply(connection, {{"re", "error"}, {"req", req}, {"error", "unknown op"}});
     }
 
@@ -538,6 +540,34 @@ private:
         else
             store_.deleteItem(id);
         complete(connection, *call, {{"result", result}, {"item", id}});
+    }
+
+    // DownloadItem: the item's files are in the store already, so they are
+    // "downloaded" at once; from then on installInfo names their folder.
+    void download(std::uint64_t connection, long req, const json& request) {
+        const auto id = request.at("item").get<std::uint64_t>();
+        const auto call = startCall(connection, req, wire::kOpDownload);
+        if (!call) return;
+        const auto item = store_.item(id);
+        if (!item || !item->ready || item->files.empty())
+            return complete(connection, *call, {{"result", k_EResultFileNotFound}, {"item", id}, {"app", 0}});
+        downloaded_.insert(id);
+        complete(connection, *call, {{"result", k_EResultOK}, {"item", id}, {"app", item->app}});
+    }
+
+    // GetItemInstallInfo: the folder of the item's content as last
+    // submitted, for reading only.
+    void installInfo(std::uint64_t connection, long req, const json& request) {
+        const auto id = request.at("item").get<std::uint64_t>();
+        json answer = {{"re", wire::kOpInstallInfo}, {"req", req}, {"ok", false}};
+        const auto item = store_.item(id);
+        if (item && item->ready && !item->files.empty() && downloaded_.count(id)) {
+            answer["ok"] = true;
+            answer["folder"] = wire::toWire(fs::absolute(store_.folder() / "items" / item->files / "content").string());
+            answer["bytes"] = item->contentBytes;
+            answer["time"] = item->updated;
+        }
+        reply(connection, answer);
     }
 
     void submit(std::uint64_t connection, long req, const json& request) {
@@ -648,6 +678,7 @@ private:
     std::map<SteamAPICall_t, std::uint64_t> working_;  // calls kept alive, by connection
     std::multimap<Clock::time_point, Scheduled> scheduled_;
     std::map<SteamAPICall_t, Submission> submissions_;
+    std::set<std::uint64_t> downloaded_;  // items DownloadItem has made readable
 };
 
 // Binds the socket, refusing to take it from a live service.

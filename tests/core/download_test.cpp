@@ -1,0 +1,307 @@
+// A Workshop item brought home: DownloadItem and GetItemInstallInfo against a
+// real rookvale-workshop, the guarded copy of its files into a new mod folder,
+// and rookvale-mods download.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <map>
+
+#include "app/use_cases.h"
+#include "platform/files.h"
+#include "storage/incoming_copy.h"
+#include "storage/mods_txt.h"
+#include "tests/core/publishing_support.h"
+
+namespace rookvale::testing {
+namespace {
+
+// Every entry under `folder`: relative path to its bytes ("<dir>" for a
+// folder, "<link>" for a link).
+std::map<std::string, std::string> snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> entries;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string relative = fs::relative(it->path(), folder).generic_string();
+        const auto type = it->symlink_status().type();
+        if (type == fs::file_type::directory)
+            entries[relative] = "<dir>";
+        else if (type == fs::file_type::symlink)
+            entries[relative] = "<link>";
+        else {
+            std::ifstream in(it->path(), std::ios::binary);
+            entries[relative].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    }
+    return entries;
+}
+
+// The names directly in `folder`.
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Answers nothing and keeps the status texts it was shown.
+class QuietFrontEnd final : public app::FrontEnd {
+public:
+    bool ask(app::Question, std::string_view) override { return true; }
+    std::optional<fs::path> chooseExportFolder() override { return std::nullopt; }
+    void setStatus(std::string_view text) override { statuses.emplace_back(text); }
+    void showStatus(std::string_view text) override { statuses.emplace_back(text); }
+    std::vector<std::string> statuses;
+};
+
+class Download : public PublishingTest {
+protected:
+    void SetUp() override {
+        PublishingTest::SetUp();
+        mods = root / "mods";
+        write(mods / "mods.txt", "");
+    }
+
+    // Publishes a complete mod "Rook" with a subfolder through rookvale-mods;
+    // its folder as published, and the item's ID.
+    std::pair<std::map<std::string, std::string>, PublishedFileId_t> publishRook() {
+        const fs::path folder = makeCompleteMod(mods, "Rook");
+        write(folder / "extra" / "notes.txt", "kept\r\n");
+        const ModsToolRun upload = runModsTool(mods, {"upload", "Rook"});
+        EXPECT_EQ(upload.exitCode, 0) << upload.err;
+        return {snapshot(folder), onlyItemId()};
+    }
+
+    // The use case as "Edit Mod" runs it, with a quiet front end.
+    app::DownloadOutcome download(const fs::path& modsFolder, PublishedFileId_t id, const IncomingLimits& limits = {}) {
+        WorkshopItem item;
+        item.id = id;
+        item.metadata = "Rook";
+        return app::downloadWorkshopRow(modsFolder, item, ui, limits);
+    }
+
+    fs::path mods;
+    QuietFrontEnd ui;
+};
+
+TEST_F(Download, TheCommandBringsTheItemBackByteForByte) {
+    startService();
+    const auto [published, id] = publishRook();
+    ASSERT_GT(id, 0u);
+    fs::remove_all(mods / "Rook");
+
+    const ModsToolRun run = runModsTool(mods, {"download", "Rook"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, (mods / "Rook").string() + "\n");
+    EXPECT_EQ(snapshot(mods / "Rook"), published);
+    EXPECT_EQ(readWorkshopId(mods / "Rook").id, id);
+    EXPECT_NE(read(mods / "mods.txt").find("Rook"), std::string::npos);
+    // Now a local row of that item, and an upload updates the same item.
+    EXPECT_EQ(runModsTool(mods, {"list"}).out, "Rook\tYes\tYes\t\t" + std::to_string(id) + "\n");
+    EXPECT_EQ(runModsTool(mods, {"upload", "Rook"}).exitCode, 0);
+    EXPECT_EQ(onlyItemId(), id);
+}
+
+TEST_F(Download, AnItemIsFoundByItsIdAndAMissingIdInTheCopyIsWritten) {
+    startService();
+    const fs::path content = makeFolder("content", {{"config.ini", "[character]\r\n"}, {"idle.png", "png"}});
+    const PublishedFileId_t id = createItem();
+    ItemUpdate u = fullUpdate("Rook");
+    u.content = content.string();
+    ASSERT_EQ(submit(id, u), k_EResultOK);
+
+    const ModsToolRun run = runModsTool(mods, {"download", "#" + std::to_string(id)});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(read(mods / "Rook" / "idle.png"), "png");
+    EXPECT_EQ(readWorkshopId(mods / "Rook").id, id);
+    EXPECT_EQ(readSteamMetadataText(mods / "Rook" / "steam_metadata.ini", "steamData", "title"), "Rook");
+}
+
+TEST_F(Download, ARefusedFailedOrSilentDownloadMakesNothing) {
+    struct Case {
+        std::vector<std::string> switches;
+        std::string said;
+    };
+    const Case cases[] = {
+        {{"--refuse", "download"}, "Steam refused to download the Workshop item."},
+        {{"--fail", "download=9"}, "The Workshop item no longer exists."},
+        {{"--io-failure", "download"}, "The connection to Steam was lost."},
+        {{"--silent", "download"}, "Steam stopped answering (nothing heard for 1 s)."},
+    };
+    startService();
+    const auto published = publishRook();
+    const PublishedFileId_t id = published.second;
+    fs::remove_all(mods / "Rook");
+    const auto before = snapshot(mods);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.switches[0]);
+        restartService(c.switches);
+        const ModsToolRun run = runModsTool(mods, {"--timeout", "1", "download", "#" + std::to_string(id)});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("Downloading mod from Steam failed: " + c.said), std::string::npos) << run.err;
+        EXPECT_EQ(snapshot(mods), before);
+    }
+}
+
+TEST_F(Download, LinksInTheItemAreLeftOutAndNothingOutsideIsRead) {
+    startService();
+    const PublishedFileId_t id = publishRook().second;
+    fs::remove_all(mods / "Rook");
+    // The item's folder as Steam keeps it, given links to what is not the item's.
+    ASSERT_TRUE(SteamUGC()->DownloadItem(id, true));
+    char folder[4096] = {};
+    ASSERT_TRUE(runUntil([&] { return SteamUGC()->GetItemInstallInfo(id, nullptr, folder, sizeof folder, nullptr); }));
+    write(root / "secret" / "key.txt", "secret");
+    fs::create_symlink(root / "secret" / "key.txt", fs::path(folder) / "key.txt");
+    fs::create_directory_symlink(root / "secret", fs::path(folder) / "extra" / "secret");
+
+    const app::DownloadOutcome outcome = download(mods, id);
+    ASSERT_TRUE(outcome.downloaded) << outcome.failureText;
+    EXPECT_TRUE(outcome.leftOutText.starts_with("Not copied (links, special files and unusable names are left out): "))
+        << outcome.leftOutText;
+    EXPECT_NE(outcome.leftOutText.find("extra/secret"), std::string::npos);
+    EXPECT_NE(outcome.leftOutText.find("key.txt"), std::string::npos);
+    for (const auto& [path, bytes] : snapshot(mods / "Rook")) EXPECT_NE(bytes, "secret") << path;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(mods / "Rook" / "key.txt")));
+    EXPECT_TRUE(fs::is_regular_file(mods / "Rook" / "extra" / "notes.txt"));
+}
+
+TEST_F(Download, ATakenNameIsNeverOverwritten) {
+    startService();
+    const PublishedFileId_t id = publishRook().second;
+    // The local folder is still there: the row is a local one.
+    const auto local = snapshot(mods / "Rook");
+    const ModsToolRun run = runModsTool(mods, {"download", "Rook"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("exists already"), std::string::npos) << run.err;
+    EXPECT_EQ(snapshot(mods / "Rook"), local);
+
+    // An empty folder of that name, or a file, is no less taken.
+    fs::remove_all(mods / "Rook");
+    fs::create_directory(mods / "Rook");
+    EXPECT_FALSE(download(mods, id).downloaded);
+    EXPECT_TRUE(fs::is_empty(mods / "Rook"));
+    fs::remove(mods / "Rook");
+    write(mods / "Rook", "a file");
+    EXPECT_FALSE(download(mods, id).downloaded);
+    EXPECT_EQ(read(mods / "Rook"), "a file");
+}
+
+TEST_F(Download, AFullDiskLeavesNothingHalfWritten) {
+    startService();
+    const PublishedFileId_t id = publishRook().second;
+    // A mods folder on a 64 KB file system; where none can be mounted, a
+    // process file-size limit makes the first large write fail the same way.
+    const fs::path small = root / "small";
+    fs::create_directories(small);
+    const bool mounted = ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") == 0;
+    write(small / "Rook.txt", "");  // a file beside, to see that nothing else changes
+    const fs::path big = root / "content";
+    write(big / "config.ini", "[character]\r\n");
+    write(big / "sounds" / "die.ogg", std::string(200 * 1024, 'o'));
+    ItemUpdate u = fullUpdate("Rook");
+    u.content = big.string();
+    ASSERT_EQ(submit(id, u), k_EResultOK);
+
+    const auto before = snapshot(small);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    if (!mounted) {
+        const rlimit limit{64 * 1024, saved.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    const app::DownloadOutcome outcome = download(small, id);
+    if (!mounted) ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, oldHandler);
+    const auto after = snapshot(small);
+    if (mounted) ::umount(small.c_str());
+
+    EXPECT_FALSE(outcome.downloaded);
+    EXPECT_NE(outcome.failureText.find(mounted ? "No space left on device" : "could not be written"), std::string::npos)
+        << outcome.failureText;
+    EXPECT_EQ(after, before);
+}
+
+// The copy itself, on folders made here.
+class IncomingCopy : public TempFolderTest {};
+
+TEST_F(IncomingCopy, OnlyFoldersAndRegularFilesWithUsableNamesAreTaken) {
+    const fs::path source = root / "item";
+    write(source / "a.png", "a");
+    write(source / "sub" / "b.ogg", "b");
+    write(root / "outside.txt", "outside");
+    fs::create_symlink(root / "outside.txt", source / "link.png");
+    fs::create_symlink("a.png", source / "sub" / "near.png");  // even one that stays inside
+    write(source / "back\\slash", "x");
+    ASSERT_EQ(::mkfifo((source / "pipe").c_str(), 0600), 0);
+
+    const IncomingCopyResult result = copyIncomingFolder(source, root / "mods" / "Rook");
+    fs::create_directories(root / "mods");
+    const IncomingCopyResult copied = copyIncomingFolder(source, root / "mods" / "Rook");
+    EXPECT_FALSE(result.ok());  // no mods folder to put it in
+    ASSERT_TRUE(copied.ok()) << copied.reason;
+    EXPECT_EQ(snapshot(root / "mods" / "Rook"),
+              (std::map<std::string, std::string>{{"a.png", "a"}, {"sub", "<dir>"}, {"sub/b.ogg", "b"}}));
+    std::vector<std::string> leftOut = copied.leftOut;
+    std::sort(leftOut.begin(), leftOut.end());
+    EXPECT_EQ(leftOut, (std::vector<std::string>{"back\\slash", "link.png", "pipe", "sub/near.png"}));
+    EXPECT_EQ(namesIn(root / "mods"), std::vector<std::string>{"Rook"});
+}
+
+TEST_F(IncomingCopy, UnusableNamesAndSourcePaths) {
+    struct Name {
+        std::string_view name;
+        bool usable;
+    };
+    const Name names[] = {{"idle.png", true}, {".hidden", true}, {"a b", true},     {"", false},
+                          {".", false},       {"..", false},     {"a/b", false},    {"..\\..\\x", false},
+                          {"C:x", false},     {"/etc", false},   {"line\n", false}, {"\xe9t\xe9.png", true}};
+    for (const Name& n : names) EXPECT_EQ(isSafeIncomingName(n.name), n.usable) << n.name;
+
+    write(root / "item" / "a.png", "a");
+    fs::create_directories(root / "mods");
+    for (const fs::path& source : {root / "mods" / ".." / "item", fs::path("item"), root / "." / "item"}) {
+        const IncomingCopyResult result = copyIncomingFolder(source, root / "mods" / "Rook");
+        EXPECT_FALSE(result.ok()) << source;
+        EXPECT_NE(result.reason.find("unusable folder"), std::string::npos) << result.reason;
+    }
+    EXPECT_TRUE(fs::is_empty(root / "mods"));
+}
+
+TEST_F(IncomingCopy, BoundsAndALateRivalLeaveNothingBehind) {
+    const fs::path source = root / "item";
+    write(source / "a.png", std::string(3000, 'a'));
+    write(source / "deep" / "er" / "b.png", "b");
+    fs::create_directories(root / "mods");
+    struct Case {
+        const char* what;
+        IncomingLimits limits;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"bytes", {2000, 100, 8}, "larger than"},
+        {"entries", {1 << 20, 2, 8}, "more than 2 files"},
+        {"depth", {1 << 20, 100, 1}, "more than 1 deep"},
+    };
+    for (const Case& c : cases) {
+        const IncomingCopyResult result = copyIncomingFolder(source, root / "mods" / "Rook", c.limits);
+        EXPECT_FALSE(result.ok()) << c.what;
+        EXPECT_NE(result.reason.find(c.reason), std::string::npos) << result.reason;
+        EXPECT_TRUE(fs::is_empty(root / "mods")) << c.what;
+    }
+    // A folder of the same name that appears while the copy runs wins.
+    const IncomingCopyResult raced = copyIncomingFolder(source, root / "mods" / "Rook", {}, [&](const fs::path&) {
+        write(root / "mods" / "Rook" / "mine.txt", "mine");
+        return true;
+    });
+    EXPECT_EQ(raced.code, static_cast<std::int32_t>(platform::error::kAlreadyExists));
+    EXPECT_EQ(namesIn(root / "mods"), std::vector<std::string>{"Rook"});
+    EXPECT_EQ(snapshot(root / "mods" / "Rook"), (std::map<std::string, std::string>{{"mine.txt", "mine"}}));
+}
+
+}  // namespace
+}  // namespace rookvale::testing
