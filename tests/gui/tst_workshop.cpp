@@ -167,6 +167,8 @@ private slots:
     void workshopOnlyNames_data();
     void workshopOnlyNames();
     void backYesOnAWorkshopOnlyRowKeepsItsItem();
+    void editModDownloadsAWorkshopOnlyRowsFilesFirst();
+    void failedDownloadStaysOnTheLaunchWindow();
 };
 
 void WorkshopWindowTest::cleanup() {
@@ -524,7 +526,8 @@ void WorkshopWindowTest::workshopOnlyNames() {
     QCOMPARE(rowCells(form.listView_mods, metadata), (QStringList{metadata, "Yes", "No", "", QString::number(id)}));
 
     QVERIFY(selectRow(form.listView_mods, metadata));
-    if (!opens) dialogs.answerMessage(Answer::Ok);
+    // A usable name is asked about the download first (No); another is refused.
+    dialogs.answerMessage(opens ? Answer::No : Answer::Ok);
     QTest::mouseClick(form.button_edit_mod1, Qt::LeftButton);
     QCOMPARE(!form.panel_configuration->isHidden(), opens);
     QCOMPARE(fixture.readFile("mods.txt"), opens ? metadata.toLatin1() + "\r\n" : QByteArray());
@@ -555,6 +558,7 @@ void WorkshopWindowTest::backYesOnAWorkshopOnlyRowKeepsItsItem() {
     fs::remove_all(fixture.modFolder("Ghost"));
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
+    dialogs.answerMessage(Answer::No);  // download its files first?
     QVERIFY(editRow(form, "Ghost"));
     QCOMPARE(form.editId, id);
     retype(form.textBox_character_name, QStringLiteral("Ghost knight"), form.textBox_author);
@@ -570,8 +574,68 @@ void WorkshopWindowTest::backYesOnAWorkshopOnlyRowKeepsItsItem() {
     writeCompleteMod(fixture.modFolder("Ghost"), id);
     QVERIFY(editRow(form, "Ghost"));
     upload(form, dialogs);
-    QCOMPARE(message(dialogs, 2), QStringLiteral("Upload Status | Successfully uploaded mod to Steam"));
+    QCOMPARE(message(dialogs, 3), QStringLiteral("Upload Status | Successfully uploaded mod to Steam"));
     QCOMPARE(int(workshop.items().size()), 1);
+}
+
+void WorkshopWindowTest::editModDownloadsAWorkshopOnlyRowsFilesFirst() {
+    guitest::ModsFixture fixture;
+    fixture.writeFile("mods.txt", "");
+    Workshop workshop(fixture);
+    QVERIFY(workshop.start());
+    writeCompleteMod(fixture.modFolder("Ghost"));
+    std::ofstream(fixture.modFolder("Ghost") / "die.ogg", std::ios::binary) << "ogg";
+    const std::uint64_t id = publish(fixture.modFolder("Ghost"), "Ghost", "Ghost on Steam", {}, 1);
+    const QByteArray config = fileBytes(fixture.modFolder("Ghost") / "config.ini");
+    const QByteArray metadata = fileBytes(fixture.modFolder("Ghost") / "steam_metadata.ini");
+    fs::remove_all(fixture.modFolder("Ghost"));
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+
+    dialogs.answerMessage(Answer::Yes);
+    QVERIFY(editRow(form, "Ghost"));
+    QVERIFY(message(dialogs, 0).startsWith(QStringLiteral("Warning | This mod is only on the Steam Workshop.")));
+    QCOMPARE(dialogs.messageBoxes().size(), 1);
+    // Every file in place, the editor on them, the item kept.
+    QCOMPARE(fileBytes(fixture.modFolder("Ghost") / "config.ini"), config);
+    QCOMPARE(fileBytes(fixture.modFolder("Ghost") / "steam_metadata.ini"), metadata);
+    QCOMPARE(form.editId, id);
+    QCOMPARE(form.textBox_character_name->text(), QStringLiteral("Rook"));
+    QCOMPARE(form.textBox_steam_name->text(), QStringLiteral("Ghost on Steam"));
+    QVERIFY(!form.textBox_image_preview->text().isEmpty());
+    QVERIFY(!form.textBox_sound_die->text().isEmpty());
+    QCOMPARE(form.comboBox1->currentText(), QStringLiteral("Friends only"));
+    QCOMPARE(fixture.readFile("mods.txt"), QByteArray("Ghost\r\n"));
+    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Downloaded mod from Steam"));
+
+    // Back: a local row of the same item now.
+    dialogs.answerMessage(Answer::No);
+    QTest::mouseClick(form.button_back, Qt::LeftButton);
+    QCOMPARE(rowCells(form.listView_mods, "Ghost"), (QStringList{"Ghost", "Yes", "Yes", "", QString::number(id)}));
+    QVERIFY(dialogs.allAnswersUsed());
+}
+
+void WorkshopWindowTest::failedDownloadStaysOnTheLaunchWindow() {
+    guitest::ModsFixture fixture;
+    fixture.writeFile("mods.txt", "");
+    Workshop workshop(fixture);
+    QVERIFY(workshop.start({"--silent", "download"}));
+    writeCompleteMod(fixture.modFolder("Ghost"));
+    publish(fixture.modFolder("Ghost"), "Ghost");
+    fs::remove_all(fixture.modFolder("Ghost"));
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    form.steamSilenceBound = 500ms;
+
+    dialogs.answerMessage(Answer::Yes);
+    dialogs.answerMessage(Answer::Ok);
+    QVERIFY(!editRow(form, "Ghost"));
+    QCOMPARE(message(dialogs, 1), QStringLiteral("Download Status | Downloading mod from Steam failed: Steam stopped "
+                                                 "answering (nothing heard for 0.5 s)."));
+    QVERIFY(!form.panel_launch_window->isHidden());
+    QVERIFY(!fs::exists(fixture.modFolder("Ghost")));
+    QCOMPARE(fixture.readFile("mods.txt"), QByteArray());
+    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Downloading mod from Steam failed"));
 }
 
 void WorkshopWindowTest::workshopOnlyRowOpensWithTheWorkshopsTextsAndVisibility() {
@@ -590,6 +654,7 @@ void WorkshopWindowTest::workshopOnlyRowOpensWithTheWorkshopsTextsAndVisibility(
 
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
+    dialogs.answerMessage(Answer::No);  // download its files first? No: opened empty
     QVERIFY(editRow(form, "Ghost"));
     QCOMPARE(form.textBox_steam_name->text(), QStringLiteral("The \"Great\" Ghost"));
     QCOMPARE(form.textBox_steam_description->toPlainText(), QString::fromStdString(std::string(300, 'd') + "\nend"));
