@@ -61,7 +61,8 @@ void printUsage(std::ostream& out) {
         out << ' ' << key;
         column += key.size() + 1;
     }
-    out << "\n\nEach command also answers COMMAND --help.\n";
+    out << "\n\nA NAME is a row's Mod Name, or #ID for the row of that Workshop item.\n";
+    out << "Each command also answers COMMAND --help.\n";
     out << "\nExit status: 0 done, 1 failed or found problems, 2 wrong usage.\n";
 }
 

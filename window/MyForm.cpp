@@ -243,6 +243,7 @@ void MyForm::InitializeComponent() {
     statusStrip1->addPermanentWidget(progressBar_upload);
     label_workshop_note = new QLabel(statusStrip1);
     label_workshop_note->setObjectName(QStringLiteral("label_workshop_note"));
+    label_workshop_note->setContentsMargins(0, 0, 6, 0);
     label_workshop_note->hide();
     statusStrip1->addPermanentWidget(label_workshop_note);
 
