@@ -1,9 +1,11 @@
 #include "window/Dialogs.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QUrl>
 
 namespace Project1 {
 
@@ -76,5 +78,7 @@ std::optional<QString> DesktopDialogs::chooseFolder(QWidget* owner) {
     lastChosenFolder_ = chosen;
     return chosen;
 }
+
+void DesktopDialogs::showFolder(const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }
 
 }  // namespace Project1
