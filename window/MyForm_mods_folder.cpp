@@ -4,6 +4,7 @@
 // own folder) or to a folder the user picks. The choice is kept for later
 // runs in the user's configuration folder.
 #include <QAction>
+#include <QActionGroup>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
@@ -70,6 +71,8 @@ void MyForm::buildModsFolderButton() {
     button->setAutoRaise(true);
     button->setPopupMode(QToolButton::InstantPopup);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // Like the rest of the status strip, outside the keyboard order of the panels.
+    button->setFocusPolicy(Qt::NoFocus);
     auto* menu = new QMenu(button);
     menu->setObjectName(QStringLiteral("menu_mods_folder"));
     menu->setToolTipsVisible(true);
@@ -93,6 +96,7 @@ void MyForm::showModsFolder() {
 void MyForm::modsFolderMenu_AboutToShow() {
     QMenu* menu = toolStripDropDownButton_mods_folder->menu();
     menu->clear();
+    qDeleteAll(menu->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly));
     const auto addAction = [menu](const QString& text, const char* name) {
         QAction* action = menu->addAction(text);
         action->setObjectName(QLatin1String(name));
@@ -111,6 +115,7 @@ void MyForm::modsFolderMenu_AboutToShow() {
     bool listed = false;
     for (const Candidate& candidate : entries) listed = listed || sameFolder(candidate.folder, modsFolder());
     if (!listed) entries.insert(entries.begin(), modsFolderChoice.chosen);
+    auto* group = new QActionGroup(menu);  // one folder at a time
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Candidate& candidate = entries[i];
         QAction* entry = addAction(pathText(candidate.folder), "action_mods_folder_candidate");
@@ -119,6 +124,7 @@ void MyForm::modsFolderMenu_AboutToShow() {
                           : candidate.why.empty() ? QStringLiteral("Chosen before")
                                                   : qs(candidate.why));
         entry->setCheckable(true);
+        entry->setActionGroup(group);
         entry->setChecked(sameFolder(candidate.folder, modsFolder()));
         entry->setEnabled(canSwitch);
         connect(entry, &QAction::triggered, this, [this, candidate] { useModsFolder(candidate); });
