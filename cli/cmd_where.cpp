@@ -1,3 +1,4 @@
+#include <cstring>
 #include <ostream>
 #include <system_error>
 
@@ -26,12 +27,18 @@ int runWhere(Context& context, const std::vector<std::string>& args) {
                                   {"why", candidate.why},
                                   {"game_installed", candidate.gameInstalled},
                                   {"in_use", inUse(candidate)}});
+        Json passedOver = Json::array();
+        for (const locate::Refusal& refused : choice.refused)
+            passedOver.push_back({{"folder", refused.folder.string()},
+                                  {"source", locate::sourceWord(refused.source)},
+                                  {"error", std::strerror(refused.error)}});
         Json skipped = Json::array();
         for (const std::string& line : choice.diagnostics) skipped.push_back(line);
         const Json document = {{"folder", context.modsDir.string()},
                                {"source", locate::sourceWord(choice.chosen.source)},
                                {"reason", choice.reason},
                                {"candidates", std::move(candidates)},
+                               {"passed_over", std::move(passedOver)},
                                {"skipped", std::move(skipped)}};
         context.out << jsonText(document) << '\n';
         return kExitOk;

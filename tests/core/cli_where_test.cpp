@@ -92,6 +92,11 @@ TEST_F(CliWhereTest, TheEditorsSavedChoiceIsUsedAndAGoneOneIsSaid) {
     EXPECT_EQ(gone.err, "rookvale-mods: the mods folder chosen in the editor, " + (root / "picked").string() +
                             ": No such file or directory\n");
     EXPECT_FALSE(fs::exists(root / "picked"));
+    const auto json = nlohmann::json::parse(run("where --json").out);
+    ASSERT_EQ(json["passed_over"].size(), 1u);
+    EXPECT_EQ(json["passed_over"][0]["folder"], (root / "picked").string());
+    EXPECT_EQ(json["passed_over"][0]["source"], "saved");
+    EXPECT_EQ(json["passed_over"][0]["error"], "No such file or directory");
     fs::create_directories(root / "picked");
     const ModsToolRun picked = run("where");
     EXPECT_EQ(picked.out.substr(0, picked.out.find('\n')), (root / "picked").string());
