@@ -109,6 +109,24 @@ TEST_F(ModsLocationTest, ThePrefixOfTheInstalledGameIsFoundInEachKindOfSteam) {
     }
 }
 
+// ~/.steam/steam and ~/.steam/root usually lead to the same Steam, and
+// STEAM_DIR may name it again: its prefix is offered once.
+TEST_F(ModsLocationTest, LinksToOneSteamCountOnce) {
+    const fs::path native = steam();
+    installGame(native);
+    const fs::path pfx = prefix(native);
+    fs::create_directories(home / ".steam");
+    fs::create_directory_symlink(native, home / ".steam" / "steam");
+    fs::create_directory_symlink(native, home / ".steam" / "root");
+    environment.steamDir = native.string();
+    listLibraries(native, {native, home / ".steam" / "steam"});
+    const auto choice = choose();
+    EXPECT_EQ(fs::weakly_canonical(choice.chosen.folder), fs::weakly_canonical(modsIn(pfx)));
+    EXPECT_EQ(choice.candidates.size(), 2u);
+    EXPECT_EQ(choice.chosen.why.find("started last"), std::string::npos) << choice.chosen.why;
+    EXPECT_TRUE(choice.diagnostics.empty()) << joined(choice.diagnostics);
+}
+
 TEST_F(ModsLocationTest, TheFlatpaksOwnLibraryListedFromInsideIsItsRoot) {
     const fs::path flatpak = steam(".var/app/com.valvesoftware.Steam/.local/share/Steam");
     // Inside the sandbox the Flatpak's Steam sees its root at ~/.local/share/Steam.
