@@ -36,9 +36,11 @@ namespace wire = rookvale::steam::wire;
 
 constexpr auto kKeepAliveEvery = std::chrono::milliseconds(250);
 constexpr std::size_t kCopyChunk = 8 * 1024 * 1024;
-// A client's requests wait while this much of its answers waits for it to
-// read them; past the hard bound (events of calls already taken) it is dropped.
-constexpr std::size_t kPauseReadingAt = 1024 * 1024;
+// A client's requests wait while its answers wait for it to read them (past
+// a little slack for events); what one connection holds is then at most one
+// answer more. Past the hard bound (events of calls already taken keep
+// coming) the client is dropped.
+constexpr std::size_t kPauseReadingAt = 64 * 1024;
 constexpr std::size_t kMaxBacklog = kPauseReadingAt + 2 * wire::kMaxAnswerLine;
 // While no descriptor is left, the listening socket rests this long between tries.
 constexpr auto kAcceptRest = std::chrono::milliseconds(100);

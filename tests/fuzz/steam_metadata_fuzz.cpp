@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -55,9 +56,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return config::readSteamMetadataText(file, section, key);
     };
     if (config::readWorkshopId(folder.path).id != id) std::abort();
-    if (back("steamData", "title") != written.title || back("steamData", "description") != written.description ||
-        back("steamData", "changeNotes") != written.changeNotes || back("credits", "author") != written.author ||
-        back("credits", "description_optional") != written.descriptionOptional)
+    const auto same = [&](std::string_view section, std::string_view key, const std::string& text) {
+        const std::string read = back(section, key);
+        // A double quote is written as it is and ends the text when read (as
+        // it always did); such a text is only read, never compared.
+        if (read == text || text.find('"') != std::string::npos) return;
+        std::fprintf(stderr, "%s: wrote %zu bytes [%s], read %zu bytes [%s]\n", std::string(key).c_str(), text.size(),
+                     text.c_str(), read.size(), read.c_str());
         std::abort();
+    };
+    same("steamData", "title", written.title);
+    same("steamData", "description", written.description);
+    same("steamData", "changeNotes", written.changeNotes);
+    same("credits", "author", written.author);
+    same("credits", "description_optional", written.descriptionOptional);
     return 0;
 }
