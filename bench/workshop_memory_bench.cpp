@@ -123,16 +123,12 @@ void BM_ServiceMemoryWith200ClientsAndOneThatNeverReads(benchmark::State& state)
         SteamUGC()->SetItemPreview(update, (root / "preview.png").c_str());
         c.submitted.Set(SteamUGC()->SubmitItemUpdate(update, ""), &c, &Completed::onSubmitted);
         c.wait();
-        const std::string query = json{{"op", "query"},
-                                       {"req", 2},
-                                       {"account", SteamUser()->GetSteamID().GetAccountID()},
-                                       {"consumer", kApp},
-                                       {"creator", kApp},
-                                       {"matching", k_EUGCMatchingUGCType_Items_ReadyToUse},
-                                       {"page", 1},
-                                       {"metadata", true}}
-                                      .dump() +
-                                  "\n";
+        const std::string query =
+            json{{"op", "query"},    {"req", 2},        {"account", SteamUser()->GetSteamID().GetAccountID()},
+                 {"consumer", kApp}, {"creator", kApp}, {"matching", k_EUGCMatchingUGCType_Items_ReadyToUse},
+                 {"page", 1},        {"metadata", true}}
+                .dump() +
+            "\n";
         const std::string hello = R"({"op":"hello","req":1,"version":1})"
                                   "\n";
 

@@ -16,10 +16,10 @@
 #include <deque>
 #include <functional>
 #include <iostream>
-#include <stdexcept>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
@@ -112,7 +112,9 @@ bool flagField(const json& object, const char* key) {
 }
 
 // A line the client cannot use is dropped and said on standard error.
-void dropLine(const std::string& why) { std::cerr << "Steam: dropped a line from the Workshop service: " << why << '\n'; }
+void dropLine(const std::string& why) {
+    std::cerr << "Steam: dropped a line from the Workshop service: " << why << '\n';
+}
 
 class Client final : public ISteamUser, public ISteamFriends, public ISteamUGC {
 public:

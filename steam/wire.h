@@ -30,9 +30,8 @@ inline constexpr std::uint32_t kItemsPerPage = 50;
 inline constexpr std::size_t kMaxRequestLine = 1024 * 1024;
 // Longest answer the client reads: a full page of items whose texts are all
 // at Steam's limits, each byte written out at its longest in JSON ("\u0001").
-inline constexpr std::size_t kMaxTextBytesPerItem = k_cchPublishedDocumentTitleMax +
-                                                    k_cchPublishedDocumentDescriptionMax + k_cchDeveloperMetadataMax +
-                                                    k_cchTagListMax;
+inline constexpr std::size_t kMaxTextBytesPerItem =
+    k_cchPublishedDocumentTitleMax + k_cchPublishedDocumentDescriptionMax + k_cchDeveloperMetadataMax + k_cchTagListMax;
 inline constexpr std::size_t kLongestEscapedByte = 6;
 inline constexpr std::size_t kFieldsPerItem = 1024;  // names, numbers and quotes around the texts
 inline constexpr std::size_t kMaxAnswerLine =

@@ -268,8 +268,7 @@ public:
             std::vector<std::uint64_t> ids;
             for (auto& [id, c] : connections_) {
                 const bool reading = !c.closing && !c.paused();
-                fds.push_back(
-                    {c.fd, static_cast<short>((reading ? POLLIN : 0) | (c.unsent.empty() ? 0 : POLLOUT)), 0});
+                fds.push_back({c.fd, static_cast<short>((reading ? POLLIN : 0) | (c.unsent.empty() ? 0 : POLLOUT)), 0});
                 ids.push_back(id);
             }
             auto wakeAt = nextKeepAlive;
@@ -596,8 +595,8 @@ private:
     // Once the service is stopping, a hello is refused and a call gets
     // handle 0, each at once, so that no client waits for its own bound.
     void refuseWhileStopping(std::uint64_t connection, long req, const std::string& op) {
-        const bool isCall = op == wire::kOpQuery || op == wire::kOpCreate || op == wire::kOpSubmit ||
-                            op == wire::kOpDelete;
+        const bool isCall =
+            op == wire::kOpQuery || op == wire::kOpCreate || op == wire::kOpSubmit || op == wire::kOpDelete;
         if (isCall) return reply(connection, {{"re", "call"}, {"req", req}, {"call", 0}, {"error", kStoppingText}});
         reply(connection, {{"re", op == wire::kOpHello ? op : std::string("error")},
                            {"req", req},

@@ -202,9 +202,9 @@ void Store::rollback() const noexcept {
 bool isItemFolderName(const std::string& name) {
     const std::size_t dot = name.find('.');
     const auto digits = [&](std::size_t from, std::size_t to) {
-        return from < to && std::all_of(name.begin() + static_cast<std::ptrdiff_t>(from),
-                                        name.begin() + static_cast<std::ptrdiff_t>(to),
-                                        [](char c) { return c >= '0' && c <= '9'; });
+        return from < to &&
+               std::all_of(name.begin() + static_cast<std::ptrdiff_t>(from),
+                           name.begin() + static_cast<std::ptrdiff_t>(to), [](char c) { return c >= '0' && c <= '9'; });
     };
     return dot != std::string::npos && digits(0, dot) && digits(dot + 1, name.size());
 }

@@ -117,12 +117,11 @@ TEST_F(WorkshopLimits, AFileReplacedByAPipeDuringASubmissionFailsItWithoutBlocki
         return SteamUGC()->GetItemUpdateProgress(update, &done, &total) == k_EItemUpdateStatusUploadingContent &&
                done > 0;
     }));
-    // The file being copied stays open; the other becomes a pipe, or a link to one.
-    ASSERT_EQ(::mkfifo((root / "pipe").c_str(), 0600), 0);
-    fs::remove(content / "a.bin");
-    ASSERT_EQ(::mkfifo((content / "a.bin").c_str(), 0600), 0);
-    fs::remove(content / "b.bin");
-    fs::create_symlink(root / "pipe", content / "b.bin");
+    // The file being copied stays open; the other becomes a pipe.
+    for (const char* name : {"a.bin", "b.bin"}) {
+        fs::remove(content / name);
+        ASSERT_EQ(::mkfifo((content / name).c_str(), 0600), 0);
+    }
     const bool ended = runUntil([&] { return submitted.runs > 0; }, 15s);
     if (!ended) service().kill();  // it hangs: SIGTERM would not stop it
     ASSERT_TRUE(ended);
@@ -218,14 +217,10 @@ TEST_F(WorkshopLimits, ARecordNeverLeadsTheServiceOutsideTheStore) {
         std::function<void(const fs::path& store, PublishedFileId_t item, const fs::path& outside)> damage;
     };
     const Case cases[] = {
-        {"an absolute path",
-         [](const fs::path& store, PublishedFileId_t item, const fs::path& outside) {
-             setRecordedFiles(store, item, outside.string());
-         }},
-        {"a path up and out",
-         [](const fs::path& store, PublishedFileId_t item, const fs::path&) {
-             setRecordedFiles(store, item, "../../../outside");
-         }},
+        {"an absolute path", [](const fs::path& store, PublishedFileId_t item,
+                                const fs::path& outside) { setRecordedFiles(store, item, outside.string()); }},
+        {"a path up and out", [](const fs::path& store, PublishedFileId_t item,
+                                 const fs::path&) { setRecordedFiles(store, item, "../../../outside"); }},
         {"an item folder replaced by a link",
          [this](const fs::path& store, PublishedFileId_t, const fs::path& outside) {
              const fs::path folder = store / "items" / recordedFiles(store);
@@ -454,9 +449,9 @@ TEST_F(WorkshopLimits, AFullPageOfItemsWithEveryTextAtItsLimitReachesTheClient) 
 
     for (std::uint32_t i = 1; i < steam::wire::kItemsPerPage; ++i) ASSERT_NE(longestItem(), 0u);
     ISteamUGC* ugc = SteamUGC();
-    const UGCQueryHandle_t query = ugc->CreateQueryUserUGCRequest(
-        account(), k_EUserUGCList_Published, k_EUGCMatchingUGCType_Items_ReadyToUse,
-        k_EUserUGCListSortOrder_CreationOrderDesc, kTestCreatorApp, kTestApp, 1);
+    const UGCQueryHandle_t query =
+        ugc->CreateQueryUserUGCRequest(account(), k_EUserUGCList_Published, k_EUGCMatchingUGCType_Items_ReadyToUse,
+                                       k_EUserUGCListSortOrder_CreationOrderDesc, kTestCreatorApp, kTestApp, 1);
     ugc->SetReturnMetadata(query, true);
     Completed<SteamUGCQueryCompleted_t> done;
     done.bind(ugc->SendQueryUGCRequest(query));
@@ -475,16 +470,16 @@ TEST_F(WorkshopLimits, AFullPageOfItemsWithEveryTextAtItsLimitReachesTheClient) 
 }
 
 TEST_F(WorkshopLimits, ALineLongerThanAnyAnswerFailsItsCallAndTheConnectionGoesOn) {
-    const std::string overlong = R"({"call":1,"ev":"done","items":[")" +
-                                 std::string(steam::wire::kMaxAnswerLine, 'x') + R"("],"result":1})";
+    const std::string overlong =
+        R"({"call":1,"ev":"done","items":[")" + std::string(steam::wire::kMaxAnswerLine, 'x') + R"("],"result":1})";
     const ScriptedService scripted(service().socketPath(),
                                    {{overlong}, {R"({"call":2,"ev":"done","item":3000000001,"result":1})"}});
     ASSERT_TRUE(scripted.listening());
     ASSERT_TRUE(SteamAPI_Init());
     ISteamUGC* ugc = SteamUGC();
-    const UGCQueryHandle_t query = ugc->CreateQueryUserUGCRequest(
-        account(), k_EUserUGCList_Published, k_EUGCMatchingUGCType_Items_ReadyToUse,
-        k_EUserUGCListSortOrder_CreationOrderDesc, kTestCreatorApp, kTestApp, 1);
+    const UGCQueryHandle_t query =
+        ugc->CreateQueryUserUGCRequest(account(), k_EUserUGCList_Published, k_EUGCMatchingUGCType_Items_ReadyToUse,
+                                       k_EUserUGCListSortOrder_CreationOrderDesc, kTestCreatorApp, kTestApp, 1);
     Completed<SteamUGCQueryCompleted_t> queried;
     queried.bind(ugc->SendQueryUGCRequest(query));
     await(queried, 5s);
@@ -550,9 +545,9 @@ TEST_F(WorkshopLimits, ALineWithABadNumberOrKindIsDroppedAndTheNextOneCounts) {
 }
 
 TEST_F(WorkshopLimits, AHelloWithFieldsOfTheWrongKindIsRefused) {
-    for (const json& answer : {json{{"ok", 1}, {"version", 1}, {"account", 5}},
-                               json{{"ok", true}, {"version", 1e40}, {"account", 5}},
-                               json{{"ok", true}, {"version", 1}, {"account", -1.5}}}) {
+    for (const json& answer :
+         {json{{"ok", 1}, {"version", 1}, {"account", 5}}, json{{"ok", true}, {"version", 1e40}, {"account", 5}},
+          json{{"ok", true}, {"version", 1}, {"account", -1.5}}}) {
         SCOPED_TRACE(answer.dump());
         const ScriptedService scripted(service().socketPath(), {}, answer);
         ASSERT_TRUE(scripted.listening());

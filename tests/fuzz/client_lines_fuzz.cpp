@@ -33,8 +33,7 @@ struct Setup {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::strncpy(address.sun_path, socket.c_str(), sizeof(address.sun_path) - 1);
-        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-            ::listen(listener, 4) != 0)
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(listener, 4) != 0)
             std::abort();
     }
     ~Setup() {
@@ -76,8 +75,8 @@ void playService(int listener, std::string_view input) {
     std::string buffer;
     json request;
     if (readRequest(fd, buffer, request)) {
-        say(fd, json{{"re", "hello"}, {"req", request["req"]}, {"ok", true}, {"version", 1}, {"account", 5}}.dump() +
-                    "\n");
+        say(fd,
+            json{{"re", "hello"}, {"req", request["req"]}, {"ok", true}, {"version", 1}, {"account", 5}}.dump() + "\n");
         if (readRequest(fd, buffer, request)) {
             say(fd, json{{"re", "call"}, {"req", request["req"]}, {"call", 1}}.dump() + "\n");
             say(fd, input);
