@@ -41,6 +41,8 @@ struct WorkshopListing {
 
 // The note of a failed listing, beside "Ready" (narrow).
 inline constexpr std::string_view kListingFailed = "Workshop items could not be loaded";
+// The window shows it behind a warning sign (UTF-8).
+inline constexpr std::string_view kWarningSign = "\u26A0 ";
 
 // Asks Steam for the user's items, showing the manager's texts through
 // `frontEnd` while it waits.

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QUrl>
 
 namespace Project1 {
 
@@ -79,5 +80,6 @@ std::optional<QString> DesktopDialogs::chooseFolder(QWidget* owner) {
 }
 
 void DesktopDialogs::openUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
+void DesktopDialogs::showFolder(const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }
 
 }  // namespace Project1

@@ -23,7 +23,6 @@
 #include <utility>
 
 #include "app/modlist.h"
-#include "platform/appdata.h"
 #include "window/AppIcon.h"
 #include "window/ErrorProvider.h"
 
@@ -73,17 +72,13 @@ std::future<EarlyModList>& earlyModList() {
     return list;
 }
 
-std::filesystem::path modsFolderIn(const std::filesystem::path& appData, const std::filesystem::path& rootFolder) {
-    return (appData.empty() ? std::filesystem::path("/") : appData) / rootFolder;
-}
-
 }  // namespace
 
 void MyForm::readModListEarly() {
-    const std::filesystem::path appData =
-        rookvale::platform::localAppDataFolder(true).value_or(std::filesystem::path());
-    const std::filesystem::path folder = modsFolderIn(appData, MyForm::kRootFolder);
-    earlyModList() = std::async(std::launch::async, [folder] { return EarlyModList{folder, scannedRows(folder)}; });
+    earlyModList() = std::async(std::launch::async, [] {
+        const std::filesystem::path folder = rookvale::app::findModsFolder().chosen.folder;
+        return EarlyModList{folder, scannedRows(folder)};
+    });
 }
 
 MyForm::MyForm(Dialogs* dialogs, QWidget* parent, FirstListing first) : QWidget(parent), firstListing_(first) {
@@ -93,7 +88,7 @@ MyForm::MyForm(Dialogs* dialogs, QWidget* parent, FirstListing first) : QWidget(
     }
     dialogs_ = dialogs;
 
-    if (const auto appData = rookvale::platform::localAppDataFolder(true)) Path = *appData;
+    takeModsFolderChoice(rookvale::app::findModsFolder());
     // Without a list read ahead (readModListEarly), the list is read here
     // while the font configuration, which the first text shown waits for,
     // loads on a second thread.
@@ -108,6 +103,7 @@ MyForm::MyForm(Dialogs* dialogs, QWidget* parent, FirstListing first) : QWidget(
     modName.clear();
     for (int slot = 0; slot < 5; ++slot) descriptionSlot(slot).clear();
     checkLaunchSuccess();
+    tellPassedOverChoices();
 }
 
 MyForm::~MyForm() { qDeleteAll(firstScan_); }
@@ -125,7 +121,7 @@ QList<QTreeWidgetItem*> MyForm::takeReadAheadRows() {
 
 // Without an application-data folder the mods folder sits at the root of the
 // file system.
-std::filesystem::path MyForm::modsFolder() const { return modsFolderIn(Path, rootFolder); }
+std::filesystem::path MyForm::modsFolder() const { return modsFolderChoice.chosen.folder; }
 std::filesystem::path MyForm::modFolder() const { return modsFolder() / modName; }
 
 QString& MyForm::descriptionSlot(int position) {
@@ -243,8 +239,10 @@ void MyForm::InitializeComponent() {
     statusStrip1->addPermanentWidget(progressBar_upload);
     label_workshop_note = new QLabel(statusStrip1);
     label_workshop_note->setObjectName(QStringLiteral("label_workshop_note"));
+    label_workshop_note->setContentsMargins(0, 0, 6, 0);
     label_workshop_note->hide();
     statusStrip1->addPermanentWidget(label_workshop_note);
+    buildModsFolderButton();
 
     // ---- Components. ----
     errorProvider = new ErrorProvider(this);

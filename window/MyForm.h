@@ -25,6 +25,7 @@
 //   MyForm_image_tooltips.cpp  the image in an image box's tooltip
 //   MyForm_workshop.cpp        Upload to Steam, the Workshop listing and
 //                              the Workshop step of Delete Mod
+//   MyForm_mods_folder.cpp     the mods folder in use: shown, opened, switched
 // The commands' steps themselves are the use cases of app/use_cases.h.
 #include <QList>
 #include <QWidget>
@@ -33,8 +34,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app/mods_folder.h"
 #include "app/publishing.h"
 #include "app/workshop_listing.h"
 #include "base/mod_settings.h"
@@ -52,6 +55,7 @@ class QProgressBar;
 class QPushButton;
 class QStatusBar;
 class QTabWidget;
+class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -79,7 +83,8 @@ public:
     ~MyForm() override;
 
     // ---- State of the run -------------------------------------------------
-    std::filesystem::path Path;  // local application-data folder, empty when unavailable
+    std::filesystem::path Path;  // the application-data folder of the mods folder, empty when unavailable
+                                 // or when the user named the mods folder itself
     static constexpr const char* kRootFolder = "Rookvale/mods";
     const std::filesystem::path rootFolder{kRootFolder};
     std::string modName;  // open mod, also its folder name
@@ -98,7 +103,7 @@ public:
     // A Steam call that hears nothing for this long has failed.
     std::chrono::milliseconds steamSilenceBound{30000};
 
-    std::filesystem::path modsFolder() const;  // Path + rootFolder
+    std::filesystem::path modsFolder() const;  // the folder in use: Path + rootFolder, or one the user chose
     std::filesystem::path modFolder() const;   // the folder of modName
     QString& descriptionSlot(int position);    // 0 -> description1 ... 4 -> description5
 
@@ -182,6 +187,18 @@ public:
     void showLoadedMod(const rookvale::LoadedMod& loaded);  // the controls filled from loaded values
     rookvale::ModSettings collectSettings() const;          // the controls' values as plain values
 
+    // ---- The mods folder in use (MyForm_mods_folder.cpp) --------------------
+    // The game's folder (its Proton prefix when it runs through Steam's
+    // Proton), ROOKVALE_MODS_DIR, or the one chosen through the status
+    // strip's button, which shows it and offers the others.
+    rookvale::locate::ModsFolderChoice modsFolderChoice;
+    void takeModsFolderChoice(rookvale::locate::ModsFolderChoice choice);
+    bool modsFolderUsable() const;                                                    // a folder that can be made below
+    void useModsFolder(const std::optional<rookvale::locate::Candidate>& candidate);  // nothing: the game's folder
+    void tellPassedOverChoices();  // an explicit choice that names no folder
+    void showModsFolder();         // the button's text and tooltip
+    void modsFolderMenu_AboutToShow();
+
     // ---- Additions for modders, one file each ------------------------------
     // Ctrl+S (MyForm_save_shortcut.cpp): saves the open mod as "Back" with
     // "Yes" does, without leaving the editor, and says so on the status line.
@@ -206,8 +223,9 @@ public:
     QPushButton* button_create_new_mod = nullptr;
     QStatusBar* statusStrip1 = nullptr;
     QLabel* toolStripStatusLabel1 = nullptr;
-    QProgressBar* progressBar_upload = nullptr;  // the submission's progress while content is sent
-    QLabel* label_workshop_note = nullptr;       // a failed Workshop listing, its reason on hover
+    QProgressBar* progressBar_upload = nullptr;                  // the submission's progress while content is sent
+    QLabel* label_workshop_note = nullptr;                       // a failed Workshop listing, its reason on hover
+    QToolButton* toolStripDropDownButton_mods_folder = nullptr;  // the mods folder in use, and the others
     ErrorProvider* errorProvider = nullptr;
     FileDialogSettings import_image;
     FileDialogSettings import_sound;
@@ -325,7 +343,8 @@ private:
     void wireSaveShortcut();                             // Ctrl+S (MyForm_save_shortcut.cpp)
     void wireTypeAhead();                                // typing on the mod list (MyForm_type_ahead.cpp)
     void wireDropTargets();                              // files dropped on assets and pages (MyForm_dragdrop.cpp)
-    void wireImageToolTips();  // pictures in the image boxes' tooltips (MyForm_image_tooltips.cpp)
+    void wireImageToolTips();      // pictures in the image boxes' tooltips (MyForm_image_tooltips.cpp)
+    void buildModsFolderButton();  // the status strip's mods folder button (MyForm_mods_folder.cpp)
 
     std::unique_ptr<Dialogs> ownDialogs_;
     bool steamRunning_ = true;  // the last launch check found Steam running

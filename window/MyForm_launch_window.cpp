@@ -105,7 +105,10 @@ void MyForm::listWorkshopItems(int scannedRows) {
     workshopItems = listing.items;
     // A failed listing is no word that the mods are not on Steam: say so.
     label_workshop_note->setVisible(listing.queryFailed);
-    label_workshop_note->setText(listing.queryFailed ? cellText(std::string(rookvale::kListingFailed)) : QString());
+    label_workshop_note->setText(listing.queryFailed ? QString::fromUtf8(rookvale::kWarningSign.data(),
+                                                                         qsizetype(rookvale::kWarningSign.size())) +
+                                                           cellText(std::string(rookvale::kListingFailed))
+                                                     : QString());
     label_workshop_note->setToolTip(listing.queryFailed ? cellText(listing.failureReason) : QString());
     if (!listing.steamRunning) return;
     std::vector<rookvale::ModRow> rows;

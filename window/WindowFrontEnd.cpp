@@ -6,7 +6,6 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-#include "platform/appdata.h"
 #include "platform/text.h"
 #include "window/ErrorProvider.h"
 #include "window/MyForm.h"
@@ -120,6 +119,6 @@ void WindowFrontEnd::reloadModList() {
     f_.checkLaunchSuccess();
 }
 
-bool WindowFrontEnd::modsFolderUsable() { return rookvale::platform::localAppDataFolder(true).has_value(); }
+bool WindowFrontEnd::modsFolderUsable() { return f_.modsFolderUsable(); }
 
 }  // namespace Project1

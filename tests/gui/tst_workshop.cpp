@@ -681,7 +681,7 @@ void WorkshopWindowTest::failedListingIsNotedBesideReady() {
     MyForm form(&dialogs);
     QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
     QVERIFY(!form.label_workshop_note->isHidden());
-    QCOMPARE(form.label_workshop_note->text(), QStringLiteral("Workshop items could not be loaded"));
+    QCOMPARE(form.label_workshop_note->text(), QStringLiteral("\u26A0 Workshop items could not be loaded"));
     QCOMPARE(form.label_workshop_note->toolTip(),
              QStringLiteral("Steam did not allow the query of your Workshop items."));
 
