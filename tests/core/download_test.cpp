@@ -53,7 +53,9 @@ public:
     std::optional<fs::path> chooseExportFolder() override { return std::nullopt; }
     void setStatus(std::string_view text) override { statuses.emplace_back(text); }
     void showStatus(std::string_view text) override { statuses.emplace_back(text); }
+    WaitOptions waitOptions() const override { return options; }
     std::vector<std::string> statuses;
+    WaitOptions options;
 };
 
 class Download : public PublishingTest {
@@ -144,6 +146,30 @@ TEST_F(Download, ARefusedFailedOrSilentDownloadMakesNothing) {
         EXPECT_NE(run.err.find("Downloading mod from Steam failed: " + c.said), std::string::npos) << run.err;
         EXPECT_EQ(snapshot(mods), before);
     }
+}
+
+TEST_F(Download, OnlyTheResultForTheGamesOwnItemCountsAndProgressIsShown) {
+    startService();
+    const PublishedFileId_t id = publishRook().second;
+    fs::remove_all(mods / "Rook");
+    ASSERT_TRUE(download(mods, id).downloaded);
+    ASSERT_FALSE(ui.statuses.empty());
+    EXPECT_EQ(ui.statuses.front(), "Downloading mod from Steam...");
+    EXPECT_NE(std::find(ui.statuses.begin(), ui.statuses.end(), "Copying mod files... 100%"), ui.statuses.end());
+    EXPECT_EQ(ui.statuses.back(), "Downloaded mod from Steam");
+
+    // An item of another app: Steam's result for it names that app.
+    fs::remove_all(mods / "Rook");
+    Completed<CreateItemResult_t> created;
+    ASSERT_NE(created.bind(SteamUGC()->CreateItem(kTestApp + 7, k_EWorkshopFileTypeCommunity)), 0u);
+    await(created);
+    ASSERT_EQ(submit(created.record.m_nPublishedFileId, fullUpdate("Rook")), k_EResultOK);
+    ui.options.silenceBound = std::chrono::milliseconds(500);
+    const app::DownloadOutcome other = download(mods, created.record.m_nPublishedFileId);
+    EXPECT_FALSE(other.downloaded);
+    EXPECT_EQ(other.failureText,
+              "Downloading mod from Steam failed: Steam stopped answering (nothing heard for 0.5 s).");
+    EXPECT_FALSE(fs::exists(mods / "Rook"));
 }
 
 TEST_F(Download, LinksInTheItemAreLeftOutAndNothingOutsideIsRead) {
