@@ -27,6 +27,7 @@ void mergeWorkshopItems(std::vector<ModRow>& rows, std::size_t scannedRows, cons
 
 struct WorkshopListing {
     bool steamRunning = false;        // false: "Upload to Steam" is disabled for the rest of the run
+    std::string unavailableReason;    // why Steam cannot be used (UTF-8), when it is not running
     std::vector<WorkshopItem> items;  // empty when the query failed
 };
 

@@ -16,10 +16,10 @@ inline constexpr int kExitFailed = 1;  // ran, but failed or found problems
 inline constexpr int kExitUsage = 2;   // wrong usage; nothing changed on disk
 
 struct Context {
-    std::filesystem::path modsDir;             // --mods-dir, else the editor's own mods folder
-    std::ostream& out;                         // results only
-    std::ostream& err;                         // messages
-    std::chrono::milliseconds timeout{30000};  // --timeout: a Steam call silent this long has failed
+    std::filesystem::path modsDir;         // --mods-dir, else the editor's own mods folder
+    std::ostream& out;                     // results only
+    std::ostream& err;                     // messages
+    std::chrono::milliseconds timeout{0};  // --timeout: a Steam call silent this long has failed (0: default)
 };
 
 // The bounds of a wait for the Workshop service (--timeout).
@@ -57,5 +57,7 @@ int runDelete(Context&, const std::vector<std::string>&);
 int runCheck(Context&, const std::vector<std::string>&);
 // cmd_workshop.cpp
 int runUpload(Context&, const std::vector<std::string>&);
+// cmd_steam.cpp
+int runSteam(Context&, const std::vector<std::string>&);
 
 }  // namespace rookvale::cli

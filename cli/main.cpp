@@ -32,6 +32,7 @@ const Command kCommands[] = {
     {"delete", "delete NAME", "delete the mod as \"Delete Mod\" does, on the Workshop too", runDelete},
     {"upload", "upload NAME [--visibility hidden|friends-only|public]",
      "publish the mod to the Workshop as \"Upload to Steam\" does", runUpload},
+    {"steam", "steam [--json]", "how the Workshop is reached: Steam library or local service", runSteam},
 };
 
 void printUsage(std::ostream& out) {
@@ -42,7 +43,7 @@ void printUsage(std::ostream& out) {
            "  --mods-dir DIR  the mods folder (default: the editor's own,\n"
            "                  $XDG_DATA_HOME/Rookvale/mods or ~/.local/share/Rookvale/mods)\n"
            "  --timeout SECONDS  a Workshop call that hears nothing from Steam for this\n"
-           "                  long fails (default 30)\n"
+           "                  long fails (default 30 for the local service, 120 for Steam)\n"
            "  --help          show this help\n"
            "  --version       show the version\n\n"
            "Commands:\n";

@@ -294,7 +294,7 @@ void MyForm::ensureConfigurationPanel() {
     setTabOrder(button_back, button_save_changes);
     setTabOrder(button_save_changes, button_save_locally);
     // Without Steam at start-up, nothing enables the upload during this run.
-    if (!steamAtStartup_) button_save_changes->setEnabled(false);
+    if (!steamAtStartup_) disableUploadForThisRun();
 
     connect(button_back, &QPushButton::clicked, this, [this] { button_back_Click(); });
     connect(button_save_locally, &QPushButton::clicked, this, [this] { button_save_locally_Click(); });

@@ -87,7 +87,7 @@ public:
     // creates the mod's folder and keeps this ID in its steam_metadata.ini.
     std::uint64_t workshopOnlyItemId = 0;
     // A Steam call that hears nothing for this long has failed.
-    std::chrono::milliseconds steamSilenceBound{30000};
+    std::chrono::milliseconds steamSilenceBound{0};  // 0: the Steam back end's own bound
 
     std::filesystem::path modsFolder() const;  // Path + rootFolder
     std::filesystem::path modFolder() const;   // the folder of modName
@@ -310,7 +310,10 @@ private:
     void wireImageToolTips();  // pictures in the image boxes' tooltips (MyForm_image_tooltips.cpp)
 
     std::unique_ptr<Dialogs> ownDialogs_;
-    bool steamAtStartup_ = true;  // the launch check found Steam running
+    bool steamAtStartup_ = true;      // the launch check found Steam running
+    QString steamUnavailableReason_;  // why not, for the upload button's tooltip
+    // Disables "Upload to Steam" (once built), its tooltip saying why.
+    void disableUploadForThisRun();
     // The list's rows, read while the window was built; the first launch
     // check shows them.
     QList<QTreeWidgetItem*> firstScan_;

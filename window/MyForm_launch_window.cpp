@@ -84,7 +84,8 @@ void MyForm::listWorkshopItems(int scannedRows) {
     if (!listing.steamRunning) {
         // Nothing enables it again during this run.
         steamAtStartup_ = false;
-        if (button_save_changes) button_save_changes->setEnabled(false);
+        steamUnavailableReason_ = QString::fromStdString(listing.unavailableReason);
+        disableUploadForThisRun();
         return;
     }
     std::vector<rookvale::ModRow> rows;

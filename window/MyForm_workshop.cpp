@@ -108,6 +108,14 @@ private:
 
 }  // namespace
 
+void MyForm::disableUploadForThisRun() {
+    if (!button_save_changes) return;
+    button_save_changes->setEnabled(false);
+    button_save_changes->setToolTip(
+        QStringLiteral("Upload to Steam is unavailable. ") +
+        (steamUnavailableReason_.isEmpty() ? QStringLiteral("Steam is not running.") : steamUnavailableReason_));
+}
+
 void MyForm::button_save_changes_Click() {
     UploadWindow window(*this);
     const rookvale::UploadOutcome outcome = rookvale::uploadToSteam(window, window.options());

@@ -35,9 +35,10 @@ inline constexpr const char* kCharacterTag = "Character";
 // The Workshop legal agreement, shown in the overlay when Steam asks for it.
 inline constexpr const char* kLegalAgreementLink = "steam://url/CommunityHomepage/sharedfiles/workshoplegalagreement";
 
-// The game's Steam app IDs: the app that creates items and the game that uses them.
-inline constexpr AppId_t kCreatorAppId = 2450002;
-inline constexpr AppId_t kConsumerAppId = 2450001;
+// The game's Steam app IDs: the app that creates items and the game that uses
+// them, set when the build is configured.
+inline constexpr AppId_t kCreatorAppId = steam::kCreatorAppId;
+inline constexpr AppId_t kConsumerAppId = steam::kConsumerAppId;
 
 // Progress of the running submission, as Steam reports it.
 struct SubmissionProgress {

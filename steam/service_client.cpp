@@ -1,6 +1,6 @@
 // The Steam stand-in's client: one connection to rookvale-workshop, the calls
-// it has pending, the completions waiting for SteamAPI_RunCallbacks and the
-// queries and item updates collected on this side until they are sent.
+// it has pending and the queries and item updates collected on this side
+// until they are sent. Completions go to the shared call-result registry.
 #include "steam/steam_api.h"
 
 #include <fcntl.h>
@@ -21,6 +21,8 @@
 #include <variant>
 #include <vector>
 
+#include "steam/backend.h"
+#include "steam/call_results.h"
 #include "steam/wire.h"
 
 namespace {
@@ -28,28 +30,18 @@ namespace {
 using json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
 namespace wire = rookvale::steam::wire;
+using rookvale::steam::callResults;
+using rookvale::steam::Record;
 
 // How long a request may wait for the service's answer (not its completion).
 constexpr auto kAnswerBound = std::chrono::seconds(5);
 constexpr auto kHelloBound = std::chrono::seconds(2);
 constexpr uint64 kIndividualSteamIdBase = 0x0110000100000000ull;
 
-using Record = std::variant<CreateItemResult_t, SubmitItemUpdateResult_t, SteamUGCQueryCompleted_t, DeleteItemResult_t>;
-
-int recordKind(const Record& record) {
-    return std::visit([](const auto& r) { return std::decay_t<decltype(r)>::k_iCallback; }, record);
-}
-
 struct PendingCall {
     Record record;  // filled in when the call completes
     Clock::time_point lastHeard;
     UGCUpdateHandle_t update = k_UGCUpdateHandleInvalid;
-};
-
-struct Completion {
-    SteamAPICall_t call;
-    Record record;
-    bool ioFailure;
 };
 
 struct QueryResult {
@@ -92,10 +84,10 @@ T numberField(const json& object, const char* key, T fallback = T{}) {
     return it->get<T>();
 }
 
-class Client final : public ISteamUser, public ISteamFriends, public ISteamUGC {
+class Client final : public rookvale::steam::Backend {
 public:
     // --- connection -------------------------------------------------------
-    bool init() {
+    bool init() override {
         pump();
         if (fd_ >= 0) {
             if (auto answer = request({{"op", wire::kOpHello}, {"version", wire::kVersion}}, kHelloBound))
@@ -107,49 +99,30 @@ public:
         return connectAndGreet();
     }
 
-    void shutdown() { drop(); }
+    void shutdown() override { drop(); }
 
-    void runCallbacks() {
-        pump();
-        // Only what has completed so far; a handler may start new calls.
-        std::size_t count = completions_.size();
-        while (count-- > 0 && !completions_.empty()) {
-            Completion done = std::move(completions_.front());
-            completions_.pop_front();
-            const auto it = registered_.find(done.call);
-            if (it == registered_.end()) continue;  // withdrawn or never registered
-            CCallbackBase* callback = it->second;
-            registered_.erase(it);
-            if (callback->callbackKind() != recordKind(done.record)) continue;
-            std::visit([&](auto& r) { callback->Run(&r, done.ioFailure, done.call); }, done.record);
-        }
-    }
+    void pump() override { pump(nullptr); }
 
-    void registerCall(CCallbackBase* callback, SteamAPICall_t call) {
-        if (call != k_uAPICallInvalid && callback) registered_[call] = callback;
-    }
-
-    void unregisterCall(CCallbackBase* callback, SteamAPICall_t call) {
-        const auto it = registered_.find(call);
-        if (it != registered_.end() && it->second == callback) registered_.erase(it);
-    }
-
-    bool waitForActivity(std::chrono::milliseconds bound) {
-        if (!completions_.empty() || reader_.hasLine()) return true;
+    bool waitForActivity(std::chrono::milliseconds bound) override {
+        if (callResults().hasCompletions() || reader_.hasLine()) return true;
         if (fd_ < 0) return false;
         pollfd p{fd_, POLLIN, 0};
         const int ready = ::poll(&p, 1, static_cast<int>(std::max<long long>(0, bound.count())));
         return ready > 0;
     }
 
-    Clock::duration sinceLastHeard(SteamAPICall_t call) const {
+    Clock::duration sinceLastHeard(SteamAPICall_t call) const override {
         const auto it = pending_.find(call);
         return it == pending_.end() ? Clock::duration::zero() : Clock::now() - it->second.lastHeard;
     }
 
-    Clock::duration sinceLastHeard() const { return fd_ < 0 ? Clock::duration::zero() : Clock::now() - lastHeard_; }
+    Clock::duration sinceLastHeard() const override {
+        return fd_ < 0 ? Clock::duration::zero() : Clock::now() - lastHeard_;
+    }
 
-    int descriptor() const { return fd_; }
+    int descriptor() const override { return fd_; }
+
+    std::chrono::milliseconds silenceBound() const override { return std::chrono::seconds(30); }
 
     // --- ISteamUser -------------------------------------------------------
     CSteamID GetSteamID() override { return account_ == 0 ? CSteamID() : CSteamID(kIndividualSteamIdBase | account_); }
@@ -175,6 +148,13 @@ public:
         const auto it = queries_.find(query);
         if (it == queries_.end() || it->second.sent) return false;
         it->second.request["metadata"] = returnMetadata;
+        return true;
+    }
+
+    bool SetReturnLongDescription(UGCQueryHandle_t query, bool returnLongDescription) override {
+        const auto it = queries_.find(query);
+        if (it == queries_.end() || it->second.sent) return false;
+        it->second.request["long_description"] = returnLongDescription;
         return true;
     }
 
@@ -338,7 +318,7 @@ private:
         reader_ = {};
         for (auto& [call, pending] : pending_) {
             std::visit([](auto& r) { r.m_eResult = k_EResultNoConnection; }, pending.record);
-            completions_.push_back({call, pending.record, true});
+            callResults().complete(call, pending.record, true);
             if (Update* u = findUpdate(pending.update)) u->stage = k_EItemUpdateStatusInvalid;
         }
         pending_.clear();
@@ -378,7 +358,7 @@ private:
     };
 
     // Reads what has arrived, without blocking, and handles each line.
-    void pump(Awaiting* awaited = nullptr) {
+    void pump(Awaiting* awaited) {
         while (fd_ >= 0) {
             char chunk[65536];
             const ssize_t n = ::recv(fd_, chunk, sizeof(chunk), MSG_DONTWAIT);
@@ -454,7 +434,7 @@ private:
                 }
             },
             pending.record);
-        completions_.push_back({call, pending.record, ioFailure});
+        callResults().complete(call, pending.record, ioFailure);
     }
 
     void storeQueryResults(SteamUGCQueryCompleted_t& record, const json& event) {
@@ -550,38 +530,17 @@ private:
     SteamAPICall_t nextCall_ = 1;
     std::map<uint64, SteamAPICall_t> serviceCalls_;  // the service's call numbers on this connection
     std::map<SteamAPICall_t, PendingCall> pending_;
-    std::map<SteamAPICall_t, CCallbackBase*> registered_;
-    std::deque<Completion> completions_;
     std::map<UGCQueryHandle_t, Query> queries_;
     std::map<UGCUpdateHandle_t, Update> updates_;
 };
 
-Client& client() {
-    static Client instance;
-    return instance;
-}
-
 }  // namespace
-
-bool SteamAPI_Init() { return client().init(); }
-void SteamAPI_Shutdown() { client().shutdown(); }
-void SteamAPI_RunCallbacks() { client().runCallbacks(); }
-void SteamAPI_RegisterCallResult(CCallbackBase* callback, SteamAPICall_t call) {
-    client().registerCall(callback, call);
-}
-void SteamAPI_UnregisterCallResult(CCallbackBase* callback, SteamAPICall_t call) {
-    client().unregisterCall(callback, call);
-}
-
-ISteamUser* SteamUser() { return &client(); }
-ISteamFriends* SteamFriends() { return &client(); }
-ISteamUGC* SteamUGC() { return &client(); }
 
 namespace rookvale::steam {
 
-bool waitForActivity(std::chrono::milliseconds bound) { return client().waitForActivity(bound); }
-std::chrono::steady_clock::duration sinceLastHeard(SteamAPICall_t call) { return client().sinceLastHeard(call); }
-std::chrono::steady_clock::duration sinceLastHeard() { return client().sinceLastHeard(); }
-int pollDescriptor() { return client().descriptor(); }
+Backend& serviceClient() {
+    static Client instance;
+    return instance;
+}
 
 }  // namespace rookvale::steam
