@@ -33,6 +33,7 @@ struct Api {
     abi::InitBool initOld = nullptr;         // up to SDK 1.57
     abi::InitBool initSafe = nullptr;
     abi::VoidFn shutdown = nullptr;
+    abi::InitBool isSteamRunning = nullptr;  // optional
     abi::GetPipe getPipe = nullptr;
     abi::VoidFn manualDispatchInit = nullptr;
     abi::RunFrame runFrame = nullptr;
@@ -122,7 +123,10 @@ public:
 
     // --- process-wide ---------------------------------------------------------
     bool init() override {
-        if (initialised_) return true;
+        if (initialised_) {
+            if (!api_.isSteamRunning || api_.isSteamRunning()) return true;
+            shutdown();  // Steam went away: start again
+        }
         facts_.steamError.clear();
         facts_.reason.clear();
         // Run as the game: Steam reads the app ID from the environment.
@@ -502,6 +506,7 @@ std::unique_ptr<Backend> loadSteamworks(const std::string& path, std::string& pr
     resolve(library, "SteamAPI_InitFlat", api.initFlat);
     resolve(library, "SteamAPI_Init", api.initOld);
     resolve(library, "SteamAPI_InitSafe", api.initSafe);
+    resolve(library, "SteamAPI_IsSteamRunning", api.isSteamRunning);
     if (!api.initChecked && !api.initFlat && !api.initOld && !api.initSafe) {
         problem = path + " lacks SteamAPI_InitFlat and SteamAPI_Init.";
         return nullptr;
