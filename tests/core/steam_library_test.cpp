@@ -229,7 +229,9 @@ TEST_F(SteamLibrary, UnusableLibrariesAndSteamsGiveTheirReasonAndStartNothing) {
         const WorkshopListing listing = listWorkshopItems(quiet, WaitOptions{});
         EXPECT_FALSE(listing.steamRunning);
         EXPECT_EQ(listing.unavailableReason, status.reason);
-        if (service().running()) EXPECT_TRUE(store()["items"].empty());
+        if (service().running()) {
+            EXPECT_TRUE(store()["items"].empty());
+        }
     }
 }
 

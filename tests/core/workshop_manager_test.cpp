@@ -200,6 +200,30 @@ TEST_P(Manager, QueryListsTheUsersReadyItemsNewestFirstWithUndefinedWhereMetadat
     EXPECT_EQ(query.itemMetadata[1], "Undefined");
 }
 
+TEST_P(Manager, ListingReachesEveryPageOfFiftyNewestFirstWithMetadata) {
+    startService();
+    std::vector<PublishedFileId_t> ids;
+    for (int i = 0; i < 51; ++i) {
+        const PublishedFileId_t id = createItem();
+        ASSERT_GT(id, 0u);
+        ASSERT_EQ(submit(id, fullUpdate("Item" + std::to_string(i))), k_EResultOK);
+        ids.push_back(id);
+    }
+    const auto first = queryItems(true, 1);
+    const auto second = queryItems(true, 2);
+    const auto third = queryItems(true, 3);
+    ASSERT_TRUE(first && second && third);
+    ASSERT_EQ(first->size(), 50u);
+    ASSERT_EQ(second->size(), 1u);
+    EXPECT_TRUE(third->empty());
+    for (std::size_t i = 0; i < 50; ++i) {
+        EXPECT_EQ((*first)[i].id, ids[50 - i]);
+        EXPECT_EQ((*first)[i].metadata, "Item" + std::to_string(50 - i));
+    }
+    EXPECT_EQ((*second)[0].id, ids[0]);
+    EXPECT_EQ((*second)[0].metadata, "Item0");
+}
+
 TEST_P(Manager, FailedQueryFinishesWithBothListsEmpty) {
     startService({"--fail", "query"});
     CGameManager query;

@@ -70,7 +70,12 @@ void log(const std::string& line) {
     }
 }
 
-std::string quoted(const char* text) { return text ? "\"" + std::string(text) + "\"" : "null"; }
+std::string quoted(const char* text) {
+    if (!text) return "null";
+    std::string result(1, '"');
+    result.append(text).push_back('"');
+    return result;
+}
 
 // Steam takes UTF-8; the service keeps the editor's Windows-1252.
 bool isUtf8(const char* text) {
@@ -238,7 +243,8 @@ FAKE_EXPORT abi::InitResult SteamInternal_SteamAPI_Init(const char* versions, ch
     const char* lacks = ::getenv("ROOKVALE_FAKE_STEAM_CLIENT_LACKS");
     bool mismatch = false;
     for (const char* v = versions; v && *v; v += std::strlen(v) + 1) {
-        listed += (listed.empty() ? "" : ",") + std::string(v);
+        if (!listed.empty()) listed += ',';
+        listed += v;
         if (lacks && std::strcmp(lacks, v) == 0) mismatch = true;
     }
     log("SteamInternal_SteamAPI_Init([" + listed + "])");
@@ -527,7 +533,8 @@ SteamBool setTags(std::uint64_t update, const abi::SteamParamStringArray_t* tags
     std::string listed;
     std::vector<std::string> narrow;
     for (std::int32_t i = 0; tags && i < tags->m_nNumStrings; ++i) {
-        listed += (i ? ", " : "") + quoted(tags->m_ppStrings[i]);
+        if (i) listed += ", ";
+        listed += quoted(tags->m_ppStrings[i]);
         narrow.push_back(rookvale::platform::utf8ToAnsi(tags->m_ppStrings[i] ? tags->m_ppStrings[i] : ""));
     }
     log("SteamAPI_ISteamUGC_SetItemTags(" + std::to_string(update) + ", [" + listed + "]" + more + ")");

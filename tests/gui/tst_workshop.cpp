@@ -149,6 +149,7 @@ private slots:
     void visibilities();
     void legalAgreementLinkIsRecorded();
     void steamAbsentAtStartUpDisablesUploadForTheRun();
+    void unusableSteamLibraryIsTheDisabledUploadsTooltip();
     void steamStoppedAfterStartUpRewritesNothing();
     void tooLongTitleIsMarkedAndNothingIsCreated();
     void listingMergesTheUsersItems();
@@ -293,10 +294,29 @@ void WorkshopWindowTest::steamAbsentAtStartUpDisablesUploadForTheRun() {
     const std::uint64_t id = publish(fixture.modFolder("Rook"), "Rook");
     QVERIFY(editRow(form, "Rook"));
     QVERIFY(!form.button_save_changes->isEnabled());
+    QVERIFY2(form.button_save_changes->toolTip().contains("the local Workshop service does not answer"),
+             qPrintable(form.button_save_changes->toolTip()));
     dialogs.answerMessage(Answer::No);
     QTest::mouseClick(form.button_back, Qt::LeftButton);
     QCOMPARE(rowCells(form.listView_mods, "Rook"), (QStringList{"Rook", "Yes", "Yes", "", QString::number(id)}));
     QVERIFY(!form.button_save_changes->isEnabled());
+}
+
+void WorkshopWindowTest::unusableSteamLibraryIsTheDisabledUploadsTooltip() {
+    guitest::ModsFixture fixture;
+    writeCompleteMod(fixture.modFolder("Rook"));
+    Workshop workshop(fixture);
+    QVERIFY(workshop.start());  // the local service answers, but a library was asked for
+    const QByteArray missing = QByteArray::fromStdString((fixture.appData() / "nowhere" / "libsteam_api.so").string());
+    qputenv("ROOKVALE_STEAM_API_LIBRARY", missing);
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    qunsetenv("ROOKVALE_STEAM_API_LIBRARY");
+    QVERIFY(editRow(form, "Rook"));
+    QVERIFY(!form.button_save_changes->isEnabled());
+    QCOMPARE(form.button_save_changes->toolTip(),
+             QStringLiteral("Upload to Steam is unavailable. ROOKVALE_STEAM_API_LIBRARY names ") + missing +
+                 QStringLiteral(", which is not there."));
 }
 
 void WorkshopWindowTest::steamStoppedAfterStartUpRewritesNothing() {
