@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -118,8 +119,9 @@ std::string generationText(int ugcVersion) {
         {14, "1.48 to 1.50"},   {15, "1.51 and 1.52"}, {16, "1.53 to 1.55"},  {17, "1.57"},
         {18, "1.58a and 1.59"}, {20, "1.60 and 1.61"}, {21, "1.62 or later"},
     };
-    std::string text = "UGC " + std::string(ugcVersion < 100 ? "0" : "") + std::string(ugcVersion < 10 ? "0" : "") +
-                       std::to_string(ugcVersion);
+    char number[16];
+    std::snprintf(number, sizeof(number), "%03d", ugcVersion);
+    const std::string text = std::string("UGC ") + number;
     for (const Generation& g : kGenerations)
         if (g.ugc == ugcVersion) return text + " (SDK " + g.sdk + ")";
     return text;

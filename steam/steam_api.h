@@ -378,7 +378,8 @@ std::string generationText(int ugcVersion);
 std::chrono::milliseconds defaultSilenceBound();
 
 // Blocks until the service sends something, the connection drops or `bound`
-// passes, whichever comes first. Returns at once when there is something
+// passes, whichever comes first. Real Steam gives nothing to block on: there
+// it sleeps for `bound` and returns true. Returns at once when there is something
 // for SteamAPI_RunCallbacks already. True when SteamAPI_RunCallbacks has
 // something to read or run. Without a connection it returns false at once
 // unless completions are waiting.
@@ -396,7 +397,8 @@ std::chrono::steady_clock::duration sinceLastHeard(SteamAPICall_t call);
 std::chrono::steady_clock::duration sinceLastHeard();
 
 // The connection's file descriptor for a toolkit's socket notifier (readable
-// when there is something for SteamAPI_RunCallbacks); -1 without a connection.
+// when there is something for SteamAPI_RunCallbacks); -1 without a connection
+// and with real Steam.
 int pollDescriptor();
 
 }  // namespace rookvale::steam

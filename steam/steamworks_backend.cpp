@@ -244,6 +244,7 @@ public:
             abi::SteamUGCDetails_018 record;
             unsigned char bytes[16 * 1024];
         } buffer;
+        static_assert(sizeof(buffer) >= abi::detailsSize(abi::kUgcVersions[0]));
         std::memset(&buffer, 0, sizeof(buffer));
         if (!api_.getQueryResult(ugc_, toSteamHandle(query), index, &buffer)) return false;
         const abi::SteamUGCDetails_018& r = buffer.record;

@@ -291,7 +291,9 @@ TEST_P(Manager, RefusedCallsEndAtOnceWithTheFailureTextOfTheirOperation) {
     };
     for (const Case& c : {Case{"create", "Uploading to Steam failed"}, Case{"submit", "Uploading mod to Steam failed"},
                           Case{"delete", "Deleting mod failed"}}) {
-        if (service().running()) ASSERT_EQ(service().stop(), 0);
+        if (service().running()) {
+            ASSERT_EQ(service().stop(), 0);
+        }
         startService({"--refuse", c.op});
         const fs::path folder = makeCompleteMod(root / "mods", std::string("Refused_") + c.op);
         CGameManager manager;
