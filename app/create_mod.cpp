@@ -35,7 +35,7 @@ CreateOutcome createMod(const std::filesystem::path& modsFolder, FrontEnd& ui) {
     const AssetPresence present = findAssetFiles(folder);
     ui.showAssets(AssetKind::Image, present);
     ui.showAssets(AssetKind::Sound, present);
-    ui.selectHiddenVisibility();
+    ui.selectVisibility(0);
     // A mods.txt that could not be updated is what the status line ends on.
     if (!outcome.registry.updated()) ui.setStatus(modsTxtFailureText(outcome.registry));
     return outcome;

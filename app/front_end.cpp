@@ -9,7 +9,7 @@ void StatusLine::report(const Report&) {}
 std::ostream& StatusLine::diagnostics() { return std::cerr; }
 
 void Screen::openEditor(const std::string&, bool) {}
-void Screen::selectHiddenVisibility() {}
+void Screen::selectVisibility(int) {}
 void Screen::showSettings(const LoadedMod&) {}
 void Screen::showAssets(AssetKind, const AssetPresence&) {}
 void Screen::showWorkshopId(std::uint64_t) {}

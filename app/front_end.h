@@ -61,7 +61,8 @@ public:
     // Shows the configuration panel on its first page for `modName` (the name
     // in the mod name box, its mark cleared) and hides the launch window.
     virtual void openEditor(const std::string& modName, bool newMod);
-    virtual void selectHiddenVisibility();
+    // The visibility box at `entry` ("Hidden", "Friends only", "Public").
+    virtual void selectVisibility(int entry);
     virtual void showSettings(const LoadedMod& loaded);
     virtual void showAssets(AssetKind kind, const AssetPresence& present);
     virtual void showWorkshopId(std::uint64_t id);

@@ -1,20 +1,36 @@
 // "Edit Mod".
+#include <system_error>
+
 #include "app/use_cases.h"
+#include "platform/text.h"
 #include "storage/mod_folder.h"
 
 namespace rookvale::app {
 
-OpenOutcome openMod(const std::filesystem::path& modsFolder, const std::string& name, FrontEnd& ui) {
+void takeWorkshopTexts(LoadedMod& loaded, const WorkshopItem& item) {
+    loaded.settings.title = platform::ansiToUtf8(item.title);
+    loaded.settings.description = platform::ansiToUtf8(item.description);
+}
+
+OpenOutcome openMod(const std::filesystem::path& modsFolder, const std::string& name, FrontEnd& ui,
+                    const WorkshopItem* listed) {
     OpenOutcome outcome;
     const std::filesystem::path folder = modsFolder / name;
-    ui.selectHiddenVisibility();
+    // A re-upload keeps the item's visibility unless the user changes it.
+    ui.selectVisibility(listed && listed->visibility >= 0 ? listed->visibility : 0);
     ui.openEditor(name, /*newMod=*/false);
     const AssetPresence present = findAssetFiles(folder);
     ui.showAssets(AssetKind::Sound, present);
     ui.showAssets(AssetKind::Image, present);
     outcome.loaded = loadModSettings(folder);
+    std::error_code ec;
+    const bool local = std::filesystem::exists(folder, ec);
+    // An item without a local copy starts with the Workshop's texts, so its
+    // first upload does not blank them.
+    if (listed && !local) takeWorkshopTexts(outcome.loaded, *listed);
     ui.showSettings(outcome.loaded);
     outcome.workshopId = readWorkshopId(folder);
+    if (listed && !local) outcome.workshopId.id = listed->id;
     ui.showWorkshopId(outcome.workshopId.id);
     outcome.checks = checkUpload(folder, textsToCheck(outcome.loaded.settings));
     ui.showChecks(outcome.checks);
@@ -23,6 +39,21 @@ OpenOutcome openMod(const std::filesystem::path& modsFolder, const std::string& 
     if (!outcome.loaded.unreadableFiles.empty()) ui.report({"Warning", unreadableFilesText(outcome.loaded)});
     outcome.registry = createInModsTxt(modsFolder, name, ui.diagnostics());
     if (!outcome.registry.updated()) ui.setStatus(modsTxtFailureText(outcome.registry));
+    return outcome;
+}
+
+AdoptOutcome adoptWorkshopRow(const std::filesystem::path& modsFolder, const WorkshopItem& item, StatusLine& ui) {
+    AdoptOutcome outcome;
+    if (!isUsableWorkshopName(item.metadata)) {
+        outcome.failureText = "Not a mod name: " + item.metadata;
+        return outcome;
+    }
+    outcome.adopted = adoptWorkshopItem(modsFolder / item.metadata, item);
+    if (!outcome.adopted) {
+        outcome.failureText = "Could not create the mod folder " + (modsFolder / item.metadata).string();
+        return outcome;
+    }
+    outcome.registry = createInModsTxt(modsFolder, item.metadata, ui.diagnostics());
     return outcome;
 }
 

@@ -1,6 +1,9 @@
 #include "app/publishing.h"
 
+#include <system_error>
+
 #include "app/mod_commands.h"
+#include "base/assets.h"
 #include "config/ini_files.h"
 #include "workshop/CGameManager.h"
 
@@ -20,9 +23,62 @@ std::vector<TooLongText> textsTooLongForSteam(const UploadRequest& request) {
     std::vector<TooLongText> tooLong;
     for (const Limit& limit : limits)
         if (limit.text->size() > limit.max)
-            tooLong.push_back({limit.control, std::string(kTooLongMark) + std::to_string(limit.max) + " characters"});
+            tooLong.push_back(
+                {limit.control, std::string(kTooLongMark) + "at most " + std::to_string(limit.max) + " characters"});
+    // A missing preview is the upload check's; one of a size Steam refuses is ours.
+    std::error_code ec;
+    const auto previewBytes = std::filesystem::file_size(request.modFolder / std::string(kAssets[0].fileName), ec);
+    if (!ec && (previewBytes < k_cubPreviewFileMin || previewBytes >= k_cubPreviewFileMax))
+        tooLong.push_back(
+            {kAssets[0].textBox, std::string(kTooLongMark) + "a preview image of 16 bytes to under 1 MB"});
     return tooLong;
 }
+
+namespace {
+
+// Fills a manager with what `request` sends.
+void fillManager(CGameManager& manager, const UploadRequest& request) {
+    manager.itemTitle = request.title;
+    manager.author = request.author;
+    manager.descriptionOptional = request.descriptionOptional;
+    manager.itemDescription = request.description;
+    manager.changeNotes = request.changeNotes;
+    manager.contentFolder = request.modFolder.string();
+    manager.previewFile = (request.modFolder / "preview.png").string();
+    manager.metadata = request.modName;
+    manager.visibility = request.visibility;
+}
+
+// Creates a new item (hidden unless a visibility is chosen) or updates
+// `editId`, and waits for Steam.
+void publish(UploadOutcome& outcome, UploadRequest request, std::uint64_t editId, bool create, UploadFrontEnd& frontEnd,
+             const WaitOptions& options, CGameManager& manager) {
+    if (create && request.visibility < 0) request.visibility = 0;
+    fillManager(manager, request);
+    outcome.created = create;
+    if (create)
+        manager.CreateItem();
+    else
+        manager.UpdateItem(editId);
+    waitForSteam(manager, frontEnd, options, /*showStatus=*/false);
+    outcome.succeeded = manager.statusMessage == kStatusUploaded;
+    outcome.statusMessage = manager.statusMessage;
+    outcome.failureReason = manager.failureReason;
+    outcome.legalAgreementNeeded = outcome.legalAgreementNeeded || manager.legalAgreementNeeded;
+}
+
+// Why an update failed for good: the item is gone or another account's.
+std::string lostItemExplanation(const CGameManager& manager, std::uint64_t editId) {
+    const std::string id = std::to_string(editId);
+    if (manager.failedResult == k_EResultFileNotFound)
+        return "The Workshop item of this mod (ID " + id + ") no longer exists on Steam.";
+    if (manager.failedResult == k_EResultAccessDenied)
+        return "The Workshop item of this mod (ID " + id +
+               ") belongs to another Steam account: the mod may be a copy of someone else's.";
+    return {};
+}
+
+}  // namespace
 
 UploadOutcome uploadToSteam(UploadFrontEnd& frontEnd, const WaitOptions& options) {
     UploadOutcome outcome;
@@ -52,33 +108,37 @@ UploadOutcome uploadToSteam(UploadFrontEnd& frontEnd, const WaitOptions& options
 
     frontEnd.setStatus(kUploading);
     frontEnd.setEditingEnabled(false);
-    const std::uint64_t editId = frontEnd.saveIni();
+    // An upload never follows a failed save: the ID of a file that could not
+    // be read would be taken as 0 and create a second item.
+    const SaveOutcome saved = frontEnd.saveIni();
+    if (!saved.ok()) {
+        frontEnd.setStatus(std::string(kNotUploaded) + saveFailureText(saved));
+        frontEnd.setEditingEnabled(true);
+        outcome.end = UploadEnd::SaveFailed;
+        outcome.failureReason = saveFailureText(saved);
+        return outcome;
+    }
+    const std::uint64_t editId = saved.workshopId.id;
 
     const UploadRequest request = frontEnd.request();
-    CGameManager manager;
-    manager.itemTitle = request.title;
-    manager.author = request.author;
-    manager.descriptionOptional = request.descriptionOptional;
-    manager.itemDescription = request.description;
-    manager.changeNotes = request.changeNotes;
-    manager.contentFolder = request.modFolder.string();
-    manager.previewFile = (request.modFolder / "preview.png").string();
-    manager.metadata = request.modName;
-    manager.visibility = request.visibility;
-
-    outcome.created = !(request.modEdit && editId > 0);
-    if (outcome.created)
-        manager.CreateItem();
-    else
-        manager.UpdateItem(editId);
-    waitForSteam(manager, frontEnd, options, /*showStatus=*/false);
+    {
+        CGameManager manager;
+        publish(outcome, request, editId, !(request.modEdit && editId > 0), frontEnd, options, manager);
+        const std::string lost =
+            outcome.succeeded || outcome.created ? std::string() : lostItemExplanation(manager, editId);
+        if (!lost.empty()) {
+            if (frontEnd.publishAsNewItem(lost)) {
+                CGameManager again;
+                publish(outcome, request, 0, /*create=*/true, frontEnd, options, again);
+            } else {
+                outcome.newItemDeclined = true;
+            }
+        }
+    }
 
     frontEnd.setStatus(kReady);
     frontEnd.setEditingEnabled(true);
     outcome.end = UploadEnd::Finished;
-    outcome.succeeded = manager.statusMessage == kStatusUploaded;
-    outcome.statusMessage = manager.statusMessage;
-    outcome.failureReason = manager.failureReason;
     return outcome;
 }
 
@@ -97,8 +157,13 @@ WorkshopDeletion deleteFromWorkshop(PublishedFileId_t itemId, WaitFrontEnd& fron
 
 DeleteReport deleteReport(std::int32_t localCode, PublishedFileId_t itemId, const WorkshopDeletion& workshop) {
     if (localCode != 0) return {deleteStatusText(localCode), {}, true};
-    if (itemId > 0 && workshop.steamRunning && !workshop.succeeded)
-        return {workshop.statusMessage, workshop.failureReason, true};
+    // An item left on the Workshop is never reported as deleted.
+    if (itemId > 0 && !workshop.steamRunning)
+        return {std::string(kStatusDeletionFailed),
+                "The Workshop item " + std::to_string(itemId) + " was not deleted: Steam is not running.", true};
+    if (itemId > 0 && !workshop.succeeded)
+        return {workshop.statusMessage,
+                "The Workshop item " + std::to_string(itemId) + " was not deleted: " + workshop.failureReason, true};
     return {deleteStatusText(0), {}, false};
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/ini_files.h"
 #include "steam/steam_api.h"
 #include "workshop/steam_wait.h"
 
@@ -16,7 +17,7 @@ namespace rookvale {
 inline constexpr std::string_view kUploadQuestion = "Do you really want to upload to Steam?";
 inline constexpr std::string_view kCannotUpload = "Cannot upload, make sure Steam client is running.";
 inline constexpr std::string_view kFillRequiredFields = "Please fill out all the required fields";
-inline constexpr std::string_view kShortenFields = "Please shorten the marked fields: Steam does not accept them";
+inline constexpr std::string_view kShortenFields = "Please correct the marked fields: Steam does not accept them";
 inline constexpr std::string_view kUploading = "Uploading to Steam...Please wait...";
 inline constexpr std::string_view kReady = "Ready";
 
@@ -29,19 +30,23 @@ struct UploadRequest {
     std::string descriptionOptional;  // textBox_description_optional
     std::string description;          // textBox_steam_description
     std::string changeNotes;          // textBox_patch
-    int visibility = 0;               // entry of comboBox1
+    // Entry of comboBox1; -1 keeps the visibility of an existing item (a new
+    // item is then hidden).
+    int visibility = 0;
     bool modEdit = false;
 };
 
-// The mark of a text that Steam would refuse starts with this.
-inline constexpr std::string_view kTooLongMark = "Steam accepts at most ";
+// The mark of a field that Steam would refuse starts with this.
+inline constexpr std::string_view kTooLongMark = "Steam accepts ";
 
-// A text that Steam would refuse: the control that holds it and its mark.
+// A field that Steam would refuse: the control that holds it and its mark.
 struct TooLongText {
-    std::string_view control;  // "textBox_steam_name", "textBox_steam_description", "textBox_patch"
+    std::string_view control;  // "textBox_steam_name", ..., "textBox_image_preview"
     std::string mark;          // "Steam accepts at most 128 characters"
 };
-// The texts of `request` longer than Steam accepts, in the order of the controls.
+// The fields of `request` that Steam refuses, in the order of the controls:
+// texts over their limits, and a preview.png of under 16 bytes or of 1 MB or
+// more (Steam would refuse it only after the item exists).
 std::vector<TooLongText> textsTooLongForSteam(const UploadRequest& request);
 
 class UploadFrontEnd : public WaitFrontEnd {
@@ -52,19 +57,35 @@ public:
     virtual bool hasErrors() = 0;                                              // the upload check, marking what misses
     virtual void markTooLong(const std::vector<TooLongText>& texts) = 0;       // empty: clear the marks
     virtual UploadRequest request() = 0;                                       // the values to send
-    virtual std::uint64_t saveIni() = 0;                                       // writes both files; the ID they hold
-    virtual void setEditingEnabled(bool enabled) = 0;                          // the configuration panel
+    // Writes both files (telling the user when one could not be written);
+    // the outcome holds the Workshop item ID they hold.
+    virtual SaveOutcome saveIni() = 0;
+    virtual void setEditingEnabled(bool enabled) = 0;  // the configuration panel
+    // The update failed because the item is gone or another account's:
+    // `explanation` (narrow) says so; true publishes the mod as a new item.
+    virtual bool publishAsNewItem(std::string_view explanation) = 0;
 };
 
-enum class UploadEnd { NotConfirmed, SteamNotRunning, MissingFields, TextsTooLong, Finished };
+enum class UploadEnd { NotConfirmed, SteamNotRunning, MissingFields, TextsTooLong, SaveFailed, Finished };
 
 struct UploadOutcome {
     UploadEnd end = UploadEnd::NotConfirmed;
     bool succeeded = false;
-    std::string statusMessage;  // the manager's final text (Finished)
-    std::string failureReason;  // why it failed, when it did
-    bool created = false;       // a new item was asked for
+    std::string statusMessage;          // the manager's final text (Finished)
+    std::string failureReason;          // why it failed, when it did
+    bool created = false;               // a new item was asked for
+    bool newItemDeclined = false;       // publishAsNewItem was asked and answered No
+    bool legalAgreementNeeded = false;  // Steam wants the Workshop legal agreement accepted
 };
+
+// The status line after a save that failed stopped an upload: "Not
+// uploaded: " and the save's reason.
+inline constexpr std::string_view kNotUploaded = "Not uploaded: ";
+
+// What the user is told when Steam wants the Workshop legal agreement
+// accepted (narrow text); the page is kLegalAgreementPage.
+inline constexpr std::string_view kLegalAgreementText =
+    "Steam says that you must accept the Workshop legal agreement before others can see your mod.";
 
 // The upload command. For a Finished outcome the caller sets modEdit and
 // shows statusMessage in "Upload Status".

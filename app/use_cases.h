@@ -22,6 +22,7 @@
 
 #include "app/front_end.h"
 #include "app/modlist.h"
+#include "app/workshop_listing.h"
 #include "config/ini_files.h"
 #include "config/loader.h"
 #include "editor/validation.h"
@@ -48,8 +49,26 @@ struct OpenOutcome {
     ModsTxtResult registry{ModsTxtOutcome::NotRead, 0};
 };
 // Opens the mod `name` of the mods folder in the editor and makes sure that
-// mods.txt lists it.
-OpenOutcome openMod(const std::filesystem::path& modsFolder, const std::string& name, FrontEnd& ui);
+// mods.txt lists it. `listed` is the mod's item as the Workshop listed it:
+// the visibility box starts at the item's visibility, and a mod without a
+// local copy starts with the item's title and description.
+OpenOutcome openMod(const std::filesystem::path& modsFolder, const std::string& name, FrontEnd& ui,
+                    const WorkshopItem* listed = nullptr);
+
+// The settings of a Workshop-only row's mod before its first save: the
+// defaults, with the item's title and description.
+void takeWorkshopTexts(LoadedMod& loaded, const WorkshopItem& item);
+
+struct AdoptOutcome {
+    bool adopted = false;
+    std::string failureText;  // why the folder could not be made
+    ModsTxtResult registry{ModsTxtOutcome::NotRead, 0};
+};
+// A Workshop-only row's item becomes a local mod, as the editor makes it at
+// its first save or import: its folder, a steam_metadata.ini holding the
+// item's ID, title and description, and its mods.txt line.
+[[nodiscard]] AdoptOutcome adoptWorkshopRow(const std::filesystem::path& modsFolder, const WorkshopItem& item,
+                                            StatusLine& ui);
 
 // Writes both settings files of `modFolder` from `settings`. A file that
 // could not be written is reported (its old content stays).

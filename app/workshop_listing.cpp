@@ -1,12 +1,18 @@
 #include "app/workshop_listing.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "config/ini_files.h"
 #include "platform/files.h"
 #include "storage/mod_folder.h"
 
 namespace rookvale {
+
+const WorkshopItem* findWorkshopItem(const std::vector<WorkshopItem>& items, PublishedFileId_t id) {
+    const auto it = std::find_if(items.begin(), items.end(), [id](const WorkshopItem& item) { return item.id == id; });
+    return it == items.end() ? nullptr : &*it;
+}
 
 void mergeWorkshopItems(std::vector<ModRow>& rows, std::size_t scannedRows, const std::vector<WorkshopItem>& items) {
     scannedRows = std::min(scannedRows, rows.size());
@@ -34,8 +40,18 @@ WorkshopListing listWorkshopItems(WaitFrontEnd& frontEnd, const WaitOptions& opt
     manager.CreateQueryUserUGCRequest();
     waitForSteam(manager, frontEnd, options, /*showStatus=*/true);
     listing.items.reserve(manager.itemDetails.size());
-    for (std::size_t i = 0; i < manager.itemDetails.size(); ++i)
-        listing.items.push_back({manager.itemDetails[i].m_nPublishedFileId, manager.itemMetadata[i]});
+    for (std::size_t i = 0; i < manager.itemDetails.size(); ++i) {
+        const SteamUGCDetails_t& details = manager.itemDetails[i];
+        listing.items.push_back(
+            {details.m_nPublishedFileId, manager.itemMetadata[i],
+             std::string(details.m_rgchTitle, ::strnlen(details.m_rgchTitle, sizeof details.m_rgchTitle)),
+             std::string(details.m_rgchDescription,
+                         ::strnlen(details.m_rgchDescription, sizeof details.m_rgchDescription)),
+             entryForVisibility(details.m_eVisibility)});
+    }
+    // A listing that failed is no word that the mods are not on Steam.
+    listing.queryFailed = !manager.failureReason.empty();
+    listing.failureReason = manager.failureReason;
     return listing;
 }
 
@@ -43,19 +59,25 @@ bool isWorkshopOnlyRow(const ModRow& row) { return row.localCopy == kNo; }
 
 bool isUsableWorkshopName(std::string_view name) { return isValidModName(name) && name != kUndefinedMetadata; }
 
-std::string workshopRowOpenRefusal(const ModRow& row) {
+std::string workshopRowOpenRefusal(const ModRow& row, std::string_view deleteCommand) {
     if (!isWorkshopOnlyRow(row) || isUsableWorkshopName(row.name)) return {};
+    const std::string removal = std::string(deleteCommand) + " can still remove it from Steam.";
+    if (row.name == kUndefinedMetadata)
+        return "Steam gave no mod name for this Workshop item, so it cannot be opened for editing. " + removal;
     return "This Workshop item has no usable mod name (only a-z, A-Z, 0-9 and _ are allowed), so it cannot be "
-           "opened for editing. \"Delete Mod\" can still remove it from Steam.";
+           "opened for editing. " +
+           removal;
 }
 
-bool adoptWorkshopItem(const std::filesystem::path& modFolder, PublishedFileId_t itemId) {
+bool adoptWorkshopItem(const std::filesystem::path& modFolder, const WorkshopItem& item) {
     if (!createModFolder(modFolder)) return false;
     const std::filesystem::path file = modFolder / std::string(kSteamMetadataName);
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return true;
-    return platform::writeFileAtomically(file, steamMetadataBytes(itemId, SteamMetadataTexts{})) ==
-           platform::error::kSuccess;
+    SteamMetadataTexts texts;
+    texts.title = item.title;
+    texts.description = item.description;
+    return platform::writeFileAtomically(file, steamMetadataBytes(item.id, texts)) == platform::error::kSuccess;
 }
 
 PublishedFileId_t workshopIdOfRow(const ModRow& row) { return parseWorkshopId(row.id).value_or(0); }

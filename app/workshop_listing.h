@@ -14,11 +14,18 @@
 
 namespace rookvale {
 
-// One of the user's Workshop items as the query returned it.
+// One of the user's Workshop items as the query returned it. Texts are narrow
+// (Windows-1252).
 struct WorkshopItem {
     PublishedFileId_t id = 0;
     std::string metadata;  // the mod's folder name at its upload, or "Undefined"
+    std::string title;
+    std::string description;  // whole
+    int visibility = -1;      // the editor's visibility entry; -1 for none of them
 };
+
+// The item of `items` with ID `id`, if any.
+const WorkshopItem* findWorkshopItem(const std::vector<WorkshopItem>& items, PublishedFileId_t id);
 
 // Merges `items` (in the order Steam returned them) into `rows`: an item whose
 // ID equals the ID cell of one of the first `scannedRows` rows marks the first
@@ -26,10 +33,17 @@ struct WorkshopItem {
 void mergeWorkshopItems(std::vector<ModRow>& rows, std::size_t scannedRows, const std::vector<WorkshopItem>& items);
 
 struct WorkshopListing {
-    bool steamRunning = false;        // false: "Upload to Steam" is disabled for the rest of the run
+    bool steamRunning = false;        // false: "Upload to Steam" is disabled
     std::string unavailableReason;    // why Steam cannot be used (UTF-8), when it is not running
-    std::vector<WorkshopItem> items;  // empty when the query failed
+    std::vector<WorkshopItem> items;  // what was read before a failure, if any
+    bool queryFailed = false;         // the query failed, was refused or stayed silent
+    std::string failureReason;        // why, for people (narrow)
 };
+
+// The note of a failed listing, beside "Ready" (narrow).
+inline constexpr std::string_view kListingFailed = "Workshop items could not be loaded";
+// The window shows it behind a warning sign (UTF-8).
+inline constexpr std::string_view kWarningSign = "\u26A0 ";
 
 // Asks Steam for the user's items, showing the manager's texts through
 // `frontEnd` while it waits.
@@ -42,16 +56,17 @@ bool isWorkshopOnlyRow(const ModRow& row);
 // it passes the mod name rule and is not the placeholder of a missing name.
 bool isUsableWorkshopName(std::string_view name);
 
-// The refusal of "Edit Mod" for a Workshop-only row whose name is not usable
-// (narrow text); empty for a row that may be opened.
-std::string workshopRowOpenRefusal(const ModRow& row);
+// The refusal of opening a Workshop-only row whose name is not usable
+// (narrow text), naming `deleteCommand` ("\"Delete Mod\"") as the way to
+// remove it; empty for a row that may be opened.
+std::string workshopRowOpenRefusal(const ModRow& row, std::string_view deleteCommand);
 
-// Makes an opened Workshop-only row a local mod before its first save:
-// creates its folder and, unless the folder already has a
-// steam_metadata.ini, writes one holding `itemId`, so that saving keeps the
-// item and the next upload updates it. False when the folder or file could
-// not be made.
-bool adoptWorkshopItem(const std::filesystem::path& modFolder, PublishedFileId_t itemId);
+// Makes an opened Workshop-only row a local mod before its first save or
+// import: creates its folder and, unless the folder already has a
+// steam_metadata.ini, writes one holding the item's ID, title and
+// description, so that saving keeps the item and the next upload updates it.
+// False when the folder or file could not be made.
+bool adoptWorkshopItem(const std::filesystem::path& modFolder, const WorkshopItem& item);
 
 // The Workshop item ID of a row's ID cell; 0 when it holds none.
 PublishedFileId_t workshopIdOfRow(const ModRow& row);

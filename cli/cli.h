@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/workshop_listing.h"
+#include "locate/mods_location.h"
 #include "workshop/steam_wait.h"
 
 namespace rookvale::cli {
@@ -16,10 +18,12 @@ inline constexpr int kExitFailed = 1;  // ran, but failed or found problems
 inline constexpr int kExitUsage = 2;   // wrong usage; nothing changed on disk
 
 struct Context {
-    std::filesystem::path modsDir;         // --mods-dir, else the editor's own mods folder
-    std::ostream& out;                     // results only
-    std::ostream& err;                     // messages
-    std::chrono::milliseconds timeout{0};  // --timeout: a Steam call silent this long has failed (0: default)
+    std::filesystem::path modsDir;             // --mods-dir, else the folder the editor uses
+    std::ostream& out;                         // results only
+    std::ostream& err;                         // messages
+    std::chrono::milliseconds timeout{0};      // --timeout: a Steam call silent this long has failed (0: default)
+    std::vector<WorkshopItem> listedItems;     // the items of the last Workshop listing
+    locate::ModsFolderChoice folderChoice;     // how modsDir was chosen, and the other candidates
 };
 
 // The bounds of a wait for the Workshop service (--timeout).
@@ -59,5 +63,7 @@ int runCheck(Context&, const std::vector<std::string>&);
 int runUpload(Context&, const std::vector<std::string>&);
 // cmd_steam.cpp
 int runSteam(Context&, const std::vector<std::string>&);
+// cmd_where.cpp
+int runWhere(Context&, const std::vector<std::string>&);
 
 }  // namespace rookvale::cli

@@ -144,10 +144,12 @@ int save(Context& context, const fs::path& modFolder, const ModSettings& setting
     return kExitFailed;
 }
 
-void printShow(Context& context, const std::string& modName, const LoadedMod& loaded, bool json) {
+void printShow(Context& context, const ModRow& row, const LoadedMod& loaded, bool json) {
     const ModSettings& s = loaded.settings;
+    const std::string& modName = row.name;
     const fs::path modFolder = context.modsDir / modName;
-    const std::string id = std::to_string(readWorkshopId(modFolder).id);
+    // A Workshop-only row has no file to read the ID from: its row has it.
+    const std::string id = std::to_string(isWorkshopOnlyRow(row) ? workshopIdOfRow(row) : readWorkshopId(modFolder).id);
     const AssetPresence assets = findAssetFiles(modFolder);
     const std::string name = platform::displayName(modName);
 
@@ -200,9 +202,12 @@ int runShow(Context& context, const std::vector<std::string>& args) {
     if (!readArguments(context, "show NAME [--json]", args, 1, values, {{"--json", &json}})) return kExitUsage;
     const auto row = findOpenableRow(context, values[0]);
     if (!row) return kExitFailed;
-    const auto loaded = loadMod(context, context.modsDir / row->name);
+    auto loaded = loadMod(context, context.modsDir / row->name);
     if (!loaded) return kExitFailed;
-    printShow(context, row->name, *loaded, json);
+    // Shown as the editor opens the row: a Workshop-only row with the item's texts.
+    if (const WorkshopItem* item = listedItem(context, *row); item && isWorkshopOnlyRow(*row))
+        app::takeWorkshopTexts(*loaded, *item);
+    printShow(context, *row, *loaded, json);
     return kExitOk;
 }
 
@@ -220,7 +225,7 @@ int runSet(Context& context, const std::vector<std::string>& args) {
         if (!assignment) return kExitUsage;
         assignments.push_back(std::move(*assignment));
     }
-    const auto row = findOpenableRow(context, args[0]);
+    const auto row = findRowToWrite(context, args[0]);
     if (!row) return kExitFailed;
     const fs::path modFolder = context.modsDir / row->name;
     const auto loaded = loadMod(context, modFolder);
@@ -236,7 +241,7 @@ int runSet(Context& context, const std::vector<std::string>& args) {
 int runSave(Context& context, const std::vector<std::string>& args) {
     std::vector<std::string> values;
     if (!readArguments(context, "save NAME", args, 1, values, {})) return kExitUsage;
-    const auto row = findOpenableRow(context, values[0]);
+    const auto row = findRowToWrite(context, values[0]);
     if (!row) return kExitFailed;
     // Opened as the editor opens it (which makes sure that mods.txt lists
     // it), then saved; a settings file that could not be read is never
@@ -260,7 +265,7 @@ int runImport(Context& context, const std::vector<std::string>& args) {
         context.err << "rookvale-mods: import: '" << values[1] << "' is none of the mod's asset files\n";
         return kExitUsage;
     }
-    const auto row = findOpenableRow(context, values[0]);
+    const auto row = findRowToWrite(context, values[0]);
     if (!row) return kExitFailed;
     const ImportResult result = importAssetFile(context.modsDir / row->name, *asset, values[2]);
     if (result.imported()) return kExitOk;

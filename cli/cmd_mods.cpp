@@ -101,6 +101,8 @@ int runDelete(Context& context, const std::vector<std::string>& args) {
         context.err << (deleted.localCode != 0 ? deleteFailureText(deleted.localCode) : deleted.statusText);
         if (!deleted.details.empty()) context.err << ": " << deleted.details;
         context.err << '\n';
+        // The local half may be done all the same: its mods.txt line too.
+        (void)reportModsTxt(context, deleted.registry);
         return kExitFailed;
     }
     return reportModsTxt(context, deleted.registry);

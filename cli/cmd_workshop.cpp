@@ -37,11 +37,12 @@ const char* stageName(EItemUpdateStatus stage) {
 
 class UploadCommand final : public UploadFrontEnd {
 public:
-    UploadCommand(Context& context, fs::path modFolder, std::string modName, int visibility)
+    UploadCommand(Context& context, fs::path modFolder, std::string modName, int visibility, bool asNew)
         : context_(context),
           modFolder_(std::move(modFolder)),
           modName_(std::move(modName)),
           visibility_(visibility),
+          asNew_(asNew),
           settings_(loadModSettings(modFolder_).settings) {}
 
     bool confirmUpload() override { return true; }
@@ -71,12 +72,19 @@ public:
         r.modEdit = true;  // the mod is opened as "Edit Mod" opens it
         return r;
     }
-    std::uint64_t saveIni() override {
+    SaveOutcome saveIni() override {
         const SaveOutcome saved = saveModFiles(modFolder_, settings_);
         if (!saved.ok()) context_.err << saveFailureText(saved) << '\n';
-        return saved.workshopId.id;
+        return saved;
     }
     void setEditingEnabled(bool) override {}
+    bool publishAsNewItem(std::string_view explanation) override {
+        context_.err << platform::ansiToUtf8(explanation) << '\n';
+        if (!asNew_)
+            context_.err << "To publish it as a new item: rookvale-mods upload " << platform::displayName(modName_)
+                         << " --as-new\n";
+        return asNew_;
+    }
 
     // One line per stage and per tenth of the bytes.
     void showProgress(const SubmissionProgress& progress) override {
@@ -95,6 +103,7 @@ private:
     fs::path modFolder_;
     std::string modName_;
     int visibility_;
+    bool asNew_;
     ModSettings settings_;
     EItemUpdateStatus lastStage_ = k_EItemUpdateStatusInvalid;
     int lastTenth_ = -1;
@@ -103,9 +112,10 @@ private:
 }  // namespace
 
 int runUpload(Context& context, const std::vector<std::string>& args) {
-    constexpr const char* usage = "upload NAME [--visibility hidden|friends-only|public]";
+    constexpr const char* usage = "upload NAME [--visibility hidden|friends-only|public] [--as-new]";
     std::vector<std::string> rest;
-    int visibility = 0;
+    int visibility = -1;  // an existing item keeps its visibility; a new one is hidden
+    bool asNew = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string value;
         if (args[i] == "--visibility") {
@@ -129,14 +139,16 @@ int runUpload(Context& context, const std::vector<std::string>& args) {
         visibility = known->entry;
     }
     std::vector<std::string> values;
-    if (!readArguments(context, usage, rest, 1, values, {})) return kExitUsage;
-    const auto row = findOpenableRow(context, values[0]);
+    if (!readArguments(context, usage, rest, 1, values, {{"--as-new", &asNew}})) return kExitUsage;
+    const auto row = findRowToWrite(context, values[0]);
     if (!row) return kExitFailed;
 
-    UploadCommand command(context, context.modsDir / row->name, row->name, visibility);
+    UploadCommand command(context, context.modsDir / row->name, row->name, visibility, asNew);
     const UploadOutcome outcome = uploadToSteam(command, waitOptions(context));
     if (outcome.end != UploadEnd::Finished) return kExitFailed;
     context.out << platform::ansiToUtf8(outcome.statusMessage) << '\n';
+    if (outcome.legalAgreementNeeded)
+        context.err << platform::ansiToUtf8(kLegalAgreementText) << " Accept it at " << kLegalAgreementPage << '\n';
     if (!outcome.succeeded) {
         context.err << platform::ansiToUtf8(outcome.statusMessage);
         if (!outcome.failureReason.empty()) context.err << ": " << platform::ansiToUtf8(outcome.failureReason);

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/mods_folder.h"
 #include "cli/cli.h"
-#include "platform/appdata.h"
 
 namespace {
 
@@ -30,8 +30,9 @@ const Command kCommands[] = {
     {"rename", "rename NAME NEW", "rename the mod as the mod name box does", runRename},
     {"export", "export NAME DIR [--replace]", "copy the mod folder into DIR after the export check", runExport},
     {"delete", "delete NAME", "delete the mod as \"Delete Mod\" does, on the Workshop too", runDelete},
-    {"upload", "upload NAME [--visibility hidden|friends-only|public]",
+    {"upload", "upload NAME [--visibility hidden|friends-only|public] [--as-new]",
      "publish the mod to the Workshop as \"Upload to Steam\" does", runUpload},
+    {"where", "where [--json]", "the mods folder in use, why it was chosen, and the other candidates", runWhere},
     {"steam", "steam [--json]", "how the Workshop is reached: Steam library or local service", runSteam},
 };
 
@@ -40,8 +41,9 @@ void printUsage(std::ostream& out) {
            "       rookvale-mods --help | --version\n\n"
            "Works on the mods of the Rookvale Character Editor without its window.\n\n"
            "Options:\n"
-           "  --mods-dir DIR  the mods folder (default: the editor's own,\n"
-           "                  $XDG_DATA_HOME/Rookvale/mods or ~/.local/share/Rookvale/mods)\n"
+           "  --mods-dir DIR  the mods folder (default: the one the editor uses: see\n"
+           "                  'where'; ROOKVALE_MODS_DIR, the editor's choice, the game's\n"
+           "                  Proton prefix, else $XDG_DATA_HOME/Rookvale/mods)\n"
            "  --timeout SECONDS  a Workshop call that hears nothing from Steam for this\n"
            "                  long fails (default 30 for the local service, 120 for Steam)\n"
            "  --help          show this help\n"
@@ -62,7 +64,8 @@ void printUsage(std::ostream& out) {
         out << ' ' << key;
         column += key.size() + 1;
     }
-    out << "\n\nEach command also answers COMMAND --help.\n";
+    out << "\n\nA NAME is a row's Mod Name, or #ID for the row of that Workshop item.\n";
+    out << "Each command also answers COMMAND --help.\n";
     out << "\nExit status: 0 done, 1 failed or found problems, 2 wrong usage.\n";
 }
 
@@ -85,21 +88,21 @@ void printCommandUsage(std::ostream& out, const Command& command) {
     }
 }
 
-// The mods folder the commands work on: --mods-dir as given, which must be
-// a folder, else the editor's own, created on a fresh install. Nothing after
+// The mods folder the commands work on (where tells which and why). An
+// explicit folder that does not exist stops the command; the one below the
+// application-data folder is created on a fresh install. Nothing after
 // writing why there is none.
-std::optional<std::filesystem::path> modsFolderToUse(const std::optional<std::filesystem::path>& given) {
-    std::error_code ec;
-    if (!given) {
-        const std::filesystem::path own = rookvale::platform::editorModsFolder();
-        std::filesystem::create_directories(own, ec);
-        return own;
+std::optional<rookvale::locate::ModsFolderChoice> modsFolderToUse(const std::optional<std::filesystem::path>& given) {
+    rookvale::locate::ModsFolderChoice choice = rookvale::app::findModsFolder(given);
+    for (const rookvale::locate::Refusal& refused : choice.refused) {
+        std::cerr << "rookvale-mods: " << rookvale::locate::refusalText(refused) << '\n';
+        if (refused.source != rookvale::locate::Source::SavedChoice) return std::nullopt;
     }
-    const auto status = std::filesystem::status(*given, ec);
-    if (std::filesystem::is_directory(status)) return given;
-    const int err = std::filesystem::exists(status) ? ENOTDIR : ec ? ec.value() : ENOENT;
-    std::cerr << "rookvale-mods: --mods-dir " << given->string() << ": " << std::strerror(err) << '\n';
-    return std::nullopt;
+    if (choice.chosen.source == rookvale::locate::Source::AppData) {
+        std::error_code ec;
+        std::filesystem::create_directories(choice.chosen.folder, ec);
+    }
+    return choice;
 }
 
 int usageError(const std::string& message) {
@@ -164,9 +167,10 @@ int main(int argc, char** argv) {
             printCommandUsage(std::cout, command);
             return finish(kExitOk);
         }
-        const auto folder = modsFolderToUse(modsDir);
-        if (!folder) return finish(kExitFailed);
-        Context context{*folder, std::cout, std::cerr};
+        auto choice = modsFolderToUse(modsDir);
+        if (!choice) return finish(kExitFailed);
+        Context context{choice->chosen.folder, std::cout, std::cerr};
+        context.folderChoice = std::move(*choice);
         if (timeout) context.timeout = *timeout;
         return finish(command.run(context, commandArgs));
     }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <ostream>
 
+#include "app/use_cases.h"
 #include "app/workshop_listing.h"
+#include "cli/command_front_end.h"
 #include "cli/json.h"
 #include "platform/text.h"
 
@@ -28,17 +30,26 @@ bool readArguments(Context& context, const char* usage, const std::vector<std::s
     return false;
 }
 
-std::vector<ModRow> buildModList(const Context& context) {
+std::vector<ModRow> buildModList(Context& context) {
     std::vector<ModRow> rows = scanModsFolder(context.modsDir);
     const std::size_t scanned = rows.size();
     WaitFrontEnd quiet;
     const WorkshopListing listing = listWorkshopItems(quiet, waitOptions(context));
+    if (listing.queryFailed)
+        context.err << kListingFailed << ": " << platform::ansiToUtf8(listing.failureReason) << '\n';
     mergeWorkshopItems(rows, scanned, listing.items);
+    context.listedItems = listing.items;
     return rows;
 }
 
 std::optional<ModRow> findRow(Context& context, std::string_view name) {
-    const auto named = [&](const ModRow& r) { return r.name == name; };
+    // "#ID" names the row of a Workshop item: duplicate names, "Undefined".
+    std::optional<PublishedFileId_t> byId;
+    if (name.starts_with('#')) byId = parseWorkshopId(name.substr(1));
+    const auto named = [&](const ModRow& r) {
+        if (name.starts_with('#')) return byId && *byId > 0 && workshopIdOfRow(r) == *byId;
+        return r.name == name;
+    };
     std::vector<ModRow> rows = scanModsFolder(context.modsDir);
     auto row = std::find_if(rows.begin(), rows.end(), named);
     if (row == rows.end()) {
@@ -70,11 +81,35 @@ std::optional<ModRow> findOpenableRow(Context& context, std::string_view name) {
         context.err << (row->error.empty() ? std::string(kLoadingFailed) : row->error) << '\n';
         return std::nullopt;
     }
-    if (const std::string refusal = workshopRowOpenRefusal(*row); !refusal.empty()) {
+    const std::string deleteCommand = "\"rookvale-mods delete #" + row->id + "\"";
+    if (const std::string refusal = workshopRowOpenRefusal(*row, deleteCommand); !refusal.empty()) {
         context.err << platform::ansiToUtf8(refusal) << '\n';
         return std::nullopt;
     }
     return *row;
+}
+
+const WorkshopItem* listedItem(const Context& context, const ModRow& row) {
+    if (row.onSteam != kYes) return nullptr;
+    return findWorkshopItem(context.listedItems, workshopIdOfRow(row));
+}
+
+std::optional<ModRow> findRowToWrite(Context& context, std::string_view name) {
+    auto row = findOpenableRow(context, name);
+    if (!row || !isWorkshopOnlyRow(*row)) return row;
+    WorkshopItem item;
+    if (const WorkshopItem* listed = listedItem(context, *row)) item = *listed;
+    item.id = workshopIdOfRow(*row);
+    item.metadata = row->name;
+    CommandFrontEnd ui(context);
+    const app::AdoptOutcome adopted = app::adoptWorkshopRow(context.modsDir, item, ui);
+    if (!adopted.adopted) {
+        context.err << adopted.failureText << '\n';
+        return std::nullopt;
+    }
+    if (reportModsTxt(context, adopted.registry) != kExitOk) return std::nullopt;
+    row->localCopy = kYes;
+    return row;
 }
 
 int reportModsTxt(Context& context, const ModsTxtResult& result) {

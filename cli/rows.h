@@ -23,18 +23,30 @@ bool readArguments(Context& context, const char* usage, const std::vector<std::s
                    std::vector<std::string>& values, std::initializer_list<std::pair<std::string_view, bool*>> known);
 
 // The mod list exactly as the launch window builds it for the mods folder of
-// `context`: the scan, then the Workshop listing when Steam answers.
-std::vector<ModRow> buildModList(const Context& context);
+// `context`: the scan, then the Workshop listing when Steam answers (its
+// items kept in context.listedItems). A listing that failed is said on
+// context.err with its reason.
+std::vector<ModRow> buildModList(Context& context);
 
-// The first row of the mod list whose "Mod Name" cell is `name` (the Workshop
-// is asked only for a name the scan did not find). Otherwise writes "No such
-// mod" on context.err and gives nothing.
+// The first row of the mod list whose "Mod Name" cell is `name`, or, for a
+// name "#ID", whose ID cell holds that Workshop item ID (the Workshop is asked
+// only for a row the scan did not find). Otherwise writes "No such mod" on
+// context.err and gives nothing.
 std::optional<ModRow> findRow(Context& context, std::string_view name);
 
 // findRow, when that row can be opened. Otherwise writes the row's error
 // text (or the refusal of a Workshop item without a usable name) on
 // context.err and gives nothing; the command then exits with kExitFailed.
 std::optional<ModRow> findOpenableRow(Context& context, std::string_view name);
+
+// findOpenableRow for a command that writes the mod (set, save, import,
+// upload): a Workshop-only row's item first becomes a local mod as the
+// editor makes it (app::adoptWorkshopRow). Nothing, with the reason on
+// context.err, when that fails.
+std::optional<ModRow> findRowToWrite(Context& context, std::string_view name);
+
+// The row's item as the last Workshop listing gave it, if any.
+const WorkshopItem* listedItem(const Context& context, const ModRow& row);
 
 // kExitOk when mods.txt was updated; otherwise writes why on context.err
 // ("Could not update mods.txt: No space left on device") and gives

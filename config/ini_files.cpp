@@ -53,12 +53,14 @@ std::string commentLines(std::string_view prefix, const std::string& utf8) {
 }
 
 // A text of steam_metadata.ini (the editor's own record of the Workshop
-// fields) keeps its line breaks: a text holding one is written escaped
-// (backslash, CR and LF as \\, \r and \n), marked by a backslash before its
-// opening quote. Every other text is written as it is, as it always was.
+// fields) keeps its line breaks and double quotes: a text holding one is
+// written escaped (backslash, CR, LF and the double quote as \\, \r, \n and
+// \q), marked by a backslash before its opening quote. Every other text is
+// written as it is, as it always was.
 void metadataLine(std::string& out, std::string_view key, const std::string& text) {
     out.append(key).append("=");
-    if (std::none_of(text.begin(), text.end(), isLineBreak)) {
+    const auto needsEscape = [](char c) { return isLineBreak(c) || c == '"'; };
+    if (std::none_of(text.begin(), text.end(), needsEscape)) {
         out.append("\"").append(text).append("\";\n");
         return;
     }
@@ -70,6 +72,8 @@ void metadataLine(std::string& out, std::string_view key, const std::string& tex
             out += "\\r";
         else if (c == '\n')
             out += "\\n";
+        else if (c == '"')
+            out += "\\q";
         else
             out += c;
     }
@@ -175,8 +179,8 @@ std::string readSteamMetadataText(const std::filesystem::path& file, std::string
     text.reserve(value.size());
     for (std::size_t i = 0; i < value.size(); ++i) {
         const char next = i + 1 < value.size() ? value[i + 1] : '\0';
-        if (value[i] == '\\' && (next == '\\' || next == 'r' || next == 'n')) {
-            text += next == 'r' ? '\r' : next == 'n' ? '\n' : '\\';
+        if (value[i] == '\\' && (next == '\\' || next == 'r' || next == 'n' || next == 'q')) {
+            text += next == 'r' ? '\r' : next == 'n' ? '\n' : next == 'q' ? '"' : '\\';
             ++i;
         } else {
             text += value[i];

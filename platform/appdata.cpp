@@ -7,7 +7,6 @@
 #include <system_error>
 
 namespace rookvale::platform {
-namespace {
 
 std::optional<std::filesystem::path> homeFolder() {
     if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') return std::filesystem::path(home);
@@ -16,22 +15,22 @@ std::optional<std::filesystem::path> homeFolder() {
     return std::nullopt;
 }
 
-}  // namespace
+std::optional<std::filesystem::path> xdgFolder(std::string_view variable,
+                                               const std::optional<std::filesystem::path>& home,
+                                               const std::filesystem::path& fallback) {
+    if (variable.starts_with('/')) return std::filesystem::path(variable);
+    if (home) return *home / fallback;
+    return std::nullopt;
+}
 
 std::optional<std::filesystem::path> localAppDataFolder(bool create) {
-    std::filesystem::path folder;
-    // A relative $XDG_DATA_HOME is invalid and ignored, as the desktop's rules say.
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/') {
-        folder = xdg;
-    } else if (const auto home = homeFolder()) {
-        folder = *home / ".local" / "share";
-    } else {
-        return std::nullopt;
-    }
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const auto folder = xdgFolder(xdg != nullptr ? xdg : "", homeFolder(), ".local/share");
+    if (!folder) return std::nullopt;
     if (create) {
         std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
-        if (!std::filesystem::is_directory(folder, ec)) return std::nullopt;
+        std::filesystem::create_directories(*folder, ec);
+        if (!std::filesystem::is_directory(*folder, ec)) return std::nullopt;
     }
     return folder;
 }

@@ -3,7 +3,9 @@
 
 # Everything a fresh Debian 12 needs to build the editor, the command-line
 # tool, the tests and the benchmarks, to show Qt widgets offscreen or under a
-# virtual X display, and to check the installed desktop entry and manual page.
+# virtual X display, to check the installed desktop entry and manual pages,
+# and to make and check the Debian package (cpack's dpkg-shlibdeps in
+# dpkg-dev, which needs file; lintian; appstreamcli in appstream).
 ROOKVALE_PACKAGES=(
   cmake ninja-build g++ clang-format
   qt6-base-dev libgl-dev fonts-dejavu-core
@@ -11,6 +13,7 @@ ROOKVALE_PACKAGES=(
   nlohmann-json3-dev libsqlite3-dev
   xvfb xauth
   desktop-file-utils groff-base
+  dpkg-dev file lintian appstream
 )
 
 ROOKVALE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

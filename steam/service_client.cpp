@@ -11,12 +11,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
@@ -71,17 +74,38 @@ void copyText(char (&target)[N], const std::string& bytes) {
     target[n] = '\0';
 }
 
+// The fields of the service's lines. A field that is there but of the wrong
+// kind, or a number out of its range, makes the whole line a bad one.
+struct BadLine : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 std::string textField(const json& object, const char* key) {
     const auto it = object.find(key);
-    if (it == object.end() || !it->is_string()) return {};
-    return wire::fromWire(it->get<std::string>()).value_or(std::string());
+    if (it == object.end()) return {};
+    auto text = it->is_string() ? wire::fromWire(it->get_ref<const std::string&>()) : std::nullopt;
+    if (!text) throw BadLine(std::string("\"") + key + "\" is not narrow text");
+    return *text;
 }
 
 template <class T>
 T numberField(const json& object, const char* key, T fallback = T{}) {
     const auto it = object.find(key);
-    if (it == object.end() || !it->is_number()) return fallback;
-    return it->get<T>();
+    if (it == object.end()) return fallback;
+    if (auto value = wire::integer<T>(*it)) return *value;
+    throw BadLine(std::string("\"") + key + "\" is not a number in range");
+}
+
+bool flagField(const json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end()) return false;
+    if (!it->is_boolean()) throw BadLine(std::string("\"") + key + "\" is not true or false");
+    return it->get<bool>();
+}
+
+// A line the client cannot use is dropped and said on standard error.
+void dropLine(const std::string& why) {
+    std::cerr << "Steam: dropped a line from the Workshop service: " << why << '\n';
 }
 
 class Client final : public rookvale::steam::Backend {
@@ -140,7 +164,8 @@ public:
         const UGCQueryHandle_t handle = nextLocalHandle_++;
         queries_[handle].request = {{"op", wire::kOpQuery},      {"account", account}, {"list", listType},
                                     {"matching", matchingType},  {"sort", sortOrder},  {"creator", creatorAppId},
-                                    {"consumer", consumerAppId}, {"page", page},       {"metadata", false}};
+                                    {"consumer", consumerAppId}, {"page", page},       {"metadata", false},
+                                    {"long_description", false}};
         return handle;
     }
 
@@ -286,7 +311,7 @@ private:
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
         fd_ = fd;
         lastHeard_ = Clock::now();
-        reader_ = {};
+        reader_ = wire::LineReader(wire::kMaxAnswerLine);
         const auto answer = request({{"op", wire::kOpHello}, {"version", wire::kVersion}}, kHelloBound);
         if (answer) return acceptHello(*answer);
         drop();
@@ -301,9 +326,13 @@ private:
     }
 
     bool acceptHello(const json& answer) {
-        if (answer.value("ok", false) && answer.value("version", 0) == wire::kVersion) {
-            account_ = numberField<AccountID_t>(answer, "account");
-            return account_ != 0;
+        try {
+            if (flagField(answer, "ok") && numberField<int>(answer, "version") == wire::kVersion) {
+                account_ = numberField<AccountID_t>(answer, "account");
+                return account_ != 0;
+            }
+        } catch (const BadLine& e) {
+            dropLine(e.what());
         }
         drop();
         return false;
@@ -315,7 +344,7 @@ private:
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
         account_ = 0;
-        reader_ = {};
+        reader_ = wire::LineReader(wire::kMaxAnswerLine);
         for (auto& [call, pending] : pending_) {
             std::visit([](auto& r) { r.m_eResult = k_EResultNoConnection; }, pending.record);
             callResults().complete(call, pending.record, true);
@@ -365,9 +394,10 @@ private:
             if (n > 0) {
                 reader_.append(chunk, static_cast<std::size_t>(n));
                 lastHeard_ = Clock::now();
-                if (reader_.overlong()) {
-                    drop();
-                    return;
+                handleLines(awaited);
+                while (fd_ >= 0 && reader_.overlong()) {
+                    overlongLine(reader_.skipOverlong());
+                    handleLines(awaited);
                 }
                 continue;
             }
@@ -383,16 +413,38 @@ private:
     void handleLines(Awaiting* awaited) {
         while (auto line = reader_.next()) {
             json message = json::parse(*line, nullptr, false);
-            if (!message.is_object()) continue;
-            if (message.contains("re")) {
-                if (awaited && numberField<long>(message, "req", -2) == awaited->req) {
-                    if (awaited->onAnswer) awaited->onAnswer(message);
-                    awaited->answer = std::move(message);
-                }
+            if (!message.is_object()) {
+                dropLine("not a JSON object");
                 continue;
             }
-            handleEvent(message);
+            try {
+                if (message.contains("re")) {
+                    if (awaited && numberField<long>(message, "req", -2) == awaited->req) {
+                        if (awaited->onAnswer) awaited->onAnswer(message);
+                        awaited->answer = std::move(message);
+                    }
+                    continue;
+                }
+                handleEvent(message);
+            } catch (const std::exception& e) {
+                dropLine(e.what());
+            }
         }
+    }
+
+    // A line longer than any answer the service gives is dropped as it
+    // arrives; the call it completes (named at its start) fails, so its wait
+    // ends at once with the failure.
+    void overlongLine(const std::string& head) {
+        dropLine("a line of more than " + std::to_string(wire::kMaxAnswerLine) + " bytes");
+        const std::string_view start = R"({"call":)";
+        if (head.compare(0, start.size(), start) != 0) return;
+        uint64 serviceCall = 0;
+        const char* digits = head.data() + start.size();
+        const auto [end, error] = std::from_chars(digits, head.data() + head.size(), serviceCall);
+        if (error != std::errc() || std::string_view(end, head.data() + head.size()).rfind(R"(,"ev":"done")", 0) != 0)
+            return;
+        handleEvent({{"call", serviceCall}, {"ev", "done"}, {"result", k_EResultLimitExceeded}});
     }
 
     void handleEvent(const json& event) {
@@ -402,12 +454,15 @@ private:
         const auto it = pending_.find(call);
         if (it == pending_.end()) return;
         it->second.lastHeard = Clock::now();
-        const std::string kind = event.value("ev", "");
+        const std::string kind = textField(event, "ev");
         if (kind == "progress") {
+            const auto stage = static_cast<EItemUpdateStatus>(numberField<int>(event, "stage"));
+            const auto done = numberField<uint64>(event, "done");
+            const auto total = numberField<uint64>(event, "total");
             if (Update* u = findUpdate(it->second.update)) {
-                u->stage = static_cast<EItemUpdateStatus>(numberField<int>(event, "stage"));
-                u->done = numberField<uint64>(event, "done");
-                u->total = numberField<uint64>(event, "total");
+                u->stage = stage;
+                u->done = done;
+                u->total = total;
             }
         } else if (kind == "done") {
             complete(call, it->second, event);
@@ -418,30 +473,37 @@ private:
 
     void complete(SteamAPICall_t call, PendingCall& pending, const json& event) {
         const auto result = static_cast<EResult>(numberField<int>(event, "result", k_EResultFail));
-        const bool ioFailure = event.value("io_failure", false);
-        if (Update* u = findUpdate(pending.update)) u->stage = k_EItemUpdateStatusInvalid;
+        const bool ioFailure = flagField(event, "io_failure");
+        Record record = pending.record;  // filled in whole before anything changes
+        std::vector<QueryResult> results;
         std::visit(
             [&](auto& r) {
                 using R = std::decay_t<decltype(r)>;
                 r.m_eResult = result;
                 if constexpr (std::is_same_v<R, CreateItemResult_t>) {
                     r.m_nPublishedFileId = numberField<PublishedFileId_t>(event, "item");
-                    r.m_bUserNeedsToAcceptWorkshopLegalAgreement = event.value("legal", false);
+                    r.m_bUserNeedsToAcceptWorkshopLegalAgreement = flagField(event, "legal");
                 } else if constexpr (std::is_same_v<R, SubmitItemUpdateResult_t>) {
-                    r.m_bUserNeedsToAcceptWorkshopLegalAgreement = event.value("legal", false);
+                    r.m_bUserNeedsToAcceptWorkshopLegalAgreement = flagField(event, "legal");
                 } else if constexpr (std::is_same_v<R, SteamUGCQueryCompleted_t>) {
-                    storeQueryResults(r, event);
+                    results = queryResults(r, event);
                 }
             },
-            pending.record);
-        callResults().complete(call, pending.record, ioFailure);
+            record);
+        if (Update* u = findUpdate(pending.update)) u->stage = k_EItemUpdateStatusInvalid;
+        if (auto* r = std::get_if<SteamUGCQueryCompleted_t>(&record)) {
+            if (const auto query = queries_.find(r->m_handle); query != queries_.end())
+                query->second.results = std::move(results);
+        }
+        callResults().complete(call, record, ioFailure);
     }
 
-    void storeQueryResults(SteamUGCQueryCompleted_t& record, const json& event) {
-        const auto query = queries_.find(record.m_handle);
+    std::vector<QueryResult> queryResults(SteamUGCQueryCompleted_t& record, const json& event) {
+        std::vector<QueryResult> results;
         const auto items = event.find("items");
-        if (query == queries_.end() || items == event.end() || !items->is_array()) return;
-        for (const json& item : *items) {
+        if (items != event.end() && !items->is_array()) throw BadLine("\"items\" is not a list");
+        for (const json& item : items != event.end() ? *items : json::array()) {
+            if (!item.is_object()) throw BadLine("an item is not a JSON object");
             QueryResult result;
             SteamUGCDetails_t& d = result.details;
             d.m_nPublishedFileId = numberField<PublishedFileId_t>(item, "id");
@@ -456,14 +518,18 @@ private:
             d.m_eVisibility = static_cast<ERemoteStoragePublishedFileVisibility>(
                 numberField<int>(item, "visibility", k_ERemoteStoragePublishedFileVisibilityPrivate));
             copyText(d.m_rgchTags, textField(item, "tags"));
-            d.m_nFileSize = numberField<int32>(item, "content_bytes");
-            d.m_nPreviewFileSize = numberField<int32>(item, "preview_bytes");
-            if (item.contains("metadata") && item["metadata"].is_string())
-                result.metadata = textField(item, "metadata");
-            query->second.results.push_back(std::move(result));
+            // Steam gives sizes as 32-bit numbers; a larger one shows as the largest.
+            const auto bytes = [&](const char* key) {
+                return static_cast<int32>(std::min<uint64>(numberField<uint64>(item, key), INT32_MAX));
+            };
+            d.m_nFileSize = bytes("content_bytes");
+            d.m_nPreviewFileSize = bytes("preview_bytes");
+            if (item.contains("metadata")) result.metadata = textField(item, "metadata");
+            results.push_back(std::move(result));
         }
-        record.m_unNumResultsReturned = static_cast<uint32>(query->second.results.size());
+        record.m_unNumResultsReturned = static_cast<uint32>(results.size());
         record.m_unTotalMatchingResults = numberField<uint32>(event, "total", record.m_unNumResultsReturned);
+        return results;
     }
 
     // Sends a request and waits (bounded) for its answer; events that come
@@ -523,7 +589,7 @@ private:
 
     int fd_ = -1;
     AccountID_t account_ = 0;
-    wire::LineReader reader_;
+    wire::LineReader reader_{wire::kMaxAnswerLine};
     Clock::time_point lastHeard_{};
     long nextRequest_ = 1;
     uint64 nextLocalHandle_ = 1;

@@ -299,7 +299,8 @@ public:
                                                        AppId_t consumerAppId, uint32 page) = 0;
     // Asks for each item's metadata text with the results.
     virtual bool SetReturnMetadata(UGCQueryHandle_t query, bool returnMetadata) = 0;
-    // Asks for each item's whole description (else its first 255 bytes).
+    // Asks for each item's whole description; without it the results hold
+    // its first 255 bytes.
     virtual bool SetReturnLongDescription(UGCQueryHandle_t query, bool returnLongDescription) = 0;
     // Starts the query; completes with SteamUGCQueryCompleted_t.
     virtual SteamAPICall_t SendQueryUGCRequest(UGCQueryHandle_t query) = 0;

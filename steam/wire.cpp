@@ -77,12 +77,24 @@ bool preparePrivateFolder(const std::string& folder, std::string& why) {
     return true;
 }
 
+void LineReader::append(const char* data, std::size_t size) {
+    if (skipping_) {
+        const auto* end = static_cast<const char*>(std::memchr(data, '\n', size));
+        if (!end) return;
+        skipping_ = false;
+        size -= static_cast<std::size_t>(end + 1 - data);
+        data = end + 1;
+    }
+    buffer_.append(data, size);
+}
+
 std::optional<std::string> LineReader::next() {
     const std::size_t end = buffer_.find('\n', scanned_);
     if (end == std::string::npos) {
         scanned_ = buffer_.size();
         return std::nullopt;
     }
+    if (end > limit_) return std::nullopt;  // overlong: for skipOverlong
     std::string line = buffer_.substr(0, end);
     buffer_.erase(0, end + 1);
     scanned_ = 0;
@@ -91,7 +103,21 @@ std::optional<std::string> LineReader::next() {
 
 bool LineReader::overlong() const {
     const std::size_t end = buffer_.find('\n', scanned_);
-    return (end == std::string::npos ? buffer_.size() : end) > kMaxLine;
+    return (end == std::string::npos ? buffer_.size() : end) > limit_;
+}
+
+std::string LineReader::skipOverlong() {
+    constexpr std::size_t kHead = 256;
+    std::string head = buffer_.substr(0, kHead);
+    const std::size_t end = buffer_.find('\n');
+    if (end == std::string::npos) {
+        buffer_.clear();
+        skipping_ = true;
+    } else {
+        buffer_.erase(0, end + 1);
+    }
+    scanned_ = 0;
+    return head;
 }
 
 }  // namespace rookvale::steam::wire

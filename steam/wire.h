@@ -9,15 +9,33 @@
 // Narrow texts and paths travel as strings whose code points 0-255 are the
 // bytes (see toWire), so every byte arrives unchanged.
 #include <cstddef>
+#include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "steam/steam_api.h"
 
 namespace rookvale::steam::wire {
 
 inline constexpr int kVersion = 1;
-// Longest line either side accepts; a longer one ends the connection.
-inline constexpr std::size_t kMaxLine = 1024 * 1024;
+// Items in one page of a query's answer.
+inline constexpr std::uint32_t kItemsPerPage = 50;
+
+// Longest request the service reads; a longer one ends the connection. The
+// largest request (an update with every text at its limit and two paths)
+// is a small part of it.
+inline constexpr std::size_t kMaxRequestLine = 1024 * 1024;
+// Longest answer the client reads: a full page of items whose texts are all
+// at Steam's limits, each byte written out at its longest in JSON ("\u0001").
+inline constexpr std::size_t kMaxTextBytesPerItem =
+    k_cchPublishedDocumentTitleMax + k_cchPublishedDocumentDescriptionMax + k_cchDeveloperMetadataMax + k_cchTagListMax;
+inline constexpr std::size_t kLongestEscapedByte = 6;
+inline constexpr std::size_t kFieldsPerItem = 1024;  // names, numbers and quotes around the texts
+inline constexpr std::size_t kMaxAnswerLine =
+    kItemsPerPage * (kMaxTextBytesPerItem * kLongestEscapedByte + kFieldsPerItem) + 1024;
 
 // Operations a fault switch can name, and the calls behind them.
 inline constexpr std::string_view kOpInit = "init";
@@ -41,19 +59,42 @@ std::string defaultSocketPath();
 // exists but belongs to someone else, is a symbolic link or is open to others.
 bool preparePrivateFolder(const std::string& folder, std::string& why);
 
-// Splits bytes read from a socket into lines, refusing overlong ones.
+// A whole number from the wire as T: nothing when `value` is not an
+// integer (a fraction, 1e40, a text, ...) or T cannot hold it.
+template <class T>
+std::optional<T> integer(const nlohmann::json& value) {
+    if (value.is_number_unsigned()) {
+        const auto n = value.get<std::uint64_t>();
+        if (std::in_range<T>(n)) return static_cast<T>(n);
+    } else if (value.is_number_integer()) {
+        const auto n = value.get<std::int64_t>();
+        if (std::in_range<T>(n)) return static_cast<T>(n);
+    }
+    return std::nullopt;
+}
+
+// Splits bytes read from a socket into lines of at most `limit` bytes.
 class LineReader {
 public:
-    void append(const char* data, std::size_t size) { buffer_.append(data, size); }
-    // The next complete line without its '\n'; nothing when none is complete.
+    explicit LineReader(std::size_t limit) : limit_(limit) {}
+    void append(const char* data, std::size_t size);
+    // The next complete line without its '\n'; nothing when none is
+    // complete, or when the line at the front is overlong.
     std::optional<std::string> next();
-    // True once an unfinished line has grown past kMaxLine.
+    // True once a line has grown past the limit.
     bool overlong() const;
+    // Gives up the overlong line at the front: its first bytes (enough to
+    // tell what it was), and the rest of it is thrown away as it arrives.
+    std::string skipOverlong();
     bool hasLine() const { return buffer_.find('\n', scanned_) != std::string::npos; }
+    // Bytes held, for the bound on what one connection may cost.
+    std::size_t size() const { return buffer_.size(); }
 
 private:
+    std::size_t limit_;
     std::string buffer_;
     std::size_t scanned_ = 0;
+    bool skipping_ = false;  // inside an overlong line given up
 };
 
 }  // namespace rookvale::steam::wire

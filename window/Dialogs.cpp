@@ -1,9 +1,11 @@
 #include "window/Dialogs.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QUrl>
 
 namespace Project1 {
 
@@ -76,5 +78,8 @@ std::optional<QString> DesktopDialogs::chooseFolder(QWidget* owner) {
     lastChosenFolder_ = chosen;
     return chosen;
 }
+
+void DesktopDialogs::openUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
+void DesktopDialogs::showFolder(const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }
 
 }  // namespace Project1

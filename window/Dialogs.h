@@ -1,7 +1,9 @@
 #pragma once
 // Every message box and file or folder dialog of the window goes through this
-// one interface, so that tests can answer them.
+// one interface, so that tests can answer them; so does opening a folder in
+// the file manager.
 #include <QString>
+#include <QUrl>
 #include <map>
 #include <optional>
 
@@ -40,6 +42,10 @@ public:
     virtual std::optional<QString> openFile(QWidget* owner, const FileDialogSettings& settings) = 0;
     // The chosen folder, or nothing when the user does not confirm.
     virtual std::optional<QString> chooseFolder(QWidget* owner) = 0;
+    // Hands a web address to the desktop's browser.
+    virtual void openUrl(const QUrl& url) = 0;
+    // Opens `folder` in the desktop's file manager.
+    virtual void showFolder(const QString& folder) = 0;
 };
 
 // The real dialogs of the desktop. Each file dialog (told apart by its
@@ -50,6 +56,8 @@ public:
     void outcomeBox(QWidget* owner, const QString& text, const QString& caption, const QString& details) override;
     std::optional<QString> openFile(QWidget* owner, const FileDialogSettings& settings) override;
     std::optional<QString> chooseFolder(QWidget* owner) override;
+    void openUrl(const QUrl& url) override;
+    void showFolder(const QString& folder) override;
 
 private:
     std::map<QString, QString> lastFolders_;  // file dialog title -> folder of the last chosen file

@@ -23,7 +23,6 @@
 #include <utility>
 
 #include "app/modlist.h"
-#include "platform/appdata.h"
 #include "window/AppIcon.h"
 #include "window/ErrorProvider.h"
 
@@ -73,27 +72,23 @@ std::future<EarlyModList>& earlyModList() {
     return list;
 }
 
-std::filesystem::path modsFolderIn(const std::filesystem::path& appData, const std::filesystem::path& rootFolder) {
-    return (appData.empty() ? std::filesystem::path("/") : appData) / rootFolder;
-}
-
 }  // namespace
 
 void MyForm::readModListEarly() {
-    const std::filesystem::path appData =
-        rookvale::platform::localAppDataFolder(true).value_or(std::filesystem::path());
-    const std::filesystem::path folder = modsFolderIn(appData, MyForm::kRootFolder);
-    earlyModList() = std::async(std::launch::async, [folder] { return EarlyModList{folder, scannedRows(folder)}; });
+    earlyModList() = std::async(std::launch::async, [] {
+        const std::filesystem::path folder = rookvale::app::findModsFolder().chosen.folder;
+        return EarlyModList{folder, scannedRows(folder)};
+    });
 }
 
-MyForm::MyForm(Dialogs* dialogs, QWidget* parent) : QWidget(parent) {
+MyForm::MyForm(Dialogs* dialogs, QWidget* parent, FirstListing first) : QWidget(parent), firstListing_(first) {
     if (!dialogs) {
         ownDialogs_ = std::make_unique<DesktopDialogs>();
         dialogs = ownDialogs_.get();
     }
     dialogs_ = dialogs;
 
-    if (const auto appData = rookvale::platform::localAppDataFolder(true)) Path = *appData;
+    takeModsFolderChoice(rookvale::app::findModsFolder());
     // Without a list read ahead (readModListEarly), the list is read here
     // while the font configuration, which the first text shown waits for,
     // loads on a second thread.
@@ -108,6 +103,7 @@ MyForm::MyForm(Dialogs* dialogs, QWidget* parent) : QWidget(parent) {
     modName.clear();
     for (int slot = 0; slot < 5; ++slot) descriptionSlot(slot).clear();
     checkLaunchSuccess();
+    tellPassedOverChoices();
 }
 
 MyForm::~MyForm() { qDeleteAll(firstScan_); }
@@ -125,7 +121,7 @@ QList<QTreeWidgetItem*> MyForm::takeReadAheadRows() {
 
 // Without an application-data folder the mods folder sits at the root of the
 // file system.
-std::filesystem::path MyForm::modsFolder() const { return modsFolderIn(Path, rootFolder); }
+std::filesystem::path MyForm::modsFolder() const { return modsFolderChoice.chosen.folder; }
 std::filesystem::path MyForm::modFolder() const { return modsFolder() / modName; }
 
 QString& MyForm::descriptionSlot(int position) {
@@ -241,6 +237,12 @@ void MyForm::InitializeComponent() {
     progressBar_upload->setFixedWidth(200);
     progressBar_upload->hide();
     statusStrip1->addPermanentWidget(progressBar_upload);
+    label_workshop_note = new QLabel(statusStrip1);
+    label_workshop_note->setObjectName(QStringLiteral("label_workshop_note"));
+    label_workshop_note->setContentsMargins(0, 0, 6, 0);
+    label_workshop_note->hide();
+    statusStrip1->addPermanentWidget(label_workshop_note);
+    buildModsFolderButton();
 
     // ---- Components. ----
     errorProvider = new ErrorProvider(this);
@@ -293,8 +295,7 @@ void MyForm::ensureConfigurationPanel() {
     button_save_locally = makeButton(panel_configuration, "button_save_locally", "Export", 608);
     setTabOrder(button_back, button_save_changes);
     setTabOrder(button_save_changes, button_save_locally);
-    // Without Steam at start-up, nothing enables the upload during this run.
-    if (!steamAtStartup_) disableUploadForThisRun();
+    showSteamAvailability();
 
     connect(button_back, &QPushButton::clicked, this, [this] { button_back_Click(); });
     connect(button_save_locally, &QPushButton::clicked, this, [this] { button_save_locally_Click(); });

@@ -25,6 +25,7 @@
 //   MyForm_image_tooltips.cpp  the image in an image box's tooltip
 //   MyForm_workshop.cpp        Upload to Steam, the Workshop listing and
 //                              the Workshop step of Delete Mod
+//   MyForm_mods_folder.cpp     the mods folder in use: shown, opened, switched
 // The commands' steps themselves are the use cases of app/use_cases.h.
 #include <QList>
 #include <QWidget>
@@ -33,9 +34,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app/mods_folder.h"
 #include "app/publishing.h"
+#include "app/workshop_listing.h"
 #include "base/mod_settings.h"
 #include "config/loader.h"
 #include "editor/validation.h"
@@ -51,6 +55,7 @@ class QProgressBar;
 class QPushButton;
 class QStatusBar;
 class QTabWidget;
+class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -69,11 +74,17 @@ public:
     // the first window made; called before the application object exists, it
     // overlaps the reading with the application's start.
     static void readModListEarly();
-    explicit MyForm(Dialogs* dialogs = nullptr, QWidget* parent = nullptr);
+    // When the first launch check asks Steam: at once, before the
+    // constructor returns, or once the window can be shown (the program
+    // shows it first, so that a slow Steam never leaves the user without a
+    // window).
+    enum class FirstListing { Now, AfterShow };
+    explicit MyForm(Dialogs* dialogs = nullptr, QWidget* parent = nullptr, FirstListing first = FirstListing::Now);
     ~MyForm() override;
 
     // ---- State of the run -------------------------------------------------
-    std::filesystem::path Path;  // local application-data folder, empty when unavailable
+    std::filesystem::path Path;  // the application-data folder of the mods folder, empty when unavailable
+                                 // or when the user named the mods folder itself
     static constexpr const char* kRootFolder = "Rookvale/mods";
     const std::filesystem::path rootFolder{kRootFolder};
     std::string modName;  // open mod, also its folder name
@@ -83,13 +94,16 @@ public:
     std::uint64_t editId = 0;
     std::int32_t previousDescriptionIndex = 0;
 
-    // The Workshop item of an opened Workshop-only row (0 otherwise): saving
-    // creates the mod's folder and keeps this ID in its steam_metadata.ini.
-    std::uint64_t workshopOnlyItemId = 0;
+    // The Workshop item of an opened Workshop-only row: its first save or
+    // import creates the mod's folder, keeping the item's ID and texts in its
+    // steam_metadata.ini.
+    std::optional<rookvale::WorkshopItem> workshopOnlyItem;
+    // The user's Workshop items as the last launch check listed them.
+    std::vector<rookvale::WorkshopItem> workshopItems;
     // A Steam call that hears nothing for this long has failed.
     std::chrono::milliseconds steamSilenceBound{0};  // 0: the Steam back end's own bound
 
-    std::filesystem::path modsFolder() const;  // Path + rootFolder
+    std::filesystem::path modsFolder() const;  // the folder in use: Path + rootFolder, or one the user chose
     std::filesystem::path modFolder() const;   // the folder of modName
     QString& descriptionSlot(int position);    // 0 -> description1 ... 4 -> description5
 
@@ -115,8 +129,14 @@ public:
     // ---- Workshop (MyForm_workshop.cpp) ------------------------------
     void button_save_changes_Click();
     // The Workshop listing of the launch check: merges the user's items behind
-    // the first `scannedRows` rows, or disables "Upload to Steam".
+    // the first `scannedRows` rows, or disables "Upload to Steam"; a listing
+    // that failed is noted beside the status line.
     void listWorkshopItems(int scannedRows);
+    // "Upload to Steam" usable while Steam answers; its tooltip says why not.
+    void showSteamAvailability();
+    // Makes an opened Workshop-only row a local mod (before its first save
+    // or import); false when its folder could not be made.
+    bool adoptOpenedWorkshopItem();
 
     // ---- Editor (MyForm_descriptions.cpp, MyForm_hp.cpp, MyForm_validation.cpp)
     void comboBox_descriptions_SelectedIndexChanged();
@@ -161,9 +181,23 @@ public:
     // Writes both files; false (after telling the user) when one could not
     // be written.
     bool saveIni();
+    // saveIni for "Upload to Steam": the save's whole outcome.
+    rookvale::SaveOutcome saveForUpload();
     void loadConfigData();
     void showLoadedMod(const rookvale::LoadedMod& loaded);  // the controls filled from loaded values
     rookvale::ModSettings collectSettings() const;          // the controls' values as plain values
+
+    // ---- The mods folder in use (MyForm_mods_folder.cpp) --------------------
+    // The game's folder (its Proton prefix when it runs through Steam's
+    // Proton), ROOKVALE_MODS_DIR, or the one chosen through the status
+    // strip's button, which shows it and offers the others.
+    rookvale::locate::ModsFolderChoice modsFolderChoice;
+    void takeModsFolderChoice(rookvale::locate::ModsFolderChoice choice);
+    bool modsFolderUsable() const;                                                    // a folder that can be made below
+    void useModsFolder(const std::optional<rookvale::locate::Candidate>& candidate);  // nothing: the game's folder
+    void tellPassedOverChoices();  // an explicit choice that names no folder
+    void showModsFolder();         // the button's text and tooltip
+    void modsFolderMenu_AboutToShow();
 
     // ---- Additions for modders, one file each ------------------------------
     // Ctrl+S (MyForm_save_shortcut.cpp): saves the open mod as "Back" with
@@ -189,7 +223,9 @@ public:
     QPushButton* button_create_new_mod = nullptr;
     QStatusBar* statusStrip1 = nullptr;
     QLabel* toolStripStatusLabel1 = nullptr;
-    QProgressBar* progressBar_upload = nullptr;  // the submission's progress while content is sent
+    QProgressBar* progressBar_upload = nullptr;                  // the submission's progress while content is sent
+    QLabel* label_workshop_note = nullptr;                       // a failed Workshop listing, its reason on hover
+    QToolButton* toolStripDropDownButton_mods_folder = nullptr;  // the mods folder in use, and the others
     ErrorProvider* errorProvider = nullptr;
     FileDialogSettings import_image;
     FileDialogSettings import_sound;
@@ -307,13 +343,24 @@ private:
     void wireSaveShortcut();                             // Ctrl+S (MyForm_save_shortcut.cpp)
     void wireTypeAhead();                                // typing on the mod list (MyForm_type_ahead.cpp)
     void wireDropTargets();                              // files dropped on assets and pages (MyForm_dragdrop.cpp)
-    void wireImageToolTips();  // pictures in the image boxes' tooltips (MyForm_image_tooltips.cpp)
+    void wireImageToolTips();      // pictures in the image boxes' tooltips (MyForm_image_tooltips.cpp)
+    void buildModsFolderButton();  // the status strip's mods folder button (MyForm_mods_folder.cpp)
 
     std::unique_ptr<Dialogs> ownDialogs_;
-    bool steamAtStartup_ = true;      // the launch check found Steam running
-    QString steamUnavailableReason_;  // why not, for the upload button's tooltip
-    // Disables "Upload to Steam" (once built), its tooltip saying why.
-    void disableUploadForThisRun();
+    bool steamRunning_ = true;        // the last launch check found Steam running
+    QString steamUnavailableReason_;  // else why not, for the upload button's tooltip
+    // The launch check's Workshop step and "Ready", after the scan.
+    void finishLaunchCheck(int scannedRows);
+    FirstListing firstListing_ = FirstListing::Now;
+
+public:
+    // ---- Waiting for Steam (SteamWaitWindow) -------------------------------
+    // True while a wait lets the window paint; a close asked for then ends the
+    // wait (closeDuringWait_) and is carried out once the command returns.
+    bool inSteamWait_ = false;
+    bool closeDuringWait_ = false;
+
+private:
     // The list's rows, read while the window was built; the first launch
     // check shows them.
     QList<QTreeWidgetItem*> firstScan_;

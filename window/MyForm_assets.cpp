@@ -38,6 +38,8 @@ void MyForm::importAsset(std::size_t asset) {
 bool MyForm::importAssetFrom(std::size_t asset, const QString& file) {
     const bool image = rookvale::kAssets.at(asset).kind == rookvale::AssetKind::Image;
     assetBoxes[asset]->setText(file);
+    // An opened Workshop-only row gets its folder before its first file.
+    (void)adoptOpenedWorkshopItem();
     const rookvale::ImportResult result = rookvale::importAssetFile(modFolder(), asset, chosenPath(file));
     // A source refused (missing, of another type) is named on the box's
     // mark, for an image or a sound. Otherwise only images are required: a

@@ -49,14 +49,25 @@ void MyForm::button_edit_mod1_Click() {
     if (!row) return;
     // A Workshop item's name becomes a folder and a mods.txt line only when
     // it is a mod name.
-    if (const std::string refusal = rookvale::workshopRowOpenRefusal(*row); !refusal.empty()) {
+    if (const std::string refusal = rookvale::workshopRowOpenRefusal(*row, "\"Delete Mod\""); !refusal.empty()) {
         dialogs().messageBox(this, QString::fromStdString(rookvale::platform::ansiToUtf8(refusal)),
                              QStringLiteral("Edit Mod"), Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
         return;
     }
+    // The item as the Workshop listed it: its visibility, and for a row
+    // without local copy its texts.
+    const rookvale::WorkshopItem* listed =
+        row->onSteam == rookvale::kYes ? rookvale::findWorkshopItem(workshopItems, rookvale::workshopIdOfRow(*row))
+                                       : nullptr;
+    workshopOnlyItem.reset();
+    if (rookvale::isWorkshopOnlyRow(*row)) {
+        rookvale::WorkshopItem item = listed ? *listed : rookvale::WorkshopItem{};
+        item.id = rookvale::workshopIdOfRow(*row);
+        item.metadata = row->name;
+        workshopOnlyItem = item;
+    }
     WindowFrontEnd ui(*this);
-    rookvale::app::openMod(modsFolder(), row->name, ui);
-    workshopOnlyItemId = rookvale::isWorkshopOnlyRow(*row) ? rookvale::workshopIdOfRow(*row) : 0;
+    rookvale::app::openMod(modsFolder(), row->name, ui, listed);
     focusFirstField(textBox_mod_name);
 }
 
@@ -66,6 +77,20 @@ void MyForm::button_back_Click() {
 }
 
 void MyForm::closeEvent(QCloseEvent* event) {
+    if (inSteamWait_) {
+        // Ends the wait (its call withdrawn); the close is carried out, as
+        // it would have been, once the command has returned.
+        closeDuringWait_ = true;
+        event->ignore();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                closeDuringWait_ = false;
+                close();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     if (!panel_configuration->isVisibleTo(this)) {
         event->accept();
         return;

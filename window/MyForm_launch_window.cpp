@@ -29,7 +29,7 @@ void MyForm::checkLaunchSuccess() {
     SetStatus(std::string("Loading mods..."));
     modEdit = false;
     editId = 0;
-    workshopOnlyItemId = 0;
+    workshopOnlyItem.reset();
     panel_configuration->hide();
     if (comboBox_abilities) comboBox_abilities->setCurrentIndex(0);
     if (comboBox_weapons) comboBox_weapons->setCurrentIndex(0);
@@ -38,6 +38,18 @@ void MyForm::checkLaunchSuccess() {
     panel_launch_window->show();
     button_create_new_mod->show();
     button_quit->show();
+    button_delete_mod->setEnabled(false);
+    button_edit_mod1->setEnabled(false);
+    if (std::exchange(firstListing_, FirstListing::Now) == FirstListing::AfterShow) {
+        // The program shows the window first; Steam is asked from its event loop.
+        QMetaObject::invokeMethod(
+            this, [this, scannedRows] { finishLaunchCheck(scannedRows); }, Qt::QueuedConnection);
+        return;
+    }
+    finishLaunchCheck(scannedRows);
+}
+
+void MyForm::finishLaunchCheck(int scannedRows) {
     listWorkshopItems(scannedRows);
     button_delete_mod->setEnabled(false);
     button_edit_mod1->setEnabled(false);
@@ -78,16 +90,32 @@ void MyForm::checkFolders() {
     listView_mods->addTopLevelItems(rows);
 }
 
+void MyForm::showSteamAvailability() {
+    if (!button_save_changes) return;
+    button_save_changes->setEnabled(steamRunning_);
+    // Disabled, it says why: the reason Steam cannot be used, on a line of its own.
+    QString why;
+    if (!steamRunning_) why = cellText(std::string(rookvale::kCannotUpload));
+    if (!steamRunning_ && !steamUnavailableReason_.isEmpty()) why += QLatin1Char('\n') + steamUnavailableReason_;
+    button_save_changes->setToolTip(why);
+}
+
 void MyForm::listWorkshopItems(int scannedRows) {
     SteamWaitWindow wait(*this);
     const rookvale::WorkshopListing listing = rookvale::listWorkshopItems(wait, wait.options());
-    if (!listing.steamRunning) {
-        // Nothing enables it again during this run.
-        steamAtStartup_ = false;
-        steamUnavailableReason_ = QString::fromStdString(listing.unavailableReason);
-        disableUploadForThisRun();
-        return;
-    }
+    // "Upload to Steam" comes back when a later launch check finds Steam.
+    steamRunning_ = listing.steamRunning;
+    steamUnavailableReason_ = QString::fromStdString(listing.unavailableReason);
+    showSteamAvailability();
+    workshopItems = listing.items;
+    // A failed listing is no word that the mods are not on Steam: say so.
+    label_workshop_note->setVisible(listing.queryFailed);
+    label_workshop_note->setText(listing.queryFailed ? QString::fromUtf8(rookvale::kWarningSign.data(),
+                                                                         qsizetype(rookvale::kWarningSign.size())) +
+                                                           cellText(std::string(rookvale::kListingFailed))
+                                                     : QString());
+    label_workshop_note->setToolTip(listing.queryFailed ? cellText(listing.failureReason) : QString());
+    if (!listing.steamRunning) return;
     std::vector<rookvale::ModRow> rows;
     rows.reserve(static_cast<std::size_t>(scannedRows));
     for (int i = 0; i < scannedRows; ++i) {

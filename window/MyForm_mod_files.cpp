@@ -4,7 +4,6 @@
 #include <iostream>
 
 #include "config/ini_files.h"
-#include "platform/appdata.h"
 #include "storage/delete_directory.h"
 #include "storage/mod_folder.h"
 #include "storage/mods_txt.h"
@@ -14,7 +13,7 @@ namespace Project1 {
 
 void MyForm::CreateModFolder() {
     // Without a local application-data folder nothing is created.
-    if (!rookvale::platform::localAppDataFolder(true)) return;
+    if (!modsFolderUsable()) return;
     (void)rookvale::createModFolder(modFolder());
 }
 

@@ -40,14 +40,24 @@ rookvale::ModSettings MyForm::collectSettings() const {
     return s;
 }
 
-bool MyForm::saveIni() {
+bool MyForm::adoptOpenedWorkshopItem() {
+    if (!workshopOnlyItem) return true;
+    // The folder and its steam_metadata.ini keep the item; done once.
+    const bool adopted = rookvale::adoptWorkshopItem(modFolder(), *workshopOnlyItem);
+    if (adopted) workshopOnlyItem.reset();
+    return adopted;
+}
+
+rookvale::SaveOutcome MyForm::saveForUpload() {
     // An opened Workshop-only row gets its folder now, keeping its item.
-    if (workshopOnlyItemId != 0) rookvale::adoptWorkshopItem(modFolder(), workshopOnlyItemId);
+    (void)adoptOpenedWorkshopItem();
     WindowFrontEnd ui(*this);
     const rookvale::SaveOutcome outcome = rookvale::app::saveMod(modFolder(), collectSettings(), ui);
     editId = outcome.workshopId.id;
-    return outcome.ok();
+    return outcome;
 }
+
+bool MyForm::saveIni() { return saveForUpload().ok(); }
 
 void MyForm::loadConfigData() { showLoadedMod(rookvale::loadModSettings(modFolder())); }
 

@@ -7,6 +7,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QUrl>
+#include <utility>
 
 #include "app/workshop_listing.h"
 #include "platform/text.h"
@@ -38,8 +40,13 @@ void SteamWaitWindow::showProgress(const rookvale::SubmissionProgress& progress)
 
 void SteamWaitWindow::keepPainted() {
     // Paint and other window-system events are handled; keys and clicks wait.
+    // A close asked for meanwhile ends the wait (MyForm::closeEvent).
+    const bool outer = std::exchange(form_.inSteamWait_, true);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    form_.inSteamWait_ = outer;
 }
+
+bool SteamWaitWindow::waitCancelled() { return form_.closeDuringWait_; }
 
 rookvale::WaitOptions SteamWaitWindow::options() const {
     rookvale::WaitOptions options;
@@ -58,6 +65,7 @@ public:
 
     void showProgress(const rookvale::SubmissionProgress& p) override { wait_.showProgress(p); }
     void keepPainted() override { wait_.keepPainted(); }
+    bool waitCancelled() override { return wait_.waitCancelled(); }
 
     bool confirmUpload() override {
         return form_.dialogs().messageBox(&form_, fromNarrow(rookvale::kUploadQuestion), QStringLiteral("Warning"),
@@ -72,11 +80,11 @@ public:
     void markTooLong(const std::vector<rookvale::TooLongText>& texts) override {
         for (QWidget* box :
              {static_cast<QWidget*>(form_.textBox_steam_name), static_cast<QWidget*>(form_.textBox_steam_description),
-              static_cast<QWidget*>(form_.textBox_patch)}) {
+              static_cast<QWidget*>(form_.textBox_patch), static_cast<QWidget*>(form_.assetBoxes[0])}) {
             QString mark;
             for (const auto& text : texts)
                 if (box->objectName() == fromNarrow(text.control)) mark = fromNarrow(text.mark);
-            // A text short enough loses only this mark, not another one of its box.
+            // A field Steam accepts loses only this mark, not another one of its box.
             if (mark.isEmpty() && !form_.errorProvider->error(box).startsWith(fromNarrow(rookvale::kTooLongMark)))
                 continue;
             form_.errorProvider->SetError(box, mark);
@@ -95,11 +103,18 @@ public:
         r.modEdit = form_.modEdit;
         return r;
     }
-    std::uint64_t saveIni() override {
-        form_.saveIni();
-        return form_.editId;
-    }
+    rookvale::SaveOutcome saveIni() override { return form_.saveForUpload(); }
     void setEditingEnabled(bool enabled) override { form_.panel_configuration->setEnabled(enabled); }
+    bool publishAsNewItem(std::string_view explanation) override {
+        if (form_.closeDuringWait_) return false;
+        const QString text = fromNarrow(rookvale::kStatusSubmissionFailed) + QStringLiteral("\n\n") +
+                             fromNarrow(explanation) +
+                             QStringLiteral(
+                                 "\n\nPublish this mod as a new Workshop item? Its new ID is kept in "
+                                 "steam_metadata.ini.");
+        return form_.dialogs().messageBox(&form_, text, QStringLiteral("Upload Status"), Dialogs::Buttons::YesNo,
+                                          Dialogs::Icon::Question) == Dialogs::Answer::Yes;
+    }
 
 private:
     MyForm& form_;
@@ -108,21 +123,27 @@ private:
 
 }  // namespace
 
-void MyForm::disableUploadForThisRun() {
-    if (!button_save_changes) return;
-    button_save_changes->setEnabled(false);
-    button_save_changes->setToolTip(
-        QStringLiteral("Upload to Steam is unavailable. ") +
-        (steamUnavailableReason_.isEmpty() ? QStringLiteral("Steam is not running.") : steamUnavailableReason_));
-}
-
 void MyForm::button_save_changes_Click() {
     UploadWindow window(*this);
     const rookvale::UploadOutcome outcome = rookvale::uploadToSteam(window, window.options());
     if (outcome.end != rookvale::UploadEnd::Finished) return;
     modEdit = true;
-    dialogs().outcomeBox(this, fromNarrow(outcome.statusMessage), QStringLiteral("Upload Status"),
-                         outcome.succeeded ? QString() : fromNarrow(outcome.failureReason));
+    // Closed while Steam was asked: the close comes next. Declined to publish
+    // anew: that question was the final box.
+    if (closeDuringWait_ || outcome.newItemDeclined) return;
+    const QString details = outcome.succeeded ? QString() : fromNarrow(outcome.failureReason);
+    if (!outcome.legalAgreementNeeded) {
+        dialogs().outcomeBox(this, fromNarrow(outcome.statusMessage), QStringLiteral("Upload Status"), details);
+        return;
+    }
+    // The overlay may be out of reach on this desktop: offer the browser.
+    QString text = fromNarrow(outcome.statusMessage) + QStringLiteral("\n\n") +
+                   fromNarrow(rookvale::kLegalAgreementText) +
+                   QStringLiteral("\n\nOpen the agreement page in your browser?");
+    if (!details.isEmpty()) text += QStringLiteral("\n\n") + details;
+    if (dialogs().messageBox(this, text, QStringLiteral("Upload Status"), Dialogs::Buttons::YesNo,
+                             Dialogs::Icon::Warning) == Dialogs::Answer::Yes)
+        dialogs().openUrl(QUrl(QString::fromLatin1(rookvale::kLegalAgreementPage)));
 }
 
 }  // namespace Project1

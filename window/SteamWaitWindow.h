@@ -15,6 +15,7 @@ public:
     void showStatus(std::string_view narrow) override;
     void showProgress(const rookvale::SubmissionProgress& progress) override;
     void keepPainted() override;
+    bool waitCancelled() override;
 
     rookvale::WaitOptions options() const;
 

@@ -6,7 +6,6 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-#include "platform/appdata.h"
 #include "platform/text.h"
 #include "window/ErrorProvider.h"
 #include "window/MyForm.h"
@@ -41,6 +40,8 @@ std::optional<std::filesystem::path> WindowFrontEnd::chooseExportFolder() {
 void WindowFrontEnd::setStatus(std::string_view text) { f_.SetStatus(std::string(text)); }
 
 void WindowFrontEnd::report(const rookvale::app::Report& report) {
+    // The user closed the window while Steam was asked: the close comes next.
+    if (f_.closeDuringWait_) return;
     f_.dialogs().outcomeBox(&f_, qs(report.text), qs(report.caption), qs(report.details));
 }
 
@@ -57,9 +58,9 @@ void WindowFrontEnd::openEditor(const std::string& modName, bool newMod) {
     f_.modEdit = !newMod;
 }
 
-void WindowFrontEnd::selectHiddenVisibility() {
+void WindowFrontEnd::selectVisibility(int entry) {
     f_.ensureConfigurationPanel();
-    f_.comboBox1->setCurrentIndex(0);
+    f_.comboBox1->setCurrentIndex(entry);
 }
 
 void WindowFrontEnd::showSettings(const rookvale::LoadedMod& loaded) {
@@ -117,6 +118,6 @@ void WindowFrontEnd::reloadModList() {
     f_.checkLaunchSuccess();
 }
 
-bool WindowFrontEnd::modsFolderUsable() { return rookvale::platform::localAppDataFolder(true).has_value(); }
+bool WindowFrontEnd::modsFolderUsable() { return f_.modsFolderUsable(); }
 
 }  // namespace Project1

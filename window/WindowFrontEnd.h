@@ -23,7 +23,7 @@ public:
     void report(const rookvale::app::Report& report) override;
 
     void openEditor(const std::string& modName, bool newMod) override;
-    void selectHiddenVisibility() override;
+    void selectVisibility(int entry) override;
     void showSettings(const rookvale::LoadedMod& loaded) override;
     void showAssets(rookvale::AssetKind kind, const rookvale::AssetPresence& present) override;
     void showWorkshopId(std::uint64_t id) override;
@@ -39,6 +39,7 @@ public:
 
     void showProgress(const rookvale::SubmissionProgress& progress) override { wait_.showProgress(progress); }
     void keepPainted() override { wait_.keepPainted(); }
+    bool waitCancelled() override { return wait_.waitCancelled(); }
     rookvale::WaitOptions waitOptions() const override { return wait_.options(); }
 
 private:

@@ -7,7 +7,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // Ties the window to its desktop entry (icon and name in docks and task bars).
     QGuiApplication::setDesktopFileName(QStringLiteral("rookvale-editor"));
-    Project1::MyForm form;
+    // Steam is asked once the window is on screen.
+    Project1::MyForm form(nullptr, nullptr, Project1::MyForm::FirstListing::AfterShow);
     form.show();
     app.exec();
     return 0;

@@ -23,18 +23,39 @@ bool visibilityForEntry(int32 entry, ERemoteStoragePublishedFileVisibility& pass
     }
 }
 
-std::string failureReasonText(EResult result, bool ioFailure) {
+int32 entryForVisibility(ERemoteStoragePublishedFileVisibility visibility) {
+    for (int32 entry = 0; entry < 3; ++entry) {
+        ERemoteStoragePublishedFileVisibility passed{};
+        if (visibilityForEntry(entry, passed) && passed == visibility) return entry;
+    }
+    return -1;
+}
+
+std::string failureReasonText(CGameManager::Waiting call, EResult result, bool ioFailure) {
+    using Waiting = CGameManager::Waiting;
     if (ioFailure) return "The connection to Steam was lost.";
+    const bool submission = call == Waiting::Submission || call == Waiting::Update;
     switch (result) {
-        case k_EResultFileNotFound: return "The Workshop item or the mod folder was not found.";
-        case k_EResultAccessDenied: return "The Workshop item belongs to another Steam account.";
+        case k_EResultFileNotFound:
+            if (submission) return "The Workshop item no longer exists, or the mod folder was not found.";
+            if (call == Waiting::Deletion) return "The Workshop item no longer exists.";
+            break;
+        case k_EResultAccessDenied:
+            if (submission || call == Waiting::Deletion) return "The Workshop item belongs to another Steam account.";
+            if (call == Waiting::Creation) return "Steam did not allow this account to create a Workshop item.";
+            if (call == Waiting::Query) return "Steam did not allow the query of your Workshop items.";
+            break;
         case k_EResultLimitExceeded:
-            return "The preview image (preview.png) must hold at least 16 bytes and be smaller than 1 MB.";
+            if (submission)
+                return "The preview image (preview.png) must hold at least 16 bytes and be smaller than 1 MB.";
+            if (call == Waiting::Creation) return "This Steam account has reached its limit of Workshop items.";
+            break;
         case k_EResultTimeout: return "Steam did not answer in time.";
         case k_EResultBusy: return "Steam is busy; try again later.";
         case k_EResultNoConnection: return "Steam has no connection to the Workshop.";
-        default: return "Steam reported error " + std::to_string(static_cast<int>(result)) + ".";
+        default: break;
     }
+    return "Steam reported error " + std::to_string(static_cast<int>(result)) + ".";
 }
 
 CGameManager::~CGameManager() {
@@ -46,18 +67,27 @@ CGameManager::~CGameManager() {
 }
 
 void CGameManager::noteFailure(EResult result, bool ioFailure) {
-    if (failureReason.empty()) failureReason = failureReasonText(result, ioFailure);
+    if (!failureReason.empty()) return;
+    failureReason = failureReasonText(waiting_, result, ioFailure);
+    if (!ioFailure) failedResult = result;
 }
 
 void CGameManager::CreateQueryUserUGCRequest() {
     statusMessage = kStatusLoadingMods;
+    waiting_ = Waiting::Query;
+    sendQuery(queryPage);
+}
+
+void CGameManager::sendQuery(uint32 page) {
+    page_ = page;
     const AccountID_t account = SteamUser()->GetSteamID().GetAccountID();
     ISteamUGC* ugc = SteamUGC();
-    const UGCQueryHandle_t query = ugc->CreateQueryUserUGCRequest(
-        account, k_EUserUGCList_Published, k_EUGCMatchingUGCType_Items_ReadyToUse,
-        k_EUserUGCListSortOrder_CreationOrderDesc, creatorAppId, consumerAppId, queryPage);
+    const UGCQueryHandle_t query =
+        ugc->CreateQueryUserUGCRequest(account, k_EUserUGCList_Published, k_EUGCMatchingUGCType_Items_ReadyToUse,
+                                       k_EUserUGCListSortOrder_CreationOrderDesc, creatorAppId, consumerAppId, page);
     ugc->SetReturnMetadata(query, true);
-    waiting_ = Waiting::Query;
+    // The whole description, not its first 255 bytes: an adopted item keeps it.
+    ugc->SetReturnLongDescription(query, true);
     queryCompletedCallResult.Set(ugc->SendQueryUGCRequest(query), this, &CGameManager::onUGCQueryCompleted);
 }
 
@@ -78,8 +108,14 @@ void CGameManager::onUGCQueryCompleted(SteamUGCQueryCompleted_t* result, bool io
             itemMetadata.emplace_back(kUndefinedMetadata);
         itemDetails.push_back(currentDetails);
     }
-    queryFinished = true;
     ugc->ReleaseQueryUGCRequest(result->m_handle);
+    // Steam gives 50 items a page: the next page while items are missing.
+    if (result->m_unNumResultsReturned > 0 && itemDetails.size() < result->m_unTotalMatchingResults &&
+        page_ < kMaxQueryPages) {
+        sendQuery(page_ + 1);
+        return;
+    }
+    queryFinished = true;
 }
 
 void CGameManager::CreateItem() {
@@ -111,8 +147,10 @@ void CGameManager::onItemCreated(CreateItemResult_t* result, bool ioFailure) {
         queryFinished = true;
         return;
     }
-    if (result->m_bUserNeedsToAcceptWorkshopLegalAgreement)
+    if (result->m_bUserNeedsToAcceptWorkshopLegalAgreement) {
+        legalAgreementNeeded = true;
         SteamFriends()->ActivateGameOverlayToWebPage(kLegalAgreementLink);
+    }
     const PublishedFileId_t itemId = result->m_nPublishedFileId;
     applyItemSettings(itemId);
     // The new ID goes on disk before the submission, so that the next upload
@@ -129,6 +167,7 @@ void CGameManager::onItemCreated(CreateItemResult_t* result, bool ioFailure) {
 
 void CGameManager::onItemSubmitted(SubmitItemUpdateResult_t* result, bool ioFailure) {
     const bool ok = succeeded(result->m_eResult, ioFailure);
+    if (!ioFailure && result->m_bUserNeedsToAcceptWorkshopLegalAgreement) legalAgreementNeeded = true;
     if (!ok) noteFailure(result->m_eResult, ioFailure);
     statusMessage = ok ? kStatusUploaded : kStatusSubmissionFailed;
     queryFinished = true;

@@ -35,6 +35,12 @@ inline constexpr const char* kCharacterTag = "Character";
 // The Workshop legal agreement, shown in the overlay when Steam asks for it.
 inline constexpr const char* kLegalAgreementLink = "steam://url/CommunityHomepage/sharedfiles/workshoplegalagreement";
 
+// The Workshop legal agreement as a web page, for the desktop's browser.
+inline constexpr const char* kLegalAgreementPage = "https://steamcommunity.com/sharedfiles/workshoplegalagreement";
+
+// The listing reads the user's items page by page (50 a page), at most this many pages.
+inline constexpr uint32 kMaxQueryPages = 200;
+
 // The game's Steam app IDs: the app that creates items and the game that uses
 // them, set when the build is configured.
 inline constexpr AppId_t kCreatorAppId = steam::kCreatorAppId;
@@ -74,6 +80,12 @@ public:
     // Why the operation failed, for people ("The item belongs to another
     // Steam account."); empty while nothing failed.
     std::string failureReason;
+    // Steam's result of the call that failed; k_EResultNone while nothing
+    // failed or when the call was lost (I/O failure, silence, refusal).
+    EResult failedResult = k_EResultNone;
+    // Steam said that the user must accept the Workshop legal agreement
+    // before the item can be seen by others.
+    bool legalAgreementNeeded = false;
 
     CGameManager() = default;
     CGameManager(const CGameManager&) = delete;
@@ -104,21 +116,27 @@ public:
     // The submission's progress; stage Invalid while no submission runs.
     SubmissionProgress progress() const;
 
-private:
+    // The calls an operation waits for.
     enum class Waiting { Nothing, Query, Creation, Submission, Update, Deletion };
 
+private:
     void applyItemSettings(PublishedFileId_t itemId);
     void noteFailure(EResult result, bool ioFailure);
+    void sendQuery(uint32 page);
 
     Waiting waiting_ = Waiting::Nothing;
     UGCUpdateHandle_t updateHandle_ = k_UGCUpdateHandleInvalid;
+    uint32 page_ = 1;  // the page of the user's items being read
 };
 
 // The value passed to SetItemVisibility for the visibility entry `entry`;
 // nothing for a position that is no entry.
 bool visibilityForEntry(int32 entry, ERemoteStoragePublishedFileVisibility& passed);
+// The visibility entry of an item's visibility; -1 for one the editor has no
+// entry for (its visibility is then left as it is).
+int32 entryForVisibility(ERemoteStoragePublishedFileVisibility visibility);
 
-// The reason of a failed completion, for people.
-std::string failureReasonText(EResult result, bool ioFailure);
+// The reason of a failed completion of `call`, for people.
+std::string failureReasonText(CGameManager::Waiting call, EResult result, bool ioFailure);
 
 }  // namespace rookvale

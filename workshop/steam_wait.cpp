@@ -38,6 +38,10 @@ void waitForSteam(CGameManager& manager, WaitFrontEnd& frontEnd, const WaitOptio
             progressShown = true;
         }
         frontEnd.keepPainted();
+        if (frontEnd.waitCancelled()) {
+            manager.abandon(std::string(kReasonCancelled));
+            break;
+        }
         rookvale::steam::waitForActivity(options.passBound);
     }
     if (progressShown) frontEnd.showProgress(SubmissionProgress{});

@@ -32,10 +32,14 @@ public:
     virtual void showProgress(const SubmissionProgress& /*progress*/) {}
     // Between passes: repaint, but take no user input.
     virtual void keepPainted() {}
+    // True once the user has asked to stop waiting (closed the window): the
+    // call is withdrawn and ends as a failure.
+    virtual bool waitCancelled() { return false; }
 };
 
 // Reasons of a wait that Steam did not end.
 inline constexpr std::string_view kReasonRefused = "Steam refused the request.";
+inline constexpr std::string_view kReasonCancelled = "The wait for Steam was ended: the window was closed.";
 std::string silenceReasonText(std::chrono::milliseconds bound);
 
 // Waits until `manager.queryFinished`. With `showStatus`, copies the

@@ -20,12 +20,45 @@ using json = nlohmann::json;
 namespace wire = rookvale::steam::wire;
 
 constexpr std::string_view kUsage =
-    "usage: rookvale-workshop [--store DIR] [--socket PATH] [--account N]\n"
+    "Usage: rookvale-workshop [--store DIR] [--socket PATH] [--account N]\n"
     "                         [--latency-ms N] [--fail OP[=CODE]]... [--io-failure OP]...\n"
     "                         [--silent OP]... [--refuse OP]... [--no-metadata ID]... [--legal-agreement]\n"
     "                         [--copy-pause-ms N]\n"
     "       rookvale-workshop [--store DIR] --list [--json]\n"
-    "OP is one of init, query, create, submit, delete.\n";
+    "       rookvale-workshop --help | --version\n";
+
+// The rest of --help; the manual page is made from the whole text.
+constexpr std::string_view kHelp =
+    "\n"
+    "Plays the Steam client and the Steam Workshop for the Rookvale Character Editor.\n"
+    "The editor and rookvale-mods find it on its socket; only the user running it\n"
+    "may talk to it. It prints \"listening on PATH\" once it accepts connections;\n"
+    "SIGTERM or Ctrl+C stops it after what is being written.\n"
+    "\n"
+    "Options:\n"
+    "  --store DIR        the store: item records and files (default:\n"
+    "                     $XDG_DATA_HOME/rookvale-workshop or ~/.local/share/rookvale-workshop)\n"
+    "  --socket PATH      the socket (default: $XDG_RUNTIME_DIR/rookvale-workshop.sock, else\n"
+    "                     rookvale-workshop-UID/rookvale-workshop.sock in the temporary folder)\n"
+    "  --account N        the logged-on user's account ID (default 12345678)\n"
+    "  --list             print the store and exit\n"
+    "  --json             with --list: the store as one JSON object\n"
+    "  --help             show this help\n"
+    "  --version          show the version\n"
+    "\n"
+    "Fault switches:\n"
+    "  --fail OP[=CODE]   complete OP's calls with result CODE (default 2, Fail)\n"
+    "  --io-failure OP    complete OP's calls with the I/O-failure flag\n"
+    "  --silent OP        take OP's calls and never complete them\n"
+    "  --refuse OP        answer OP's calls with call handle 0\n"
+    "  --latency-ms N     delay every completion by N milliseconds\n"
+    "  --no-metadata ID   the metadata of item ID is not available\n"
+    "  --legal-agreement  new items need the Workshop legal agreement accepted\n"
+    "  --copy-pause-ms N  pause N milliseconds after each piece a submission copies\n"
+    "  OP is one of init, query, create, submit, delete.\n"
+    "\n"
+    "Exit status: 0 stopped or listed, 1 failed (another service listens on the socket),\n"
+    "2 wrong usage.\n";
 
 template <class T>
 bool parseNumber(std::string_view text, T& value) {
@@ -131,7 +164,10 @@ int main(int argc, char** argv) {
         };
         std::string_view v;
         if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
+            std::cout << kUsage << kHelp;
+            return 0;
+        } else if (arg == "--version") {
+            std::cout << "rookvale-workshop " << ROOKVALE_VERSION << '\n';
             return 0;
         } else if (arg == "--list") {
             listStore = true;

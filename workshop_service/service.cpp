@@ -36,8 +36,15 @@ namespace wire = rookvale::steam::wire;
 
 constexpr auto kKeepAliveEvery = std::chrono::milliseconds(250);
 constexpr std::size_t kCopyChunk = 8 * 1024 * 1024;
-// A client that reads nothing while this much waits for it is dropped.
-constexpr std::size_t kMaxUnsent = 64 * 1024 * 1024;
+// A client's requests wait while its answers wait for it to read them (past
+// a little slack for events); what one connection holds is then at most one
+// answer more. Past the hard bound (events of calls already taken keep
+// coming) the client is dropped.
+constexpr std::size_t kPauseReadingAt = 64 * 1024;
+constexpr std::size_t kMaxBacklog = kPauseReadingAt + 2 * wire::kMaxAnswerLine;
+// While no descriptor is left, the listening socket rests this long between tries.
+constexpr auto kAcceptRest = std::chrono::milliseconds(100);
+constexpr std::string_view kStoppingText = "the service is stopping";
 
 int signalPipe[2] = {-1, -1};
 
@@ -90,9 +97,22 @@ private:
     std::deque<WorkerNews> news_;
 };
 
+// Opens a file to copy as it is now: never through a link, never waiting on
+// a pipe or device put in its place since the folder was scanned.
+int openRegularFile(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 bool copyFile(const fs::path& from, const fs::path& to, Progress& progress, const std::function<void()>& report,
               std::chrono::milliseconds pause) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int in = openRegularFile(from);
     if (in < 0) return false;
     const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0) {
@@ -211,9 +231,14 @@ EResult stageFiles(const std::optional<std::string>& content, const std::optiona
 
 struct Connection {
     int fd = -1;
-    wire::LineReader reader;
+    wire::LineReader reader{wire::kMaxRequestLine};
     std::string unsent;
-    bool closing = false;  // close once `unsent` is out
+    std::size_t scheduledBytes = 0;  // completions waiting for their latency
+    bool closing = false;            // close once `unsent` is out
+
+    std::size_t backlog() const { return unsent.size() + scheduledBytes; }
+    // Its requests wait until it has read its answers.
+    bool paused() const { return backlog() >= kPauseReadingAt; }
 };
 
 struct Submission {
@@ -232,20 +257,23 @@ public:
 
     int run(int listenFd) {
         listenFd_ = listenFd;
+        spareFd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         auto nextKeepAlive = Clock::now() + kKeepAliveEvery;
         while (!(stopping_ && submissions_.empty())) {
             std::vector<pollfd> fds;
             fds.push_back({signalPipe[0], POLLIN, 0});
             fds.push_back({mailbox_.fd(), POLLIN, 0});
-            fds.push_back({stopping_ ? -1 : listenFd_, POLLIN, 0});
+            const bool accepting = Clock::now() >= acceptRestUntil_;
+            fds.push_back({accepting ? listenFd_ : -1, POLLIN, 0});
             std::vector<std::uint64_t> ids;
             for (auto& [id, c] : connections_) {
-                fds.push_back(
-                    {c.fd, static_cast<short>((c.closing ? 0 : POLLIN) | (c.unsent.empty() ? 0 : POLLOUT)), 0});
+                const bool reading = !c.closing && !c.paused();
+                fds.push_back({c.fd, static_cast<short>((reading ? POLLIN : 0) | (c.unsent.empty() ? 0 : POLLOUT)), 0});
                 ids.push_back(id);
             }
             auto wakeAt = nextKeepAlive;
             if (!scheduled_.empty()) wakeAt = std::min(wakeAt, scheduled_.begin()->first);
+            if (!accepting) wakeAt = std::min(wakeAt, acceptRestUntil_);
             const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(wakeAt - Clock::now()).count();
             const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(std::max<long long>(0, wait + 1)));
             if (ready < 0 && errno != EINTR) {
@@ -268,9 +296,31 @@ public:
                 for (const auto& [call, connection] : working_) queue(connection, {{"ev", "alive"}, {"call", call}});
                 nextKeepAlive = Clock::now() + kKeepAliveEvery;
             }
+            // Requests that waited while their client's answers were unread.
+            for (const std::uint64_t id : ids) handleLines(id);
+            sweep();
         }
         flushAll();
+        if (spareFd_ >= 0) ::close(spareFd_);
         return 0;
+    }
+
+    // One client's requests, all answered, without the socket loop.
+    void answer(int fd, std::string_view bytes) {
+        const std::uint64_t id = nextConnection_++;
+        connections_[id].fd = fd;
+        connections_[id].reader.append(bytes.data(), bytes.size());
+        handleLines(id);
+        while (!submissions_.empty()) {
+            pollfd p{mailbox_.fd(), POLLIN, 0};
+            ::poll(&p, 1, 100);
+            handleNews();
+        }
+        while (!scheduled_.empty()) {
+            std::this_thread::sleep_until(scheduled_.begin()->first);
+            sendDue();
+        }
+        close(id);
     }
 
 private:
@@ -278,6 +328,7 @@ private:
     void acceptClients() {
         while (true) {
             const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd < 0 && (errno == EMFILE || errno == ENFILE)) return turnAway();
             if (fd < 0) return;
             ucred peer{};
             socklen_t size = sizeof(peer);
@@ -289,23 +340,34 @@ private:
         }
     }
 
+    // No descriptor is left for a new client: the one kept in reserve takes
+    // each waiting client for as long as it takes to say so, and the
+    // listening socket rests a moment instead of waking the loop at once.
+    void turnAway() {
+        acceptRestUntil_ = Clock::now() + kAcceptRest;
+        if (spareFd_ < 0) return;
+        ::close(spareFd_);
+        const std::string busy = line({{"re", "error"}, {"error", "too many connections"}});
+        for (int fd; (fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0;) {
+            [[maybe_unused]] const ssize_t n = ::send(fd, busy.data(), busy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            ::close(fd);
+        }
+        spareFd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    }
+
     void serve(std::uint64_t id, short events) {
         auto it = connections_.find(id);
         if (it == connections_.end()) return;
         Connection& c = it->second;
         if (events & POLLOUT) flush(c);
+        if ((events & (POLLHUP | POLLERR)) && (c.closing || c.paused())) return close(id);  // nobody reads
         if ((events & (POLLIN | POLLHUP | POLLERR)) && !c.closing) {
             char chunk[65536];
-            while (true) {
+            while (!c.closing && !c.paused()) {
                 const ssize_t n = ::recv(c.fd, chunk, sizeof(chunk), 0);
                 if (n > 0) {
                     c.reader.append(chunk, static_cast<std::size_t>(n));
-                    while (auto line = c.reader.next()) handleLine(id, *line);
-                    if (c.reader.overlong()) {
-                        reply(id, {{"re", "error"}, {"error", "line too long"}});
-                        c.closing = true;
-                        break;
-                    }
+                    handleLines(id);
                     continue;
                 }
                 if (n < 0 && errno == EINTR) continue;
@@ -314,7 +376,34 @@ private:
                 return;
             }
         }
-        if (c.unsent.size() > kMaxUnsent || (events & POLLERR) || (c.closing && c.unsent.empty())) close(id);
+        if (events & POLLERR) close(id);
+    }
+
+    // Answers the complete requests a connection has sent, while its
+    // answers are being read.
+    void handleLines(std::uint64_t id) {
+        for (auto it = connections_.find(id); it != connections_.end() && !it->second.closing && !it->second.paused();
+             it = connections_.find(id)) {
+            Connection& c = it->second;
+            if (auto line = c.reader.next()) {
+                handleLine(id, *line);
+            } else {
+                if (c.reader.overlong()) {
+                    reply(id, {{"re", "error"}, {"error", "line too long"}});
+                    c.closing = true;
+                }
+                return;
+            }
+        }
+    }
+
+    // Closes the connections that are done, and those whose client has let
+    // more than the bound wait unread.
+    void sweep() {
+        std::vector<std::uint64_t> done;
+        for (const auto& [id, c] : connections_)
+            if (c.backlog() > kMaxBacklog || (c.closing && c.unsent.empty())) done.push_back(id);
+        for (const std::uint64_t id : done) close(id);
     }
 
     void flush(Connection& c) {
@@ -357,11 +446,16 @@ private:
         std::erase_if(working_, [&](const auto& entry) { return entry.second == id; });
     }
 
-    void queue(std::uint64_t id, const json& message) {
+    static std::string line(const json& message) {
+        return message.dump(-1, ' ', false, json::error_handler_t::replace) + '\n';
+    }
+
+    void queue(std::uint64_t id, const json& message) { queueLine(id, line(message)); }
+
+    void queueLine(std::uint64_t id, const std::string& text) {
         auto it = connections_.find(id);
         if (it == connections_.end() || it->second.closing) return;
-        it->second.unsent += message.dump(-1, ' ', false, json::error_handler_t::replace);
-        it->second.unsent += '\n';
+        it->second.unsent += text;
         flush(it->second);
     }
 
@@ -372,8 +466,11 @@ private:
     void complete(std::uint64_t connection, SteamAPICall_t call, json done) {
         done["ev"] = "done";
         done["call"] = call;
+        std::string text = line(done);
+        const auto it = connections_.find(connection);
+        if (it != connections_.end()) it->second.scheduledBytes += text.size();
         scheduled_.emplace(Clock::now() + std::chrono::milliseconds(options_.latencyMs),
-                           Scheduled{connection, call, std::move(done)});
+                           Scheduled{connection, call, std::move(text)});
     }
 
     void sendDue() {
@@ -382,7 +479,9 @@ private:
             const Scheduled s = std::move(scheduled_.begin()->second);
             scheduled_.erase(scheduled_.begin());
             working_.erase(s.call);
-            queue(s.connection, s.message);
+            const auto it = connections_.find(s.connection);
+            if (it != connections_.end()) it->second.scheduledBytes -= s.line.size();
+            queueLine(s.connection, s.line);
         }
     }
 
@@ -419,15 +518,16 @@ private:
     // --- requests -----------------------------------------------------------
     void handleLine(std::uint64_t connection, const std::string& line) {
         const json request = json::parse(line, nullptr, false);
-        if (!request.is_object() || !request.contains("op") || !request["op"].is_string() || !request.contains("req") ||
-            !request["req"].is_number_integer()) {
+        const auto op = request.is_object() ? request.find("op") : request.end();
+        const auto reqField = request.is_object() ? request.find("req") : request.end();
+        const auto req = reqField != request.end() ? wire::integer<long>(*reqField) : std::nullopt;
+        if (op == request.end() || !op->is_string() || !req) {
             reply(connection, {{"re", "error"}, {"error", "expected a JSON object with op and req"}});
             return;
         }
-        const long req = request["req"].get<long>();
         startedCall_ = 0;
         try {
-            dispatch(connection, req, request["op"].get<std::string>(), request);
+            dispatch(connection, *req, op->get<std::string>(), request);
         } catch (const std::exception& e) {
             // A field of the wrong kind, or the store failed. A call already
             // taken still completes, as a failure.
@@ -435,15 +535,42 @@ private:
                 std::cerr << "rookvale-workshop: " << e.what() << '\n';
                 complete(connection, startedCall_, {{"result", k_EResultFail}});
             } else {
-                reply(connection, {{"re", "error"}, {"req", req}, {"error", e.what()}});
+                reply(connection, {{"re", "error"}, {"req", *req}, {"error", e.what()}});
             }
         }
     }
 
-    static std::string bytes(const json& request, const char* key) {
-        auto text = wire::fromWire(request.at(key).get<std::string>());
-        if (!text) throw std::invalid_argument(std::string("not narrow text: ") + key);
+    // A text of the request as narrow bytes; like Steam's, texts and paths
+    // end at their first NUL, so one that holds a NUL is refused.
+    static std::string bytes(const json& request, const char* key) { return narrow(request.at(key), key); }
+
+    static std::string narrow(const json& value, const char* key) {
+        auto text = value.is_string() ? wire::fromWire(value.get_ref<const std::string&>()) : std::nullopt;
+        if (!text || text->find('\0') != std::string::npos)
+            throw std::invalid_argument(std::string("not narrow text: ") + key);
         return *text;
+    }
+
+    // A number of the request, only when it is a whole number in T's range.
+    template <class T>
+    static std::optional<T> optionalNumber(const json& request, const char* key) {
+        const auto it = request.find(key);
+        if (it == request.end()) return std::nullopt;
+        if (auto value = wire::integer<T>(*it)) return value;
+        throw std::invalid_argument(std::string("number out of range: ") + key);
+    }
+
+    template <class T>
+    static T number(const json& request, const char* key) {
+        if (auto value = optionalNumber<T>(request, key)) return *value;
+        throw std::invalid_argument(std::string("missing number: ") + key);
+    }
+
+    static bool flag(const json& request, const char* key) {
+        const auto it = request.find(key);
+        if (it == request.end()) return false;
+        if (!it->is_boolean()) throw std::invalid_argument(std::string("not true or false: ") + key);
+        return it->get<bool>();
     }
 
     static std::optional<std::string> optionalBytes(const json& request, const char* key) {
@@ -452,6 +579,7 @@ private:
     }
 
     void dispatch(std::uint64_t connection, long req, const std::string& op, const json& request) {
+        if (stopping_) return refuseWhileStopping(connection, req, op);
         if (op == wire::kOpHello) return hello(connection, req, request);
         if (op == wire::kOpOverlay) {
             store_.addOverlayLink(bytes(request, "url"));
@@ -464,8 +592,21 @@ private:
         reply(connection, {{"re", "error"}, {"req", req}, {"error", "unknown op"}});
     }
 
+    // Once the service is stopping, a hello is refused and a call gets
+    // handle 0, each at once, so that no client waits for its own bound.
+    void refuseWhileStopping(std::uint64_t connection, long req, const std::string& op) {
+        const bool isCall =
+            op == wire::kOpQuery || op == wire::kOpCreate || op == wire::kOpSubmit || op == wire::kOpDelete;
+        if (isCall) return reply(connection, {{"re", "call"}, {"req", req}, {"call", 0}, {"error", kStoppingText}});
+        reply(connection, {{"re", op == wire::kOpHello ? op : std::string("error")},
+                           {"req", req},
+                           {"ok", false},
+                           {"error", kStoppingText}});
+    }
+
     void hello(std::uint64_t connection, long req, const json& request) {
-        if (request.value("version", 0) != wire::kVersion)
+        const auto version = request.find("version");
+        if (version == request.end() || wire::integer<int>(*version) != wire::kVersion)
             return reply(connection, {{"re", "hello"},
                                       {"req", req},
                                       {"ok", false},
@@ -483,12 +624,13 @@ private:
     }
 
     void query(std::uint64_t connection, long req, const json& request) {
-        const auto account = request.at("account").get<std::uint32_t>();
-        const auto app = request.at("consumer").get<std::uint32_t>();
-        const auto creator = request.at("creator").get<std::uint32_t>();
-        const bool readyOnly = request.at("matching").get<int>() == k_EUGCMatchingUGCType_Items_ReadyToUse;
-        const auto page = std::max<std::uint32_t>(1, request.at("page").get<std::uint32_t>());
-        const bool withMetadata = request.value("metadata", false);
+        const auto account = number<std::uint32_t>(request, "account");
+        const auto app = number<std::uint32_t>(request, "consumer");
+        const auto creator = number<std::uint32_t>(request, "creator");
+        const bool readyOnly = number<int>(request, "matching") == k_EUGCMatchingUGCType_Items_ReadyToUse;
+        const auto page = std::max<std::uint32_t>(1, number<std::uint32_t>(request, "page"));
+        const bool withMetadata = flag(request, "metadata");
+        const bool longDescription = flag(request, "long_description");
         const auto call = startCall(connection, req, wire::kOpQuery);
         if (!call) return;
         std::uint32_t total = 0;
@@ -496,18 +638,20 @@ private:
         for (const Item& item : store_.itemsOf(account, app, readyOnly, page, kItemsPerPage, total)) {
             std::string tags;
             for (const auto& tag : item.tags) tags += (tags.empty() ? "" : ",") + tag;
-            json entry = {{"id", item.id},
-                          {"owner", item.owner},
-                          {"app", item.app},
-                          {"creator", creator},
-                          {"title", wire::toWire(item.title)},
-                          {"description", wire::toWire(item.description)},
-                          {"visibility", item.visibility.value_or(k_ERemoteStoragePublishedFileVisibilityPrivate)},
-                          {"tags", wire::toWire(tags)},
-                          {"content_bytes", item.contentBytes},
-                          {"preview_bytes", item.previewBytes},
-                          {"created", item.created},
-                          {"updated", item.updated}};
+            json entry = {
+                {"id", item.id},
+                {"owner", item.owner},
+                {"app", item.app},
+                {"creator", creator},
+                {"title", wire::toWire(item.title)},
+                {"description",
+                 wire::toWire(longDescription ? item.description : item.description.substr(0, kShortDescription))},
+                {"visibility", item.visibility.value_or(k_ERemoteStoragePublishedFileVisibilityPrivate)},
+                {"tags", wire::toWire(tags)},
+                {"content_bytes", item.contentBytes},
+                {"preview_bytes", item.previewBytes},
+                {"created", item.created},
+                {"updated", item.updated}};
             if (withMetadata && !options_.noMetadata.count(item.id)) entry["metadata"] = wire::toWire(item.metadata);
             items.push_back(std::move(entry));
         }
@@ -515,7 +659,7 @@ private:
     }
 
     void create(std::uint64_t connection, long req, const json& request) {
-        const auto app = request.at("app").get<std::uint32_t>();
+        const auto app = number<std::uint32_t>(request, "app");
         const auto call = startCall(connection, req, wire::kOpCreate);
         if (!call) return;
         const std::uint64_t item = store_.createItem(options_.account, app);
@@ -523,7 +667,7 @@ private:
     }
 
     void remove(std::uint64_t connection, long req, const json& request) {
-        const auto id = request.at("item").get<std::uint64_t>();
+        const auto id = number<std::uint64_t>(request, "item");
         const auto call = startCall(connection, req, wire::kOpDelete);
         if (!call) return;
         const auto item = store_.item(id);
@@ -538,20 +682,17 @@ private:
     }
 
     void submit(std::uint64_t connection, long req, const json& request) {
-        const auto id = request.at("item").get<std::uint64_t>();
+        const auto id = number<std::uint64_t>(request, "item");
         ItemChanges changes;
         changes.title = optionalBytes(request, "title");
         changes.description = optionalBytes(request, "description");
         changes.metadata = optionalBytes(request, "metadata");
         changes.changeNote = optionalBytes(request, "note").value_or("");
-        if (request.contains("visibility")) changes.visibility = request["visibility"].get<int>();
-        if (request.contains("tags")) {
+        changes.visibility = optionalNumber<int>(request, "visibility");
+        if (const auto tags = request.find("tags"); tags != request.end()) {
+            if (!tags->is_array()) throw std::invalid_argument("not a list: tags");
             changes.tags.emplace();
-            for (const auto& tag : request["tags"]) {
-                auto text = wire::fromWire(tag.get<std::string>());
-                if (!text) throw std::invalid_argument("not narrow text: tags");
-                changes.tags->push_back(*text);
-            }
+            for (const auto& tag : *tags) changes.tags->push_back(narrow(tag, "tags"));
         }
         const auto content = optionalBytes(request, "content");
         const auto preview = optionalBytes(request, "preview");
@@ -568,10 +709,13 @@ private:
         const auto over = [](const std::optional<std::string>& text, std::size_t limit) {
             return text && text->size() > limit;
         };
+        std::size_t joinedTags = 0;  // as the query gives them: separated by commas
+        if (changes.tags)
+            for (std::size_t i = 0; i < changes.tags->size(); ++i) joinedTags += (*changes.tags)[i].size() + (i > 0);
         if (over(changes.title, k_cchPublishedDocumentTitleMax) ||
             over(changes.description, k_cchPublishedDocumentDescriptionMax) ||
             over(changes.metadata, k_cchDeveloperMetadataMax) ||
-            changes.changeNote.size() > k_cchPublishedDocumentChangeDescriptionMax)
+            changes.changeNote.size() > k_cchPublishedDocumentChangeDescriptionMax || joinedTags >= k_cchTagListMax)
             return finish(k_EResultLimitExceeded);
         if (changes.visibility && (*changes.visibility < k_ERemoteStoragePublishedFileVisibilityPublic ||
                                    *changes.visibility > k_ERemoteStoragePublishedFileVisibilityPrivate))
@@ -630,12 +774,14 @@ private:
     struct Scheduled {
         std::uint64_t connection;
         SteamAPICall_t call;
-        json message;
+        std::string line;
     };
 
     const Options& options_;
     Store& store_;
     int listenFd_ = -1;
+    int spareFd_ = -1;  // held back for turning a client away when no descriptor is left
+    Clock::time_point acceptRestUntil_{};
     bool stopping_ = false;
     Mailbox mailbox_;
     std::uint64_t nextConnection_ = 1;
@@ -684,6 +830,10 @@ int listenOn(const std::string& path) {
 }
 
 }  // namespace
+
+void answerLines(const Options& options, Store& store, int fd, std::string_view bytes) {
+    Server(options, store).answer(fd, bytes);
+}
 
 int runService(const Options& options) {
     std::string socketPath = options.socket;

@@ -10,8 +10,13 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+
+#include "steam/wire.h"
 
 namespace rookvale::workshop {
+
+class Store;
 
 // What a fault switch makes of one operation (init, query, create, submit, delete).
 struct Fault {
@@ -36,7 +41,16 @@ struct Options {
 
 // The account a service plays when none is given.
 inline constexpr std::uint32_t kDefaultAccount = 12345678;
-inline constexpr std::uint32_t kItemsPerPage = 50;
+inline constexpr std::uint32_t kItemsPerPage = steam::wire::kItemsPerPage;
+
+// Answers the request lines in `bytes` as for one client connected on
+// `fd`, without a socket to listen on, until every call has completed; the
+// answers are left on `fd` as far as it takes them, and `fd` is closed.
+// How the fuzz target drives the service's line handling.
+void answerLines(const Options& options, Store& store, int fd, std::string_view bytes);
+// Bytes of an item's description in a query's results unless the whole
+// description is asked for.
+inline constexpr std::size_t kShortDescription = 255;
 
 // Runs the service until SIGTERM or SIGINT; the exit code (0 after a clean
 // stop, 1 when it cannot start, e.g. another service listens on the socket).

@@ -16,6 +16,10 @@ namespace rookvale::workshop {
 namespace {
 
 constexpr std::uint64_t kFirstItemId = 3000000001ull;  // ten digits, as on the Workshop
+// Space the store keeps taken in a file of its own, given up when the disk is
+// full so that an item can still be deleted (which frees more).
+constexpr off_t kReserveBytes = 1024 * 1024;
+constexpr const char* kReserveName = "reserve";
 
 class Statement {
 public:
@@ -109,9 +113,10 @@ void linkTree(const fs::path& from, const fs::path& to) {
     fs::create_directories(to);
     for (fs::recursive_directory_iterator it(from), end; it != end; ++it) {
         const fs::path target = to / fs::relative(it->path(), from);
-        if (it->is_directory())
+        const auto type = it->symlink_status().type();
+        if (type == fs::file_type::directory)
             fs::create_directories(target);
-        else if (it->is_regular_file())
+        else if (type == fs::file_type::regular)
             fs::create_hard_link(it->path(), target);
     }
 }
@@ -134,6 +139,30 @@ Store::Store(const fs::path& folder, bool readOnly) : folder_(folder) {
         fs::create_directories(folder_ / "items");
         fs::create_directories(folder_ / "tmp");
     }
+    try {
+        open(readOnly);
+    } catch (const std::runtime_error&) {
+        // A full disk stops even the opening (SQLite's shared memory file).
+        sqlite3_close(db_);
+        db_ = nullptr;
+        if (readOnly || !releaseReserve()) throw;
+        open(readOnly);
+    }
+    if (!readOnly) keepReserve();
+}
+
+bool Store::releaseReserve() { return ::unlink((folder_ / kReserveName).c_str()) == 0; }
+
+void Store::keepReserve() {
+    const fs::path file = folder_ / kReserveName;
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return;
+    const bool kept = ::posix_fallocate(fd, 0, kReserveBytes) == 0;
+    ::close(fd);
+    if (!kept) ::unlink(file.c_str());
+}
+
+void Store::open(bool readOnly) {
     const std::string file = (folder_ / "items.sqlite").string();
     const int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (sqlite3_open_v2(file.c_str(), &db_, flags | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
@@ -163,6 +192,30 @@ Store::Store(const fs::path& folder, bool readOnly) : folder_(folder) {
 }
 
 Store::~Store() { sqlite3_close(db_); }
+
+void Store::rollback() const noexcept {
+    // SQLite has already rolled back after some failures (a full disk); the
+    // first error is the one worth reporting.
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+bool isItemFolderName(const std::string& name) {
+    const std::size_t dot = name.find('.');
+    const auto digits = [&](std::size_t from, std::size_t to) {
+        return from < to &&
+               std::all_of(name.begin() + static_cast<std::ptrdiff_t>(from),
+                           name.begin() + static_cast<std::ptrdiff_t>(to), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return dot != std::string::npos && digits(0, dot) && digits(dot + 1, name.size());
+}
+
+std::optional<fs::path> Store::filesOf(const std::string& name) const {
+    if (!isItemFolderName(name)) return std::nullopt;
+    const fs::path folder = folder_ / "items" / name;
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(folder, ec))) return std::nullopt;
+    return folder;
+}
 
 void Store::exec(const char* sql) const {
     char* error = nullptr;
@@ -212,7 +265,7 @@ std::uint64_t Store::createItem(std::uint32_t owner, std::uint32_t app) {
         exec("COMMIT");
         return id;
     } catch (...) {
-        exec("ROLLBACK");
+        rollback();
         throw;
     }
 }
@@ -258,10 +311,12 @@ bool Store::commit(std::uint64_t id, const fs::path& staged, bool newContent, bo
     const std::optional<Item> old = item(id);
     if (!old) return false;
     const fs::path items = folder_ / "items";
-    if (!old->files.empty()) {
-        if (!newContent && fs::exists(items / old->files / "content"))
-            linkTree(items / old->files / "content", staged / "content");
-        if (!newPreview && old->hasPreview) fs::create_hard_link(items / old->files / "preview", staged / "preview");
+    if (const auto files = filesOf(old->files)) {
+        std::error_code ec;
+        if (!newContent && fs::is_directory(fs::symlink_status(*files / "content", ec)))
+            linkTree(*files / "content", staged / "content");
+        if (!newPreview && old->hasPreview && fs::is_regular_file(fs::symlink_status(*files / "preview", ec)))
+            fs::create_hard_link(*files / "preview", staged / "preview");
     }
     const bool hasContent = fs::exists(staged / "content");
     const bool hasPreview = fs::exists(staged / "preview");
@@ -301,7 +356,7 @@ bool Store::commit(std::uint64_t id, const fs::path& staged, bool newContent, bo
         }  // statements end before the commit
         exec("COMMIT");
     } catch (...) {
-        exec("ROLLBACK");
+        rollback();
         throw;
     }
     retired = old->files;
@@ -310,22 +365,33 @@ bool Store::commit(std::uint64_t id, const fs::path& staged, bool newContent, bo
 
 void Store::removeFiles(const std::string& folder) {
     std::error_code ec;
-    if (!folder.empty()) fs::remove_all(folder_ / "items" / folder, ec);
+    if (isItemFolderName(folder)) fs::remove_all(folder_ / "items" / folder, ec);  // a link goes, not what it names
 }
 
 bool Store::deleteItem(std::uint64_t id) {
     const std::optional<Item> old = item(id);
     if (!old) return false;
-    exec("BEGIN IMMEDIATE");
+    const auto erase = [&] {
+        exec("BEGIN IMMEDIATE");
+        try {
+            Statement(db_, "DELETE FROM items WHERE id = ?").bind(1, static_cast<std::int64_t>(id)).step();
+            Statement(db_, "DELETE FROM change_notes WHERE item = ?").bind(1, static_cast<std::int64_t>(id)).step();
+            exec("COMMIT");
+        } catch (...) {
+            rollback();
+            throw;
+        }
+    };
     try {
-        Statement(db_, "DELETE FROM items WHERE id = ?").bind(1, static_cast<std::int64_t>(id)).step();
-        Statement(db_, "DELETE FROM change_notes WHERE item = ?").bind(1, static_cast<std::int64_t>(id)).step();
-        exec("COMMIT");
-    } catch (...) {
-        exec("ROLLBACK");
-        throw;
+        erase();
+    } catch (const std::runtime_error&) {
+        // On a full disk the reserve lets the deletion through; it is taken
+        // again once the item's files are gone.
+        if (!releaseReserve()) throw;
+        erase();
     }
     removeFiles(old->files);
+    keepReserve();
     return true;
 }
 
@@ -343,11 +409,13 @@ std::vector<std::string> Store::overlayLinks() const {
 
 std::vector<std::string> Store::contentFiles(const Item& item) const {
     std::vector<std::string> files;
-    if (item.files.empty()) return files;
-    const fs::path content = folder_ / "items" / item.files / "content";
+    const auto folder = filesOf(item.files);
     std::error_code ec;
+    if (!folder || !fs::is_directory(fs::symlink_status(*folder / "content", ec))) return files;
+    const fs::path content = *folder / "content";
     for (fs::recursive_directory_iterator it(content, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec)) files.push_back(fs::relative(it->path(), content).generic_string());
+        if (fs::is_regular_file(it->symlink_status(ec)))
+            files.push_back(fs::relative(it->path(), content).generic_string());
     std::sort(files.begin(), files.end());
     return files;
 }

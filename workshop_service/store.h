@@ -86,12 +86,24 @@ public:
     std::vector<std::string> contentFiles(const Item& item) const;
 
 private:
+    void open(bool readOnly);
+    // The space kept for deleting on a full disk: taken (when there is
+    // room), and given up (true when there was some to give).
+    void keepReserve();
+    bool releaseReserve();
     void exec(const char* sql) const;
+    void rollback() const noexcept;
+    // The folder a record's `files` names, only when it is one of the store's
+    // own item folders (never a path outside the store, never a link).
+    std::optional<fs::path> filesOf(const std::string& name) const;
     std::uint64_t nextGeneration();
 
     fs::path folder_;
     sqlite3* db_ = nullptr;
 };
+
+// "<ID>.<generation>", the only names the store gives item folders.
+bool isItemFolderName(const std::string& name);
 
 // Flushes a file or folder to disk; false on failure.
 bool syncPath(const fs::path& path);

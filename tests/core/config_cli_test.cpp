@@ -1,6 +1,7 @@
 // rookvale-mods show, set, save and import, through the built binary.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -22,7 +23,7 @@ protected:
     // output in `out` and `err` and returns its exit code.
     int tool(const std::string& args) {
         const fs::path outFile = root / "out.txt", errFile = root / "err.txt";
-        const std::string command = "'" ROOKVALE_MODS_CLI "' --mods-dir '" + mods.string() + "' " + args + " >'" +
+        const std::string command = "'" + program + "' --mods-dir '" + mods.string() + "' " + args + " >'" +
                                     outFile.string() + "' 2>'" + errFile.string() + "'";
         const int status = std::system(command.c_str());
         out = read(outFile);
@@ -34,6 +35,7 @@ protected:
 
     fs::path mods;
     std::string out, err;
+    std::string program = ROOKVALE_MODS_CLI;
 };
 
 TEST_F(ConfigCli, SetAppliesTheEditorsRulesThenSavesAsTheEditorDoes) {
@@ -143,6 +145,15 @@ TEST_F(ConfigCli, ASettingsFileThatCannotBeReadIsNeverReplaced) {
     const std::string held = "[stats]\r\nhp=\"9\"\r\nhp_max=\"9\"\r\n";
     write(mods / "plume" / "config.ini", held);
     fs::permissions(mods / "plume" / "config.ini", fs::perms::none);
+    // The ordinary user runs a copy of the tool in the test's folder, which it
+    // is handed: the build may lie where it cannot go (a checkout in a
+    // private home or temporary folder).
+    const fs::path copy = root / "bin" / "rookvale-mods";
+    fs::create_directories(copy.parent_path());
+    fs::copy_file(ROOKVALE_MODS_CLI, copy);
+    if (asOrdinaryUser(root, [&] { return ::access(copy.c_str(), X_OK) == 0 ? 0 : 1; }) != 0)
+        GTEST_SKIP() << "another user cannot reach " << root << " to run the tool";
+    program = copy.string();
     for (const char* command : {"save plume", "set plume author=Me", "show plume", "check plume"}) {
         // As an ordinary user, whom the file's permissions stop.
         EXPECT_EQ(asOrdinaryUser(root, [&] { return tool(command); }), 1) << command;

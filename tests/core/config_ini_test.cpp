@@ -4,6 +4,9 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "config/ini_files.h"
 #include "config/loader.h"
@@ -207,11 +210,20 @@ TEST(ConfigLines, ConditionalLinesFollowTheirConditions) {
 TEST(ConfigTexts, WrittenAsHeldInWindows1252) {
     ModSettings s;
     s.title = "Say \"hi\"";
-    s.description = "C:\\new\\x \\\" ; end";                    // no line break: written as it is
+    s.description = "C:\\new\\x \\\" ; end";
+    s.changeNotes = "C:\\new ; end";                            // no line break, no quote: written as it is
     s.characterName = "Caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD";  // "Café € 中" in UTF-8
     const std::string metadata = steamMetadataBytes(0, s);
-    EXPECT_NE(metadata.find("\r\ntitle=\"Say \"hi\"\";\r\n"), std::string::npos);
-    EXPECT_NE(metadata.find("\r\ndescription=\"C:\\new\\x \\\" ; end\";\r\n"), std::string::npos);
+    // A double quote would end the value where it stands: such a text is written escaped.
+    EXPECT_NE(metadata.find("\r\ntitle=\\\"Say \\qhi\\q\";\r\n"), std::string::npos) << metadata;
+    EXPECT_NE(metadata.find("\r\ndescription=\\\"C:\\\\new\\\\x \\\\\\q ; end\";\r\n"), std::string::npos) << metadata;
+    EXPECT_NE(metadata.find("\r\nchangeNotes=\"C:\\new ; end\";\r\n"), std::string::npos) << metadata;
+    const fs::path file = fs::temp_directory_path() / ("rookvale_quotes_" + std::to_string(::getpid()) + ".ini");
+    { std::ofstream(file, std::ios::binary) << metadata; }
+    EXPECT_EQ(readSteamMetadataText(file, "steamData", "title"), s.title);
+    EXPECT_EQ(readSteamMetadataText(file, "steamData", "description"), s.description);
+    EXPECT_EQ(readSteamMetadataText(file, "steamData", "changeNotes"), s.changeNotes);
+    fs::remove(file);
     EXPECT_NE(configIniBytes(s).find("des_name_en=\"Caf\xE9 \x80 ?\"\r\n"), std::string::npos);
 }
 

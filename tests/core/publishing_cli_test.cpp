@@ -33,6 +33,118 @@ TEST_F(PublishingCli, UploadCreatesThenUpdatesTheSameItemWithTheChosenVisibility
     EXPECT_EQ(storedItem(id)["visibility"], 1);
     EXPECT_EQ(runModsTool(mods, {"upload", "Rook", "--visibility=public"}).exitCode, 0);
     EXPECT_EQ(storedItem(id)["visibility"], 0);
+    // A plain re-upload keeps the public item public.
+    EXPECT_EQ(runModsTool(mods, {"upload", "Rook"}).exitCode, 0);
+    EXPECT_EQ(storedItem(id)["visibility"], 0);
+    EXPECT_EQ(storedItem(id)["change_notes"].size(), 4u);
+}
+
+TEST_F(PublishingCli, AFailedSaveIsNeverFollowedByAnUpload) {
+    startService();
+    const fs::path folder = makeCompleteMod(mods, "Rook");
+    ASSERT_EQ(runModsTool(mods, {"upload", "Rook"}).exitCode, 0);
+    const nlohmann::json before = store()["items"];
+    // steam_metadata.ini cannot be read: its ID would be taken as 0.
+    fs::remove(folder / "steam_metadata.ini");
+    fs::create_directory(folder / "steam_metadata.ini");
+    const ModsToolRun run = runModsTool(mods, {"upload", "Rook"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("steam_metadata.ini"), std::string::npos) << run.err;
+    EXPECT_EQ(store()["items"], before);
+}
+
+TEST_F(PublishingCli, AModWhoseItemIsGoneIsPublishedAnewOnlyWithAsNew) {
+    startService();
+    const fs::path folder = makeCompleteMod(mods, "Rook");
+    ASSERT_EQ(runModsTool(mods, {"upload", "Rook"}).exitCode, 0);
+    const PublishedFileId_t old = onlyItemId();
+    ASSERT_EQ(deleteItem(old), k_EResultOK);
+
+    const ModsToolRun plain = runModsTool(mods, {"upload", "Rook"});
+    EXPECT_EQ(plain.exitCode, 1);
+    EXPECT_NE(plain.err.find("no longer exists"), std::string::npos) << plain.err;
+    EXPECT_NE(plain.err.find("rookvale-mods upload Rook --as-new"), std::string::npos) << plain.err;
+    EXPECT_TRUE(store()["items"].empty());
+
+    const ModsToolRun asNew = runModsTool(mods, {"upload", "Rook", "--as-new"});
+    EXPECT_EQ(asNew.exitCode, 0) << asNew.err;
+    const PublishedFileId_t now = onlyItemId();
+    EXPECT_GT(now, old);
+    EXPECT_EQ(readWorkshopId(folder).id, now);
+}
+
+TEST_F(PublishingCli, TheLegalAgreementsAddressGoesToStandardError) {
+    startService({"--legal-agreement"});
+    makeCompleteMod(mods, "Rook");
+    const ModsToolRun run = runModsTool(mods, {"upload", "Rook"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("https://steamcommunity.com/sharedfiles/workshoplegalagreement"), std::string::npos)
+        << run.err;
+}
+
+TEST_F(PublishingCli, AWorkshopOnlyRowIsShownAndAdoptedWithTheWorkshopsTexts) {
+    startService();
+    makeCompleteMod(mods, "Ghost");
+    const std::string description(300, 'd');
+    ASSERT_EQ(runModsTool(mods, {"set", "Ghost", "title=The \"Great\" Hero", "description=" + description}).exitCode,
+              0);
+    ASSERT_EQ(runModsTool(mods, {"upload", "Ghost", "--visibility", "public"}).exitCode, 0);
+    const PublishedFileId_t id = onlyItemId();
+    EXPECT_EQ(storedItem(id)["title"], "The \"Great\" Hero");
+    fs::remove_all(mods / "Ghost");
+    write(mods / "mods.txt", "");
+
+    // show, by name and by "#ID": the row's ID and the Workshop's texts.
+    for (const std::string name : {std::string("Ghost"), "#" + std::to_string(id)}) {
+        const ModsToolRun show = runModsTool(mods, {"show", name, "--json"});
+        ASSERT_EQ(show.exitCode, 0) << show.err;
+        const nlohmann::json shown = nlohmann::json::parse(show.out);
+        EXPECT_EQ(shown["id"], std::to_string(id));
+        EXPECT_EQ(shown["title"], "The \"Great\" Hero");
+        EXPECT_EQ(shown["description"], description);
+    }
+    EXPECT_FALSE(fs::exists(mods / "Ghost"));  // show writes nothing
+
+    // import adopts the row as the editor does: the folder keeps the item.
+    const fs::path idle = root / "idle.png";
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(24, 'i');
+    write(idle, png);
+    const ModsToolRun imported = runModsTool(mods, {"import", "Ghost", "idle.png", idle.string()});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_EQ(read(mods / "Ghost" / "idle.png"), png);
+    EXPECT_EQ(readWorkshopId(mods / "Ghost").id, id);
+    EXPECT_EQ(readSteamMetadataText(mods / "Ghost" / "steam_metadata.ini", "steamData", "title"), "The \"Great\" Hero");
+    EXPECT_NE(read(mods / "mods.txt").find("Ghost"), std::string::npos);
+
+    // set does the same for a row whose folder is gone again.
+    fs::remove_all(mods / "Ghost");
+    ASSERT_EQ(runModsTool(mods, {"set", "Ghost", "des_name_en=Ghost knight"}).exitCode, 0);
+    EXPECT_EQ(readWorkshopId(mods / "Ghost").id, id);
+    EXPECT_EQ(readSteamMetadataText(mods / "Ghost" / "steam_metadata.ini", "steamData", "description"), description);
+    EXPECT_NE(read(mods / "Ghost" / "config.ini").find("Ghost knight"), std::string::npos);
+}
+
+TEST_F(PublishingCli, DeletingAnItemWhileSteamIsAwayIsNoSuccess) {
+    const fs::path folder = makeCompleteMod(mods, "Rook");
+    write(folder / "steam_metadata.ini", steamMetadataBytes(1234567890, ModSettings{}));
+    write(mods / "mods.txt", "Rook\r\n");
+    const ModsToolRun run = runModsTool(mods, {"delete", "Rook"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("The Workshop item 1234567890 was not deleted: Steam is not running."), std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(folder));  // the local half is done
+}
+
+TEST_F(PublishingCli, AFailedListingIsSaidOnStandardError) {
+    startService({"--fail", "query=15"});
+    makeCompleteMod(mods, "Rook");
+    const ModsToolRun run = runModsTool(mods, {"list"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "Rook\tNo\tYes\t\t0\n");
+    EXPECT_NE(run.err.find("Workshop items could not be loaded: Steam did not allow the query of your Workshop items."),
+              std::string::npos)
+        << run.err;
 }
 
 TEST_F(PublishingCli, UploadFailuresExitOneWithTheirReason) {
@@ -115,6 +227,10 @@ TEST_F(PublishingCli, WorkshopNamesThatAreNoModNamesAreNeverOpenedButCanBeDelete
     const ModsToolRun show = runModsTool(mods, {"show", "../x"});
     EXPECT_EQ(show.exitCode, 1);
     EXPECT_NE(show.err.find("cannot be opened for editing"), std::string::npos) << show.err;
+    // The refusal names the command that still reaches the row.
+    EXPECT_NE(show.err.find("\"rookvale-mods delete #" + std::to_string(id) + "\" can still remove it"),
+              std::string::npos)
+        << show.err;
     EXPECT_EQ(runModsTool(mods, {"save", "../x"}).exitCode, 1);
     EXPECT_FALSE(fs::exists(root / "x" / "config.ini"));
     EXPECT_FALSE(fs::exists(mods / "mods.txt"));

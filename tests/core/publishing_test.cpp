@@ -2,6 +2,9 @@
 // report, the listing's merge, and the rules for names from the Workshop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "app/workshop_listing.h"
 #include "tests/core/publishing_support.h"
 
@@ -57,22 +60,32 @@ TEST(WorkshopNames, BecomeAFolderOrAModsTxtLineOnlyWhenTheyAreModNames) {
     for (const Case& c : cases) {
         EXPECT_EQ(isUsableWorkshopName(c.name), c.usable) << c.name;
         const ModRow workshopOnly{c.name, "Yes", "No", "", "1234567890"};
-        EXPECT_EQ(workshopRowOpenRefusal(workshopOnly).empty(), c.usable) << c.name;
+        const std::string refusal = workshopRowOpenRefusal(workshopOnly, "\"Delete Mod\"");
+        EXPECT_EQ(refusal.empty(), c.usable) << c.name;
+        if (!c.usable) EXPECT_NE(refusal.find("\"Delete Mod\" can still remove it"), std::string::npos) << refusal;
     }
     // A local row's name is the folder that exists: never refused here.
-    EXPECT_EQ(workshopRowOpenRefusal({"Undefined", "Yes", "Yes", "", "1"}), "");
+    EXPECT_EQ(workshopRowOpenRefusal({"Undefined", "Yes", "Yes", "", "1"}, "x"), "");
+    // An item Steam gave no name is told apart from one with a bad name.
+    EXPECT_NE(workshopRowOpenRefusal({"Undefined", "Yes", "No", "", "1"}, "x").find("Steam gave no mod name"),
+              std::string::npos);
+    EXPECT_EQ(workshopRowOpenRefusal({"a/b", "Yes", "No", "", "1"}, "x").find("Steam gave no mod name"),
+              std::string::npos);
 }
 
-TEST(WorkshopNames, AdoptingAnItemCreatesTheFolderAndKeepsItsIdThroughASave) {
+TEST(WorkshopNames, AdoptingAnItemCreatesTheFolderWithItsTextsAndKeepsItsIdThroughASave) {
     const fs::path folder = fs::temp_directory_path() / ("rookvale_adopt_" + std::to_string(::getpid())) / "Ghost";
     fs::remove_all(folder.parent_path());
-    ASSERT_TRUE(adoptWorkshopItem(folder, 9876543210));
+    ASSERT_TRUE(adoptWorkshopItem(folder, {9876543210, "Ghost", "The \"Great\" Ghost", "Line one\r\nLine two", 2}));
+    const fs::path metadata = folder / "steam_metadata.ini";
+    EXPECT_EQ(readSteamMetadataText(metadata, "steamData", "title"), "The \"Great\" Ghost");
+    EXPECT_EQ(readSteamMetadataText(metadata, "steamData", "description"), "Line one\r\nLine two");
     ModSettings settings;
     settings.title = "Mine";
     ASSERT_TRUE(saveModFiles(folder, settings).ok());
     EXPECT_EQ(readWorkshopId(folder).id, 9876543210u);
     // A folder that already has its file keeps it as it is.
-    ASSERT_TRUE(adoptWorkshopItem(folder, 1));
+    ASSERT_TRUE(adoptWorkshopItem(folder, {1, "Ghost"}));
     EXPECT_EQ(readWorkshopId(folder).id, 9876543210u);
     fs::remove_all(folder.parent_path());
 }
@@ -93,9 +106,13 @@ TEST(DeleteReport, ARefusedWorkshopDeletionOfAnItemIsAFailure) {
     const WorkshopDeletion noSteam{};
     const Case cases[] = {
         {0, 1234567890, deleted, "Deleted mod successfully", ""},
-        {0, 1234567890, refused, "Deleting mod failed", "The Workshop item belongs to another Steam account."},
-        {0, 0, refused, "Deleted mod successfully", ""},           // a mod that was never uploaded
-        {0, 1234567890, noSteam, "Deleted mod successfully", ""},  // Steam not running: the local half only
+        {0, 1234567890, refused, "Deleting mod failed",
+         "The Workshop item 1234567890 was not deleted: The Workshop item belongs to another Steam account."},
+        {0, 0, refused, "Deleted mod successfully", ""},  // a mod that was never uploaded
+        {0, 0, noSteam, "Deleted mod successfully", ""},
+        // Steam not running: the item stays on the Workshop, and the user is told.
+        {0, 1234567890, noSteam, "Deleting mod failed",
+         "The Workshop item 1234567890 was not deleted: Steam is not running."},
         {145, 1234567890, deleted, "Deleting mod failed (error 145)", ""},
     };
     for (const Case& c : cases) {
@@ -122,6 +139,56 @@ TEST(SteamLimits, TitleDescriptionAndChangeNoteOverTheirLimitsAreNamed) {
     EXPECT_EQ(tooLong[0].mark, "Steam accepts at most 128 characters");
     EXPECT_EQ(tooLong[1].control, "textBox_patch");
     EXPECT_EQ(tooLong[1].mark, "Steam accepts at most 8000 characters");
+}
+
+class PreviewLimits : public TempFolderTest {};
+
+TEST_F(PreviewLimits, APreviewSteamRefusesIsMarkedBeforeAnythingIsCreated) {
+    struct Case {
+        std::size_t bytes;
+        bool refused;
+    };
+    for (const Case c : {Case{15, true}, Case{16, false}, Case{1024 * 1024 - 1, false}, Case{1024 * 1024, true}}) {
+        UploadRequest request;
+        request.modFolder = root / ("m" + std::to_string(c.bytes));
+        write(request.modFolder / "preview.png", std::string(c.bytes, 'p'));
+        const auto marked = textsTooLongForSteam(request);
+        ASSERT_EQ(marked.size(), c.refused ? 1u : 0u) << c.bytes;
+        if (c.refused) {
+            EXPECT_EQ(marked[0].control, "textBox_image_preview");
+            EXPECT_EQ(marked[0].mark, "Steam accepts a preview image of 16 bytes to under 1 MB");
+        }
+    }
+    // A missing preview is the upload check's to mark, not this one's.
+    UploadRequest none;
+    none.modFolder = root / "none";
+    EXPECT_TRUE(textsTooLongForSteam(none).empty());
+}
+
+// ---- Failure reasons fit the call ------------------------------------------------
+
+TEST(FailureReasons, NameWhatTheFailedCallWasAbout) {
+    using W = CGameManager::Waiting;
+    struct Case {
+        W call;
+        EResult result;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {W::Creation, k_EResultAccessDenied, "Steam did not allow this account to create a Workshop item."},
+        {W::Creation, k_EResultLimitExceeded, "This Steam account has reached its limit of Workshop items."},
+        {W::Creation, k_EResultFileNotFound, "Steam reported error 9."},
+        {W::Update, k_EResultAccessDenied, "The Workshop item belongs to another Steam account."},
+        {W::Submission, k_EResultLimitExceeded,
+         "The preview image (preview.png) must hold at least 16 bytes and be smaller than 1 MB."},
+        {W::Update, k_EResultFileNotFound, "The Workshop item no longer exists, or the mod folder was not found."},
+        {W::Deletion, k_EResultFileNotFound, "The Workshop item no longer exists."},
+        {W::Query, k_EResultAccessDenied, "Steam did not allow the query of your Workshop items."},
+        {W::Query, k_EResultFail, "Steam reported error 2."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(failureReasonText(c.call, c.result, false), c.reason) << static_cast<int>(c.call) << " " << c.result;
+    EXPECT_EQ(failureReasonText(W::Creation, k_EResultOK, true), "The connection to Steam was lost.");
 }
 
 // ---- The upload command ----------------------------------------------------------
@@ -152,13 +219,18 @@ public:
         for (const auto& t : texts) log.push_back("mark " + std::string(t.control));
     }
     UploadRequest request() override { return request_; }
-    std::uint64_t saveIni() override {
+    SaveOutcome saveIni() override {
         log.push_back("saveIni");
         ModSettings settings;
         settings.title = request_.title;
-        return saveModFiles(request_.modFolder, settings).workshopId.id;
+        return saveModFiles(request_.modFolder, settings);
     }
     void setEditingEnabled(bool enabled) override { log.push_back(enabled ? "enable" : "disable"); }
+    std::optional<bool> asNew;  // the answer to publishAsNewItem; unset: not expected
+    bool publishAsNewItem(std::string_view explanation) override {
+        log.push_back("asNew? " + std::string(explanation));
+        return asNew.value_or(false);
+    }
 
 private:
     UploadRequest request_;
@@ -241,12 +313,188 @@ TEST_F(Upload, StopsBeforeSavingWhenNotConfirmedSteamAbsentFieldsMissingOrTextsT
     EXPECT_EQ(uploadToSteam(tooLong, WaitOptions{}).end, UploadEnd::TextsTooLong);
     EXPECT_EQ(tooLong.log, (std::vector<std::string>{
                                "question", "hasErrors", "mark textBox_steam_description",
-                               "status Please shorten the marked fields: Steam does not accept them",
-                               "box Upload Status: Please shorten the marked fields: Steam does not accept them"}));
+                               "status Please correct the marked fields: Steam does not accept them",
+                               "box Upload Status: Please correct the marked fields: Steam does not accept them"}));
 
     EXPECT_TRUE(store()["items"].empty());
     EXPECT_FALSE(fs::exists(folder / "steam_metadata.ini"));
     EXPECT_EQ(read(folder / "config.ini"), configBefore);
+}
+
+TEST_F(Upload, AFailedSaveStopsBeforeAnythingIsCreatedOrSubmitted) {
+    startService();
+    struct Case {
+        const char* blocked;  // a folder in place of this file: it can be neither read nor written
+        bool withItem;
+    };
+    for (const Case& c :
+         {Case{"steam_metadata.ini", false}, Case{"steam_metadata.ini", true}, Case{"config.ini", true}}) {
+        const fs::path folder = makeCompleteMod(root / "mods", std::string("Blocked") + (c.withItem ? "I" : "N"));
+        if (c.withItem) {
+            ScriptedUpload seed(folder, false);
+            ASSERT_TRUE(uploadToSteam(seed, WaitOptions{}).succeeded);
+        }
+        const nlohmann::json before = store()["items"];
+        fs::remove_all(folder / c.blocked);
+        fs::create_directories(folder / c.blocked);
+
+        ScriptedUpload upload(folder, /*modEdit=*/true);
+        const UploadOutcome outcome = uploadToSteam(upload, WaitOptions{});
+        EXPECT_EQ(outcome.end, UploadEnd::SaveFailed) << c.blocked;
+        EXPECT_FALSE(outcome.succeeded);
+        EXPECT_NE(outcome.failureReason.find(c.blocked), std::string::npos) << outcome.failureReason;
+        ASSERT_GE(upload.log.size(), 2u);
+        EXPECT_TRUE(upload.log[upload.log.size() - 2].starts_with("status Not uploaded: "))
+            << upload.log[upload.log.size() - 2];
+        EXPECT_EQ(upload.log.back(), "enable");
+        // No second item, and the existing one got no new change note.
+        EXPECT_EQ(store()["items"], before) << c.blocked;
+        fs::remove_all(folder);
+    }
+}
+
+TEST_F(Upload, AnExistingItemKeepsItsVisibilityUnlessOneIsChosen) {
+    startService();
+    const fs::path folder = makeCompleteMod(root / "mods", "Rook");
+    ScriptedUpload first(folder, false);
+    first.values().visibility = 2;  // public
+    ASSERT_TRUE(uploadToSteam(first, WaitOptions{}).succeeded);
+    const PublishedFileId_t id = onlyItemId();
+    EXPECT_EQ(storedItem(id)["visibility"], k_ERemoteStoragePublishedFileVisibilityPublic);
+
+    ScriptedUpload keep(folder, true);
+    keep.values().visibility = -1;
+    ASSERT_TRUE(uploadToSteam(keep, WaitOptions{}).succeeded);
+    EXPECT_EQ(storedItem(id)["visibility"], k_ERemoteStoragePublishedFileVisibilityPublic);
+
+    // A new item with nothing chosen is hidden.
+    const fs::path other = makeCompleteMod(root / "mods", "Other");
+    ScriptedUpload fresh(other, false);
+    fresh.values().visibility = -1;
+    ASSERT_TRUE(uploadToSteam(fresh, WaitOptions{}).succeeded);
+    EXPECT_EQ(storedItem(readWorkshopId(other).id)["visibility"], k_ERemoteStoragePublishedFileVisibilityPrivate);
+}
+
+TEST_F(Upload, AModWhoseItemIsGoneOrAnothersIsOfferedANewItem) {
+    startService();
+    struct Case {
+        const char* name;
+        bool otherAccount;  // else the item was deleted
+        bool answer;
+    };
+    for (const Case& c : {Case{"GoneYes", false, true}, Case{"GoneNo", false, false}, Case{"OtherYes", true, true}}) {
+        const fs::path folder = makeCompleteMod(root / "mods", c.name);
+        ScriptedUpload seed(folder, false);
+        ASSERT_TRUE(uploadToSteam(seed, WaitOptions{}).succeeded);
+        const PublishedFileId_t old = readWorkshopId(folder).id;
+        if (c.otherAccount) {
+            restartService({"--account", "424242"});
+        } else {
+            ASSERT_EQ(deleteItem(old), k_EResultOK);
+        }
+
+        ScriptedUpload again(folder, true);
+        again.asNew = c.answer;
+        const UploadOutcome outcome = uploadToSteam(again, WaitOptions{});
+        const auto asked = std::find_if(again.log.begin(), again.log.end(),
+                                        [](const std::string& line) { return line.starts_with("asNew? "); });
+        ASSERT_NE(asked, again.log.end()) << c.name;
+        EXPECT_NE(asked->find(std::to_string(old)), std::string::npos) << *asked;
+        EXPECT_NE(asked->find(c.otherAccount ? "belongs to another Steam account" : "no longer exists"),
+                  std::string::npos)
+            << *asked;
+        EXPECT_EQ(outcome.succeeded, c.answer) << c.name;
+        EXPECT_EQ(outcome.newItemDeclined, !c.answer);
+        const PublishedFileId_t now = readWorkshopId(folder).id;
+        if (c.answer) {
+            EXPECT_TRUE(outcome.created);
+            EXPECT_NE(now, old);
+            EXPECT_EQ(storedItem(now)["ready"], true);
+        } else {
+            EXPECT_EQ(now, old);
+        }
+        if (c.otherAccount) restartService();
+    }
+}
+
+TEST_F(Upload, ARefusedUpdateForOtherReasonsOffersNothing) {
+    startService();
+    const fs::path folder = makeCompleteMod(root / "mods", "Rook");
+    ScriptedUpload seed(folder, false);
+    ASSERT_TRUE(uploadToSteam(seed, WaitOptions{}).succeeded);
+    restartService({"--fail", "submit=2"});
+    ScriptedUpload again(folder, true);
+    const UploadOutcome outcome = uploadToSteam(again, WaitOptions{});
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_FALSE(outcome.created);
+    for (const std::string& line : again.log) EXPECT_FALSE(line.starts_with("asNew? ")) << line;
+}
+
+TEST_F(Upload, TheLegalAgreementIsPassedOnToTheFrontEnd) {
+    startService({"--legal-agreement"});
+    const fs::path folder = makeCompleteMod(root / "mods", "Rook");
+    ScriptedUpload upload(folder, false);
+    const UploadOutcome outcome = uploadToSteam(upload, WaitOptions{});
+    EXPECT_TRUE(outcome.succeeded);
+    EXPECT_TRUE(outcome.legalAgreementNeeded);
+    restartService();
+    ScriptedUpload again(folder, true);
+    EXPECT_FALSE(uploadToSteam(again, WaitOptions{}).legalAgreementNeeded);
+}
+
+// ---- The listing --------------------------------------------------------------
+
+class Listing : public PublishingTest {};
+
+TEST_F(Listing, ReadsEveryPageAndTheItemsTextsAndVisibility) {
+    startService();
+    // 52 items: more than one page of 50.
+    const std::string longDescription(300, 'd');
+    PublishedFileId_t first = 0;
+    for (int i = 0; i < 52; ++i) {
+        const PublishedFileId_t id = createItem();
+        if (i == 0) first = id;
+        ItemUpdate update = fullUpdate("Item" + std::to_string(i));
+        update.description = i == 0 ? longDescription : "short";
+        update.visibility = i == 0 ? k_ERemoteStoragePublishedFileVisibilityFriendsOnly
+                                   : k_ERemoteStoragePublishedFileVisibilityPrivate;
+        ASSERT_EQ(submit(id, update), k_EResultOK) << i;
+    }
+    WaitFrontEnd quiet;
+    const WorkshopListing listing = listWorkshopItems(quiet, WaitOptions{});
+    EXPECT_FALSE(listing.queryFailed);
+    ASSERT_EQ(listing.items.size(), 52u);
+    const WorkshopItem* oldest = findWorkshopItem(listing.items, first);
+    ASSERT_NE(oldest, nullptr);
+    EXPECT_EQ(oldest->title, "Item0");
+    EXPECT_EQ(oldest->description, longDescription);  // whole, not its first 255 bytes
+    EXPECT_EQ(oldest->visibility, 1);                 // "Friends only"
+}
+
+TEST_F(Listing, AFailedRefusedOrSilentQueryIsReportedNotTakenForNoItems) {
+    struct Case {
+        std::vector<std::string> switches;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{"--fail", "query=15"}, "Steam did not allow the query of your Workshop items."},
+        {{"--refuse", "query"}, "Steam refused the request."},
+        {{"--silent", "query"}, "Steam stopped answering (nothing heard for 0.3 s)."},
+    };
+    startService();
+    for (const Case& c : cases) {
+        restartService(c.switches);
+        WaitFrontEnd quiet;
+        WaitOptions options;
+        options.silenceBound = 300ms;
+        const WorkshopListing listing = listWorkshopItems(quiet, options);
+        EXPECT_TRUE(listing.steamRunning);
+        EXPECT_TRUE(listing.queryFailed) << c.reason;
+        EXPECT_EQ(listing.failureReason, c.reason);
+    }
+    restartService();
+    WaitFrontEnd quiet;
+    EXPECT_FALSE(listWorkshopItems(quiet, WaitOptions{}).queryFailed);
 }
 
 TEST_F(Upload, WorkshopStepOfADeletionRemovesTheItem) {

@@ -25,7 +25,7 @@ public:
         note("report " + std::string(report.caption) + " | " + report.text);
     }
     void openEditor(const std::string&, bool newMod) override { note(newMod ? "openEditor new" : "openEditor"); }
-    void selectHiddenVisibility() override { note("selectHiddenVisibility"); }
+    void selectVisibility(int entry) override { note("selectVisibility " + std::to_string(entry)); }
     void showSettings(const LoadedMod&) override { note("showSettings"); }
     void showAssets(AssetKind kind, const AssetPresence&) override {
         note(kind == AssetKind::Image ? "showAssets images" : "showAssets sounds");
@@ -71,7 +71,7 @@ TEST_F(UseCasesTest, CreateMakesTheFolderAndListsItBeforeTheEditorShowsIt) {
     EXPECT_TRUE(fs::is_directory(mods / created.name));
     EXPECT_EQ(read(mods / "mods.txt"), created.name + "\r\n");
     EXPECT_EQ(ui.steps, (Steps{"status Creating new mod...", "openEditor new", "status Ready", "showSettings",
-                               "showAssets images", "showAssets sounds", "selectHiddenVisibility"}));
+                               "showAssets images", "showAssets sounds", "selectVisibility 0"}));
 }
 
 TEST_F(UseCasesTest, CreateThatCannotMakeTheFolderLeavesTheEditorAndSaysWhy) {
@@ -92,7 +92,7 @@ TEST_F(UseCasesTest, OpenShowsTheModThenListsIt) {
     EXPECT_EQ(opened.workshopId.id, 1700000000000u);
     EXPECT_TRUE(opened.checks.hasErrors());  // no images
     EXPECT_EQ(read(mods / "mods.txt"), "Plume\r\n");
-    EXPECT_EQ(ui.steps, (Steps{"selectHiddenVisibility", "openEditor", "showAssets sounds", "showAssets images",
+    EXPECT_EQ(ui.steps, (Steps{"selectVisibility 0", "openEditor", "showAssets sounds", "showAssets images",
                                "showSettings", "showWorkshopId 1700000000000", "showChecks failed"}));
 }
 
@@ -146,7 +146,10 @@ TEST_F(UseCasesTest, DeleteOfARowWithoutLocalCopyTouchesNoFile) {
     write(mods / "mods.txt", "Plume\r\n");
     namedMod("Plume");
     const app::DeleteOutcome deleted = app::deleteMod(mods, ModRow{"Plume", "Yes", "No", "", "42"}, ui);
-    EXPECT_TRUE(deleted.ok());
+    // No Steam here: the item stays, and that is no success.
+    EXPECT_FALSE(deleted.ok());
+    EXPECT_TRUE(deleted.workshopFailed);
+    EXPECT_EQ(deleted.details, "The Workshop item 42 was not deleted: Steam is not running.");
     EXPECT_TRUE(fs::exists(mods / "Plume" / "config.ini"));
     EXPECT_EQ(read(mods / "mods.txt"), "Plume\r\n");
 }

@@ -13,70 +13,12 @@
 
 #include "steam/wire.h"
 #include "workshop_fixture.h"
+#include "workshop_raw_client.h"
 
 namespace rookvale::testing {
 namespace {
 
 using json = nlohmann::json;
-
-// A client that speaks the wire format by hand, as a broken client might.
-class RawClient {
-public:
-    explicit RawClient(const fs::path& socket) {
-        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, socket.c_str(), sizeof(address.sun_path) - 1);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    }
-    ~RawClient() { ::close(fd_); }
-    bool connected() const { return connected_; }
-
-    // False once the service has closed the connection.
-    bool send(const std::string& bytes) {
-        for (std::size_t sent = 0; sent < bytes.size();) {
-            const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) return false;
-            sent += static_cast<std::size_t>(n);
-        }
-        return true;
-    }
-    // The next line, or nothing on a closed connection or after `bound`.
-    std::optional<std::string> line(std::chrono::milliseconds bound = 5000ms) {
-        const auto deadline = std::chrono::steady_clock::now() + bound;
-        while (buffer_.find('\n') == std::string::npos) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            pollfd p{fd_, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
-            char chunk[4096];
-            const ssize_t n = ::recv(fd_, chunk, sizeof(chunk), 0);
-            if (n <= 0) {
-                closed_ = true;
-                return std::nullopt;
-            }
-            buffer_.append(chunk, static_cast<std::size_t>(n));
-        }
-        const std::size_t end = buffer_.find('\n');
-        std::string first = buffer_.substr(0, end);
-        buffer_.erase(0, end + 1);
-        return first;
-    }
-    bool closed() const { return closed_; }
-    std::optional<json> hello() {
-        if (!send(R"({"op":"hello","req":1,"version":1})"
-                  "\n"))
-            return std::nullopt;
-        const auto answer = line();
-        return answer ? std::optional<json>(json::parse(*answer)) : std::nullopt;
-    }
-
-private:
-    int fd_ = -1;
-    bool connected_ = false;
-    bool closed_ = false;
-    std::string buffer_;
-};
 
 class WorkshopRobustness : public WorkshopTest {};
 

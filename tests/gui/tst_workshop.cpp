@@ -2,6 +2,7 @@
 // Upload to Steam, the Workshop rows of the mod list, the Workshop step of
 // Delete Mod, and the wait.
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -82,13 +83,15 @@ void writeCompleteMod(const fs::path& folder, std::optional<std::uint64_t> id = 
 
 // Publishes `folder` with `metadata` as its name, as an earlier run of the
 // editor would have; the new item's ID.
-std::uint64_t publish(const fs::path& folder, const std::string& metadata) {
+std::uint64_t publish(const fs::path& folder, const std::string& metadata, std::string title = {},
+                      std::string description = {}, int visibility = 0) {
     rookvale::CGameManager manager;
-    manager.itemTitle = metadata;
+    manager.itemTitle = title.empty() ? metadata : std::move(title);
+    manager.itemDescription = std::move(description);
     manager.contentFolder = folder.string();
     manager.previewFile = (folder / "preview.png").string();
     manager.metadata = metadata;
-    manager.visibility = 0;
+    manager.visibility = visibility;
     manager.CreateItem();
     rookvale::WaitFrontEnd quiet;
     rookvale::waitForSteam(manager, quiet, rookvale::WaitOptions{}, false);
@@ -148,8 +151,13 @@ private slots:
     void visibilities_data();
     void visibilities();
     void legalAgreementLinkIsRecorded();
-    void steamAbsentAtStartUpDisablesUploadForTheRun();
+    void uploadComesBackWithSteam();
     void unusableSteamLibraryIsTheDisabledUploadsTooltip();
+    void workshopOnlyRowOpensWithTheWorkshopsTextsAndVisibility();
+    void failedListingIsNotedBesideReady();
+    void lostItemIsOfferedANewItem();
+    void closingDuringTheListingEndsItAndQuits();
+    void closingDuringAnUploadEndsItAndAsksAsTheCloseWould();
     void steamStoppedAfterStartUpRewritesNothing();
     void tooLongTitleIsMarkedAndNothingIsCreated();
     void listingMergesTheUsersItems();
@@ -271,15 +279,24 @@ void WorkshopWindowTest::legalAgreementLinkIsRecorded() {
     MyForm& form = *rook.form;
     auto& dialogs = rook.dialogs;
     auto& workshop = rook.workshop;
-    upload(form, dialogs);
-    QCOMPARE(message(dialogs, 1), QStringLiteral("Upload Status | Successfully uploaded mod to Steam"));
+    // The final box says so and offers the page in the desktop's browser.
+    dialogs.answerMessage(Answer::Yes);
+    dialogs.answerMessage(Answer::Yes);
+    QTest::mouseClick(form.button_save_changes, Qt::LeftButton);
+    QCOMPARE(message(dialogs, 1),
+             QStringLiteral("Upload Status | Successfully uploaded mod to Steam\n\nSteam says that you must accept the "
+                            "Workshop legal agreement before others can see your mod.\n\nOpen the agreement page in "
+                            "your browser?"));
+    QCOMPARE(dialogs.openedUrls,
+             QList<QUrl>{QUrl(QStringLiteral("https://steamcommunity.com/sharedfiles/workshoplegalagreement"))});
+    // The overlay is asked too, as on any desktop with Steam.
     const auto overlay = workshop.overlay();
     QCOMPARE(int(overlay.size()), 1);
     QVERIFY(overlay[0].get<std::string>().ends_with("/sharedfiles/workshoplegalagreement"));
     QVERIFY(overlay[0].get<std::string>().starts_with("steam://"));
 }
 
-void WorkshopWindowTest::steamAbsentAtStartUpDisablesUploadForTheRun() {
+void WorkshopWindowTest::uploadComesBackWithSteam() {
     guitest::ModsFixture fixture;
     writeCompleteMod(fixture.modFolder("Rook"));
     Workshop workshop(fixture);  // not started yet
@@ -289,17 +306,21 @@ void WorkshopWindowTest::steamAbsentAtStartUpDisablesUploadForTheRun() {
     QVERIFY(!form.button_save_changes);  // made when a mod is first opened
     QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
 
-    // Steam starts meanwhile: the next launch check reaches it, the button stays off.
-    QVERIFY(workshop.start());
-    const std::uint64_t id = publish(fixture.modFolder("Rook"), "Rook");
+    // Without Steam the button says why it is off.
     QVERIFY(editRow(form, "Rook"));
     QVERIFY(!form.button_save_changes->isEnabled());
-    QVERIFY2(form.button_save_changes->toolTip().contains("the local Workshop service does not answer"),
-             qPrintable(form.button_save_changes->toolTip()));
+    QCOMPARE(form.button_save_changes->toolTip(), 
+             QStringLiteral("Cannot upload, make sure Steam client is running.\nNo libsteam_api.so was found (see "
+                            "ROOKVALE_STEAM_API_LIBRARY), and the local Workshop service does not answer."));
+
+    // Steam starts meanwhile: the next launch check reaches it and the button comes back.
+    QVERIFY(workshop.start());
+    const std::uint64_t id = publish(fixture.modFolder("Rook"), "Rook");
     dialogs.answerMessage(Answer::No);
     QTest::mouseClick(form.button_back, Qt::LeftButton);
     QCOMPARE(rowCells(form.listView_mods, "Rook"), (QStringList{"Rook", "Yes", "Yes", "", QString::number(id)}));
-    QVERIFY(!form.button_save_changes->isEnabled());
+    QVERIFY(form.button_save_changes->isEnabled());
+    QCOMPARE(form.button_save_changes->toolTip(), QString());
 }
 
 void WorkshopWindowTest::unusableSteamLibraryIsTheDisabledUploadsTooltip() {
@@ -315,7 +336,8 @@ void WorkshopWindowTest::unusableSteamLibraryIsTheDisabledUploadsTooltip() {
     QVERIFY(editRow(form, "Rook"));
     QVERIFY(!form.button_save_changes->isEnabled());
     QCOMPARE(form.button_save_changes->toolTip(),
-             QStringLiteral("Upload to Steam is unavailable. ROOKVALE_STEAM_API_LIBRARY names ") + missing +
+             QStringLiteral("Cannot upload, make sure Steam client is running.\nROOKVALE_STEAM_API_LIBRARY names ") +
+                 missing +
                  QStringLiteral(", which is not there."));
 }
 
@@ -356,7 +378,7 @@ void WorkshopWindowTest::tooLongTitleIsMarkedAndNothingIsCreated() {
     dialogs.answerMessage(Answer::Ok);
     QTest::mouseClick(form.button_save_changes, Qt::LeftButton);
     QCOMPARE(message(dialogs, 1),
-             QStringLiteral("Upload Status | Please shorten the marked fields: Steam does not accept them"));
+             QStringLiteral("Upload Status | Please correct the marked fields: Steam does not accept them"));
     QCOMPARE(form.errorProvider->error(form.textBox_steam_name),
              QStringLiteral("Steam accepts at most 128 characters"));
     QVERIFY(workshop.items().empty());
@@ -449,7 +471,10 @@ void WorkshopWindowTest::refusedWorkshopDeletionIsReported() {
     dialogs.answerMessage(Answer::Ok);
     QTest::mouseClick(form.button_delete_mod, Qt::LeftButton);
     QCOMPARE(message(dialogs, 1), QStringLiteral("Delete Status | Deleting mod failed"));
-    QCOMPARE(lastBox(dialogs).details, QStringLiteral("The Workshop item belongs to another Steam account."));
+    QCOMPARE(lastBox(dialogs).details,
+             QStringLiteral("The Workshop item %1 was not deleted: The Workshop item belongs to "
+                            "another Steam account.")
+                 .arg(plume));
     QVERIFY(!workshop.item(plume).is_null());
 
     dialogs.clearCalls();
@@ -552,7 +577,7 @@ void WorkshopWindowTest::backYesOnAWorkshopOnlyRowKeepsItsItem() {
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
     QVERIFY(editRow(form, "Ghost"));
-    QCOMPARE(form.editId, 0u);
+    QCOMPARE(form.editId, id);
     retype(form.textBox_character_name, QStringLiteral("Ghost knight"), form.textBox_author);
 
     dialogs.answerMessage(Answer::Yes);
@@ -568,6 +593,124 @@ void WorkshopWindowTest::backYesOnAWorkshopOnlyRowKeepsItsItem() {
     upload(form, dialogs);
     QCOMPARE(message(dialogs, 2), QStringLiteral("Upload Status | Successfully uploaded mod to Steam"));
     QCOMPARE(int(workshop.items().size()), 1);
+}
+
+void WorkshopWindowTest::workshopOnlyRowOpensWithTheWorkshopsTextsAndVisibility() {
+    guitest::ModsFixture fixture;
+    fixture.makeModsFolder();
+    Workshop workshop(fixture);
+    QVERIFY(workshop.start());
+    // Ghost: public, with a long description and a quoted title; its folder is gone.
+    writeCompleteMod(fixture.modFolder("Ghost"));
+    const std::string description = std::string(300, 'd') + "\r\nend";
+    const std::uint64_t id = publish(fixture.modFolder("Ghost"), "Ghost", "The \"Great\" Ghost", description, 2);
+    fs::remove_all(fixture.modFolder("Ghost"));
+    // Rook: local, friends only.
+    writeCompleteMod(fixture.modFolder("Rook"));
+    publish(fixture.modFolder("Rook"), "Rook", {}, {}, 1);
+
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QVERIFY(editRow(form, "Ghost"));
+    QCOMPARE(form.textBox_steam_name->text(), QStringLiteral("The \"Great\" Ghost"));
+    QCOMPARE(form.textBox_steam_description->toPlainText(), QString::fromStdString(std::string(300, 'd') + "\nend"));
+    QCOMPARE(form.comboBox1->currentText(), QStringLiteral("Public"));
+
+    // Its first save keeps the item and its texts.
+    dialogs.answerMessage(Answer::Yes);
+    QTest::mouseClick(form.button_back, Qt::LeftButton);
+    QCOMPARE(rookvale::readWorkshopId(fixture.modFolder("Ghost")).id, id);
+    QCOMPARE(rookvale::readSteamMetadataText(fixture.modFolder("Ghost") / "steam_metadata.ini", "steamData", "title"),
+             std::string("The \"Great\" Ghost"));
+
+    // A local mod's box starts at its item's visibility too.
+    QVERIFY(editRow(form, "Rook"));
+    QCOMPARE(form.comboBox1->currentText(), QStringLiteral("Friends only"));
+}
+
+void WorkshopWindowTest::failedListingIsNotedBesideReady() {
+    guitest::ModsFixture fixture;
+    writeCompleteMod(fixture.modFolder("Rook"));
+    Workshop workshop(fixture);
+    QVERIFY(workshop.start({"--fail", "query=15"}));
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
+    QVERIFY(!form.label_workshop_note->isHidden());
+    QCOMPARE(form.label_workshop_note->text(), QStringLiteral("\u26A0 Workshop items could not be loaded"));
+    QCOMPARE(form.label_workshop_note->toolTip(),
+             QStringLiteral("Steam did not allow the query of your Workshop items."));
+
+    // The next launch check that lists them takes the note away.
+    QVERIFY(workshop.restart());
+    QVERIFY(editRow(form, "Rook"));
+    dialogs.answerMessage(Answer::No);
+    QTest::mouseClick(form.button_back, Qt::LeftButton);
+    QVERIFY(form.label_workshop_note->isHidden());
+}
+
+void WorkshopWindowTest::lostItemIsOfferedANewItem() {
+    RookInEditor rook;
+    // The mod carries the ID of an item that is not (or no longer) on the Workshop.
+    QVERIFY(rook.open({}, 9999999999));
+    MyForm& form = *rook.form;
+    auto& dialogs = rook.dialogs;
+    dialogs.answerMessage(Answer::Yes);  // upload?
+    dialogs.answerMessage(Answer::Yes);  // publish as a new item?
+    dialogs.answerMessage(Answer::Ok);
+    QTest::mouseClick(form.button_save_changes, Qt::LeftButton);
+    QVERIFY(message(dialogs, 1)
+                .startsWith(QStringLiteral(
+                    "Upload Status | Uploading mod to Steam failed\n\nThe Workshop item of this mod (ID 9999999999) "
+                    "no longer exists on Steam.")));
+    QVERIFY(message(dialogs, 1).contains(QStringLiteral("Publish this mod as a new Workshop item?")));
+    QCOMPARE(message(dialogs, 2), QStringLiteral("Upload Status | Successfully uploaded mod to Steam"));
+    const std::uint64_t id = rookvale::readWorkshopId(rook.folder()).id;
+    QVERIFY(id != 9999999999u && id > 0);
+    QCOMPARE(int(rook.workshop.items().size()), 1);
+    QVERIFY(dialogs.allAnswersUsed());
+}
+
+void WorkshopWindowTest::closingDuringTheListingEndsItAndQuits() {
+    guitest::ModsFixture fixture;
+    writeCompleteMod(fixture.modFolder("Rook"));
+    Workshop workshop(fixture);
+    QVERIFY(workshop.start({"--silent", "query"}));
+    guitest::ScriptedDialogs dialogs;
+    // As the program starts it: the window is shown before Steam is asked.
+    MyForm form(&dialogs, nullptr, MyForm::FirstListing::AfterShow);
+    QCOMPARE(rowNames(form.listView_mods), QStringList{"Rook"});
+    form.show();
+    QElapsedTimer clock;
+    clock.start();
+    QTimer::singleShot(300, &form, [&] {
+        QVERIFY(form.isVisible());
+        QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Loading mods from Steam.."));
+        form.close();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible(), 10000);
+    QVERIFY(clock.elapsed() < 5000);  // long before the 30 s bound of a silent Steam
+    QVERIFY(dialogs.calls().isEmpty());
+}
+
+void WorkshopWindowTest::closingDuringAnUploadEndsItAndAsksAsTheCloseWould() {
+    RookInEditor rook;
+    QVERIFY(rook.open({"--silent", "submit"}));
+    MyForm& form = *rook.form;
+    auto& dialogs = rook.dialogs;
+    form.show();
+    QTimer::singleShot(300, &form, [&] { form.close(); });
+    dialogs.answerMessage(Answer::Yes);     // upload?
+    dialogs.answerMessage(Answer::Cancel);  // save changes? Cancel stays
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(form.button_save_changes, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.messageBoxes().size(), 2, 10000);
+    QVERIFY(clock.elapsed() < 10000);
+    QCOMPARE(message(dialogs, 1), QStringLiteral("Warning | Save changes?"));
+    QVERIFY(form.isVisible());
+    QVERIFY(!form.panel_configuration->isHidden());
+    QVERIFY(form.panel_configuration->isEnabled());
 }
 
 QTEST_MAIN(WorkshopWindowTest)

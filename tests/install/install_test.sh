@@ -8,8 +8,9 @@
 # - the editor's desktop entry passes desktop-file-validate, starts a program
 #   that was installed and names an icon that the hicolor theme holds at the
 #   usual sizes, each PNG as large as its folder says;
-# - the manual page of rookvale-mods renders without warnings and lists
-#   every option and command that the installed program's --help lists.
+# - each program's gzipped manual page renders without warnings; those of
+#   rookvale-mods and rookvale-workshop list every option and command that
+#   the installed program's --help lists.
 set -euo pipefail
 build=$1
 IFS=';' read -r -a programs <<<"$2"
@@ -56,20 +57,25 @@ if [[ " ${programs[*]} " == *" rookvale-editor "* ]]; then
   fi
 fi
 
-page="$prefix/share/man/man1/rookvale-mods.1"
-if [ ! -f "$page" ]; then
-  fail "no manual page share/man/man1/rookvale-mods.1"
-else
-  warnings=$(groff -man -Tascii -ww -z "$page" 2>&1)
-  [ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
-  rendered=$(groff -man -Tascii -P-cbou "$page" 2>/dev/null | tr -s ' ')
-  grep -q '^NAME$' <<<"$rendered" || fail "the manual page has no NAME section"
+# Every program has a gzipped manual page; those of the command-line
+# programs are made from their --help and must list all it lists.
+for program in "${programs[@]}"; do
+  page="$prefix/share/man/man1/$program.1.gz"
+  if [ ! -f "$page" ]; then
+    fail "no manual page share/man/man1/$program.1.gz"
+    continue
+  fi
+  warnings=$(zcat "$page" | groff -man -Tascii -ww -z 2>&1)
+  [ -z "$warnings" ] || fail "the manual page of $program renders with warnings: $warnings"
+  rendered=$(zcat "$page" | groff -man -Tascii -P-cbou 2>/dev/null | tr -s ' ')
+  grep -q '^NAME$' <<<"$rendered" || fail "the manual page of $program has no NAME section"
+  [ "$program" != rookvale-editor ] || continue
   # Each option and command line of --help (the indented lines).
   while IFS= read -r line; do
     squeezed=$(tr -s ' ' <<<"$line")
-    grep -qF -- "$squeezed" <<<"$rendered" || fail "the manual page lacks: $line"
-  done < <("$prefix/bin/rookvale-mods" --help | grep '^  ')
-fi
+    grep -qF -- "$squeezed" <<<"$rendered" || fail "the manual page of $program lacks: $line"
+  done < <("$prefix/bin/$program" --help | grep '^  ')
+done
 
 [ "$failures" -eq 0 ] || exit 1
 echo "installed and checked in $prefix"

@@ -2,32 +2,41 @@
 
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace guitest {
 
-ModsFixture::ModsFixture()
-    : hadValue_(qEnvironmentVariableIsSet("XDG_DATA_HOME")), hadRuntime_(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
-    if (hadValue_) oldValue_ = qgetenv("XDG_DATA_HOME");
-    if (hadRuntime_) oldRuntime_ = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_DATA_HOME", dir_.path().toLocal8Bit());
+ModsFixture::ModsFixture() {
     // A runtime folder of its own: the window never meets a Workshop service
-    // the test did not start.
+    // the test did not start. A home and a configuration folder of its own:
+    // no Steam of the machine and no folder chosen in a real editor.
     const auto runtime = appData() / "run";
     std::filesystem::create_directories(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.string()));
+    std::filesystem::create_directories(appData() / "home");
+    const std::pair<const char*, std::optional<std::filesystem::path>> variables[] = {
+        {"XDG_DATA_HOME", appData()}, {"XDG_RUNTIME_DIR", runtime},        {"XDG_CONFIG_HOME", appData() / "config"},
+        {"HOME", appData() / "home"}, {"ROOKVALE_MODS_DIR", std::nullopt}, {"STEAM_DIR", std::nullopt}};
+    for (const auto& [name, value] : variables) {
+        saved_.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+        if (value)
+            qputenv(name, QByteArray::fromStdString(value->string()));
+        else
+            qunsetenv(name);
+    }
 }
 
 ModsFixture::~ModsFixture() {
-    if (hadValue_)
-        qputenv("XDG_DATA_HOME", oldValue_);
-    else
-        qunsetenv("XDG_DATA_HOME");
-    if (hadRuntime_)
-        qputenv("XDG_RUNTIME_DIR", oldRuntime_);
-    else
-        qunsetenv("XDG_RUNTIME_DIR");
+    for (const Saved& variable : saved_) {
+        if (variable.wasSet)
+            qputenv(variable.name, variable.value);
+        else
+            qunsetenv(variable.name);
+    }
 }
+
+std::filesystem::path ModsFixture::configFolder() const { return appData() / "config"; }
+std::filesystem::path ModsFixture::home() const { return appData() / "home"; }
 
 std::filesystem::path ModsFixture::appData() const { return std::filesystem::path(dir_.path().toStdString()); }
 std::filesystem::path ModsFixture::modsFolder() const { return appData() / "Rookvale" / "mods"; }

@@ -1,10 +1,12 @@
 #pragma once
 // A private application-data folder for one window test. The constructor
 // makes a temporary folder and points XDG_DATA_HOME at it (so MyForm never
-// touches the real home) and XDG_RUNTIME_DIR at an empty folder in it (so no
-// Workshop service answers unless the test starts one); the destructor
-// restores the variables and removes the folder. Build the mods folder content BEFORE constructing MyForm: the
-// launch check scans it in the constructor.
+// touches the real home), XDG_RUNTIME_DIR at an empty folder in it (so no
+// Workshop service answers unless the test starts one), and HOME and
+// XDG_CONFIG_HOME at folders in it (no Steam of the machine, no kept choice
+// of the mods folder); ROOKVALE_MODS_DIR and STEAM_DIR are unset. The
+// destructor restores the variables and removes the folder. Build the mods folder content BEFORE constructing MyForm:
+// the launch check scans it in the constructor.
 //
 //     guitest::ModsFixture fixture;                 // XDG_DATA_HOME = <tmp>
 //     fixture.addMod("Plume", "123");               // <tmp>/Rookvale/mods/Plume/steam_metadata.ini, id 123
@@ -19,6 +21,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace guitest {
 
@@ -32,6 +35,9 @@ public:
     bool isValid() const { return dir_.isValid(); }
     // The folder XDG_DATA_HOME points at.
     std::filesystem::path appData() const;
+    // HOME and XDG_CONFIG_HOME, both empty at first.
+    std::filesystem::path home() const;
+    std::filesystem::path configFolder() const;
     // <appData>/Rookvale/mods (not created until something is written).
     std::filesystem::path modsFolder() const;
     // <modsFolder>/<name>
@@ -53,10 +59,12 @@ public:
 
 private:
     QTemporaryDir dir_;
-    QByteArray oldValue_;
-    bool hadValue_ = false;
-    QByteArray oldRuntime_;
-    bool hadRuntime_ = false;
+    struct Saved {
+        const char* name;
+        bool wasSet;
+        QByteArray value;
+    };
+    std::vector<Saved> saved_;
 };
 
 }  // namespace guitest

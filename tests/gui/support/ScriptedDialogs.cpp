@@ -89,6 +89,13 @@ std::optional<QString> ScriptedDialogs::chooseFolder(QWidget*) {
     return takePath(folderAnswers_, call);
 }
 
+void ScriptedDialogs::showFolder(const QString& folder) {
+    Call call;
+    call.kind = Kind::ShowFolder;
+    call.folder = folder;
+    calls_.append(call);
+}
+
 const char* toString(Project1::Dialogs::Answer answer) {
     switch (answer) {
         case Project1::Dialogs::Answer::Ok: return "Ok";

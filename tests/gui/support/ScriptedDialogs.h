@@ -27,7 +27,7 @@ namespace guitest {
 
 class ScriptedDialogs final : public Project1::Dialogs {
 public:
-    enum class Kind { MessageBox, OpenFile, ChooseFolder };
+    enum class Kind { MessageBox, OpenFile, ChooseFolder, ShowFolder };
 
     // One dialog the window opened.
     struct Call {
@@ -38,6 +38,7 @@ public:
         Icon icon = Icon::Warning;              // message boxes
         QString details;                        // outcome boxes: the detailed text
         Project1::FileDialogSettings settings;  // file dialogs: filter and title
+        QString folder;                         // ShowFolder: the folder opened in the file manager
         bool expected = true;                   // false when no answer was queued
     };
 
@@ -60,6 +61,11 @@ public:
     void outcomeBox(QWidget* owner, const QString& text, const QString& caption, const QString& details) override;
     std::optional<QString> openFile(QWidget* owner, const Project1::FileDialogSettings& settings) override;
     std::optional<QString> chooseFolder(QWidget* owner) override;
+    // Recorded, never opened.
+    void openUrl(const QUrl& url) override { openedUrls.append(url); }
+    QList<QUrl> openedUrls;
+    // Recorded only; no file manager is started.
+    void showFolder(const QString& folder) override;
 
 private:
     void failUnexpected(const Call& call);

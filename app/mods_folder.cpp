@@ -1,0 +1,23 @@
+#include "app/mods_folder.h"
+
+#include "platform/files.h"
+#include "workshop/CGameManager.h"
+
+namespace rookvale::app {
+
+locate::ModsFolderChoice findModsFolder(const std::optional<std::filesystem::path>& option) {
+    locate::ModsFolderChoice choice =
+        locate::chooseModsFolder(locate::Environment::fromProcess(), kConsumerAppId, option);
+    if (!locate::prepareChosenFolder(choice.chosen))
+        choice.diagnostics.push_back(choice.chosen.folder.string() + ": cannot be made ready");
+    return choice;
+}
+
+std::uint32_t keepModsFolderChoice(const locate::Candidate& candidate) {
+    if (!locate::prepareChosenFolder(candidate)) return platform::error::kPathNotFound;
+    return locate::saveChoice(locate::Environment::fromProcess(), candidate.folder);
+}
+
+std::uint32_t forgetModsFolderChoice() { return locate::forgetChoice(locate::Environment::fromProcess()); }
+
+}  // namespace rookvale::app

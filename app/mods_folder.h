@@ -1,0 +1,23 @@
+#pragma once
+// The mods folder that both front ends work on, chosen for the game from the
+// process's environment (locate/mods_location.h tells the order), and the
+// choice the user makes in the window, kept for later runs.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+#include "locate/mods_location.h"
+
+namespace rookvale::app {
+
+// The choice, with the chosen folder made ready (the mods folder inside the
+// game's prefix is created there when missing). `option` is --mods-dir.
+locate::ModsFolderChoice findModsFolder(const std::optional<std::filesystem::path>& option = std::nullopt);
+
+// Keeps the candidate's folder as the user's choice, made ready first (a
+// prefix's mods folder is created there); a Windows error code.
+std::uint32_t keepModsFolderChoice(const locate::Candidate& candidate);
+// Drops the kept choice: the folder is chosen for the game again.
+std::uint32_t forgetModsFolderChoice();
+
+}  // namespace rookvale::app

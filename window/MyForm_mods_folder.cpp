@@ -1,0 +1,177 @@
+// The mods folder in use: the status strip's button shows it (its full path
+// and why it was chosen on hover) and its menu opens it in the file manager,
+// switches to another candidate (the game's Proton prefixes, the editor's
+// own folder) or to a folder the user picks. The choice is kept for later
+// runs in the user's configuration folder.
+#include <QAction>
+#include <QActionGroup>
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <iostream>
+#include <system_error>
+
+#include "platform/appdata.h"
+#include "platform/files.h"
+#include "window/MyForm.h"
+#include "window/QtText.h"
+
+namespace Project1 {
+namespace {
+
+using rookvale::locate::Candidate;
+using rookvale::locate::Source;
+
+constexpr int kButtonTextWidth = 300;  // pixels of the folder's text; the rest is elided in the middle
+const QString kCaption = QStringLiteral("Mods Folder");
+
+QString pathText(const std::filesystem::path& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+}
+
+// The home folder as "~", as file managers and shells show it.
+QString shortPathText(const std::filesystem::path& path) {
+    const QString text = pathText(path);
+    const QString home = QDir::homePath();
+    if (home.size() > 1 && (text == home || text.startsWith(home + QLatin1Char('/'))))
+        return QLatin1Char('~') + text.mid(home.size());
+    return text;
+}
+
+bool sameFolder(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec;
+    return a == b || std::filesystem::equivalent(a, b, ec);
+}
+
+}  // namespace
+
+void MyForm::takeModsFolderChoice(rookvale::locate::ModsFolderChoice choice) {
+    modsFolderChoice = std::move(choice);
+    for (const std::string& line : modsFolderChoice.diagnostics) std::cerr << "rookvale-editor: " << line << '\n';
+    const Source source = modsFolderChoice.chosen.source;
+    Path = source == Source::AppData || source == Source::ProtonPrefix ? modsFolderChoice.chosen.appData
+                                                                       : std::filesystem::path();
+    if (toolStripDropDownButton_mods_folder) showModsFolder();
+}
+
+bool MyForm::modsFolderUsable() const {
+    // The editor's own folder needs the application-data folder, made here
+    // when missing; the others exist.
+    return modsFolderChoice.chosen.source != Source::AppData ||
+           rookvale::platform::localAppDataFolder(true).has_value();
+}
+
+void MyForm::buildModsFolderButton() {
+    auto* button = new QToolButton(statusStrip1);
+    button->setObjectName(QStringLiteral("toolStripDropDownButton_mods_folder"));
+    button->setAutoRaise(true);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // Like the rest of the status strip, outside the keyboard order of the panels.
+    button->setFocusPolicy(Qt::NoFocus);
+    auto* menu = new QMenu(button);
+    menu->setObjectName(QStringLiteral("menu_mods_folder"));
+    menu->setToolTipsVisible(true);
+    button->setMenu(menu);
+    connect(menu, &QMenu::aboutToShow, this, [this] { modsFolderMenu_AboutToShow(); });
+    statusStrip1->addPermanentWidget(button);
+    toolStripDropDownButton_mods_folder = button;
+    showModsFolder();
+}
+
+void MyForm::showModsFolder() {
+    QToolButton* button = toolStripDropDownButton_mods_folder;
+    const QString folder = shortPathText(modsFolder());
+    button->setText(QStringLiteral("Mods: ") +
+                    QFontMetrics(button->font()).elidedText(folder, Qt::ElideMiddle, kButtonTextWidth));
+    QString tip = pathText(modsFolder()) + QLatin1Char('\n') + qs(modsFolderChoice.reason);
+    if (!modsFolderChoice.chosen.why.empty()) tip += QStringLiteral("\n") + qs(modsFolderChoice.chosen.why);
+    button->setToolTip(tip);
+}
+
+void MyForm::modsFolderMenu_AboutToShow() {
+    QMenu* menu = toolStripDropDownButton_mods_folder->menu();
+    menu->clear();
+    qDeleteAll(menu->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly));
+    const auto addAction = [menu](const QString& text, const char* name) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(QLatin1String(name));
+        return action;
+    };
+    QAction* open = addAction(QStringLiteral("Open in File Manager"), "action_open_mods_folder");
+    connect(open, &QAction::triggered, this, [this] { dialogs_->showFolder(pathText(modsFolder())); });
+    menu->addSeparator();
+
+    // While a mod is open, or while the option or variable decides, the
+    // folder stays as it is.
+    const Source source = modsFolderChoice.chosen.source;
+    const bool decidedOutside = source == Source::Option || source == Source::Variable;
+    const bool canSwitch = panel_configuration->isHidden() && !decidedOutside;
+    std::vector<Candidate> entries = modsFolderChoice.candidates;
+    bool listed = false;
+    for (const Candidate& candidate : entries) listed = listed || sameFolder(candidate.folder, modsFolder());
+    if (!listed) entries.insert(entries.begin(), modsFolderChoice.chosen);
+    auto* group = new QActionGroup(menu);  // one folder at a time
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Candidate& candidate = entries[i];
+        QAction* entry = addAction(pathText(candidate.folder), "action_mods_folder_candidate");
+        entry->setProperty("candidate", int(i));
+        entry->setToolTip(decidedOutside ? QStringLiteral("Given by ") + qs(rookvale::locate::sourceWord(source))
+                          : candidate.why.empty() ? QStringLiteral("Chosen before")
+                                                  : qs(candidate.why));
+        entry->setCheckable(true);
+        entry->setActionGroup(group);
+        entry->setChecked(sameFolder(candidate.folder, modsFolder()));
+        entry->setEnabled(canSwitch);
+        connect(entry, &QAction::triggered, this, [this, candidate] { useModsFolder(candidate); });
+    }
+    menu->addSeparator();
+    QAction* other = addAction(QStringLiteral("Choose Another Folder..."), "action_choose_mods_folder");
+    other->setEnabled(canSwitch);
+    connect(other, &QAction::triggered, this, [this] {
+        if (const auto chosen = dialogs_->chooseFolder(this)) {
+            Candidate candidate;
+            candidate.folder = QFile::encodeName(*chosen).toStdString();
+            candidate.source = Source::SavedChoice;
+            useModsFolder(candidate);
+        }
+    });
+    QAction* automatic = addAction(QStringLiteral("Use the Game's Folder"), "action_automatic_mods_folder");
+    automatic->setToolTip(QStringLiteral("The folder the game reads: its Proton prefix when it is installed in Steam"));
+    automatic->setEnabled(canSwitch && source == Source::SavedChoice);
+    connect(automatic, &QAction::triggered, this, [this] { useModsFolder(std::nullopt); });
+}
+
+void MyForm::useModsFolder(const std::optional<Candidate>& candidate) {
+    const std::uint32_t code =
+        candidate ? rookvale::app::keepModsFolderChoice(*candidate) : rookvale::app::forgetModsFolderChoice();
+    if (code != rookvale::platform::error::kSuccess) {
+        dialogs_->messageBox(
+            this, QStringLiteral("The mods folder could not be changed: ") + qs(rookvale::platform::errorText(code)),
+            kCaption, Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
+        return;
+    }
+    takeModsFolderChoice(rookvale::app::findModsFolder());
+    listView_mods->clear();
+    checkLaunchSuccess();
+    tellPassedOverChoices();
+}
+
+void MyForm::tellPassedOverChoices() {
+    for (const rookvale::locate::Refusal& refused : modsFolderChoice.refused) {
+        const QString what =
+            refused.source == Source::SavedChoice
+                ? QStringLiteral("The mods folder chosen before is gone:")
+                : qs(rookvale::locate::sourceWord(refused.source)) + QStringLiteral(" names no folder:");
+        dialogs_->messageBox(this,
+                             what + QStringLiteral("\n") + pathText(refused.folder) +
+                                 QStringLiteral("\n\nThe editor uses this folder now:\n") + pathText(modsFolder()),
+                             kCaption, Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
+    }
+}
+
+}  // namespace Project1
