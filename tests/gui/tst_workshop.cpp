@@ -309,7 +309,7 @@ void WorkshopWindowTest::uploadComesBackWithSteam() {
     // Without Steam the button says why it is off.
     QVERIFY(editRow(form, "Rook"));
     QVERIFY(!form.button_save_changes->isEnabled());
-    QCOMPARE(form.button_save_changes->toolTip(), 
+    QCOMPARE(form.button_save_changes->toolTip(),
              QStringLiteral("Cannot upload, make sure Steam client is running.\nNo libsteam_api.so was found (see "
                             "ROOKVALE_STEAM_API_LIBRARY), and the local Workshop service does not answer."));
 
@@ -337,8 +337,7 @@ void WorkshopWindowTest::unusableSteamLibraryIsTheDisabledUploadsTooltip() {
     QVERIFY(!form.button_save_changes->isEnabled());
     QCOMPARE(form.button_save_changes->toolTip(),
              QStringLiteral("Cannot upload, make sure Steam client is running.\nROOKVALE_STEAM_API_LIBRARY names ") +
-                 missing +
-                 QStringLiteral(", which is not there."));
+                 missing + QStringLiteral(", which is not there."));
 }
 
 void WorkshopWindowTest::steamStoppedAfterStartUpRewritesNothing() {
