@@ -352,6 +352,17 @@ TEST_F(SteamLibrary, ModsToolTellsHowTheWorkshopIsReached) {
     EXPECT_EQ(document["answers"], true);
     EXPECT_EQ(document["account"], 31);
 
+    // The tool publishes through the library as the editor does.
+    const fs::path folder = makeCompleteMod(mods, "Rook");
+    const ModsToolRun upload = runModsTool(mods, {"upload", "Rook", "--visibility", "public"});
+    EXPECT_EQ(upload.exitCode, 0) << upload.err;
+    EXPECT_EQ(upload.out, "Successfully uploaded mod to Steam\n");
+    const PublishedFileId_t id = onlyItemId();
+    ASSERT_GT(id, 0u);
+    EXPECT_EQ(readWorkshopId(folder).id, id);
+    EXPECT_EQ(storedItem(id)["visibility"], 0);
+    EXPECT_TRUE(logged("SteamAPI_ISteamUGC_SubmitItemUpdate(")) << log();
+
     useBackEnd(BackEnd::LocalService);
     const ModsToolRun local = runModsTool(mods, {"steam"});
     EXPECT_EQ(local.exitCode, 0) << local.err;
