@@ -58,9 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (config::readWorkshopId(folder.path).id != id) std::abort();
     const auto same = [&](std::string_view section, std::string_view key, const std::string& text) {
         const std::string read = back(section, key);
-        // A double quote is written as it is and ends the text when read (as
-        // it always did); such a text is only read, never compared.
-        if (read == text || text.find('"') != std::string::npos) return;
+        if (read == text) return;
         std::fprintf(stderr, "%s: wrote %zu bytes [%s], read %zu bytes [%s]\n", std::string(key).c_str(), text.size(),
                      text.c_str(), read.size(), read.c_str());
         std::abort();
