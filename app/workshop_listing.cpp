@@ -32,7 +32,10 @@ void mergeWorkshopItems(std::vector<ModRow>& rows, std::size_t scannedRows, cons
 WorkshopListing listWorkshopItems(WaitFrontEnd& frontEnd, const WaitOptions& options) {
     WorkshopListing listing;
     CGameManager manager;
-    if (!SteamAPI_Init()) return listing;
+    if (!SteamAPI_Init()) {
+        listing.unavailableReason = steam::status().reason;
+        return listing;
+    }
     listing.steamRunning = true;
     manager.CreateQueryUserUGCRequest();
     waitForSteam(manager, frontEnd, options, /*showStatus=*/true);

@@ -34,6 +34,7 @@ void mergeWorkshopItems(std::vector<ModRow>& rows, std::size_t scannedRows, cons
 
 struct WorkshopListing {
     bool steamRunning = false;        // false: "Upload to Steam" is disabled
+    std::string unavailableReason;    // why Steam cannot be used (UTF-8), when it is not running
     std::vector<WorkshopItem> items;  // what was read before a failure, if any
     bool queryFailed = false;         // the query failed, was refused or stayed silent
     std::string failureReason;        // why, for people (narrow)

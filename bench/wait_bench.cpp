@@ -4,7 +4,9 @@
 // passes, beside the same wait written as a loop that calls
 // SteamAPI_RunCallbacks without pause. Goal: a few milliseconds of processor
 // time for the editor's wait (counter cpu_ms), where the busy loop burns the
-// whole wait.
+// whole wait. With real Steam there is nothing to block on: the same wait
+// through a Steam library (the tests' fake libsteam_api.so, forwarding to the
+// same service) sleeps between passes, and must cost as little.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <time.h>
@@ -89,6 +91,15 @@ void BM_UploadWait_Editor(benchmark::State& state) {
     }
 }
 
+#ifdef ROOKVALE_FAKE_STEAM_021
+void BM_UploadWait_EditorThroughSteamLibrary(benchmark::State& state) {
+    ::setenv("ROOKVALE_STEAM_API_LIBRARY", ROOKVALE_FAKE_STEAM_021, 1);
+    BM_UploadWait_Editor(state);
+    SteamAPI_Shutdown();
+    ::unsetenv("ROOKVALE_STEAM_API_LIBRARY");
+}
+#endif
+
 void BM_UploadWait_BusyLoop(benchmark::State& state) {
     for (auto _ : state) {
         rookvale::CGameManager manager;
@@ -103,4 +114,11 @@ void BM_UploadWait_BusyLoop(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_UploadWait_Editor)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+#ifdef ROOKVALE_FAKE_STEAM_021
+BENCHMARK(BM_UploadWait_EditorThroughSteamLibrary)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+#endif
 BENCHMARK(BM_UploadWait_BusyLoop)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();

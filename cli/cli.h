@@ -18,12 +18,12 @@ inline constexpr int kExitFailed = 1;  // ran, but failed or found problems
 inline constexpr int kExitUsage = 2;   // wrong usage; nothing changed on disk
 
 struct Context {
-    std::filesystem::path modsDir;             // --mods-dir, else the folder the editor uses
-    std::ostream& out;                         // results only
-    std::ostream& err;                         // messages
-    std::chrono::milliseconds timeout{30000};  // --timeout: a Steam call silent this long has failed
-    std::vector<WorkshopItem> listedItems;     // the items of the last Workshop listing
-    locate::ModsFolderChoice folderChoice;     // how modsDir was chosen, and the other candidates
+    std::filesystem::path modsDir;          // --mods-dir, else the folder the editor uses
+    std::ostream& out;                      // results only
+    std::ostream& err;                      // messages
+    std::chrono::milliseconds timeout{0};   // --timeout: a Steam call silent this long has failed (0: default)
+    std::vector<WorkshopItem> listedItems;  // the items of the last Workshop listing
+    locate::ModsFolderChoice folderChoice;  // how modsDir was chosen, and the other candidates
 };
 
 // The bounds of a wait for the Workshop service (--timeout).
@@ -62,6 +62,8 @@ int runCheck(Context&, const std::vector<std::string>&);
 // cmd_workshop.cpp
 int runUpload(Context&, const std::vector<std::string>&);
 int runDownload(Context&, const std::vector<std::string>&);
+// cmd_steam.cpp
+int runSteam(Context&, const std::vector<std::string>&);
 // cmd_where.cpp
 int runWhere(Context&, const std::vector<std::string>&);
 

@@ -36,6 +36,7 @@ const Command kCommands[] = {
     {"download", "download NAME",
      "fetch the files of a mod that is only on the Workshop into a new mod folder, as \"Edit Mod\" does when asked to",
      runDownload},
+    {"steam", "steam [--json]", "how the Workshop is reached: Steam library or local service", runSteam},
 };
 
 void printUsage(std::ostream& out) {
@@ -47,7 +48,7 @@ void printUsage(std::ostream& out) {
            "                  'where'; ROOKVALE_MODS_DIR, the editor's choice, the game's\n"
            "                  Proton prefix, else $XDG_DATA_HOME/Rookvale/mods)\n"
            "  --timeout SECONDS  a Workshop call that hears nothing from Steam for this\n"
-           "                  long fails (default 30)\n"
+           "                  long fails (default 30 for the local service, 120 for Steam)\n"
            "  --help          show this help\n"
            "  --version       show the version\n\n"
            "Commands:\n";

@@ -1,13 +1,17 @@
 #pragma once
 // The Steamworks calls the editor publishes through, declared by us under
-// their Steam names and implemented as a client of the local Workshop
-// service `rookvale-workshop` (see workshop_service/). Nothing here comes
-// from the Steamworks SDK; a real Steam back end could replace the client
-// without touching its callers.
+// their Steam names. Nothing here comes from the Steamworks SDK. Two back
+// ends stand behind them, chosen at SteamAPI_Init (backend_choice.cpp):
+// - real Steam, through a libsteam_api.so loaded at run time
+//   (steamworks_backend.cpp), when such a library is found;
+// - else a client of the local Workshop service `rookvale-workshop`
+//   (service_client.cpp, see workshop_service/).
+// Both complete their calls through the same call-result registry
+// (call_results.h), so callers see no difference.
 //
 // Rules every caller may rely on:
 // - Everything runs on one thread, the caller's; nothing here starts a thread.
-// - A call the service refuses returns the call handle 0 (k_uAPICallInvalid)
+// - A call Steam (or the service) refuses returns the call handle 0 (k_uAPICallInvalid)
 //   and is never completed.
 // - Results arrive only inside SteamAPI_RunCallbacks, which never blocks: it
 //   reads what the service has sent so far and runs the handlers of the
@@ -28,6 +32,7 @@
 // (rookvale::steam::sinceLastHeard).
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 using int32 = std::int32_t;
 using uint32 = std::uint32_t;
@@ -410,8 +415,36 @@ ISteamUGC* SteamUGC();
 // ---------------------------------------------------------------------------
 namespace rookvale::steam {
 
+// The game's Steam app IDs, fixed when the build is configured
+// (ROOKVALE_CONSUMER_APP_ID, ROOKVALE_CREATOR_APP_ID): the game that uses the
+// items, which the editor runs as, and the app that creates them.
+inline constexpr AppId_t kConsumerAppId = ROOKVALE_CONSUMER_APP_ID;
+inline constexpr AppId_t kCreatorAppId = ROOKVALE_CREATOR_APP_ID;
+
+// How the Workshop is reached, as the last SteamAPI_Init found it.
+struct SteamStatus {
+    bool steamLibrary = false;  // real Steam through libsteam_api.so; false: the local service
+    std::string library;        // the library's path; empty for the local service
+    int ugcVersion = 0;         // the library's ISteamUGC interface version (17, 21, ...)
+    bool answers = false;       // SteamAPI_Init succeeded
+    AccountID_t account = 0;    // the logged-on account, 0 when Steam does not answer
+    std::string steamError;     // Steam's own error text, if it gave one
+    std::string reason;         // why Steam cannot be used; empty when it answers
+};
+const SteamStatus& status();
+
+// The SDK generation a UGC interface version belongs to, for people
+// ("UGC 021 (SDK 1.62 or later)").
+std::string generationText(int ugcVersion);
+
+// How long a call may stay silent before a wait gives it up, unless the
+// caller sets a bound: 30 s for the local service (it keeps every call
+// alive), 2 min for real Steam (which says nothing until a call completes).
+std::chrono::milliseconds defaultSilenceBound();
+
 // Blocks until the service sends something, the connection drops or `bound`
-// passes, whichever comes first. Returns at once when there is something
+// passes, whichever comes first. Real Steam gives nothing to block on: there
+// it sleeps for `bound` and returns true. Returns at once when there is something
 // for SteamAPI_RunCallbacks already. True when SteamAPI_RunCallbacks has
 // something to read or run. Without a connection it returns false at once
 // unless completions are waiting.
@@ -420,7 +453,9 @@ bool waitForActivity(std::chrono::milliseconds bound);
 // Time since the service last said anything about `call` (its acceptance, a
 // keep-alive while it works, progress of a submission). The service keeps
 // talking about every call it works on, so a long silence means the call
-// will not complete. Zero for a handle that is not pending.
+// will not complete. Real Steam sends no keep-alives: there a call counts as
+// heard from when it starts and whenever its submission progresses.
+// Zero for a handle that is not pending.
 std::chrono::steady_clock::duration sinceLastHeard(SteamAPICall_t call);
 
 // Time since the service last said anything about the download of `item`
@@ -431,7 +466,8 @@ std::chrono::steady_clock::duration sinceDownloadLastHeard(PublishedFileId_t ite
 std::chrono::steady_clock::duration sinceLastHeard();
 
 // The connection's file descriptor for a toolkit's socket notifier (readable
-// when there is something for SteamAPI_RunCallbacks); -1 without a connection.
+// when there is something for SteamAPI_RunCallbacks); -1 without a connection
+// and with real Steam.
 int pollDescriptor();
 
 }  // namespace rookvale::steam

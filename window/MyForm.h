@@ -101,7 +101,7 @@ public:
     // The user's Workshop items as the last launch check listed them.
     std::vector<rookvale::WorkshopItem> workshopItems;
     // A Steam call that hears nothing for this long has failed.
-    std::chrono::milliseconds steamSilenceBound{30000};
+    std::chrono::milliseconds steamSilenceBound{0};  // 0: the Steam back end's own bound
 
     std::filesystem::path modsFolder() const;  // the folder in use: Path + rootFolder, or one the user chose
     std::filesystem::path modFolder() const;   // the folder of modName
@@ -347,7 +347,8 @@ private:
     void buildModsFolderButton();  // the status strip's mods folder button (MyForm_mods_folder.cpp)
 
     std::unique_ptr<Dialogs> ownDialogs_;
-    bool steamRunning_ = true;  // the last launch check found Steam running
+    bool steamRunning_ = true;        // the last launch check found Steam running
+    QString steamUnavailableReason_;  // else why not, for the upload button's tooltip
     // The launch check's Workshop step and "Ready", after the scan.
     void finishLaunchCheck(int scannedRows);
     FirstListing firstListing_ = FirstListing::Now;

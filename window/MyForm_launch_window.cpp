@@ -93,7 +93,11 @@ void MyForm::checkFolders() {
 void MyForm::showSteamAvailability() {
     if (!button_save_changes) return;
     button_save_changes->setEnabled(steamRunning_);
-    button_save_changes->setToolTip(steamRunning_ ? QString() : cellText(std::string(rookvale::kCannotUpload)));
+    // Disabled, it says why: the reason Steam cannot be used, on a line of its own.
+    QString why;
+    if (!steamRunning_) why = cellText(std::string(rookvale::kCannotUpload));
+    if (!steamRunning_ && !steamUnavailableReason_.isEmpty()) why += QLatin1Char('\n') + steamUnavailableReason_;
+    button_save_changes->setToolTip(why);
 }
 
 void MyForm::listWorkshopItems(int scannedRows) {
@@ -101,6 +105,7 @@ void MyForm::listWorkshopItems(int scannedRows) {
     const rookvale::WorkshopListing listing = rookvale::listWorkshopItems(wait, wait.options());
     // "Upload to Steam" comes back when a later launch check finds Steam.
     steamRunning_ = listing.steamRunning;
+    steamUnavailableReason_ = QString::fromStdString(listing.unavailableReason);
     showSteamAvailability();
     workshopItems = listing.items;
     // A failed listing is no word that the mods are not on Steam: say so.

@@ -46,9 +46,10 @@ inline constexpr const char* kLegalAgreementPage = "https://steamcommunity.com/s
 // The listing reads the user's items page by page (50 a page), at most this many pages.
 inline constexpr uint32 kMaxQueryPages = 200;
 
-// The game's Steam app IDs: the app that creates items and the game that uses them.
-inline constexpr AppId_t kCreatorAppId = 2450002;
-inline constexpr AppId_t kConsumerAppId = 2450001;
+// The game's Steam app IDs: the app that creates items and the game that uses
+// them, set when the build is configured.
+inline constexpr AppId_t kCreatorAppId = steam::kCreatorAppId;
+inline constexpr AppId_t kConsumerAppId = steam::kConsumerAppId;
 
 // Progress of the running submission, as Steam reports it.
 struct SubmissionProgress {

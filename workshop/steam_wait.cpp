@@ -15,6 +15,8 @@ std::string silenceReasonText(std::chrono::milliseconds bound) {
 
 void waitForSteam(CGameManager& manager, WaitFrontEnd& frontEnd, const WaitOptions& options, bool showStatus) {
     bool progressShown = false;
+    const std::chrono::milliseconds silenceBound =
+        options.silenceBound.count() > 0 ? options.silenceBound : rookvale::steam::defaultSilenceBound();
     while (!manager.queryFinished) {
         if (showStatus) frontEnd.showStatus(manager.statusMessage);
         SteamAPI_RunCallbacks();
@@ -26,8 +28,8 @@ void waitForSteam(CGameManager& manager, WaitFrontEnd& frontEnd, const WaitOptio
             manager.abandon(std::string(kReasonRefused));
             break;
         }
-        if (*silence >= options.silenceBound) {
-            manager.abandon(silenceReasonText(options.silenceBound));
+        if (*silence >= silenceBound) {
+            manager.abandon(silenceReasonText(silenceBound));
             break;
         }
         const SubmissionProgress progress = manager.progress();

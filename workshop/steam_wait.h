@@ -14,8 +14,9 @@
 namespace rookvale {
 
 struct WaitOptions {
-    // A call that Steam has been silent about for this long has failed.
-    std::chrono::milliseconds silenceBound{30000};
+    // A call that Steam has been silent about for this long has failed;
+    // 0: the back end's own bound (rookvale::steam::defaultSilenceBound).
+    std::chrono::milliseconds silenceBound{0};
     // The longest block between two passes.
     std::chrono::milliseconds passBound{50};
 };

@@ -21,8 +21,40 @@ namespace rookvale::testing {
 
 using namespace std::chrono_literals;
 
-inline constexpr AppId_t kTestApp = 2450001;
-inline constexpr AppId_t kTestCreatorApp = 2450002;
+inline constexpr AppId_t kTestApp = steam::kConsumerAppId;
+inline constexpr AppId_t kTestCreatorApp = steam::kCreatorAppId;
+
+// The back ends behind the Steam calls: the local service's client, and real
+// Steam's flat interface through the fake libsteam_api.so of each generation
+// (tests/fake_steam/), which forwards to the same service.
+enum class BackEnd { LocalService, Steam017, Steam021 };
+
+inline const char* fakeSteamLibrary(BackEnd backEnd) {
+    switch (backEnd) {
+        case BackEnd::Steam017: return ROOKVALE_FAKE_STEAM_017;
+        case BackEnd::Steam021: return ROOKVALE_FAKE_STEAM_021;
+        case BackEnd::LocalService: break;
+    }
+    return nullptr;
+}
+
+inline std::string backEndName(const ::testing::TestParamInfo<BackEnd>& info) {
+    switch (info.param) {
+        case BackEnd::Steam017: return "SteamLibraryUgc017";
+        case BackEnd::Steam021: return "SteamLibraryUgc021";
+        case BackEnd::LocalService: break;
+    }
+    return "LocalService";
+}
+
+// The variables that choose and steer a Steam library; a test sets them
+// for itself only.
+inline constexpr const char* kSteamVariables[] = {"ROOKVALE_STEAM_API_LIBRARY",
+                                                  "ROOKVALE_FAKE_STEAM_LOG",
+                                                  "ROOKVALE_FAKE_STEAM_FAULT",
+                                                  "ROOKVALE_FAKE_STEAM_CLIENT_LACKS",
+                                                  "SteamAppId",
+                                                  "SteamGameId"};
 
 // Catches the completion of one call: how often its handler ran and with what.
 template <class P>
@@ -58,12 +90,28 @@ protected:
         if (const char* old = ::getenv("XDG_RUNTIME_DIR")) savedRuntime_ = old;
         service_ = std::make_unique<WorkshopServiceProcess>(root / "workshop");
         ::setenv("XDG_RUNTIME_DIR", service_->runtimeFolder().c_str(), 1);
+        useBackEnd(backEnd());
     }
+
+    // The back end this test runs through.
+    virtual BackEnd backEnd() const { return BackEnd::LocalService; }
+
+    // Makes SteamAPI_Init choose `backEnd`; the fake library logs its calls
+    // to steamLog().
+    void useBackEnd(BackEnd backEnd) {
+        for (const char* name : kSteamVariables) ::unsetenv(name);
+        if (const char* library = fakeSteamLibrary(backEnd)) {
+            ::setenv("ROOKVALE_STEAM_API_LIBRARY", library, 1);
+            ::setenv("ROOKVALE_FAKE_STEAM_LOG", steamLog().c_str(), 1);
+        }
+    }
+    fs::path steamLog() const { return root / "steam.log"; }
 
     void TearDown() override {
         SteamAPI_Shutdown();
         SteamAPI_RunCallbacks();  // nothing may be left for the next test
         service_.reset();
+        for (const char* name : kSteamVariables) ::unsetenv(name);
         if (savedRuntime_)
             ::setenv("XDG_RUNTIME_DIR", savedRuntime_->c_str(), 1);
         else
@@ -89,7 +137,7 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + bound;
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
-            rookvale::steam::waitForActivity(50ms);
+            rookvale::steam::waitForActivity(10ms);
             SteamAPI_RunCallbacks();
         }
         return true;

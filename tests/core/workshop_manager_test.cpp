@@ -1,4 +1,6 @@
-// CGameManager and the Steam wait against a real rookvale-workshop.
+// CGameManager and the Steam wait against a real rookvale-workshop, through
+// each back end: the service's client, and real Steam's flat interface of
+// both generations (the fake libsteam_api.so forwarding to the service).
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -10,9 +12,27 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class Manager : public PublishingTest {};
+class Manager : public PublishingTest, public ::testing::WithParamInterface<BackEnd> {
+protected:
+    BackEnd backEnd() const override { return GetParam(); }
 
-TEST_F(Manager, CreatesAppliesTheSettingsWritesTheIdAndSubmits) {
+    // Through a Steam library, every call went through the flat interface,
+    // by manual dispatch only, and the library saw no misuse.
+    void TearDown() override {
+        if (GetParam() != BackEnd::LocalService) {
+            const std::string log = read(steamLog());
+            EXPECT_NE(log.find("SteamAPI_ManualDispatch_Init()"), std::string::npos);
+            EXPECT_EQ(log.find("SteamAPI_RunCallbacks"), std::string::npos);
+            EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+        }
+        PublishingTest::TearDown();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, Manager,
+                         ::testing::Values(BackEnd::LocalService, BackEnd::Steam017, BackEnd::Steam021), backEndName);
+
+TEST_P(Manager, CreatesAppliesTheSettingsWritesTheIdAndSubmits) {
     startService();
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
     CGameManager manager;
@@ -44,7 +64,7 @@ TEST_F(Manager, CreatesAppliesTheSettingsWritesTheIdAndSubmits) {
     EXPECT_NE(std::find(content.begin(), content.end(), "config.ini"), content.end());
 }
 
-TEST_F(Manager, VisibilityEntriesMapToSteamsVisibilities) {
+TEST_P(Manager, VisibilityEntriesMapToSteamsVisibilities) {
     startService();
     struct Case {
         int entry;
@@ -64,7 +84,7 @@ TEST_F(Manager, VisibilityEntriesMapToSteamsVisibilities) {
     }
 }
 
-TEST_F(Manager, RefusedCreationWritesNothingAndStartsNoUpdate) {
+TEST_P(Manager, RefusedCreationWritesNothingAndStartsNoUpdate) {
     startService({"--fail", "create"});
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
     CGameManager manager;
@@ -75,7 +95,7 @@ TEST_F(Manager, RefusedCreationWritesNothingAndStartsNoUpdate) {
     EXPECT_EQ(manager.failureReason, "Steam reported error 2.");
 }
 
-TEST_F(Manager, RefusedSubmissionLeavesTheNewIdOnDisk) {
+TEST_P(Manager, RefusedSubmissionLeavesTheNewIdOnDisk) {
     startService({"--fail", "submit"});
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
     CGameManager manager;
@@ -86,7 +106,7 @@ TEST_F(Manager, RefusedSubmissionLeavesTheNewIdOnDisk) {
     EXPECT_EQ(readWorkshopId(folder).id, id);
 }
 
-TEST_F(Manager, FailureReasonsNameWhatSteamRefused) {
+TEST_P(Manager, FailureReasonsNameWhatSteamRefused) {
     startService();
     // A preview of 1 MB is refused with LimitExceeded.
     const fs::path big = makeCompleteMod(root / "mods", "Big", 1024 * 1024);
@@ -112,7 +132,7 @@ TEST_F(Manager, FailureReasonsNameWhatSteamRefused) {
     EXPECT_NE(deletion.failureReason.find("another Steam account"), std::string::npos);
 }
 
-TEST_F(Manager, UpdateKeepsTheStatusTextAndWritesNoFile) {
+TEST_P(Manager, UpdateKeepsTheStatusTextAndWritesNoFile) {
     startService();
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
     CGameManager first;
@@ -136,7 +156,7 @@ TEST_F(Manager, UpdateKeepsTheStatusTextAndWritesNoFile) {
     EXPECT_EQ(storedItem(id)["visibility"], 0);
 }
 
-TEST_F(Manager, LegalAgreementOpensTheOverlayAndTheUploadGoesOn) {
+TEST_P(Manager, LegalAgreementOpensTheOverlayAndTheUploadGoesOn) {
     startService({"--legal-agreement"});
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
     CGameManager manager;
@@ -149,7 +169,7 @@ TEST_F(Manager, LegalAgreementOpensTheOverlayAndTheUploadGoesOn) {
     EXPECT_TRUE(link.ends_with("/sharedfiles/workshoplegalagreement")) << link;
 }
 
-TEST_F(Manager, QueryListsTheUsersReadyItemsNewestFirstWithUndefinedWhereMetadataIsMissing) {
+TEST_P(Manager, QueryListsTheUsersReadyItemsNewestFirstWithUndefinedWhereMetadataIsMissing) {
     startService();
     {
         CGameManager none;
@@ -180,7 +200,31 @@ TEST_F(Manager, QueryListsTheUsersReadyItemsNewestFirstWithUndefinedWhereMetadat
     EXPECT_EQ(query.itemMetadata[1], "Undefined");
 }
 
-TEST_F(Manager, FailedQueryFinishesWithBothListsEmpty) {
+TEST_P(Manager, ListingReachesEveryPageOfFiftyNewestFirstWithMetadata) {
+    startService();
+    std::vector<PublishedFileId_t> ids;
+    for (int i = 0; i < 51; ++i) {
+        const PublishedFileId_t id = createItem();
+        ASSERT_GT(id, 0u);
+        ASSERT_EQ(submit(id, fullUpdate("Item" + std::to_string(i))), k_EResultOK);
+        ids.push_back(id);
+    }
+    const auto first = queryItems(true, 1);
+    const auto second = queryItems(true, 2);
+    const auto third = queryItems(true, 3);
+    ASSERT_TRUE(first && second && third);
+    ASSERT_EQ(first->size(), 50u);
+    ASSERT_EQ(second->size(), 1u);
+    EXPECT_TRUE(third->empty());
+    for (std::size_t i = 0; i < 50; ++i) {
+        EXPECT_EQ((*first)[i].id, ids[50 - i]);
+        EXPECT_EQ((*first)[i].metadata, "Item" + std::to_string(50 - i));
+    }
+    EXPECT_EQ((*second)[0].id, ids[0]);
+    EXPECT_EQ((*second)[0].metadata, "Item0");
+}
+
+TEST_P(Manager, FailedQueryFinishesWithBothListsEmpty) {
     startService({"--fail", "query"});
     CGameManager query;
     query.CreateQueryUserUGCRequest();
@@ -190,7 +234,7 @@ TEST_F(Manager, FailedQueryFinishesWithBothListsEmpty) {
     EXPECT_TRUE(query.itemMetadata.empty());
 }
 
-TEST_F(Manager, DeletesAnItemAndReportsAFailedDeletion) {
+TEST_P(Manager, DeletesAnItemAndReportsAFailedDeletion) {
     startService();
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
     CGameManager upload;
@@ -211,7 +255,7 @@ TEST_F(Manager, DeletesAnItemAndReportsAFailedDeletion) {
     EXPECT_EQ(zero.statusMessage, "Deleting mod failed");
 }
 
-TEST_F(Manager, DestroyedManagerNeverRunsItsHandler) {
+TEST_P(Manager, DestroyedManagerNeverRunsItsHandler) {
     startService({"--latency-ms", "300"});
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
     {
@@ -227,7 +271,7 @@ TEST_F(Manager, DestroyedManagerNeverRunsItsHandler) {
 
 // ---- The wait ---------------------------------------------------------------
 
-TEST_F(Manager, SilentCallEndsAsAFailureAfterTheBound) {
+TEST_P(Manager, SilentCallEndsAsAFailureAfterTheBound) {
     startService({"--silent", "submit"});
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
     CGameManager manager;
@@ -240,14 +284,16 @@ TEST_F(Manager, SilentCallEndsAsAFailureAfterTheBound) {
     EXPECT_EQ(manager.pendingCall(), k_uAPICallInvalid);
 }
 
-TEST_F(Manager, RefusedCallsEndAtOnceWithTheFailureTextOfTheirOperation) {
+TEST_P(Manager, RefusedCallsEndAtOnceWithTheFailureTextOfTheirOperation) {
     struct Case {
         const char* op;
         const char* text;
     };
     for (const Case& c : {Case{"create", "Uploading to Steam failed"}, Case{"submit", "Uploading mod to Steam failed"},
                           Case{"delete", "Deleting mod failed"}}) {
-        if (service().running()) ASSERT_EQ(service().stop(), 0);
+        if (service().running()) {
+            ASSERT_EQ(service().stop(), 0);
+        }
         startService({"--refuse", c.op});
         const fs::path folder = makeCompleteMod(root / "mods", std::string("Refused_") + c.op);
         CGameManager manager;
@@ -263,7 +309,7 @@ TEST_F(Manager, RefusedCallsEndAtOnceWithTheFailureTextOfTheirOperation) {
     }
 }
 
-TEST_F(Manager, DroppedConnectionEndsTheWaitWithTheFailureText) {
+TEST_P(Manager, DroppedConnectionEndsTheWaitWithTheFailureText) {
     startService({"--latency-ms", "5000"});
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
     CGameManager manager;
@@ -286,7 +332,7 @@ struct RecordingFrontEnd final : WaitFrontEnd {
     void keepPainted() override { ++painted; }
 };
 
-TEST_F(Manager, WaitShowsTheStatusBeforeEachPassAndTheProgressOfASubmission) {
+TEST_P(Manager, WaitShowsTheStatusBeforeEachPassAndTheProgressOfASubmission) {
     startService({"--latency-ms", "600"});
     CGameManager query;
     query.CreateQueryUserUGCRequest();

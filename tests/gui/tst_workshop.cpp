@@ -152,6 +152,7 @@ private slots:
     void visibilities();
     void legalAgreementLinkIsRecorded();
     void uploadComesBackWithSteam();
+    void unusableSteamLibraryIsTheDisabledUploadsTooltip();
     void workshopOnlyRowOpensWithTheWorkshopsTextsAndVisibility();
     void failedListingIsNotedBesideReady();
     void lostItemIsOfferedANewItem();
@@ -310,7 +311,9 @@ void WorkshopWindowTest::uploadComesBackWithSteam() {
     // Without Steam the button says why it is off.
     QVERIFY(editRow(form, "Rook"));
     QVERIFY(!form.button_save_changes->isEnabled());
-    QCOMPARE(form.button_save_changes->toolTip(), QStringLiteral("Cannot upload, make sure Steam client is running."));
+    QCOMPARE(form.button_save_changes->toolTip(),
+             QStringLiteral("Cannot upload, make sure Steam client is running.\nNo libsteam_api.so was found (see "
+                            "ROOKVALE_STEAM_API_LIBRARY), and the local Workshop service does not answer."));
 
     // Steam starts meanwhile: the next launch check reaches it and the button comes back.
     QVERIFY(workshop.start());
@@ -320,6 +323,23 @@ void WorkshopWindowTest::uploadComesBackWithSteam() {
     QCOMPARE(rowCells(form.listView_mods, "Rook"), (QStringList{"Rook", "Yes", "Yes", "", QString::number(id)}));
     QVERIFY(form.button_save_changes->isEnabled());
     QCOMPARE(form.button_save_changes->toolTip(), QString());
+}
+
+void WorkshopWindowTest::unusableSteamLibraryIsTheDisabledUploadsTooltip() {
+    guitest::ModsFixture fixture;
+    writeCompleteMod(fixture.modFolder("Rook"));
+    Workshop workshop(fixture);
+    QVERIFY(workshop.start());  // the local service answers, but a library was asked for
+    const QByteArray missing = QByteArray::fromStdString((fixture.appData() / "nowhere" / "libsteam_api.so").string());
+    qputenv("ROOKVALE_STEAM_API_LIBRARY", missing);
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    qunsetenv("ROOKVALE_STEAM_API_LIBRARY");
+    QVERIFY(editRow(form, "Rook"));
+    QVERIFY(!form.button_save_changes->isEnabled());
+    QCOMPARE(form.button_save_changes->toolTip(),
+             QStringLiteral("Cannot upload, make sure Steam client is running.\nROOKVALE_STEAM_API_LIBRARY names ") +
+                 missing + QStringLiteral(", which is not there."));
 }
 
 void WorkshopWindowTest::steamStoppedAfterStartUpRewritesNothing() {

@@ -1,6 +1,6 @@
 // The Steam stand-in's client: one connection to rookvale-workshop, the calls
-// it has pending, the completions waiting for SteamAPI_RunCallbacks and the
-// queries and item updates collected on this side until they are sent.
+// it has pending and the queries and item updates collected on this side
+// until they are sent. Completions go to the shared call-result registry.
 #include "steam/steam_api.h"
 
 #include <fcntl.h>
@@ -25,6 +25,8 @@
 #include <variant>
 #include <vector>
 
+#include "steam/backend.h"
+#include "steam/call_results.h"
 #include "steam/wire.h"
 
 namespace {
@@ -32,29 +34,18 @@ namespace {
 using json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
 namespace wire = rookvale::steam::wire;
+using rookvale::steam::callResults;
+using rookvale::steam::Record;
 
 // How long a request may wait for the service's answer (not its completion).
 constexpr auto kAnswerBound = std::chrono::seconds(5);
 constexpr auto kHelloBound = std::chrono::seconds(2);
 constexpr uint64 kIndividualSteamIdBase = 0x0110000100000000ull;
 
-using Record = std::variant<CreateItemResult_t, SubmitItemUpdateResult_t, SteamUGCQueryCompleted_t, DeleteItemResult_t,
-                            DownloadItemResult_t>;
-
-int recordKind(const Record& record) {
-    return std::visit([](const auto& r) { return std::decay_t<decltype(r)>::k_iCallback; }, record);
-}
-
 struct PendingCall {
     Record record;  // filled in when the call completes
     Clock::time_point lastHeard;
     UGCUpdateHandle_t update = k_UGCUpdateHandleInvalid;
-};
-
-struct Completion {
-    SteamAPICall_t call;
-    Record record;
-    bool ioFailure;
 };
 
 struct QueryResult {
@@ -118,10 +109,10 @@ void dropLine(const std::string& why) {
     std::cerr << "Steam: dropped a line from the Workshop service: " << why << '\n';
 }
 
-class Client final : public ISteamUser, public ISteamFriends, public ISteamUGC {
+class Client final : public rookvale::steam::Backend {
 public:
     // --- connection -------------------------------------------------------
-    bool init() {
+    bool init() override {
         pump();
         if (fd_ >= 0) {
             if (auto answer = request({{"op", wire::kOpHello}, {"version", wire::kVersion}}, kHelloBound))
@@ -133,66 +124,37 @@ public:
         return connectAndGreet();
     }
 
-    void shutdown() { drop(); }
+    void shutdown() override { drop(); }
 
-    void runCallbacks() {
-        pump();
-        // Only what has completed so far; a handler may start new calls.
-        std::size_t count = completions_.size();
-        while (count-- > 0 && !completions_.empty()) {
-            Completion done = std::move(completions_.front());
-            completions_.pop_front();
-            if (auto* downloaded = std::get_if<DownloadItemResult_t>(&done.record)) {
-                broadcast(*downloaded, done.ioFailure);
-                continue;
-            }
-            const auto it = registered_.find(done.call);
-            if (it == registered_.end()) continue;  // withdrawn or never registered
-            CCallbackBase* callback = it->second;
-            registered_.erase(it);
-            if (callback->callbackKind() != recordKind(done.record)) continue;
-            std::visit([&](auto& r) { callback->Run(&r, done.ioFailure, done.call); }, done.record);
-        }
-    }
+    void pump() override { pump(nullptr); }
 
-    void registerCall(CCallbackBase* callback, SteamAPICall_t call) {
-        if (call != k_uAPICallInvalid && callback) registered_[call] = callback;
-    }
-
-    void unregisterCall(CCallbackBase* callback, SteamAPICall_t call) {
-        const auto it = registered_.find(call);
-        if (it != registered_.end() && it->second == callback) registered_.erase(it);
-    }
-
-    void registerCallback(CCallbackBase* callback) {
-        if (callback) callbacks_.push_back(callback);
-    }
-
-    void unregisterCallback(CCallbackBase* callback) { std::erase(callbacks_, callback); }
-
-    bool waitForActivity(std::chrono::milliseconds bound) {
-        if (!completions_.empty() || reader_.hasLine()) return true;
+    bool waitForActivity(std::chrono::milliseconds bound) override {
+        if (callResults().hasCompletions() || reader_.hasLine()) return true;
         if (fd_ < 0) return false;
         pollfd p{fd_, POLLIN, 0};
         const int ready = ::poll(&p, 1, static_cast<int>(std::max<long long>(0, bound.count())));
         return ready > 0;
     }
 
-    Clock::duration sinceLastHeard(SteamAPICall_t call) const {
+    Clock::duration sinceLastHeard(SteamAPICall_t call) const override {
         const auto it = pending_.find(call);
         return it == pending_.end() ? Clock::duration::zero() : Clock::now() - it->second.lastHeard;
     }
 
-    Clock::duration sinceDownloadLastHeard(PublishedFileId_t item) const {
+    Clock::duration sinceDownloadLastHeard(PublishedFileId_t item) const override {
         const auto it = downloads_.find(item);
         if (it == downloads_.end()) return Clock::duration::zero();
         if (pending_.count(it->second.call)) return sinceLastHeard(it->second.call);
         return Clock::now() - it->second.lastHeard;  // ended: nothing more will come
     }
 
-    Clock::duration sinceLastHeard() const { return fd_ < 0 ? Clock::duration::zero() : Clock::now() - lastHeard_; }
+    Clock::duration sinceLastHeard() const override {
+        return fd_ < 0 ? Clock::duration::zero() : Clock::now() - lastHeard_;
+    }
 
-    int descriptor() const { return fd_; }
+    int descriptor() const override { return fd_; }
+
+    std::chrono::milliseconds silenceBound() const override { return std::chrono::seconds(30); }
 
     // --- ISteamUser -------------------------------------------------------
     CSteamID GetSteamID() override { return account_ == 0 ? CSteamID() : CSteamID(kIndividualSteamIdBase | account_); }
@@ -377,19 +339,11 @@ public:
     }
 
 private:
-    // A record Steam sends on its own goes to every callback of its kind.
-    template <class P>
-    void broadcast(P& record, bool ioFailure) {
-        if constexpr (std::is_same_v<P, DownloadItemResult_t>) {
-            const auto it = downloads_.find(record.m_nPublishedFileId);
-            if (it != downloads_.end()) it->second.lastHeard = Clock::now();
-        }
-        // A handler may unregister callbacks, its own included.
-        const std::vector<CCallbackBase*> listening = callbacks_;
-        for (CCallbackBase* callback : listening)
-            if (std::find(callbacks_.begin(), callbacks_.end(), callback) != callbacks_.end() &&
-                callback->callbackKind() == P::k_iCallback)
-                callback->Run(&record, ioFailure, k_uAPICallInvalid);
+    // A download that ended is heard of no more: its silence counts from now.
+    void noteEnd(const Record& record) {
+        if (const auto* r = std::get_if<DownloadItemResult_t>(&record))
+            if (const auto it = downloads_.find(r->m_nPublishedFileId); it != downloads_.end())
+                it->second.lastHeard = Clock::now();
     }
 
     bool connectAndGreet() {
@@ -443,7 +397,8 @@ private:
         reader_ = wire::LineReader(wire::kMaxAnswerLine);
         for (auto& [call, pending] : pending_) {
             std::visit([](auto& r) { r.m_eResult = k_EResultNoConnection; }, pending.record);
-            completions_.push_back({call, pending.record, true});
+            noteEnd(pending.record);
+            callResults().complete(call, pending.record, true);
             if (Update* u = findUpdate(pending.update)) u->stage = k_EItemUpdateStatusInvalid;
         }
         pending_.clear();
@@ -483,7 +438,7 @@ private:
     };
 
     // Reads what has arrived, without blocking, and handles each line.
-    void pump(Awaiting* awaited = nullptr) {
+    void pump(Awaiting* awaited) {
         while (fd_ >= 0) {
             char chunk[65536];
             const ssize_t n = ::recv(fd_, chunk, sizeof(chunk), MSG_DONTWAIT);
@@ -593,7 +548,8 @@ private:
             if (const auto query = queries_.find(r->m_handle); query != queries_.end())
                 query->second.results = std::move(results);
         }
-        completions_.push_back({call, record, ioFailure});
+        noteEnd(record);
+        callResults().complete(call, record, ioFailure);
     }
 
     std::vector<QueryResult> queryResults(SteamUGCQueryCompleted_t& record, const json& event) {
@@ -694,50 +650,23 @@ private:
     SteamAPICall_t nextCall_ = 1;
     std::map<uint64, SteamAPICall_t> serviceCalls_;  // the service's call numbers on this connection
     std::map<SteamAPICall_t, PendingCall> pending_;
-    std::map<SteamAPICall_t, CCallbackBase*> registered_;
-    std::vector<CCallbackBase*> callbacks_;  // broadcast records' listeners
     // The last download started for each item, and when it was last heard of.
     struct DownloadWatch {
         SteamAPICall_t call;
         Clock::time_point lastHeard;
     };
     std::map<PublishedFileId_t, DownloadWatch> downloads_;
-    std::deque<Completion> completions_;
     std::map<UGCQueryHandle_t, Query> queries_;
     std::map<UGCUpdateHandle_t, Update> updates_;
 };
 
-Client& client() {
-    static Client instance;
-    return instance;
-}
-
 }  // namespace
-
-bool SteamAPI_Init() { return client().init(); }
-void SteamAPI_Shutdown() { client().shutdown(); }
-void SteamAPI_RunCallbacks() { client().runCallbacks(); }
-void SteamAPI_RegisterCallResult(CCallbackBase* callback, SteamAPICall_t call) {
-    client().registerCall(callback, call);
-}
-void SteamAPI_UnregisterCallResult(CCallbackBase* callback, SteamAPICall_t call) {
-    client().unregisterCall(callback, call);
-}
-void SteamAPI_RegisterCallback(CCallbackBase* callback) { client().registerCallback(callback); }
-void SteamAPI_UnregisterCallback(CCallbackBase* callback) { client().unregisterCallback(callback); }
-
-ISteamUser* SteamUser() { return &client(); }
-ISteamFriends* SteamFriends() { return &client(); }
-ISteamUGC* SteamUGC() { return &client(); }
 
 namespace rookvale::steam {
 
-bool waitForActivity(std::chrono::milliseconds bound) { return client().waitForActivity(bound); }
-std::chrono::steady_clock::duration sinceLastHeard(SteamAPICall_t call) { return client().sinceLastHeard(call); }
-std::chrono::steady_clock::duration sinceLastHeard() { return client().sinceLastHeard(); }
-std::chrono::steady_clock::duration sinceDownloadLastHeard(PublishedFileId_t item) {
-    return client().sinceDownloadLastHeard(item);
+Backend& serviceClient() {
+    static Client instance;
+    return instance;
 }
-int pollDescriptor() { return client().descriptor(); }
 
 }  // namespace rookvale::steam

@@ -1,0 +1,47 @@
+// steam: how the Workshop is reached, as SteamAPI_Init finds it.
+#include <ostream>
+
+#include "cli/cli.h"
+#include "cli/json.h"
+#include "steam/steam_api.h"
+
+namespace rookvale::cli {
+
+int runSteam(Context& context, const std::vector<std::string>& args) {
+    bool asJson = false;
+    for (const std::string& arg : args) {
+        if (arg != "--json") {
+            context.err << "rookvale-mods: steam: unknown argument '" << arg << "'\nTry 'rookvale-mods --help'.\n";
+            return kExitUsage;
+        }
+        asJson = true;
+    }
+    const bool answers = SteamAPI_Init();
+    const steam::SteamStatus& s = steam::status();
+    const std::string generation = s.ugcVersion ? steam::generationText(s.ugcVersion) : std::string();
+    if (asJson) {
+        const auto textOrNull = [](const std::string& text) { return text.empty() ? Json() : Json(text); };
+        Json document = Json::object();
+        document["backend"] = s.steamLibrary ? "steam-library" : "local-service";
+        document["library"] = textOrNull(s.library);
+        document["generation"] = textOrNull(generation);
+        document["ugc_version"] = s.ugcVersion ? Json(s.ugcVersion) : Json();
+        document["answers"] = answers;
+        document["account"] = answers ? Json(s.account) : Json();
+        document["reason"] = textOrNull(s.reason);
+        document["steam_error"] = textOrNull(s.steamError);
+        context.out << jsonText(document) << '\n';
+    } else {
+        context.out << "backend: " << (s.steamLibrary ? "Steam library" : "local service") << '\n';
+        if (s.steamLibrary) context.out << "library: " << s.library << '\n';
+        if (!generation.empty()) context.out << "generation: " << generation << '\n';
+        context.out << "steam: " << (answers ? "answers" : "does not answer") << '\n';
+        if (answers) context.out << "account: " << s.account << '\n';
+        if (!s.reason.empty()) context.out << "reason: " << s.reason << '\n';
+        if (!s.steamError.empty()) context.out << "steam error: " << s.steamError << '\n';
+    }
+    if (!answers) context.err << "rookvale-mods: " << s.reason << '\n';
+    return answers ? kExitOk : kExitFailed;
+}
+
+}  // namespace rookvale::cli
