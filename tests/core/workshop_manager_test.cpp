@@ -284,6 +284,39 @@ TEST_P(Manager, SilentCallEndsAsAFailureAfterTheBound) {
     EXPECT_EQ(manager.pendingCall(), k_uAPICallInvalid);
 }
 
+TEST_P(Manager, DownloadsAnItemAndSaysWhereItsFilesAre) {
+    startService();
+    const fs::path folder = makeCompleteMod(root / "mods", "Rook");
+    CGameManager upload;
+    uploadNew(upload, folder);
+    const PublishedFileId_t id = onlyItemId();
+    ASSERT_GT(id, 0u);
+
+    CGameManager manager;
+    manager.DownloadItem(id);
+    EXPECT_EQ(manager.statusMessage, "Downloading mod from Steam...");
+    waitFor(manager);
+    EXPECT_EQ(manager.statusMessage, "Downloaded mod from Steam");
+    EXPECT_EQ(manager.failureReason, "");
+    ASSERT_FALSE(manager.installFolder.empty());
+    EXPECT_EQ(read(fs::path(manager.installFolder) / "config.ini"), read(folder / "config.ini"));
+    EXPECT_GT(manager.installBytes, 0u);
+
+    // An unknown item: the download ends as a failure of its own.
+    CGameManager unknown;
+    unknown.DownloadItem(id + 1000);
+    waitFor(unknown);
+    EXPECT_EQ(unknown.statusMessage, "Downloading mod from Steam failed");
+    EXPECT_EQ(unknown.failureReason, "The Workshop item no longer exists.");
+    EXPECT_TRUE(unknown.installFolder.empty());
+
+    restartService({"--refuse", "download"});
+    CGameManager refused;
+    refused.DownloadItem(id);
+    EXPECT_TRUE(refused.queryFinished);
+    EXPECT_EQ(refused.failureReason, "Steam refused to download the Workshop item.");
+}
+
 TEST_P(Manager, RefusedCallsEndAtOnceWithTheFailureTextOfTheirOperation) {
     struct Case {
         const char* op;

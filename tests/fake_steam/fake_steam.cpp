@@ -180,6 +180,28 @@ std::vector<unsigned char> pack(const DeleteItemResult_t& r) {
     return bytesOf(p);
 }
 
+std::vector<unsigned char> pack(const DownloadItemResult_t& r) {
+    abi::DownloadItemResult_t p{};
+    p.m_unAppID = r.m_unAppID;
+    p.m_nPublishedFileId = r.m_nPublishedFileId;
+    p.m_eResult = r.m_eResult;
+    return bytesOf(p);
+}
+
+// A download's end, as Steam sends it under manual dispatch: callback 3406
+// of its own, with no call-completed notice.
+class DownloadCatcher final : public CCallbackBase {
+    void Run(void* param, bool, SteamAPICall_t) override {
+        fake().queue.push_back(Message{abi::kDownloadItemResult, pack(*static_cast<DownloadItemResult_t*>(param))});
+    }
+    int callbackKind() const override { return DownloadItemResult_t::k_iCallback; }
+};
+
+DownloadCatcher& downloadCatcher() {
+    static DownloadCatcher instance;
+    return instance;
+}
+
 // Turns the service's completion of a call into Steam's packed result.
 template <class P>
 class Catcher final : public CatcherBase {
@@ -579,4 +601,20 @@ FAKE_EXPORT std::uint64_t SteamAPI_ISteamUGC_DeleteItem(void* self, std::uint64_
     checkSelf(self, &ugcTag, "DeleteItem");
     log("SteamAPI_ISteamUGC_DeleteItem(" + std::to_string(item) + ")");
     return caught<DeleteItemResult_t>(serviceClient().DeleteItem(item));
+}
+
+FAKE_EXPORT SteamBool SteamAPI_ISteamUGC_DownloadItem(void* self, std::uint64_t item, bool highPriority) {
+    checkSelf(self, &ugcTag, "DownloadItem");
+    log("SteamAPI_ISteamUGC_DownloadItem(" + std::to_string(item) + ", " + (highPriority ? "true" : "false") + ")");
+    callResults().unregisterCallback(&downloadCatcher());
+    callResults().registerCallback(&downloadCatcher());
+    return steamBool(serviceClient().DownloadItem(item, highPriority));
+}
+
+FAKE_EXPORT SteamBool SteamAPI_ISteamUGC_GetItemInstallInfo(void* self, std::uint64_t item, std::uint64_t* sizeOnDisk,
+                                                            char* folder, std::uint32_t folderSize,
+                                                            std::uint32_t* timeStamp) {
+    checkSelf(self, &ugcTag, "GetItemInstallInfo");
+    log("SteamAPI_ISteamUGC_GetItemInstallInfo(" + std::to_string(item) + ", " + std::to_string(folderSize) + ")");
+    return steamBool(serviceClient().GetItemInstallInfo(item, sizeOnDisk, folder, folderSize, timeStamp));
 }
