@@ -51,6 +51,13 @@ protected:
         waitFor(manager);
     }
 
+    // Publishes `folder` as a new item; the item's ID, 0 unless it is the only one.
+    PublishedFileId_t publishNew(const fs::path& folder) {
+        CGameManager upload;
+        uploadNew(upload, folder);
+        return onlyItemId();
+    }
+
     static void waitFor(CGameManager& manager, std::chrono::milliseconds silence = std::chrono::seconds(20)) {
         WaitFrontEnd quiet;
         WaitOptions options;

@@ -52,6 +52,8 @@ const std::set<std::string> kFlatSymbols = {
     "SteamAPI_ISteamUGC_SendQueryUGCRequest",
     "SteamAPI_ISteamUGC_GetQueryUGCResult",
     "SteamAPI_ISteamUGC_GetQueryUGCMetadata",
+    "SteamAPI_ISteamUGC_DownloadItem",
+    "SteamAPI_ISteamUGC_GetItemInstallInfo",
     "SteamAPI_ISteamUGC_ReleaseQueryUGCRequest",
     "SteamAPI_ISteamUGC_CreateItem",
     "SteamAPI_ISteamUGC_StartItemUpdate",

@@ -237,9 +237,7 @@ TEST_P(Manager, FailedQueryFinishesWithBothListsEmpty) {
 TEST_P(Manager, DeletesAnItemAndReportsAFailedDeletion) {
     startService();
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
-    CGameManager upload;
-    uploadNew(upload, folder);
-    const PublishedFileId_t id = onlyItemId();
+    const PublishedFileId_t id = publishNew(folder);
     ASSERT_GT(id, 0u);
 
     CGameManager deletion;
@@ -287,9 +285,7 @@ TEST_P(Manager, SilentCallEndsAsAFailureAfterTheBound) {
 TEST_P(Manager, DownloadsAnItemAndSaysWhereItsFilesAre) {
     startService();
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
-    CGameManager upload;
-    uploadNew(upload, folder);
-    const PublishedFileId_t id = onlyItemId();
+    const PublishedFileId_t id = publishNew(folder);
     ASSERT_GT(id, 0u);
 
     CGameManager manager;
