@@ -189,6 +189,21 @@ protected:
         return ugc->SubmitItemUpdate(update, u.note.c_str());
     }
 
+    // Starts a slow service (--copy-pause-ms) and a 24 MB submission, and
+    // returns once the service is copying its content; `submitted` gets its
+    // completion.
+    void startLongSubmission(Completed<SubmitItemUpdateResult_t>& submitted) {
+        startService({"--copy-pause-ms", "300"});
+        const PublishedFileId_t item = createItem();
+        ItemUpdate u = fullUpdate();
+        u.content = makeFolder("big", {{"a.bin", std::string(24 * 1024 * 1024, 'a')}}).string();
+        UGCUpdateHandle_t update = 0;
+        submitted.bind(startSubmit(item, u, &update));
+        ASSERT_TRUE(runUntil([&] {
+            return SteamUGC()->GetItemUpdateProgress(update, nullptr, nullptr) == k_EItemUpdateStatusUploadingContent;
+        }));
+    }
+
     // A whole submission; its result code (k_EResultNone when it never completed).
     static EResult submit(PublishedFileId_t item, const ItemUpdate& u) {
         Completed<SubmitItemUpdateResult_t> submitted;

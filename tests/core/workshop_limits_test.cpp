@@ -330,16 +330,8 @@ TEST_F(WorkshopLimits, EveryBadNumberOrKindInARequestGetsAnErrorAndChangesNothin
 // --- a service that is stopping -------------------------------------------------
 
 TEST_F(WorkshopLimits, AClientArrivingWhileTheServiceStopsIsToldSoAtOnce) {
-    startService({"--copy-pause-ms", "300"});
-    const PublishedFileId_t item = createItem();
-    ItemUpdate u = fullUpdate();
-    u.content = makeFolder("big", {{"a.bin", std::string(24 * 1024 * 1024, 'a')}}).string();
-    UGCUpdateHandle_t update = 0;
     Completed<SubmitItemUpdateResult_t> submitted;
-    submitted.bind(startSubmit(item, u, &update));
-    ASSERT_TRUE(runUntil([&] {
-        return SteamUGC()->GetItemUpdateProgress(update, nullptr, nullptr) == k_EItemUpdateStatusUploadingContent;
-    }));
+    ASSERT_NO_FATAL_FAILURE(startLongSubmission(submitted));
     ::kill(service().pid(), SIGTERM);
     std::this_thread::sleep_for(50ms);  // the service has taken the signal
 

@@ -83,16 +83,8 @@ TEST_F(WorkshopRobustness, AClientLeavingMidCallDoesNotDisturbTheOthers) {
 }
 
 TEST_F(WorkshopRobustness, ALongSubmissionDoesNotHoldUpOtherClients) {
-    startService({"--copy-pause-ms", "300"});
-    const PublishedFileId_t item = createItem();
-    ItemUpdate u = fullUpdate();
-    u.content = makeFolder("big", {{"a.bin", std::string(24 * 1024 * 1024, 'a')}}).string();
-    UGCUpdateHandle_t update = 0;
     Completed<SubmitItemUpdateResult_t> submitted;
-    submitted.bind(startSubmit(item, u, &update));
-    ASSERT_TRUE(runUntil([&] {
-        return SteamUGC()->GetItemUpdateProgress(update, nullptr, nullptr) == k_EItemUpdateStatusUploadingContent;
-    }));
+    ASSERT_NO_FATAL_FAILURE(startLongSubmission(submitted));
     RawClient other(service().socketPath());
     const auto hello = other.hello();
     ASSERT_TRUE(hello);
