@@ -5,6 +5,8 @@
 #include "app/mod_commands.h"
 #include "base/assets.h"
 #include "config/ini_files.h"
+#include "platform/files.h"
+#include "platform/text.h"
 #include "workshop/CGameManager.h"
 
 namespace rookvale {
@@ -19,12 +21,14 @@ std::vector<TooLongText> textsTooLongForSteam(const UploadRequest& request) {
         {"textBox_steam_name", &request.title, k_cchPublishedDocumentTitleMax},
         {"textBox_steam_description", &request.description, k_cchPublishedDocumentDescriptionMax},
         {"textBox_patch", &request.changeNotes, k_cchPublishedDocumentChangeDescriptionMax},
+        {"textBox_mod_name", &request.modName, k_cchDeveloperMetadataMax},
     };
     std::vector<TooLongText> tooLong;
+    // Steam counts the bytes it receives, in UTF-8: an accented letter is two.
     for (const Limit& limit : limits)
-        if (limit.text->size() > limit.max)
-            tooLong.push_back(
-                {limit.control, std::string(kTooLongMark) + "at most " + std::to_string(limit.max) + " characters"});
+        if (platform::utf8Size(*limit.text) > limit.max)
+            tooLong.push_back({limit.control, std::string(kTooLongMark) + "at most " + std::to_string(limit.max) +
+                                                  " bytes of UTF-8 (an accented letter takes 2)"});
     // A missing preview is the upload check's; one of a size Steam refuses is ours.
     std::error_code ec;
     const auto previewBytes = std::filesystem::file_size(request.modFolder / std::string(kAssets[0].fileName), ec);
@@ -65,6 +69,15 @@ void publish(UploadOutcome& outcome, UploadRequest request, std::uint64_t editId
     outcome.statusMessage = manager.statusMessage;
     outcome.failureReason = manager.failureReason;
     outcome.legalAgreementNeeded = outcome.legalAgreementNeeded || manager.legalAgreementNeeded;
+    if (manager.createdItemId != 0 && manager.idWriteCode != platform::error::kSuccess) {
+        // The item exists but the mod does not know it: never a success.
+        outcome.unsavedItemId = manager.createdItemId;
+        const std::string why = unsavedIdText(manager.createdItemId,
+                                              request.modFolder / std::string(kSteamMetadataName), manager.idWriteCode);
+        if (outcome.succeeded) outcome.statusMessage = kIdNotSaved;
+        outcome.failureReason = outcome.failureReason.empty() ? why : outcome.failureReason + " " + why;
+        outcome.succeeded = false;
+    }
 }
 
 // Why an update failed for good: the item is gone or another account's.
@@ -79,6 +92,11 @@ std::string lostItemExplanation(const CGameManager& manager, std::uint64_t editI
 }
 
 }  // namespace
+
+std::string unsavedIdText(PublishedFileId_t itemId, const std::filesystem::path& file, std::uint32_t code) {
+    return "The new Workshop item's ID " + std::to_string(itemId) + " could not be written into " + file.string() +
+           " (" + platform::errorText(code) + ").";
+}
 
 UploadOutcome uploadToSteam(UploadFrontEnd& frontEnd, const WaitOptions& options) {
     UploadOutcome outcome;

@@ -76,7 +76,18 @@ struct UploadOutcome {
     bool created = false;               // a new item was asked for
     bool newItemDeclined = false;       // publishAsNewItem was asked and answered No
     bool legalAgreementNeeded = false;  // Steam wants the Workshop legal agreement accepted
+    // A new item whose ID could not be written into steam_metadata.ini: the
+    // caller keeps it, and its next save writes it (0: none). The upload is
+    // then no success, and failureReason names the ID and the file.
+    PublishedFileId_t unsavedItemId = 0;
 };
+
+// The final text of an upload whose new item's ID could not be saved.
+inline constexpr std::string_view kIdNotSaved = "Uploaded mod to Steam, but its Workshop item ID was not saved";
+
+// Why the ID of the new item `itemId` is not in `file`: names both and the
+// system's reason for Windows error `code`.
+std::string unsavedIdText(PublishedFileId_t itemId, const std::filesystem::path& file, std::uint32_t code);
 
 // The status line after a save that failed stopped an upload: "Not
 // uploaded: " and the save's reason.

@@ -3,8 +3,9 @@
 
 namespace rookvale::app {
 
-SaveOutcome saveMod(const std::filesystem::path& modFolder, const ModSettings& settings, StatusLine& ui) {
-    const SaveOutcome outcome = saveModFiles(modFolder, settings);
+SaveOutcome saveMod(const std::filesystem::path& modFolder, const ModSettings& settings, StatusLine& ui,
+                    std::uint64_t keptItemId) {
+    const SaveOutcome outcome = saveModFiles(modFolder, settings, keptItemId);
     // Each file was replaced whole or not at all; say which one kept its old
     // content so that the user does not leave the editor believing it saved.
     if (!outcome.ok()) ui.report({"Save Status", saveFailureText(outcome) + " Your changes are still in the editor."});
@@ -12,8 +13,8 @@ SaveOutcome saveMod(const std::filesystem::path& modFolder, const ModSettings& s
 }
 
 SaveOutcome saveWithoutLeaving(const std::filesystem::path& modFolder, const std::string& modName,
-                               const ModSettings& settings, StatusLine& ui) {
-    const SaveOutcome outcome = saveMod(modFolder, settings, ui);
+                               const ModSettings& settings, StatusLine& ui, std::uint64_t keptItemId) {
+    const SaveOutcome outcome = saveMod(modFolder, settings, ui, keptItemId);
     ui.setStatus(outcome.ok() ? "Saved " + modName : "Not saved: " + saveFailureText(outcome));
     return outcome;
 }

@@ -98,13 +98,16 @@ struct DownloadOutcome {
 
 // Writes both settings files of `modFolder` from `settings`. A file that
 // could not be written is reported (its old content stays).
-[[nodiscard]] SaveOutcome saveMod(const std::filesystem::path& modFolder, const ModSettings& settings, StatusLine& ui);
+// `keptItemId`: a Workshop item of the mod whose ID is not in its
+// steam_metadata.ini yet (0: none), written now.
+[[nodiscard]] SaveOutcome saveMod(const std::filesystem::path& modFolder, const ModSettings& settings, StatusLine& ui,
+                                  std::uint64_t keptItemId = 0);
 
 // Ctrl+S: writes the settings files of the open mod `modName` as saveMod
 // does, without leaving the editor; the status line says "Saved NAME" or, when
 // a file could not be written, "Not saved: " and why.
 [[nodiscard]] SaveOutcome saveWithoutLeaving(const std::filesystem::path& modFolder, const std::string& modName,
-                                             const ModSettings& settings, StatusLine& ui);
+                                             const ModSettings& settings, StatusLine& ui, std::uint64_t keptItemId = 0);
 
 // "Back": offers to save, then returns to the launch window. False when the
 // editor stays open because the save failed.

@@ -32,7 +32,9 @@ void mergeWorkshopItems(std::vector<ModRow>& rows, std::size_t scannedRows, cons
 WorkshopListing listWorkshopItems(WaitFrontEnd& frontEnd, const WaitOptions& options) {
     WorkshopListing listing;
     CGameManager manager;
-    if (!SteamAPI_Init()) {
+    const bool answers = SteamAPI_Init();
+    listing.steam = steam::status();
+    if (!answers) {
         listing.unavailableReason = steam::status().reason;
         return listing;
     }
@@ -53,6 +55,31 @@ WorkshopListing listWorkshopItems(WaitFrontEnd& frontEnd, const WaitOptions& opt
     listing.queryFailed = !manager.failureReason.empty();
     listing.failureReason = manager.failureReason;
     return listing;
+}
+
+std::string steamStatusLine(const steam::SteamStatus& status) {
+    if (!status.steamLibrary) return {};
+    const std::string generation = status.ugcVersion ? " (" + steam::generationText(status.ugcVersion) + ")" : "";
+    if (!status.game.empty()) return "Steam: libsteam_api.so of the game " + status.game + generation;
+    return "Steam: " + status.library + generation;
+}
+
+std::string steamStatusDetail(const steam::SteamStatus& status) {
+    std::string detail;
+    const auto line = [&detail](const std::string& text) {
+        if (!detail.empty()) detail += '\n';
+        detail += text;
+    };
+    if (status.steamLibrary) line("Library: " + status.library + (status.origin.empty() ? "" : ", " + status.origin));
+    for (const std::string& passed : status.passedOver) line("Passed over: " + passed);
+    // Steam's own lines ("[S_API] ..."), kept out of every output but this.
+    std::size_t start = 0;
+    while (start < status.steamOutput.size()) {
+        const std::size_t end = std::min(status.steamOutput.find('\n', start), status.steamOutput.size());
+        if (end > start) line("Steam said: " + status.steamOutput.substr(start, end - start));
+        start = end + 1;
+    }
+    return detail;
 }
 
 bool isWorkshopOnlyRow(const ModRow& row) { return row.localCopy == kNo; }

@@ -38,7 +38,17 @@ struct WorkshopListing {
     std::vector<WorkshopItem> items;  // what was read before a failure, if any
     bool queryFailed = false;         // the query failed, was refused or stayed silent
     std::string failureReason;        // why, for people (narrow)
+    steam::SteamStatus steam;         // how the Workshop was reached, or why not
 };
+
+// How the Workshop is reached, in one line for people (UTF-8): "Steam:
+// libsteam_api.so of the game Celeste (UGC 021 (SDK 1.62 or later))"; empty
+// for the local Workshop service when it answers.
+std::string steamStatusLine(const steam::SteamStatus& status);
+// The rest, for a tooltip's detail (UTF-8): which library and where from,
+// the libraries passed over and why, and what Steam's library printed
+// while it started.
+std::string steamStatusDetail(const steam::SteamStatus& status);
 
 // The note of a failed listing, beside "Ready" (narrow).
 inline constexpr std::string_view kListingFailed = "Workshop items could not be loaded";

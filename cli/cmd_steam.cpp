@@ -1,4 +1,5 @@
 // steam: how the Workshop is reached, as SteamAPI_Init finds it.
+#include <algorithm>
 #include <ostream>
 
 #include "cli/cli.h"
@@ -24,21 +25,34 @@ int runSteam(Context& context, const std::vector<std::string>& args) {
         Json document = Json::object();
         document["backend"] = s.steamLibrary ? "steam-library" : "local-service";
         document["library"] = textOrNull(s.library);
+        document["origin"] = textOrNull(s.origin);
+        document["game"] = textOrNull(s.game);
         document["generation"] = textOrNull(generation);
         document["ugc_version"] = s.ugcVersion ? Json(s.ugcVersion) : Json();
         document["answers"] = answers;
         document["account"] = answers ? Json(s.account) : Json();
         document["reason"] = textOrNull(s.reason);
         document["steam_error"] = textOrNull(s.steamError);
+        document["steam_output"] = textOrNull(s.steamOutput);
+        document["passed_over"] = s.passedOver;
         context.out << jsonText(document) << '\n';
     } else {
         context.out << "backend: " << (s.steamLibrary ? "Steam library" : "local service") << '\n';
         if (s.steamLibrary) context.out << "library: " << s.library << '\n';
+        if (!s.origin.empty()) context.out << "from: " << s.origin << '\n';
         if (!generation.empty()) context.out << "generation: " << generation << '\n';
         context.out << "steam: " << (answers ? "answers" : "does not answer") << '\n';
         if (answers) context.out << "account: " << s.account << '\n';
         if (!s.reason.empty()) context.out << "reason: " << s.reason << '\n';
         if (!s.steamError.empty()) context.out << "steam error: " << s.steamError << '\n';
+        for (const std::string& passed : s.passedOver) context.out << "passed over: " << passed << '\n';
+        // What Steam's library printed while it started, only here.
+        std::size_t start = 0;
+        while (start < s.steamOutput.size()) {
+            const std::size_t end = std::min(s.steamOutput.find('\n', start), s.steamOutput.size());
+            if (end > start) context.out << "steam said: " << s.steamOutput.substr(start, end - start) << '\n';
+            start = end + 1;
+        }
     }
     if (!answers) context.err << "rookvale-mods: " << s.reason << '\n';
     return answers ? kExitOk : kExitFailed;

@@ -156,6 +156,10 @@ int runUpload(Context& context, const std::vector<std::string>& args) {
         context.err << platform::ansiToUtf8(outcome.statusMessage);
         if (!outcome.failureReason.empty()) context.err << ": " << platform::ansiToUtf8(outcome.failureReason);
         context.err << '\n';
+        // The item exists, but the mod does not know it: say which, so that
+        // it can be put into steam_metadata.ini ([steamID] id=) by hand
+        // before the next upload, which would otherwise create another.
+        if (outcome.unsavedItemId != 0) context.out << "Workshop item ID: " << outcome.unsavedItemId << '\n';
         return kExitFailed;
     }
     return kExitOk;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/mods_folder.h"
+#include "app/steam_api_search.h"
 #include "cli/cli.h"
 
 namespace {
@@ -124,6 +125,8 @@ int finish(int code) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Steam's library may also be one that a game of the user's brought.
+    rookvale::app::useSteamApiOfGames();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::optional<std::filesystem::path> modsDir;
     std::optional<std::chrono::milliseconds> timeout;

@@ -258,15 +258,16 @@ std::string saveFailureText(const SaveOutcome& outcome) {
 }
 
 std::array<SettingsFile, 2> settingsFiles(const std::filesystem::path& modFolder, const ModSettings& settings,
-                                          WorkshopIdRead& workshopId) {
-    workshopId = readWorkshopId(modFolder);
+                                          WorkshopIdRead& workshopId, std::uint64_t keptItemId) {
+    workshopId = keptItemId != 0 ? WorkshopIdRead{keptItemId, false} : readWorkshopId(modFolder);
     return {SettingsFile{kSteamMetadataName, steamMetadataBytes(workshopId.id, settings)},
             SettingsFile{kConfigIniName, configIniBytes(settings)}};
 }
 
-SaveOutcome saveModFiles(const std::filesystem::path& modFolder, const ModSettings& settings) {
+SaveOutcome saveModFiles(const std::filesystem::path& modFolder, const ModSettings& settings,
+                         std::uint64_t keptItemId) {
     SaveOutcome outcome;
-    const auto files = settingsFiles(modFolder, settings, outcome.workshopId);
+    const auto files = settingsFiles(modFolder, settings, outcome.workshopId, keptItemId);
     const auto metadata = modFolder / std::string(files[0].name);
     const auto config = modFolder / std::string(files[1].name);
     outcome.steamMetadataUnreadable = settingsFileUnreadable(metadata);

@@ -108,18 +108,20 @@ std::string saveFailureText(const SaveOutcome& outcome);
 
 // The two files as saveModFiles writes them into `modFolder`, in writing
 // order: steam_metadata.ini (with the Workshop item ID that the folder's file
-// holds, also stored in `workshopId`), then config.ini.
+// holds, or `keptItemId` when not 0: an item the mod got whose ID could not
+// be written then; also stored in `workshopId`), then config.ini.
 struct SettingsFile {
     std::string_view name;
     std::string bytes;
 };
 std::array<SettingsFile, 2> settingsFiles(const std::filesystem::path& modFolder, const ModSettings& settings,
-                                          WorkshopIdRead& workshopId);
+                                          WorkshopIdRead& workshopId, std::uint64_t keptItemId = 0);
 
 // Writes steam_metadata.ini (keeping the Workshop item ID it already holds)
 // and then config.ini into `modFolder`. Each file is replaced whole or not at
 // all; a failure of the first does not stop the second. A file that is there
-// but cannot be read is not replaced.
-[[nodiscard]] SaveOutcome saveModFiles(const std::filesystem::path& modFolder, const ModSettings& settings);
+// but cannot be read is not replaced. `keptItemId`: as for settingsFiles.
+[[nodiscard]] SaveOutcome saveModFiles(const std::filesystem::path& modFolder, const ModSettings& settings,
+                                       std::uint64_t keptItemId = 0);
 
 }  // namespace rookvale

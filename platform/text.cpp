@@ -130,4 +130,6 @@ std::string displayName(std::string_view pathBytes) {
     return std::string(pathBytes);
 }
 
+std::size_t utf8Size(std::string_view ansi) { return ansiToUtf8(ansi).size(); }
+
 }  // namespace rookvale::platform

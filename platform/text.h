@@ -11,6 +11,8 @@ namespace rookvale::platform {
 
 std::string utf8ToAnsi(std::string_view utf8);
 std::string ansiToUtf8(std::string_view ansi);
+// The bytes of ansiToUtf8(ansi), as Steam counts a text's length.
+std::size_t utf8Size(std::string_view ansi);
 
 // A folder or file name (path bytes, never converted) as the window shows
 // it: the bytes themselves when they are UTF-8, as the file system writes

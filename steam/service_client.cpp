@@ -25,6 +25,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/text.h"
 #include "steam/backend.h"
 #include "steam/call_results.h"
 #include "steam/wire.h"
@@ -274,7 +275,8 @@ public:
     SteamAPICall_t SubmitItemUpdate(UGCUpdateHandle_t update, const char* changeNote) override {
         Update* u = findUpdate(update);
         const std::string note = changeNote ? changeNote : "";
-        if (!u || note.size() > k_cchPublishedDocumentChangeDescriptionMax) return k_uAPICallInvalid;
+        if (!u || rookvale::platform::utf8Size(note) > k_cchPublishedDocumentChangeDescriptionMax)
+            return k_uAPICallInvalid;
         json request = u->fields;
         request["op"] = wire::kOpSubmit;
         request["app"] = u->app;
@@ -577,6 +579,7 @@ private:
                 return static_cast<int32>(std::min<uint64>(numberField<uint64>(item, key), INT32_MAX));
             };
             d.m_nFileSize = bytes("content_bytes");
+            d.m_ulTotalFilesSize = numberField<uint64>(item, "content_bytes");
             d.m_nPreviewFileSize = bytes("preview_bytes");
             if (item.contains("metadata")) result.metadata = textField(item, "metadata");
             results.push_back(std::move(result));
@@ -635,9 +638,10 @@ private:
     bool setText(UGCUpdateHandle_t update, const char* key, const char* text, std::size_t limit) {
         Update* u = findUpdate(update);
         if (!u || !text) return false;
-        const std::size_t size = std::strlen(text);
-        if (size > limit) return false;
-        u->fields[key] = wire::toWire(std::string_view(text, size));
+        const std::string_view bytes(text);
+        // Steam counts the UTF-8 it receives; paths are not converted.
+        if (limit != SIZE_MAX && rookvale::platform::utf8Size(bytes) > limit) return false;
+        u->fields[key] = wire::toWire(bytes);
         return true;
     }
 

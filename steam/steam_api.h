@@ -32,7 +32,9 @@
 // (rookvale::steam::sinceLastHeard).
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 using int32 = std::int32_t;
 using uint32 = std::uint32_t;
@@ -170,7 +172,8 @@ struct SteamUGCDetails_t {
     uint32 m_rtimeUpdated = 0;
     ERemoteStoragePublishedFileVisibility m_eVisibility = k_ERemoteStoragePublishedFileVisibilityPrivate;
     char m_rgchTags[k_cchTagListMax] = {};  // comma-separated
-    int32 m_nFileSize = 0;                  // bytes of content
+    int32 m_nFileSize = 0;                  // bytes of content, up to 2 GB
+    uint64 m_ulTotalFilesSize = 0;          // bytes of content, whole
     int32 m_nPreviewFileSize = 0;           // bytes of the preview
 };
 
@@ -421,15 +424,55 @@ namespace rookvale::steam {
 inline constexpr AppId_t kConsumerAppId = ROOKVALE_CONSUMER_APP_ID;
 inline constexpr AppId_t kCreatorAppId = ROOKVALE_CREATOR_APP_ID;
 
+// The reason given when Steam is not running.
+inline constexpr const char* kSteamNotRunningText = "Steam is not running. Start Steam and log in, then try again.";
+
+// A libsteam_api.so found in a game of the user's Steam libraries.
+struct FoundLibrary {
+    std::string path;          // absolute
+    std::string game;          // the game folder it lies in ("Celeste")
+    std::string steamLibrary;  // the Steam library that holds the game
+    std::string origin;        // for people: "the game Celeste in /home/u/.local/share/Steam"
+    int ugcVersion = 0;        // its SDK generation, by the accessors it exports
+};
+
+// Where SteamAPI_Init looks after the program's own places: the libraries of
+// the games the user has installed. Set by the program (it knows where Steam
+// keeps its games); without one, only the program's own places count.
+class LibraryFinder {
+public:
+    virtual ~LibraryFinder() = default;
+    // The library chosen before and kept, when it is still there.
+    virtual std::optional<FoundLibrary> remembered() = 0;
+    // Every usable library in the games, newest generation first; `passedOver`
+    // gets each file found but not usable, with why. Bounded in entries,
+    // depth and time; done once per process.
+    virtual std::vector<FoundLibrary> search(std::vector<std::string>& passedOver) = 0;
+    // The places searched, for the reason given when none was found
+    // ("the games of the Steam library /home/u/.local/share/Steam").
+    virtual std::string searchedPlaces() = 0;
+    // SteamAPI_Init took `library`: keep it for the next run.
+    virtual void chosen(const FoundLibrary& library) = 0;
+};
+void setLibraryFinder(LibraryFinder* finder);
+
 // How the Workshop is reached, as the last SteamAPI_Init found it.
 struct SteamStatus {
     bool steamLibrary = false;  // real Steam through libsteam_api.so; false: the local service
     std::string library;        // the library's path; empty for the local service
-    int ugcVersion = 0;         // the library's ISteamUGC interface version (17, 21, ...)
-    bool answers = false;       // SteamAPI_Init succeeded
-    AccountID_t account = 0;    // the logged-on account, 0 when Steam does not answer
-    std::string steamError;     // Steam's own error text, if it gave one
-    std::string reason;         // why Steam cannot be used; empty when it answers
+    // Where the library came from: "ROOKVALE_STEAM_API_LIBRARY", "beside the
+    // program", "the installed library folder", "found in the game Celeste
+    // in /home/u/.local/share/Steam" (or "... , remembered from an earlier run").
+    std::string origin;
+    std::string game;         // the game whose library it is; empty when not from a game
+    int ugcVersion = 0;       // the library's ISteamUGC interface version (17, 21, ...)
+    bool answers = false;     // SteamAPI_Init succeeded
+    AccountID_t account = 0;  // the logged-on account, 0 when Steam does not answer
+    std::string steamError;   // Steam's own error text, if it gave one
+    std::string steamOutput;  // what Steam's library printed while it started ("[S_API] ...")
+    std::string reason;       // why Steam cannot be used; empty when it answers
+    // Libraries tried or found and passed over before this one, each with why.
+    std::vector<std::string> passedOver;
 };
 const SteamStatus& status();
 

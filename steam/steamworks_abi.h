@@ -33,7 +33,8 @@ inline constexpr int kSubmitItemUpdateResult = 3404;
 inline constexpr int kDeleteItemResult = 3417;
 inline constexpr int kDownloadItemResult = 3406;  // a callback of its own, not a call result
 
-// The largest metadata any generation returns is 10000 bytes (SDK 1.65).
+// An item's metadata holds at most 5000 bytes in every SDK up to 1.64
+// (10000 from 1.65 on); the buffer has room for either and its zero.
 inline constexpr uint32 kMetadataBuffer = 16 * 1024;
 
 #pragma pack(push, 4)
@@ -195,6 +196,12 @@ inline constexpr int kUgcVersions[] = {21, 20, 18, 17, 16, 15, 14};
 inline constexpr int kUserVersions[] = {23, 22, 21, 20};
 inline constexpr int kFriendsVersions[] = {18, 17};
 inline constexpr int kUtilsVersions[] = {11, 10, 9};
+
+// The ways to initialise, in the order a program that loads the library at
+// run time takes them: the flat init (SDK 1.59 on), the checked init (1.58
+// on), then the older ones. The first one exported is used.
+inline constexpr const char* kInitSymbols[] = {"SteamAPI_InitFlat", "SteamInternal_SteamAPI_Init", "SteamAPI_InitSafe",
+                                               "SteamAPI_Init"};
 
 // Function types. bool is C++'s one-byte bool: only the low byte of the
 // return register counts.

@@ -19,6 +19,7 @@
 
 #include "platform/text.h"
 #include "steam/call_results.h"
+#include "steam/output_capture.h"
 #include "steam/steamworks_abi.h"
 
 namespace rookvale::steam {
@@ -103,16 +104,65 @@ void copyFromSteam(char (&target)[N], const char* utf8, std::size_t capacity) {
     target[n] = '\0';
 }
 
-// Steam installed as a Flatpak or a Snap: a program outside its sandbox
-// cannot reach it. Only when no native Steam is there as well.
-bool onlySandboxedSteam() {
+// Steam installed as a Flatpak or a Snap, and no native Steam beside it: a
+// program outside the sandbox cannot reach it. The reason that says so and
+// where its data is; empty otherwise.
+std::string sandboxedSteamReason() {
     const char* home = ::getenv("HOME");
-    if (!home || !*home) return false;
+    if (!home || !*home) return {};
     const std::filesystem::path h(home);
     std::error_code ec;
-    if (std::filesystem::exists(h / ".steam/sdk64/steamclient.so", ec)) return false;
-    return std::filesystem::exists(h / ".var/app/com.valvesoftware.Steam", ec) ||
-           std::filesystem::exists(h / "snap/steam", ec);
+    if (std::filesystem::exists(h / ".steam/sdk64/steamclient.so", ec)) return {};
+    struct Sandbox {
+        const char* kind;
+        const char* data;
+    };
+    for (const Sandbox& s : {Sandbox{"Flatpak", ".var/app/com.valvesoftware.Steam"}, Sandbox{"Snap", "snap/steam"}})
+        if (std::filesystem::exists(h / s.data, ec))
+            return std::string("Steam is installed as a ") + s.kind + " (its data is in " + (h / s.data).string() +
+                   "), whose sandbox a program outside it cannot reach. Install Steam from your distribution or "
+                   "from Valve (steampowered.com) instead, start it and log in, then try again.";
+    return {};
+}
+
+struct Required {
+    const char* name;
+    void** slot;
+};
+
+// The flat functions every generation exports and the editor calls, with
+// where each goes in `api`.
+std::vector<Required> requiredOf(Api& api) {
+    return {
+        {"SteamAPI_Shutdown", reinterpret_cast<void**>(&api.shutdown)},
+        {"SteamAPI_GetHSteamPipe", reinterpret_cast<void**>(&api.getPipe)},
+        {"SteamAPI_ManualDispatch_Init", reinterpret_cast<void**>(&api.manualDispatchInit)},
+        {"SteamAPI_ManualDispatch_RunFrame", reinterpret_cast<void**>(&api.runFrame)},
+        {"SteamAPI_ManualDispatch_GetNextCallback", reinterpret_cast<void**>(&api.getNextCallback)},
+        {"SteamAPI_ManualDispatch_FreeLastCallback", reinterpret_cast<void**>(&api.freeLastCallback)},
+        {"SteamAPI_ManualDispatch_GetAPICallResult", reinterpret_cast<void**>(&api.getAPICallResult)},
+        {"SteamAPI_ISteamUser_GetSteamID", reinterpret_cast<void**>(&api.getSteamID)},
+        {"SteamAPI_ISteamFriends_ActivateGameOverlayToWebPage", reinterpret_cast<void**>(&api.activateOverlay)},
+        {"SteamAPI_ISteamUGC_CreateQueryUserUGCRequest", reinterpret_cast<void**>(&api.createQuery)},
+        {"SteamAPI_ISteamUGC_SetReturnMetadata", reinterpret_cast<void**>(&api.setReturnMetadata)},
+        {"SteamAPI_ISteamUGC_SetReturnLongDescription", reinterpret_cast<void**>(&api.setReturnLongDescription)},
+        {"SteamAPI_ISteamUGC_SendQueryUGCRequest", reinterpret_cast<void**>(&api.sendQuery)},
+        {"SteamAPI_ISteamUGC_GetQueryUGCResult", reinterpret_cast<void**>(&api.getQueryResult)},
+        {"SteamAPI_ISteamUGC_GetQueryUGCMetadata", reinterpret_cast<void**>(&api.getQueryMetadata)},
+        {"SteamAPI_ISteamUGC_ReleaseQueryUGCRequest", reinterpret_cast<void**>(&api.releaseQuery)},
+        {"SteamAPI_ISteamUGC_CreateItem", reinterpret_cast<void**>(&api.createItem)},
+        {"SteamAPI_ISteamUGC_StartItemUpdate", reinterpret_cast<void**>(&api.startItemUpdate)},
+        {"SteamAPI_ISteamUGC_SetItemTitle", reinterpret_cast<void**>(&api.setItemTitle)},
+        {"SteamAPI_ISteamUGC_SetItemDescription", reinterpret_cast<void**>(&api.setItemDescription)},
+        {"SteamAPI_ISteamUGC_SetItemMetadata", reinterpret_cast<void**>(&api.setItemMetadata)},
+        {"SteamAPI_ISteamUGC_SetItemVisibility", reinterpret_cast<void**>(&api.setItemVisibility)},
+        {"SteamAPI_ISteamUGC_SetItemTags", &api.setItemTags},
+        {"SteamAPI_ISteamUGC_SetItemContent", reinterpret_cast<void**>(&api.setItemContent)},
+        {"SteamAPI_ISteamUGC_SetItemPreview", reinterpret_cast<void**>(&api.setItemPreview)},
+        {"SteamAPI_ISteamUGC_SubmitItemUpdate", reinterpret_cast<void**>(&api.submitItemUpdate)},
+        {"SteamAPI_ISteamUGC_GetItemUpdateProgress", reinterpret_cast<void**>(&api.getItemUpdateProgress)},
+        {"SteamAPI_ISteamUGC_DeleteItem", reinterpret_cast<void**>(&api.deleteItem)},
+    };
 }
 
 class Steamworks final : public Backend {
@@ -139,17 +189,13 @@ public:
 
         char error[abi::kErrMsgSize] = {};
         abi::InitResult result = abi::kInitFailedGeneric;
-        if (api_.initChecked) {
-            // Each version followed by a zero, one more zero at the end.
-            const std::string versions = "STEAMUGC_INTERFACE_VERSION" + threeDigits(ugcVersion_) + '\0' + "SteamUser" +
-                                         threeDigits(userVersion_) + '\0' + "SteamFriends" +
-                                         threeDigits(friendsVersion_) + '\0' + '\0';
-            result = api_.initChecked(versions.data(), error);
-        } else if (api_.initFlat) {
-            result = api_.initFlat(error);
-        } else {
-            const bool started = api_.initOld ? api_.initOld() : api_.initSafe();
-            result = started ? abi::kInitOK : abi::kInitFailedGeneric;
+        {
+            // Steam's library writes its own lines ("[S_API] ...") to the
+            // standard streams while it starts: they are kept for those who
+            // ask (rookvale-mods steam, the tooltip's detail), not printed.
+            OutputCapture capture;
+            result = initialise(error);
+            facts_.steamOutput = capture.finish();
         }
         error[sizeof(error) - 1] = '\0';
         facts_.steamError = error;
@@ -162,9 +208,15 @@ public:
         ugc_ = api_.ugcAccessor();
         user_ = api_.userAccessor();
         friends_ = api_.friendsAccessor();
-        const char* missing = !ugc_ ? "SteamUGC" : !user_ ? "SteamUser" : !friends_ ? "SteamFriends" : nullptr;
-        if (missing) {
-            facts_.reason = path_ + " gave no " + missing + " interface.";
+        const std::string missing = !ugc_       ? "STEAMUGC_INTERFACE_VERSION" + threeDigits(ugcVersion_)
+                                    : !user_    ? "SteamUser" + threeDigits(userVersion_)
+                                    : !friends_ ? "SteamFriends" + threeDigits(friendsVersion_)
+                                                : std::string();
+        if (!missing.empty()) {
+            // The flat init does not check the interfaces: the running Steam
+            // may lack the one this library's generation speaks.
+            facts_.reason = lacksInterfaceText(missing);
+            facts_.versionMismatch = true;
             api_.shutdown();
             ugc_ = user_ = friends_ = nullptr;
             return false;
@@ -260,6 +312,7 @@ public:
         // Room for the record of any generation (and a later, larger one).
         union {
             abi::SteamUGCDetails_018 record;
+            abi::SteamUGCDetails_020 record020;
             unsigned char bytes[16 * 1024];
         } buffer;
         static_assert(sizeof(buffer) >= abi::detailsSize(abi::kUgcVersions[0]));
@@ -281,6 +334,9 @@ public:
         copyFromSteam(d.m_rgchTags, r.m_rgchTags, sizeof(r.m_rgchTags));
         d.m_nFileSize = r.m_nFileSize;
         d.m_nPreviewFileSize = r.m_nPreviewFileSize;
+        // From UGC 020 on the record has the whole size, beyond 32 bits.
+        d.m_ulTotalFilesSize = ugcVersion_ >= 20 ? buffer.record020.m_ulTotalFilesSize
+                                                 : static_cast<uint64>(std::max<int32>(r.m_nFileSize, 0));
         *details = d;
         return true;
     }
@@ -399,18 +455,48 @@ private:
         uint64 processed = 0;
     };
 
-    std::string initFailureText(abi::InitResult result) const {
-        switch (result) {
-            case abi::kInitNoSteamClient:
-                if (onlySandboxedSteam())
-                    return "Steam is installed as a Flatpak or Snap, which a program outside its sandbox cannot "
-                           "reach.";
-                return "Steam is not running, or no one is logged in to it.";
-            case abi::kInitVersionMismatch:
-                return "The running Steam lacks an interface version this libsteam_api.so needs (ISteamUGC " +
-                       threeDigits(ugcVersion_) + "); update Steam.";
-            default: return "Steam did not start its API.";
+    // The first way to initialise that the library exports.
+    abi::InitResult initialise(char* error) {
+        if (api_.initFlat) return api_.initFlat(error);
+        if (api_.initChecked) {
+            // Each version followed by a zero, one more zero at the end.
+            const std::string versions = "STEAMUGC_INTERFACE_VERSION" + threeDigits(ugcVersion_) + '\0' + "SteamUser" +
+                                         threeDigits(userVersion_) + '\0' + "SteamFriends" +
+                                         threeDigits(friendsVersion_) + '\0' + '\0';
+            return api_.initChecked(versions.data(), error);
         }
+        const bool started = api_.initSafe ? api_.initSafe() : api_.initOld();
+        return started ? abi::kInitOK : abi::kInitFailedGeneric;
+    }
+
+    std::string lacksInterfaceText(const std::string& version) const {
+        return "The running Steam lacks the interface " + version + " that this libsteam_api.so (" +
+               generationText(ugcVersion_) + ") needs. Update Steam, then try again.";
+    }
+
+    // What the player must do, from the init's result, whether Steam runs and
+    // Steam's own text.
+    std::string initFailureText(abi::InitResult result) {
+        if (result == abi::kInitVersionMismatch) {
+            facts_.versionMismatch = true;
+            return lacksInterfaceText("STEAMUGC_INTERFACE_VERSION" + threeDigits(ugcVersion_));
+        }
+        const bool running = result != abi::kInitNoSteamClient && (!api_.isSteamRunning || api_.isSteamRunning());
+        if (!running) {
+            facts_.steamNotRunning = true;
+            if (std::string sandboxed = sandboxedSteamReason(); !sandboxed.empty()) return sandboxed;
+            return std::string(kSteamNotRunningText);
+        }
+        const std::string& said = facts_.steamError;
+        if (said.find("no appID") != std::string::npos)
+            return "Steam did not learn which game the editor runs as (" + std::to_string(kConsumerAppId) +
+                   "). Start Steam and log in, then try again.";
+        if (said.find("global user") != std::string::npos)
+            return "Steam runs, but did not connect the editor to your account: log in to Steam with the account "
+                   "that owns the game, then try again.";
+        return "Steam runs, but refused to start its API for the editor" +
+               (said.empty() ? std::string(".") : " (\"" + said + "\").") +
+               " Make sure you are logged in to Steam with the account that owns the game, then try again.";
     }
 
     SteamAPICall_t started(SteamAPICall_t call, Record record, UGCUpdateHandle_t update = k_UGCUpdateHandleInvalid) {
@@ -550,9 +636,21 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Backend> loadSteamworks(const std::string& path, std::string& problem) {
-    // A library is never unloaded: Steam's may keep threads of its own.
-    void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+std::vector<std::string> requiredSteamSymbols() {
+    Api api;
+    std::vector<std::string> names;
+    for (const Required& r : requiredOf(api)) names.emplace_back(r.name);
+    return names;
+}
+
+std::unique_ptr<Backend> loadSteamworks(const std::string& path, std::string& problem, const std::string& loadPath) {
+    // A library is never unloaded: Steam's may keep threads of its own. What
+    // it prints while it loads is kept out of the program's output.
+    void* library = nullptr;
+    {
+        OutputCapture capture;
+        library = ::dlopen((loadPath.empty() ? path : loadPath).c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
     if (!library) {
         const char* why = ::dlerror();
         problem = path + " cannot be loaded: " + (why ? why : "unknown error") + ".";
@@ -581,41 +679,7 @@ std::unique_ptr<Backend> loadSteamworks(const std::string& path, std::string& pr
         problem = path + " lacks SteamAPI_InitFlat and SteamAPI_Init.";
         return nullptr;
     }
-    struct Required {
-        const char* name;
-        void** slot;
-    };
-    const Required required[] = {
-        {"SteamAPI_Shutdown", reinterpret_cast<void**>(&api.shutdown)},
-        {"SteamAPI_GetHSteamPipe", reinterpret_cast<void**>(&api.getPipe)},
-        {"SteamAPI_ManualDispatch_Init", reinterpret_cast<void**>(&api.manualDispatchInit)},
-        {"SteamAPI_ManualDispatch_RunFrame", reinterpret_cast<void**>(&api.runFrame)},
-        {"SteamAPI_ManualDispatch_GetNextCallback", reinterpret_cast<void**>(&api.getNextCallback)},
-        {"SteamAPI_ManualDispatch_FreeLastCallback", reinterpret_cast<void**>(&api.freeLastCallback)},
-        {"SteamAPI_ManualDispatch_GetAPICallResult", reinterpret_cast<void**>(&api.getAPICallResult)},
-        {"SteamAPI_ISteamUser_GetSteamID", reinterpret_cast<void**>(&api.getSteamID)},
-        {"SteamAPI_ISteamFriends_ActivateGameOverlayToWebPage", reinterpret_cast<void**>(&api.activateOverlay)},
-        {"SteamAPI_ISteamUGC_CreateQueryUserUGCRequest", reinterpret_cast<void**>(&api.createQuery)},
-        {"SteamAPI_ISteamUGC_SetReturnMetadata", reinterpret_cast<void**>(&api.setReturnMetadata)},
-        {"SteamAPI_ISteamUGC_SetReturnLongDescription", reinterpret_cast<void**>(&api.setReturnLongDescription)},
-        {"SteamAPI_ISteamUGC_SendQueryUGCRequest", reinterpret_cast<void**>(&api.sendQuery)},
-        {"SteamAPI_ISteamUGC_GetQueryUGCResult", reinterpret_cast<void**>(&api.getQueryResult)},
-        {"SteamAPI_ISteamUGC_GetQueryUGCMetadata", reinterpret_cast<void**>(&api.getQueryMetadata)},
-        {"SteamAPI_ISteamUGC_ReleaseQueryUGCRequest", reinterpret_cast<void**>(&api.releaseQuery)},
-        {"SteamAPI_ISteamUGC_CreateItem", reinterpret_cast<void**>(&api.createItem)},
-        {"SteamAPI_ISteamUGC_StartItemUpdate", reinterpret_cast<void**>(&api.startItemUpdate)},
-        {"SteamAPI_ISteamUGC_SetItemTitle", reinterpret_cast<void**>(&api.setItemTitle)},
-        {"SteamAPI_ISteamUGC_SetItemDescription", reinterpret_cast<void**>(&api.setItemDescription)},
-        {"SteamAPI_ISteamUGC_SetItemMetadata", reinterpret_cast<void**>(&api.setItemMetadata)},
-        {"SteamAPI_ISteamUGC_SetItemVisibility", reinterpret_cast<void**>(&api.setItemVisibility)},
-        {"SteamAPI_ISteamUGC_SetItemTags", &api.setItemTags},
-        {"SteamAPI_ISteamUGC_SetItemContent", reinterpret_cast<void**>(&api.setItemContent)},
-        {"SteamAPI_ISteamUGC_SetItemPreview", reinterpret_cast<void**>(&api.setItemPreview)},
-        {"SteamAPI_ISteamUGC_SubmitItemUpdate", reinterpret_cast<void**>(&api.submitItemUpdate)},
-        {"SteamAPI_ISteamUGC_GetItemUpdateProgress", reinterpret_cast<void**>(&api.getItemUpdateProgress)},
-        {"SteamAPI_ISteamUGC_DeleteItem", reinterpret_cast<void**>(&api.deleteItem)},
-    };
-    for (const Required& r : required) {
+    for (const Required& r : requiredOf(api)) {
         *r.slot = ::dlsym(library, r.name);
         if (!*r.slot) {
             problem = path + " lacks " + r.name + ".";

@@ -3,20 +3,30 @@
 // called through dlsym, completions taken by manual dispatch.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "steam/backend.h"
 
 namespace rookvale::steam {
 
-// Loads the library at `path` and resolves every symbol the editor calls.
-// Nothing, with `problem` saying why, when it is no usable libsteam_api.so.
-std::unique_ptr<Backend> loadSteamworks(const std::string& path, std::string& problem);
+// Loads the library at `path` (through `loadPath` when given: the checked
+// file held open) and resolves every symbol the editor calls. Nothing, with
+// `problem` saying why, when it is no usable libsteam_api.so.
+std::unique_ptr<Backend> loadSteamworks(const std::string& path, std::string& problem,
+                                        const std::string& loadPath = {});
+
+// The flat functions, besides an init and the accessors, that a library must
+// export for the editor.
+std::vector<std::string> requiredSteamSymbols();
 
 // What the last init of a back end made by loadSteamworks found.
 struct SteamworksFacts {
     int ugcVersion = 0;
-    std::string steamError;  // Steam's own text
-    std::string reason;      // why Steam cannot be used; empty after a good init
+    std::string steamError;        // Steam's own text
+    std::string steamOutput;       // what Steam's library printed while it started ("[S_API] ...")
+    std::string reason;            // why Steam cannot be used; empty after a good init
+    bool steamNotRunning = false;  // the reason: no Steam to reach (not running, or sandboxed)
+    bool versionMismatch = false;  // the reason: the running Steam lacks this generation's interfaces
 };
 SteamworksFacts steamworksFacts(const Backend& backend);
 

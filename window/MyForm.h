@@ -33,6 +33,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -98,6 +99,13 @@ public:
     // import creates the mod's folder, keeping the item's ID and texts in its
     // steam_metadata.ini.
     std::optional<rookvale::WorkshopItem> workshopOnlyItem;
+
+    // Workshop items made by an upload whose ID could not be written into the
+    // mod's steam_metadata.ini, by mod name: kept while the editor runs, so
+    // that the next upload updates the item, and written at the next save.
+    std::map<std::string, std::uint64_t> unsavedWorkshopIds;
+    std::uint64_t unsavedWorkshopId() const;               // of the open mod, 0: none
+    void noteSaved(const rookvale::SaveOutcome& outcome);  // a written ID is no longer kept
     // The user's Workshop items as the last launch check listed them.
     std::vector<rookvale::WorkshopItem> workshopItems;
     // A Steam call that hears nothing for this long has failed.
@@ -347,8 +355,9 @@ private:
     void buildModsFolderButton();  // the status strip's mods folder button (MyForm_mods_folder.cpp)
 
     std::unique_ptr<Dialogs> ownDialogs_;
-    bool steamRunning_ = true;        // the last launch check found Steam running
-    QString steamUnavailableReason_;  // else why not, for the upload button's tooltip
+    bool steamRunning_ = true;                  // the last launch check found Steam running
+    QString steamUnavailableReason_;            // else why not, for the upload button's tooltip
+    rookvale::steam::SteamStatus steamStatus_;  // how the last launch check reached the Workshop
     // The launch check's Workshop step and "Ready", after the scan.
     void finishLaunchCheck(int scannedRows);
     FirstListing firstListing_ = FirstListing::Now;

@@ -93,11 +93,17 @@ void MyForm::checkFolders() {
 void MyForm::showSteamAvailability() {
     if (!button_save_changes) return;
     button_save_changes->setEnabled(steamRunning_);
-    // Disabled, it says why: the reason Steam cannot be used, on a line of its own.
-    QString why;
-    if (!steamRunning_) why = cellText(std::string(rookvale::kCannotUpload));
-    if (!steamRunning_ && !steamUnavailableReason_.isEmpty()) why += QLatin1Char('\n') + steamUnavailableReason_;
-    button_save_changes->setToolTip(why);
+    // Disabled, it says why: the reason Steam cannot be used, on a line of its
+    // own. Either way it says which Steam library is used, and below a blank
+    // line the detail: where it came from and what Steam printed.
+    QString tip;
+    if (!steamRunning_) tip = cellText(std::string(rookvale::kCannotUpload));
+    if (!steamRunning_ && !steamUnavailableReason_.isEmpty()) tip += QLatin1Char('\n') + steamUnavailableReason_;
+    const QString line = QString::fromStdString(rookvale::steamStatusLine(steamStatus_));
+    if (!line.isEmpty()) tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + line;
+    const QString detail = QString::fromStdString(rookvale::steamStatusDetail(steamStatus_));
+    if (!detail.isEmpty() && !tip.isEmpty()) tip += QStringLiteral("\n\n") + detail;
+    button_save_changes->setToolTip(tip);
 }
 
 void MyForm::listWorkshopItems(int scannedRows) {
@@ -106,6 +112,7 @@ void MyForm::listWorkshopItems(int scannedRows) {
     // "Upload to Steam" comes back when a later launch check finds Steam.
     steamRunning_ = listing.steamRunning;
     steamUnavailableReason_ = QString::fromStdString(listing.unavailableReason);
+    steamStatus_ = listing.steam;
     showSteamAvailability();
     workshopItems = listing.items;
     // A failed listing is no word that the mods are not on Steam: say so.

@@ -19,7 +19,10 @@ void MyForm::CreateModFolder() {
 
 std::int32_t MyForm::DeleteDirectory(const std::filesystem::path& folder) { return rookvale::deleteDirectory(folder); }
 
-void MyForm::checkEditId() { editId = rookvale::readWorkshopId(modFolder()).id; }
+void MyForm::checkEditId() {
+    const std::uint64_t unsaved = unsavedWorkshopId();
+    editId = unsaved != 0 ? unsaved : rookvale::readWorkshopId(modFolder()).id;
+}
 
 void MyForm::createInModsTxt(const std::string& name) {
     (void)rookvale::createInModsTxt(modsFolder(), name, std::cerr);

@@ -76,7 +76,13 @@ void MyForm::textBox_mod_name_LostFocus() {
     const QString text = textBox_mod_name->text();
     if (text == tempModName) return;
     WindowFrontEnd ui(*this);
+    const std::string before = modName;
     (void)rookvale::app::renameMod(modsFolder(), modName, rookvale::platform::utf8ToAnsi(text.toStdString()), ui);
+    // A kept Workshop item ID goes with the mod.
+    if (const auto kept = unsavedWorkshopIds.extract(before); kept && modName != before)
+        unsavedWorkshopIds[modName] = kept.mapped();
+    else if (kept)
+        unsavedWorkshopIds.insert(std::move(kept));
 }
 
 }  // namespace Project1

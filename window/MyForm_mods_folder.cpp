@@ -144,6 +144,14 @@ void MyForm::modsFolderMenu_AboutToShow() {
     automatic->setToolTip(QStringLiteral("The folder the game reads: its Proton prefix when it is installed in Steam"));
     automatic->setEnabled(canSwitch && source == Source::SavedChoice);
     connect(automatic, &QAction::triggered, this, [this] { useModsFolder(std::nullopt); });
+    // Which Steam library publishes, as the last launch check found it.
+    const QString steamLine = QString::fromStdString(rookvale::steamStatusLine(steamStatus_));
+    if (!steamLine.isEmpty()) {
+        menu->addSeparator();
+        QAction* steam = addAction(steamLine, "action_steam_library");
+        steam->setToolTip(QString::fromStdString(rookvale::steamStatusDetail(steamStatus_)));
+        steam->setEnabled(false);
+    }
 }
 
 void MyForm::useModsFolder(const std::optional<Candidate>& candidate) {

@@ -29,7 +29,7 @@ void MyForm::saveInPlace() {
     else
         focused = nullptr;
     WindowFrontEnd ui(*this);
-    editId = rookvale::app::saveWithoutLeaving(modFolder(), modName, collectSettings(), ui).workshopId.id;
+    noteSaved(rookvale::app::saveWithoutLeaving(modFolder(), modName, collectSettings(), ui, unsavedWorkshopId()));
     if (focused) focused->setFocus(Qt::OtherFocusReason);
 }
 

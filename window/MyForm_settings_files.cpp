@@ -52,9 +52,20 @@ rookvale::SaveOutcome MyForm::saveForUpload() {
     // An opened Workshop-only row gets its folder now, keeping its item.
     (void)adoptOpenedWorkshopItem();
     WindowFrontEnd ui(*this);
-    const rookvale::SaveOutcome outcome = rookvale::app::saveMod(modFolder(), collectSettings(), ui);
-    editId = outcome.workshopId.id;
+    const rookvale::SaveOutcome outcome =
+        rookvale::app::saveMod(modFolder(), collectSettings(), ui, unsavedWorkshopId());
+    noteSaved(outcome);
     return outcome;
+}
+
+std::uint64_t MyForm::unsavedWorkshopId() const {
+    const auto kept = unsavedWorkshopIds.find(modName);
+    return kept == unsavedWorkshopIds.end() ? 0 : kept->second;
+}
+
+void MyForm::noteSaved(const rookvale::SaveOutcome& outcome) {
+    editId = outcome.workshopId.id;
+    if (outcome.steamMetadataWritten) unsavedWorkshopIds.erase(modName);
 }
 
 bool MyForm::saveIni() { return saveForUpload().ok(); }

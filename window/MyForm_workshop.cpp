@@ -128,10 +128,20 @@ void MyForm::button_save_changes_Click() {
     const rookvale::UploadOutcome outcome = rookvale::uploadToSteam(window, window.options());
     if (outcome.end != rookvale::UploadEnd::Finished) return;
     modEdit = true;
+    // The new item's ID that did not reach the file: the next upload updates
+    // that item, and the next save writes it.
+    if (outcome.unsavedItemId != 0) {
+        unsavedWorkshopIds[modName] = outcome.unsavedItemId;
+        editId = outcome.unsavedItemId;
+    }
     // Closed while Steam was asked: the close comes next. Declined to publish
     // anew: that question was the final box.
     if (closeDuringWait_ || outcome.newItemDeclined) return;
-    const QString details = outcome.succeeded ? QString() : fromNarrow(outcome.failureReason);
+    QString details = outcome.succeeded ? QString() : fromNarrow(outcome.failureReason);
+    if (outcome.unsavedItemId != 0)
+        details += QStringLiteral(
+            "\n\nThe editor keeps the ID while it runs: the next upload updates this item, and the next save "
+            "that succeeds writes the ID.");
     if (!outcome.legalAgreementNeeded) {
         dialogs().outcomeBox(this, fromNarrow(outcome.statusMessage), QStringLiteral("Upload Status"), details);
         return;

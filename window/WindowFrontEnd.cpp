@@ -74,7 +74,11 @@ void WindowFrontEnd::showAssets(rookvale::AssetKind kind, const rookvale::AssetP
     f_.showAssetFiles(kind, present);
 }
 
-void WindowFrontEnd::showWorkshopId(std::uint64_t id) { f_.editId = id; }
+void WindowFrontEnd::showWorkshopId(std::uint64_t id) {
+    // An item whose ID did not reach the file is the mod's all the same.
+    const std::uint64_t unsaved = f_.unsavedWorkshopId();
+    f_.editId = unsaved != 0 ? unsaved : id;
+}
 
 void WindowFrontEnd::showChecks(const rookvale::ValidationResult& checks) {
     f_.ensureConfigurationPanel();

@@ -99,7 +99,7 @@ void CGameManager::onUGCQueryCompleted(SteamUGCQueryCompleted_t* result, bool io
         return;
     }
     ISteamUGC* ugc = SteamUGC();
-    std::vector<char> buffer(k_cchDeveloperMetadataMax);
+    std::vector<char> buffer(k_cchDeveloperMetadataMax + 1);  // a value of the whole 5000 bytes, and its zero
     for (uint32 i = 0; i < result->m_unNumResultsReturned; ++i) {
         ugc->GetQueryUGCResult(result->m_handle, i, &currentDetails);
         buffer.assign(buffer.size(), '\0');
@@ -126,19 +126,40 @@ void CGameManager::CreateItem() {
                              &CGameManager::onItemCreated);
 }
 
-void CGameManager::applyItemSettings(PublishedFileId_t itemId) {
+bool CGameManager::applyItemSettings(PublishedFileId_t itemId) {
     ISteamUGC* ugc = SteamUGC();
     updateHandle_ = ugc->StartItemUpdate(consumerAppId, itemId);
-    ugc->SetItemTitle(updateHandle_, itemTitle.c_str());
-    ugc->SetItemDescription(updateHandle_, itemDescription.c_str());
-    ugc->SetItemMetadata(updateHandle_, metadata.c_str());
-    ERemoteStoragePublishedFileVisibility passed{};
-    if (visibilityForEntry(visibility, passed)) ugc->SetItemVisibility(updateHandle_, passed);
+    if (updateHandle_ == k_UGCUpdateHandleInvalid) {
+        endRefused("Steam did not start an update of the Workshop item " + std::to_string(itemId) + ".");
+        return false;
+    }
+    // Each setter says whether Steam took its value; one refused ends the
+    // update before anything is submitted.
     const char* tags[] = {kCharacterTag};
     const SteamParamStringArray_t tagArray{tags, 1};
-    ugc->SetItemTags(updateHandle_, &tagArray);
-    ugc->SetItemContent(updateHandle_, contentFolder.c_str());
-    ugc->SetItemPreview(updateHandle_, previewFile.c_str());
+    ERemoteStoragePublishedFileVisibility passed{};
+    const bool setsVisibility = visibilityForEntry(visibility, passed);
+    // Evaluated in this order, each only when the ones before were taken.
+    const auto refused = [&]() -> const char* {
+        if (!ugc->SetItemTitle(updateHandle_, itemTitle.c_str())) return "title";
+        if (!ugc->SetItemDescription(updateHandle_, itemDescription.c_str())) return "description";
+        if (!ugc->SetItemMetadata(updateHandle_, metadata.c_str())) return "metadata (the mod's folder name)";
+        if (setsVisibility && !ugc->SetItemVisibility(updateHandle_, passed)) return "visibility";
+        if (!ugc->SetItemTags(updateHandle_, &tagArray)) return "tag \"Character\"";
+        if (!ugc->SetItemContent(updateHandle_, contentFolder.c_str())) return "content (the mod folder)";
+        if (!ugc->SetItemPreview(updateHandle_, previewFile.c_str())) return "preview image (preview.png)";
+        return nullptr;
+    }();
+    if (!refused) return true;
+    endRefused(std::string("Steam refused the item's ") + refused + "; nothing was submitted.");
+    return false;
+}
+
+void CGameManager::endRefused(std::string reason) {
+    updateHandle_ = k_UGCUpdateHandleInvalid;
+    if (failureReason.empty()) failureReason = std::move(reason);
+    statusMessage = kStatusSubmissionFailed;
+    queryFinished = true;
 }
 
 void CGameManager::onItemCreated(CreateItemResult_t* result, bool ioFailure) {
@@ -153,15 +174,18 @@ void CGameManager::onItemCreated(CreateItemResult_t* result, bool ioFailure) {
         SteamFriends()->ActivateGameOverlayToWebPage(kLegalAgreementLink);
     }
     const PublishedFileId_t itemId = result->m_nPublishedFileId;
-    applyItemSettings(itemId);
-    // The new ID goes on disk before the submission, so that the next upload
-    // updates this item even when the submission fails. A file that cannot
-    // be written is skipped.
-    (void)platform::writeFileAtomically(
+    createdItemId = itemId;
+    waiting_ = Waiting::Submission;
+    const bool settingsTaken = applyItemSettings(itemId);
+    // The new ID goes on disk before the submission (and also when Steam
+    // refused a setting: the item exists), so that the next upload updates
+    // this item even when the submission fails. A file that cannot be
+    // written is noted: the caller keeps the ID.
+    idWriteCode = platform::writeFileAtomically(
         std::filesystem::path(contentFolder) / std::string(kSteamMetadataName),
         steamMetadataBytes(itemId,
                            SteamMetadataTexts{itemTitle, itemDescription, changeNotes, author, descriptionOptional}));
-    waiting_ = Waiting::Submission;
+    if (!settingsTaken) return;
     submitItemUpdateCallResult.Set(SteamUGC()->SubmitItemUpdate(updateHandle_, changeNotes.c_str()), this,
                                    &CGameManager::onItemSubmitted);
 }
@@ -175,8 +199,8 @@ void CGameManager::onItemSubmitted(SubmitItemUpdateResult_t* result, bool ioFail
 }
 
 void CGameManager::UpdateItem(PublishedFileId_t itemId) {
-    applyItemSettings(itemId);
     waiting_ = Waiting::Update;
+    if (!applyItemSettings(itemId)) return;
     submitItemUpdateCallResult.Set(SteamUGC()->SubmitItemUpdate(updateHandle_, changeNotes.c_str()), this,
                                    &CGameManager::onItemUpdated);
 }

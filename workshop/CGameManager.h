@@ -97,6 +97,12 @@ public:
     // Steam said that the user must accept the Workshop legal agreement
     // before the item can be seen by others.
     bool legalAgreementNeeded = false;
+    // The item CreateItem made, 0 while none; and the Windows error code of
+    // writing its ID into steam_metadata.ini (0: written). An item whose ID
+    // is not on disk must not be forgotten: the next upload would create a
+    // second one.
+    PublishedFileId_t createdItemId = 0;
+    std::uint32_t idWriteCode = 0;
 
     CGameManager() = default;
     CGameManager(const CGameManager&) = delete;
@@ -139,7 +145,11 @@ public:
     enum class Waiting { Nothing, Query, Creation, Submission, Update, Deletion, Download };
 
 private:
-    void applyItemSettings(PublishedFileId_t itemId);
+    // Starts the update of `itemId` and applies the item's settings; false,
+    // with the operation ended as a failure naming the field, when Steam
+    // refuses one of them.
+    bool applyItemSettings(PublishedFileId_t itemId);
+    void endRefused(std::string reason);
     void noteFailure(EResult result, bool ioFailure);
     void sendQuery(uint32 page);
 

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/text.h"
 #include "steam/steam_api.h"
 #include "steam/wire.h"
 #include "workshop_service/store.h"
@@ -736,8 +737,9 @@ private:
         const auto item = store_.item(id);
         if (!item) return finish(k_EResultFileNotFound);
         if (item->owner != options_.account) return finish(k_EResultAccessDenied);
+        // As Steam counts: the bytes of the text in UTF-8.
         const auto over = [](const std::optional<std::string>& text, std::size_t limit) {
-            return text && text->size() > limit;
+            return text && platform::utf8Size(*text) > limit;
         };
         std::size_t joinedTags = 0;  // as the query gives them: separated by commas
         if (changes.tags)
@@ -745,7 +747,8 @@ private:
         if (over(changes.title, k_cchPublishedDocumentTitleMax) ||
             over(changes.description, k_cchPublishedDocumentDescriptionMax) ||
             over(changes.metadata, k_cchDeveloperMetadataMax) ||
-            changes.changeNote.size() > k_cchPublishedDocumentChangeDescriptionMax || joinedTags >= k_cchTagListMax)
+            platform::utf8Size(changes.changeNote) > k_cchPublishedDocumentChangeDescriptionMax ||
+            joinedTags >= k_cchTagListMax)
             return finish(k_EResultLimitExceeded);
         if (changes.visibility && (*changes.visibility < k_ERemoteStoragePublishedFileVisibilityPublic ||
                                    *changes.visibility > k_ERemoteStoragePublishedFileVisibilityPrivate))

@@ -54,6 +54,33 @@ TEST_F(PublishingCli, AFailedSaveIsNeverFollowedByAnUpload) {
     EXPECT_EQ(store()["items"], before);
 }
 
+TEST_F(PublishingCli, UploadFailsAndPrintsTheIdWhenTheNewItemsIdCannotBeWritten) {
+    useBackEnd(BackEnd::Steam021);
+    startService();
+    const fs::path folder = makeCompleteMod(mods, "Rook");
+    ::setenv("ROOKVALE_FAKE_STEAM_BLOCK_AFTER_CREATE", (folder / "steam_metadata.ini").c_str(), 1);
+    const ModsToolRun run = runModsTool(mods, {"upload", "Rook"});
+    const PublishedFileId_t id = onlyItemId();
+    ASSERT_GT(id, 0u);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "Uploaded mod to Steam, but its Workshop item ID was not saved\nWorkshop item ID: " +
+                           std::to_string(id) + "\n");
+    EXPECT_NE(run.err.find("could not be written into " + (folder / "steam_metadata.ini").string()), std::string::npos)
+        << run.err;
+}
+
+TEST_F(PublishingCli, UploadFailsNamingTheFieldWhenSteamRefusesASetter) {
+    useBackEnd(BackEnd::Steam021);
+    startService();
+    makeCompleteMod(mods, "Rook");
+    ::setenv("ROOKVALE_FAKE_STEAM_REFUSE", "SetItemPreview", 1);
+    const ModsToolRun run = runModsTool(mods, {"upload", "Rook"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "Uploading mod to Steam failed\n");
+    EXPECT_NE(run.err.find("Steam refused the item's preview image (preview.png)"), std::string::npos) << run.err;
+    EXPECT_EQ(storedItem(onlyItemId())["ready"], false);
+}
+
 TEST_F(PublishingCli, AModWhoseItemIsGoneIsPublishedAnewOnlyWithAsNew) {
     startService();
     const fs::path folder = makeCompleteMod(mods, "Rook");

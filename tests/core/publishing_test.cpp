@@ -136,9 +136,32 @@ TEST(SteamLimits, TitleDescriptionAndChangeNoteOverTheirLimitsAreNamed) {
     const auto tooLong = textsTooLongForSteam(request);
     ASSERT_EQ(tooLong.size(), 2u);
     EXPECT_EQ(tooLong[0].control, "textBox_steam_name");
-    EXPECT_EQ(tooLong[0].mark, "Steam accepts at most 128 characters");
+    EXPECT_EQ(tooLong[0].mark, "Steam accepts at most 128 bytes of UTF-8 (an accented letter takes 2)");
     EXPECT_EQ(tooLong[1].control, "textBox_patch");
-    EXPECT_EQ(tooLong[1].mark, "Steam accepts at most 8000 characters");
+    EXPECT_EQ(tooLong[1].mark, "Steam accepts at most 8000 bytes of UTF-8 (an accented letter takes 2)");
+}
+
+TEST(SteamLimits, AreCountedInTheUtf8BytesSteamReceives) {
+    struct Case {
+        std::string title;  // Windows-1252
+        bool refused;
+    };
+    const Case cases[] = {
+        {std::string(100, '\xE9'), true},         // 100 letters, 200 bytes in UTF-8
+        {std::string(64, '\xE9'), false},         // 128 bytes
+        {std::string(63, '\xE9') + "abc", true},  // 66 letters, 129 bytes
+        {std::string(42, '\x80') + "ab", false},  // the euro sign takes 3: 128 bytes
+        {std::string(128, 'a'), false},
+    };
+    for (const Case& c : cases) {
+        UploadRequest request;
+        request.title = c.title;
+        EXPECT_EQ(textsTooLongForSteam(request).size(), c.refused ? 1u : 0u) << c.title.size();
+    }
+    UploadRequest request;
+    request.description = std::string(4001, '\xE9');
+    ASSERT_EQ(textsTooLongForSteam(request).size(), 1u);
+    EXPECT_EQ(textsTooLongForSteam(request)[0].control, "textBox_steam_description");
 }
 
 class PreviewLimits : public TempFolderTest {};
@@ -219,11 +242,12 @@ public:
         for (const auto& t : texts) log.push_back("mark " + std::string(t.control));
     }
     UploadRequest request() override { return request_; }
+    std::uint64_t keptItemId = 0;  // an item the front end keeps whose ID the file lacks
     SaveOutcome saveIni() override {
         log.push_back("saveIni");
         ModSettings settings;
         settings.title = request_.title;
-        return saveModFiles(request_.modFolder, settings);
+        return saveModFiles(request_.modFolder, settings, keptItemId);
     }
     void setEditingEnabled(bool enabled) override { log.push_back(enabled ? "enable" : "disable"); }
     std::optional<bool> asNew;  // the answer to publishAsNewItem; unset: not expected
@@ -495,6 +519,80 @@ TEST_F(Listing, AFailedRefusedOrSilentQueryIsReportedNotTakenForNoItems) {
     restartService();
     WaitFrontEnd quiet;
     EXPECT_FALSE(listWorkshopItems(quiet, WaitOptions{}).queryFailed);
+}
+
+TEST_F(Upload, ANewItemWhoseIdCannotBeWrittenIsNoSuccessAndTheNextUploadUpdatesIt) {
+    // The fake library puts a folder in place of steam_metadata.ini once the
+    // item is created, so that the ID cannot be written.
+    useBackEnd(BackEnd::Steam021);
+    startService();
+    const fs::path folder = makeCompleteMod(root / "mods", "Rook");
+    const fs::path file = folder / "steam_metadata.ini";
+    ::setenv("ROOKVALE_FAKE_STEAM_BLOCK_AFTER_CREATE", file.c_str(), 1);
+    ScriptedUpload first(folder, /*modEdit=*/false);
+    const UploadOutcome lost = uploadToSteam(first, WaitOptions{});
+    ::unsetenv("ROOKVALE_FAKE_STEAM_BLOCK_AFTER_CREATE");
+    const PublishedFileId_t id = onlyItemId();
+    ASSERT_GT(id, 0u);
+    EXPECT_EQ(lost.end, UploadEnd::Finished);
+    EXPECT_FALSE(lost.succeeded);
+    EXPECT_EQ(lost.statusMessage, "Uploaded mod to Steam, but its Workshop item ID was not saved");
+    EXPECT_EQ(lost.unsavedItemId, id);
+    EXPECT_NE(lost.failureReason.find(std::to_string(id)), std::string::npos) << lost.failureReason;
+    EXPECT_NE(lost.failureReason.find(file.string()), std::string::npos) << lost.failureReason;
+
+    // The front end keeps the ID: once the file can be written, the next
+    // upload writes it and updates that item instead of creating another.
+    fs::remove_all(file);
+    ScriptedUpload second(folder, /*modEdit=*/true);
+    second.keptItemId = lost.unsavedItemId;
+    const UploadOutcome updated = uploadToSteam(second, WaitOptions{});
+    EXPECT_TRUE(updated.succeeded) << updated.failureReason;
+    EXPECT_FALSE(updated.created);
+    EXPECT_EQ(updated.unsavedItemId, 0u);
+    EXPECT_EQ(onlyItemId(), id);
+    EXPECT_EQ(readWorkshopId(folder).id, id);
+    EXPECT_EQ(storedItem(id)["change_notes"].size(), 2u);
+}
+
+TEST_F(Upload, ASetterSteamRefusesEndsTheUpdateBeforeTheSubmissionAndNamesTheField) {
+    useBackEnd(BackEnd::Steam021);
+    startService();
+    struct Case {
+        const char* setter;
+        const char* field;  // named in the reason
+    };
+    const Case cases[] = {
+        {"SetItemTitle", "title"},       {"SetItemDescription", "description"},
+        {"SetItemMetadata", "metadata"}, {"SetItemVisibility", "visibility"},
+        {"SetItemTags", "tag"},          {"SetItemContent", "content"},
+        {"SetItemPreview", "preview"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setter);
+        const fs::path folder = makeCompleteMod(root / "mods", std::string("R") + c.setter);
+        ::setenv("ROOKVALE_FAKE_STEAM_REFUSE", c.setter, 1);
+        fs::remove(steamLog());
+        for (const bool update : {false, true}) {
+            ScriptedUpload upload(folder, /*modEdit=*/update);
+            upload.values().visibility = 2;
+            const UploadOutcome outcome = uploadToSteam(upload, WaitOptions{});
+            EXPECT_EQ(outcome.end, UploadEnd::Finished);
+            EXPECT_FALSE(outcome.succeeded);
+            EXPECT_EQ(outcome.created, !update);
+            EXPECT_EQ(outcome.statusMessage, "Uploading mod to Steam failed");
+            EXPECT_NE(outcome.failureReason.find(std::string("refused the item's ") + c.field), std::string::npos)
+                << outcome.failureReason;
+        }
+        // Nothing was submitted, but the item that was created is the mod's:
+        // the second upload updated it rather than creating another.
+        const std::string calls = read(steamLog());
+        EXPECT_EQ(calls.find("SubmitItemUpdate"), std::string::npos) << calls;
+        const PublishedFileId_t id = readWorkshopId(folder).id;
+        ASSERT_GT(id, 0u);
+        EXPECT_EQ(storedItem(id)["ready"], false);
+        EXPECT_EQ(store()["items"].size(), static_cast<std::size_t>(&c - cases + 1));
+    }
 }
 
 TEST_F(Upload, WorkshopStepOfADeletionRemovesTheItem) {

@@ -7,10 +7,13 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 
 #include "app/workshop_listing.h"
+#include "steam/library_file.h"
 #include "steam/steamworks_abi.h"
 #include "tests/core/publishing_support.h"
 
@@ -94,12 +97,24 @@ TEST(FakeSteamLibrary, ExportsExactlyTheFlatSymbolsOfItsGeneration) {
         // SDK 1.57: the old init only.
         {ROOKVALE_FAKE_STEAM_017,
          with(kFlatSymbols, {"SteamAPI_Init", "SteamAPI_SteamUGC_v017", "SteamAPI_SteamFriends_v017"})},
+        // SDK 1.58: the checked init only.
+        {ROOKVALE_FAKE_STEAM_018,
+         with(kFlatSymbols, {"SteamInternal_SteamAPI_Init", "SteamAPI_SteamUGC_v018", "SteamAPI_SteamFriends_v017"})},
         // SDK 1.62 on: the flat and the checked init, no SteamAPI_Init.
         {ROOKVALE_FAKE_STEAM_021, with(kFlatSymbols, {"SteamAPI_InitFlat", "SteamInternal_SteamAPI_Init",
                                                       "SteamAPI_SteamUGC_v021", "SteamAPI_SteamFriends_v018"})},
         {ROOKVALE_FAKE_STEAM_INCOMPLETE, incomplete},
     };
-    for (const Case& c : cases) EXPECT_EQ(exportedSymbols(c.library), c.exported) << c.library;
+    for (const Case& c : cases) {
+        EXPECT_EQ(exportedSymbols(c.library), c.exported) << c.library;
+        // The editor reads the same from the file itself, without loading it.
+        std::string problem;
+        std::ifstream in(c.library, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::set<std::string> fromFile = steam::exportedSymbols(bytes, problem);
+        EXPECT_EQ(problem, "");
+        for (const std::string& name : c.exported) EXPECT_TRUE(fromFile.count(name)) << name;
+    }
 }
 
 class SteamLibrary : public PublishingTest {
@@ -119,13 +134,15 @@ private:
     std::optional<std::string> savedHome_;
 };
 
-const std::pair<BackEnd, int> kGenerations[] = {{BackEnd::Steam017, 17}, {BackEnd::Steam021, 21}};
+const std::pair<BackEnd, int> kGenerations[] = {
+    {BackEnd::Steam017, 17}, {BackEnd::Steam018, 18}, {BackEnd::Steam021, 21}};
 
 TEST_F(SteamLibrary, InitRunsAsTheGameWithTheInterfaceVersionsItFound) {
     const std::string app = std::to_string(kTestApp);
     for (const auto& [backEnd, ugc] : kGenerations) {
         SCOPED_TRACE(ugc);
         useBackEnd(backEnd);
+        fs::remove(steamLog());
         if (!service().running()) {
             ASSERT_TRUE(service().start({"--account", "4242"})) << service().error;
         }
@@ -141,13 +158,21 @@ TEST_F(SteamLibrary, InitRunsAsTheGameWithTheInterfaceVersionsItFound) {
         // The game's app ID in the environment, set before init; no file.
         EXPECT_TRUE(logged("init SteamAppId=" + app)) << log();
         EXPECT_FALSE(fs::exists(fs::current_path() / "steam_appid.txt"));
-        if (ugc == 21)
+        // The flat init where exported, else the checked one, else the old one.
+        if (ugc == 21) {
+            EXPECT_TRUE(logged("SteamAPI_InitFlat()")) << log();
+            EXPECT_FALSE(logged("SteamInternal_SteamAPI_Init")) << log();
+        } else if (ugc == 18) {
             EXPECT_TRUE(
-                logged("SteamInternal_SteamAPI_Init([STEAMUGC_INTERFACE_VERSION021,SteamUser023,"
-                       "SteamFriends018])"))
+                logged("SteamInternal_SteamAPI_Init([STEAMUGC_INTERFACE_VERSION018,SteamUser023,"
+                       "SteamFriends017])"))
                 << log();
-        else
+        } else {
             EXPECT_TRUE(logged("SteamAPI_Init()")) << log();
+        }
+        // Steam's own lines are kept for those who ask, not printed.
+        EXPECT_NE(status.steamOutput.find("[S_API] SteamAPI_Init(): Loaded"), std::string::npos);
+        EXPECT_NE(status.steamOutput.find("breakpad"), std::string::npos);
         // Manual dispatch is set up after init, never before.
         EXPECT_LT(log().find("init SteamAppId"), log().find("SteamAPI_ManualDispatch_Init()"));
         EXPECT_EQ(steam::defaultSilenceBound(), 2min);
@@ -187,22 +212,40 @@ TEST_F(SteamLibrary, UnusableLibrariesAndSteamsGiveTheirReasonAndStartNothing) {
          ROOKVALE_FAKE_STEAM_021,
          {{"ROOKVALE_FAKE_STEAM_FAULT", "null-interface"}},
          true,
-         "gave no SteamUGC interface",
+         "The running Steam lacks the interface STEAMUGC_INTERFACE_VERSION021 that this libsteam_api.so (UGC 021 "
+         "(SDK 1.62 or later)) needs. Update Steam, then try again.",
          ""},
-        {"no Steam client", ROOKVALE_FAKE_STEAM_021, {}, false, "Steam is not running", "did not locate a running"},
-        {"no Steam client, old init", ROOKVALE_FAKE_STEAM_017, {}, false, "Steam did not start", ""},
+        {"no Steam client",
+         ROOKVALE_FAKE_STEAM_021,
+         {},
+         false,
+         "Steam is not running. Start Steam and log in, then try again.",
+         "did not locate a running"},
+        {"no Steam client, old init",
+         ROOKVALE_FAKE_STEAM_017,
+         {},
+         false,
+         "Steam is not running. Start Steam and log in, then try again.",
+         ""},
         {"Flatpak Steam",
          ROOKVALE_FAKE_STEAM_021,
          {{"HOME", home.c_str()}, {"ROOKVALE_FAKE_STEAM_FAULT", "no-client"}},
          true,
-         "Flatpak or Snap",
+         "Steam is installed as a Flatpak (its data is in ",
          "did not locate a running"},
-        {"version mismatch",
-         ROOKVALE_FAKE_STEAM_021,
-         {{"ROOKVALE_FAKE_STEAM_CLIENT_LACKS", "STEAMUGC_INTERFACE_VERSION021"}},
+        // The checked init says so itself; after the flat init the interface is missing.
+        {"version mismatch, checked init",
+         ROOKVALE_FAKE_STEAM_018,
+         {{"ROOKVALE_FAKE_STEAM_CLIENT_LACKS", "STEAMUGC_INTERFACE_VERSION018"}},
          true,
-         "lacks an interface version",
-         "No interface STEAMUGC_INTERFACE_VERSION021"},
+         "The running Steam lacks the interface STEAMUGC_INTERFACE_VERSION018",
+         "No interface STEAMUGC_INTERFACE_VERSION018"},
+        {"version mismatch, flat init",
+         ROOKVALE_FAKE_STEAM_021,
+         {{"ROOKVALE_FAKE_STEAM_CLIENT_LACKS", "SteamFriends018"}},
+         true,
+         "The running Steam lacks the interface SteamFriends018",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,6 +265,10 @@ TEST_F(SteamLibrary, UnusableLibrariesAndSteamsGiveTheirReasonAndStartNothing) {
         EXPECT_FALSE(status.answers);
         EXPECT_NE(status.reason.find(c.reason), std::string::npos) << status.reason;
         EXPECT_NE(status.steamError.find(c.steamError), std::string::npos) << status.steamError;
+        // Steam's lines, if it printed any, were kept, not printed.
+        if (!c.steamError.empty()) {
+            EXPECT_NE(status.steamOutput.find("[S_API"), std::string::npos);
+        }
         // Nothing starts: no call, no file, no crash.
         EXPECT_EQ(SteamUGC()->CreateItem(kTestApp, k_EWorkshopFileTypeCommunity), k_uAPICallInvalid);
         SteamAPI_RunCallbacks();
@@ -275,6 +322,7 @@ TEST_F(SteamLibrary, RecordsHandlesAndTextsAsSteamHasThem) {
         if (service().running()) {
             ASSERT_EQ(service().stop(), 0);
         }
+        fs::remove(steamLog());
         fs::remove_all(service().storeFolder());
         startService();
         ISteamUGC* ugcInterface = SteamUGC();
@@ -321,6 +369,37 @@ TEST_F(SteamLibrary, RecordsHandlesAndTextsAsSteamHasThem) {
         EXPECT_TRUE(ugcInterface->SetReturnLongDescription(query, true));
         EXPECT_TRUE(logged("SetReturnLongDescription(" + std::to_string(query) + ", true)")) << log();
         ugcInterface->ReleaseQueryUGCRequest(query);
+        SteamAPI_Shutdown();
+        SteamAPI_RunCallbacks();
+    }
+}
+
+TEST_F(SteamLibrary, TextLimitsAreCountedInUtf8ThroughEveryBackEnd) {
+    struct Case {
+        std::string title;  // Windows-1252, as the editor hands it over
+        bool taken;
+    };
+    const Case cases[] = {
+        {std::string(100, '\xE9'), false},  // 100 accented letters: 200 bytes in UTF-8
+        {std::string(64, '\xE9'), true},    // 128 bytes
+        {std::string(128, 'a'), true},
+        {std::string(129, 'a'), false},
+    };
+    for (const BackEnd backEnd : {BackEnd::LocalService, BackEnd::Steam017, BackEnd::Steam021}) {
+        SCOPED_TRACE(static_cast<int>(backEnd));
+        useBackEnd(backEnd);
+        if (!service().running()) {
+            ASSERT_TRUE(service().start()) << service().error;
+        }
+        ASSERT_TRUE(SteamAPI_Init());
+        const PublishedFileId_t id = createItem();
+        ASSERT_GT(id, 0u);
+        ISteamUGC* ugc = SteamUGC();
+        const UGCUpdateHandle_t update = ugc->StartItemUpdate(kTestApp, id);
+        for (const Case& c : cases) EXPECT_EQ(ugc->SetItemTitle(update, c.title.c_str()), c.taken) << c.title.size();
+        EXPECT_FALSE(ugc->SetItemDescription(update, std::string(4001, '\xE9').c_str()));
+        EXPECT_TRUE(ugc->SetItemDescription(update, std::string(4000, '\xE9').c_str()));
+        EXPECT_EQ(ugc->SubmitItemUpdate(update, std::string(4001, '\xE9').c_str()), k_uAPICallInvalid);
         SteamAPI_Shutdown();
         SteamAPI_RunCallbacks();
     }
@@ -375,8 +454,11 @@ TEST_F(SteamLibrary, ModsToolTellsHowTheWorkshopIsReached) {
     const ModsToolRun down = runModsTool(mods, {"steam"});
     EXPECT_EQ(down.exitCode, 1);
     EXPECT_NE(down.out.find("library: " + std::string(ROOKVALE_FAKE_STEAM_017) + "\n"), std::string::npos) << down.out;
-    EXPECT_NE(down.out.find("generation: UGC 017 (SDK 1.57)\nsteam: does not answer\nreason: "), std::string::npos)
+    EXPECT_NE(down.out.find("from: ROOKVALE_STEAM_API_LIBRARY\ngeneration: UGC 017 (SDK 1.56 and 1.57)\nsteam: "
+                            "does not answer\nreason: Steam is not running. Start Steam and log in, then try again.\n"),
+              std::string::npos)
         << down.out;
+    EXPECT_EQ(down.err, "rookvale-mods: Steam is not running. Start Steam and log in, then try again.\n");
     EXPECT_EQ(runModsTool(mods, {"steam", "--bogus"}).exitCode, 2);
 }
 

@@ -27,11 +27,12 @@ inline constexpr AppId_t kTestCreatorApp = steam::kCreatorAppId;
 // The back ends behind the Steam calls: the local service's client, and real
 // Steam's flat interface through the fake libsteam_api.so of each generation
 // (tests/fake_steam/), which forwards to the same service.
-enum class BackEnd { LocalService, Steam017, Steam021 };
+enum class BackEnd { LocalService, Steam017, Steam018, Steam021 };
 
 inline const char* fakeSteamLibrary(BackEnd backEnd) {
     switch (backEnd) {
         case BackEnd::Steam017: return ROOKVALE_FAKE_STEAM_017;
+        case BackEnd::Steam018: return ROOKVALE_FAKE_STEAM_018;
         case BackEnd::Steam021: return ROOKVALE_FAKE_STEAM_021;
         case BackEnd::LocalService: break;
     }
@@ -41,6 +42,7 @@ inline const char* fakeSteamLibrary(BackEnd backEnd) {
 inline std::string backEndName(const ::testing::TestParamInfo<BackEnd>& info) {
     switch (info.param) {
         case BackEnd::Steam017: return "SteamLibraryUgc017";
+        case BackEnd::Steam018: return "SteamLibraryUgc018";
         case BackEnd::Steam021: return "SteamLibraryUgc021";
         case BackEnd::LocalService: break;
     }
@@ -53,6 +55,8 @@ inline constexpr const char* kSteamVariables[] = {"ROOKVALE_STEAM_API_LIBRARY",
                                                   "ROOKVALE_FAKE_STEAM_LOG",
                                                   "ROOKVALE_FAKE_STEAM_FAULT",
                                                   "ROOKVALE_FAKE_STEAM_CLIENT_LACKS",
+                                                  "ROOKVALE_FAKE_STEAM_REFUSE",
+                                                  "ROOKVALE_FAKE_STEAM_BLOCK_AFTER_CREATE",
                                                   "SteamAppId",
                                                   "SteamGameId"};
 
@@ -240,7 +244,7 @@ protected:
         for (uint32 i = 0; i < done.record.m_unNumResultsReturned; ++i) {
             SteamUGCDetails_t details;
             EXPECT_TRUE(ugc->GetQueryUGCResult(done.record.m_handle, i, &details));
-            std::vector<char> buffer(k_cchDeveloperMetadataMax);
+            std::vector<char> buffer(k_cchDeveloperMetadataMax + 1);
             std::optional<std::string> metadata;
             if (ugc->GetQueryUGCMetadata(done.record.m_handle, i, buffer.data(), static_cast<uint32>(buffer.size())))
                 metadata = buffer.data();

@@ -30,7 +30,9 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, Manager,
-                         ::testing::Values(BackEnd::LocalService, BackEnd::Steam017, BackEnd::Steam021), backEndName);
+                         ::testing::Values(BackEnd::LocalService, BackEnd::Steam017, BackEnd::Steam018,
+                                           BackEnd::Steam021),
+                         backEndName);
 
 TEST_P(Manager, CreatesAppliesTheSettingsWritesTheIdAndSubmits) {
     startService();
@@ -222,6 +224,23 @@ TEST_P(Manager, ListingReachesEveryPageOfFiftyNewestFirstWithMetadata) {
     }
     EXPECT_EQ((*second)[0].id, ids[0]);
     EXPECT_EQ((*second)[0].metadata, "Item0");
+}
+
+TEST_P(Manager, QueryGivesAWholeMetadataOfSteamsLimitAndTheItemsWholeSize) {
+    startService();
+    const PublishedFileId_t id = createItem();
+    ASSERT_GT(id, 0u);
+    ItemUpdate u = fullUpdate("Big");
+    u.metadata = std::string(k_cchDeveloperMetadataMax, 'm');
+    ASSERT_EQ(submit(id, u), k_EResultOK);
+    CGameManager query;
+    query.CreateQueryUserUGCRequest();
+    waitFor(query);
+    ASSERT_EQ(query.itemMetadata.size(), 1u);
+    EXPECT_EQ(query.itemMetadata[0], *u.metadata);  // all 5000 bytes, none cut
+    // The content's bytes ("[character]\r\n" and "png"), from the whole size
+    // where Steam's record has it.
+    EXPECT_EQ(query.itemDetails[0].m_ulTotalFilesSize, 16u);
 }
 
 TEST_P(Manager, FailedQueryFinishesWithBothListsEmpty) {

@@ -1,7 +1,8 @@
-// A stand-in libsteam_api.so for the tests, built from our own code in two
+// A stand-in libsteam_api.so for the tests, built from our own code in three
 // generations (FAKE_UGC_VERSION 17: SteamAPI_Init only, two-argument
-// SetItemTags, the 9764-byte details record; 21: SteamAPI_InitFlat and the
-// checked init, three-argument SetItemTags, the 9772-byte record). The
+// SetItemTags, the 9764-byte details record; 18: the checked init only,
+// three-argument SetItemTags, the 9764-byte record; 21: SteamAPI_InitFlat and
+// the checked init, three-argument SetItemTags, the 9772-byte record). The
 // linker's version script exports exactly the flat symbols of the generation.
 //
 // Behind the flat calls stands a real rookvale-workshop (through the
@@ -16,17 +17,27 @@
 // "null-interface" (the UGC accessor returns null), "wrong-size" and
 // "wrong-number" (a notice that does not match its result), "short-notice"
 // (a 703 message of the wrong size). ROOKVALE_FAKE_STEAM_CLIENT_LACKS names an
-// interface version the checked init answers with VersionMismatch.
+// interface version the running Steam lacks: the checked init answers
+// VersionMismatch, the flat init succeeds and the accessor gives null. Init
+// prints a line on each standard stream, as Valve's library does.
+// ROOKVALE_FAKE_STEAM_REFUSE names item setters ("SetItemTitle,SetItemTags")
+// that return false and set nothing. ROOKVALE_FAKE_STEAM_BLOCK_AFTER_CREATE
+// names a file that is replaced by a folder of that name when CreateItem
+// completes, so that nothing can write it any more.
 // Every flat bool is returned with garbage in the upper bits of the register.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/text.h"
@@ -35,7 +46,7 @@
 #include "steam/steamworks_abi.h"
 
 #ifndef FAKE_UGC_VERSION
-#error FAKE_UGC_VERSION must be 17 or 21
+#error FAKE_UGC_VERSION must be 17, 18 or 21
 #endif
 
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
@@ -59,6 +70,19 @@ std::uint64_t steamHandle(std::uint64_t client) { return client == 0 ? kInvalid 
 bool fault(const char* name) {
     const char* faults = ::getenv("ROOKVALE_FAKE_STEAM_FAULT");
     return faults && std::strstr(faults, name);
+}
+
+// A setter the test wants refused.
+bool refused(const char* setter) {
+    const char* names = ::getenv("ROOKVALE_FAKE_STEAM_REFUSE");
+    if (!names) return false;
+    const std::string_view list(names), name(setter);
+    for (std::size_t pos = 0; pos <= list.size();) {
+        const std::size_t end = std::min(list.find(',', pos), list.size());
+        if (list.substr(pos, end - pos) == name) return true;
+        pos = end + 1;
+    }
+    return false;
 }
 
 void log(const std::string& line) {
@@ -202,10 +226,20 @@ DownloadCatcher& downloadCatcher() {
     return instance;
 }
 
+void blockAfterCreate() {
+    const char* path = ::getenv("ROOKVALE_FAKE_STEAM_BLOCK_AFTER_CREATE");
+    if (!path || !*path) return;
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    std::filesystem::create_directories(std::filesystem::path(path) / "blocked", ec);
+    log(std::string("blocked ") + path);
+}
+
 // Turns the service's completion of a call into Steam's packed result.
 template <class P>
 class Catcher final : public CatcherBase {
     void Run(void* param, bool ioFailure, SteamAPICall_t completed) override {
+        if constexpr (std::is_same_v<P, CreateItemResult_t>) blockAfterCreate();
         fake().queueCompletion(completed, P::k_iCallback, pack(*static_cast<P*>(param)), ioFailure);
         fake().catchers.erase(completed);  // destroys this
     }
@@ -231,22 +265,33 @@ void checkSelf(void* self, void* expected, const char* function) {
 abi::InitResult start(char* errMsg) {
     const char* app = ::getenv("SteamAppId");
     log(std::string("init SteamAppId=") + (app ? app : "(unset)"));
+    // As Valve's library does, a line on each standard stream.
+    std::fprintf(stdout, "Setting breakpad minidump AppID = %s\n", app ? app : "0");
+    std::fflush(stdout);
+    std::fprintf(stderr, "[S_API] SteamAPI_Init(): Loaded fake steamclient.so.\n");
     const auto fail = [&](abi::InitResult result, const char* text) {
         if (errMsg) std::snprintf(errMsg, abi::kErrMsgSize, "%s", text);
         return result;
     };
     if (!app || !*app) return fail(abi::kInitFailedGeneric, "[S_API FAIL] SteamAPI_Init() failed; no appID found.");
-    if (fault("no-client") || !serviceClient().init())
+    if (fault("no-client") || !serviceClient().init()) {
+        std::fprintf(stderr,
+                     "[S_API] SteamAPI_Init(): SteamAPI_IsSteamRunning() did not locate a running instance "
+                     "of Steam.\n");
         return fail(abi::kInitNoSteamClient,
                     "[S_API] SteamAPI_Init(): SteamAPI_IsSteamRunning() did not locate a running instance of Steam.");
+    }
     fake().started = true;
     if (errMsg) errMsg[0] = '\0';
     return abi::kInitOK;
 }
 
-template <std::size_t N>
-void* accessor(void* object, const char (&name)[N]) {
+// An interface the running Steam lacks (ROOKVALE_FAKE_STEAM_CLIENT_LACKS,
+// e.g. "STEAMUGC_INTERFACE_VERSION021") gives no object.
+void* accessor(void* object, const char* name, const char* version) {
     log(std::string(name) + "()");
+    const char* lacks = ::getenv("ROOKVALE_FAKE_STEAM_CLIENT_LACKS");
+    if (lacks && std::strcmp(lacks, version) == 0) return nullptr;
     return fake().started ? object : nullptr;
 }
 
@@ -255,10 +300,12 @@ void* accessor(void* object, const char (&name)[N]) {
 // ---- Init, shutdown, pumping ----------------------------------------------------
 
 #if FAKE_UGC_VERSION >= 18
+#if FAKE_UGC_VERSION >= 20
 FAKE_EXPORT abi::InitResult SteamAPI_InitFlat(char* errMsg) {
     log("SteamAPI_InitFlat()");
     return start(errMsg);
 }
+#endif
 
 FAKE_EXPORT abi::InitResult SteamInternal_SteamAPI_Init(const char* versions, char* errMsg) {
     std::string listed;
@@ -271,6 +318,7 @@ FAKE_EXPORT abi::InitResult SteamInternal_SteamAPI_Init(const char* versions, ch
     }
     log("SteamInternal_SteamAPI_Init([" + listed + "])");
     if (mismatch) {
+        std::fprintf(stderr, "[S_API FAIL] SteamAPI_Init() failed; interface %s not found.\n", lacks);
         std::snprintf(errMsg, abi::kErrMsgSize, "No interface %s in the Steam client.", lacks);
         return abi::kInitVersionMismatch;
     }
@@ -353,19 +401,35 @@ FAKE_EXPORT SteamBool SteamAPI_ManualDispatch_GetAPICallResult(abi::HSteamPipe, 
 
 // ---- Accessors ------------------------------------------------------------------------
 
-#if FAKE_UGC_VERSION >= 21
-FAKE_EXPORT void* SteamAPI_SteamUGC_v021() {
-    return fault("null-interface") ? nullptr : accessor(&ugcTag, "SteamAPI_SteamUGC_v021");
+#if FAKE_UGC_VERSION == 18
+FAKE_EXPORT void* SteamAPI_SteamUGC_v018() {
+    return fault("null-interface") ? nullptr
+                                   : accessor(&ugcTag, "SteamAPI_SteamUGC_v018", "STEAMUGC_INTERFACE_VERSION018");
 }
-FAKE_EXPORT void* SteamAPI_SteamFriends_v018() { return accessor(&friendsTag, "SteamAPI_SteamFriends_v018"); }
+FAKE_EXPORT void* SteamAPI_SteamFriends_v017() {
+    return accessor(&friendsTag, "SteamAPI_SteamFriends_v017", "SteamFriends017");
+}
+#elif FAKE_UGC_VERSION >= 21
+FAKE_EXPORT void* SteamAPI_SteamUGC_v021() {
+    return fault("null-interface") ? nullptr
+                                   : accessor(&ugcTag, "SteamAPI_SteamUGC_v021", "STEAMUGC_INTERFACE_VERSION021");
+}
+FAKE_EXPORT void* SteamAPI_SteamFriends_v018() {
+    return accessor(&friendsTag, "SteamAPI_SteamFriends_v018", "SteamFriends018");
+}
 #else
 FAKE_EXPORT void* SteamAPI_SteamUGC_v017() {
-    return fault("null-interface") ? nullptr : accessor(&ugcTag, "SteamAPI_SteamUGC_v017");
+    return fault("null-interface") ? nullptr
+                                   : accessor(&ugcTag, "SteamAPI_SteamUGC_v017", "STEAMUGC_INTERFACE_VERSION017");
 }
-FAKE_EXPORT void* SteamAPI_SteamFriends_v017() { return accessor(&friendsTag, "SteamAPI_SteamFriends_v017"); }
+FAKE_EXPORT void* SteamAPI_SteamFriends_v017() {
+    return accessor(&friendsTag, "SteamAPI_SteamFriends_v017", "SteamFriends017");
+}
 #endif
-FAKE_EXPORT void* SteamAPI_SteamUser_v023() { return accessor(&userTag, "SteamAPI_SteamUser_v023"); }
-FAKE_EXPORT void* SteamAPI_SteamUtils_v010() { return accessor(&utilsTag, "SteamAPI_SteamUtils_v010"); }
+FAKE_EXPORT void* SteamAPI_SteamUser_v023() { return accessor(&userTag, "SteamAPI_SteamUser_v023", "SteamUser023"); }
+FAKE_EXPORT void* SteamAPI_SteamUtils_v010() {
+    return accessor(&utilsTag, "SteamAPI_SteamUtils_v010", "SteamUtils010");
+}
 
 // ---- ISteamUser, ISteamFriends, ISteamUtils -----------------------------------------------
 
@@ -438,7 +502,7 @@ FAKE_EXPORT SteamBool SteamAPI_ISteamUGC_GetQueryUGCResult(void* self, std::uint
 #if FAKE_UGC_VERSION >= 20
     abi::SteamUGCDetails_020 record{};
     abi::SteamUGCDetails_018& r = record.m_details;
-    record.m_ulTotalFilesSize = static_cast<std::uint64_t>(d.m_nFileSize);
+    record.m_ulTotalFilesSize = d.m_ulTotalFilesSize;
 #else
     abi::SteamUGCDetails_018 record{};
     abi::SteamUGCDetails_018& r = record;
@@ -455,7 +519,11 @@ FAKE_EXPORT SteamBool SteamAPI_ISteamUGC_GetQueryUGCResult(void* self, std::uint
     r.m_rtimeUpdated = d.m_rtimeUpdated;
     r.m_eVisibility = d.m_eVisibility;
     copyUtf8(r.m_rgchTags, d.m_rgchTags);
+#if FAKE_UGC_VERSION >= 20
+    r.m_nFileSize = 0;  // "may not be accurate for non-legacy items": the total is
+#else
     r.m_nFileSize = d.m_nFileSize;
+#endif
     r.m_nPreviewFileSize = d.m_nPreviewFileSize;
     std::memcpy(details, &record, sizeof(record));
     log("SteamAPI_ISteamUGC_GetQueryUGCResult(" + std::to_string(query) + ", " + std::to_string(index) + ") wrote " +
@@ -510,7 +578,7 @@ using TextSetter = bool (ISteamUGC::*)(UGCUpdateHandle_t, const char*);
 // A text Steam takes as UTF-8, handed to the service as Windows-1252.
 SteamBool setText(const char* name, TextSetter setter, std::uint64_t update, const char* text, bool isPath) {
     log(std::string("SteamAPI_ISteamUGC_") + name + "(" + std::to_string(update) + ", " + quoted(text) + ")");
-    if (!text) return steamBool(false);
+    if (!text || refused(name)) return steamBool(false);
     if (!isPath && !isUtf8(text)) {
         log(std::string("ERROR ") + name + " text is not UTF-8");
         return steamBool(false);
@@ -545,6 +613,7 @@ FAKE_EXPORT SteamBool SteamAPI_ISteamUGC_SetItemPreview(void* self, std::uint64_
 FAKE_EXPORT SteamBool SteamAPI_ISteamUGC_SetItemVisibility(void* self, std::uint64_t update, std::int32_t visibility) {
     checkSelf(self, &ugcTag, "SetItemVisibility");
     log("SteamAPI_ISteamUGC_SetItemVisibility(" + std::to_string(update) + ", " + std::to_string(visibility) + ")");
+    if (refused("SetItemVisibility")) return steamBool(false);
     return steamBool(serviceClient().SetItemVisibility(clientHandle(update),
                                                        static_cast<ERemoteStoragePublishedFileVisibility>(visibility)));
 }
@@ -560,7 +629,7 @@ SteamBool setTags(std::uint64_t update, const abi::SteamParamStringArray_t* tags
         narrow.push_back(rookvale::platform::utf8ToAnsi(tags->m_ppStrings[i] ? tags->m_ppStrings[i] : ""));
     }
     log("SteamAPI_ISteamUGC_SetItemTags(" + std::to_string(update) + ", [" + listed + "]" + more + ")");
-    if (!tags) return steamBool(false);
+    if (!tags || refused("SetItemTags")) return steamBool(false);
     std::vector<const char*> pointers;
     for (const std::string& tag : narrow) pointers.push_back(tag.c_str());
     const SteamParamStringArray_t array{pointers.data(), static_cast<int32>(pointers.size())};

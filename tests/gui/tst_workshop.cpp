@@ -5,17 +5,20 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "app/steam_api_search.h"
 #include "base/assets.h"
 #include "config/ini_files.h"
 #include "steam/steam_api.h"
@@ -170,11 +173,18 @@ private slots:
     void backYesOnAWorkshopOnlyRowKeepsItsItem();
     void editModDownloadsAWorkshopOnlyRowsFilesFirst();
     void failedDownloadStaysOnTheLaunchWindow();
+    void uploadKeepsTheNewItemsIdItCouldNotWrite();
+    void refusedSetterIsNamedInTheUploadsBox();
+    void steamLibraryOfAGameIsInTheTooltipAndTheMenu();
 };
 
 void WorkshopWindowTest::cleanup() {
     SteamAPI_Shutdown();
     SteamAPI_RunCallbacks();
+    rookvale::steam::setLibraryFinder(nullptr);
+    for (const char* name :
+         {"ROOKVALE_STEAM_API_LIBRARY", "ROOKVALE_FAKE_STEAM_REFUSE", "ROOKVALE_FAKE_STEAM_BLOCK_AFTER_CREATE"})
+        qunsetenv(name);
 }
 
 void WorkshopWindowTest::newModUploadedTwiceCreatesThenUpdatesTheSameItem() {
@@ -308,12 +318,18 @@ void WorkshopWindowTest::uploadComesBackWithSteam() {
     QVERIFY(!form.button_save_changes);  // made when a mod is first opened
     QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
 
-    // Without Steam the button says why it is off.
+    // Without Steam the button says why it is off, where a library was looked
+    // for, and how to name one.
     QVERIFY(editRow(form, "Rook"));
     QVERIFY(!form.button_save_changes->isEnabled());
-    QCOMPARE(form.button_save_changes->toolTip(),
-             QStringLiteral("Cannot upload, make sure Steam client is running.\nNo libsteam_api.so was found (see "
-                            "ROOKVALE_STEAM_API_LIBRARY), and the local Workshop service does not answer."));
+    const QString tip = form.button_save_changes->toolTip();
+    QVERIFY2(tip.startsWith(QStringLiteral("Cannot upload, make sure Steam client is running.\nNo libsteam_api.so was "
+                                           "found beside the program (")),
+             qPrintable(tip));
+    QVERIFY2(tip.endsWith(QStringLiteral(". Install a native Linux game that uses Steam, or name a libsteam_api.so by "
+                                         "its full path in ROOKVALE_STEAM_API_LIBRARY. The local Workshop service "
+                                         "does not answer either.")),
+             qPrintable(tip));
 
     // Steam starts meanwhile: the next launch check reaches it and the button comes back.
     QVERIFY(workshop.start());
@@ -381,14 +397,22 @@ void WorkshopWindowTest::tooLongTitleIsMarkedAndNothingIsCreated() {
     QCOMPARE(message(dialogs, 1),
              QStringLiteral("Upload Status | Please correct the marked fields: Steam does not accept them"));
     QCOMPARE(form.errorProvider->error(form.textBox_steam_name),
-             QStringLiteral("Steam accepts at most 128 characters"));
+             QStringLiteral("Steam accepts at most 128 bytes of UTF-8 (an accented letter takes 2)"));
     QVERIFY(workshop.items().empty());
+    // Steam counts the UTF-8 it receives: 100 accented letters are 200 bytes.
+    retype(form.textBox_steam_name, QString(100, QChar(0xE9)), form.textBox_author);
+    dialogs.answerMessage(Answer::Yes);
+    dialogs.answerMessage(Answer::Ok);
+    QTest::mouseClick(form.button_save_changes, Qt::LeftButton);
+    QVERIFY(!form.errorProvider->error(form.textBox_steam_name).isEmpty());
+    QVERIFY(workshop.items().empty());
+    dialogs.clearCalls();
     QCOMPARE(fileBytes(fixture.modFolder("Rook") / "config.ini"), config);
 
     // Shortened, it goes through and the mark is gone.
     retype(form.textBox_steam_name, QString(128, QLatin1Char('t')), form.textBox_author);
     upload(form, dialogs);
-    QCOMPARE(message(dialogs, 3), QStringLiteral("Upload Status | Successfully uploaded mod to Steam"));
+    QCOMPARE(message(dialogs, 1), QStringLiteral("Upload Status | Successfully uploaded mod to Steam"));
     QVERIFY(form.errorProvider->error(form.textBox_steam_name).isEmpty());
 }
 
@@ -775,6 +799,88 @@ void WorkshopWindowTest::closingDuringAnUploadEndsItAndAsksAsTheCloseWould() {
     QVERIFY(form.isVisible());
     QVERIFY(!form.panel_configuration->isHidden());
     QVERIFY(form.panel_configuration->isEnabled());
+}
+
+void WorkshopWindowTest::uploadKeepsTheNewItemsIdItCouldNotWrite() {
+    guitest::ModsFixture fixture;
+    writeCompleteMod(fixture.modFolder("Rook"));
+    Workshop workshop(fixture);
+    qputenv("ROOKVALE_STEAM_API_LIBRARY", ROOKVALE_FAKE_STEAM_021);
+    QVERIFY(workshop.start());
+    // Once Steam has created the item, its ID can no longer be written.
+    const fs::path file = fixture.modFolder("Rook") / "steam_metadata.ini";
+    qputenv("ROOKVALE_FAKE_STEAM_BLOCK_AFTER_CREATE", QByteArray::fromStdString(file.string()));
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QVERIFY(editRow(form, "Rook"));
+    upload(form, dialogs);
+    qunsetenv("ROOKVALE_FAKE_STEAM_BLOCK_AFTER_CREATE");
+    QCOMPARE(int(workshop.items().size()), 1);
+    const std::uint64_t id = std::stoull(workshop.items()[0]["id"].get<std::string>());
+    QCOMPARE(message(dialogs, 1),
+             QStringLiteral("Upload Status | Uploaded mod to Steam, but its Workshop item ID was not saved"));
+    const QString details = lastBox(dialogs).details;
+    QVERIFY2(details.contains(QString::number(id)) && details.contains(QString::fromStdString(file.string())),
+             qPrintable(details));
+    QCOMPARE(form.editId, id);
+
+    // The next save that succeeds ("Back", answered Yes) writes the kept ID.
+    fs::remove_all(file);
+    dialogs.answerMessage(Answer::Yes);
+    QTest::mouseClick(form.button_back, Qt::LeftButton);
+    QCOMPARE(rookvale::readWorkshopId(fixture.modFolder("Rook")).id, id);
+    QVERIFY(form.unsavedWorkshopIds.empty());
+    // And the next upload updates that item.
+    QVERIFY(editRow(form, "Rook"));
+    dialogs.clearCalls();
+    upload(form, dialogs);
+    QCOMPARE(message(dialogs, 1), QStringLiteral("Upload Status | Successfully uploaded mod to Steam"));
+    QCOMPARE(int(workshop.items().size()), 1);
+    QCOMPARE(workshop.item(id)["change_notes"].size(), std::size_t(2));
+}
+
+void WorkshopWindowTest::refusedSetterIsNamedInTheUploadsBox() {
+    qputenv("ROOKVALE_STEAM_API_LIBRARY", ROOKVALE_FAKE_STEAM_021);
+    qputenv("ROOKVALE_FAKE_STEAM_REFUSE", "SetItemTitle");
+    RookInEditor rook;
+    QVERIFY(rook.open());
+    upload(*rook.form, rook.dialogs);
+    QCOMPARE(message(rook.dialogs, 1), QStringLiteral("Upload Status | Uploading mod to Steam failed"));
+    QVERIFY2(lastBox(rook.dialogs).details.startsWith(QStringLiteral("Steam refused the item's title")),
+             qPrintable(lastBox(rook.dialogs).details));
+}
+
+void WorkshopWindowTest::steamLibraryOfAGameIsInTheTooltipAndTheMenu() {
+    guitest::ModsFixture fixture;
+    writeCompleteMod(fixture.modFolder("Rook"));
+    Workshop workshop(fixture);
+    QVERIFY(workshop.start());
+    // A game of the user's Steam library brought Steam's library.
+    const fs::path game = fixture.home() / ".local/share/Steam/steamapps/common/New Game";
+    fs::create_directories(game);
+    fs::copy_file(ROOKVALE_FAKE_STEAM_021, game / "libsteam_api.so");
+    fs::permissions(game / "libsteam_api.so", fs::perms(0644));
+    rookvale::app::useSteamApiOfGames();
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QVERIFY(editRow(form, "Rook"));
+    QVERIFY(form.button_save_changes->isEnabled());
+    const QString tip = form.button_save_changes->toolTip();
+    QVERIFY2(
+        tip.startsWith(
+            QStringLiteral("Steam: libsteam_api.so of the game New Game (UGC 021 (SDK 1.62 or later))\n\nLibrary: ") +
+            QString::fromStdString((game / "libsteam_api.so").string())),
+        qPrintable(tip));
+    // Steam's own lines are in the detail, and nowhere else.
+    QVERIFY2(tip.contains(QStringLiteral("\nSteam said: [S_API] SteamAPI_Init(): Loaded")), qPrintable(tip));
+
+    QMenu* menu = form.toolStripDropDownButton_mods_folder->menu();
+    emit menu->aboutToShow();
+    QAction* steam = menu->findChild<QAction*>(QStringLiteral("action_steam_library"));
+    QVERIFY(steam);
+    QCOMPARE(steam->text(),
+             QStringLiteral("Steam: libsteam_api.so of the game New Game (UGC 021 (SDK 1.62 or later))"));
+    QVERIFY(!steam->isEnabled());
 }
 
 QTEST_MAIN(WorkshopWindowTest)

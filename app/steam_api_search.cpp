@@ -1,0 +1,183 @@
+#include "app/steam_api_search.h"
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+
+#include "locate/steam_library.h"
+#include "platform/appdata.h"
+#include "platform/files.h"
+#include "steam/library_file.h"
+
+namespace rookvale::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kLibraryName = "libsteam_api.so";
+constexpr const char* kConfigFolder = "rookvale-editor";
+constexpr const char* kChoiceFile = "steam-library";
+
+struct Folder {
+    fs::path path;
+    std::size_t game;  // index into the games
+    int depth;         // below the game's own folder
+};
+
+struct Game {
+    std::string name;  // its folder's name
+    fs::path library;  // the Steam library it is installed in
+};
+
+std::string originText(const std::string& game, const fs::path& library) {
+    return "the game " + game + " in " + library.string();
+}
+
+std::vector<fs::path> steamLibrariesOf(const locate::Environment& environment) {
+    std::vector<fs::path> libraries;
+    if (!environment.home && environment.steamDir.empty()) return libraries;
+    const fs::path home = environment.home.value_or(fs::path());
+    locate::Diagnostics ignored;
+    for (const locate::SteamInstall& install : locate::findSteamInstalls(home, environment.steamDir, ignored))
+        for (fs::path& library : locate::steamLibraries(install, home, ignored)) {
+            std::error_code ec;
+            const bool known = std::any_of(libraries.begin(), libraries.end(),
+                                           [&](const fs::path& seen) { return fs::equivalent(seen, library, ec); });
+            if (!known) libraries.push_back(std::move(library));
+        }
+    return libraries;
+}
+
+}  // namespace
+
+SteamApiSearch searchGamesForSteamApi(const locate::Environment& environment, const SteamApiSearchLimits& limits) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + limits.maxTime;
+    SteamApiSearch search;
+    search.steamLibraries = steamLibrariesOf(environment);
+    std::vector<Game> games;
+    std::deque<Folder> queue;
+    for (const fs::path& library : search.steamLibraries) {
+        const fs::path common = locate::pathIgnoringCase(library, {"steamapps", "common"});
+        const auto entries = platform::listDirectory(common);
+        if (!entries) continue;
+        for (const platform::DirEntry& entry : *entries) {
+            ++search.entries;
+            // A game folder that is a link leads out of the library.
+            if (!entry.isDirectory || entry.isSymlink) continue;
+            games.push_back({entry.name, library});
+            queue.push_back({common / entry.name, games.size() - 1, 0});
+        }
+    }
+    // Level by level across all games: the common places (the game's own
+    // folder, bin/, lib/, Game_Data/Plugins/) come before the deep ones.
+    while (!queue.empty()) {
+        if (search.entries >= limits.maxEntries || Clock::now() >= deadline) {
+            search.cutShort = true;
+            break;
+        }
+        const Folder folder = std::move(queue.front());
+        queue.pop_front();
+        const auto entries = platform::listDirectory(folder.path);
+        if (!entries) continue;  // unreadable: passed by
+        for (const platform::DirEntry& entry : *entries) {
+            ++search.entries;
+            const fs::path path = folder.path / entry.name;
+            if (entry.name == kLibraryName) {
+                if (entry.isDirectory) continue;
+                const steam::LibraryFile file = steam::inspectLibraryFile(path.string());
+                if (!file.usable()) {
+                    search.passedOver.push_back(path.string() + ": " + file.problem);
+                    continue;
+                }
+                const Game& game = games[folder.game];
+                search.usable.push_back({path.string(), game.name, game.library.string(),
+                                         originText(game.name, game.library), file.ugcVersion});
+            } else if (entry.isDirectory && !entry.isSymlink && folder.depth < limits.maxDepth) {
+                queue.push_back({path, folder.game, folder.depth + 1});
+            }
+        }
+    }
+    std::stable_sort(search.usable.begin(), search.usable.end(),
+                     [](const steam::FoundLibrary& a, const steam::FoundLibrary& b) {
+                         if (a.ugcVersion != b.ugcVersion) return a.ugcVersion > b.ugcVersion;
+                         return a.path < b.path;
+                     });
+    return search;
+}
+
+std::optional<fs::path> steamApiChoiceFile(const locate::Environment& environment) {
+    const auto config = platform::xdgFolder(environment.xdgConfigHome, environment.home, ".config");
+    if (!config) return std::nullopt;
+    return *config / kConfigFolder / kChoiceFile;
+}
+
+namespace {
+
+// The finder SteamAPI_Init asks: the kept choice, else the search (once).
+class GamesFinder final : public steam::LibraryFinder {
+public:
+    std::optional<steam::FoundLibrary> remembered() override {
+        const auto file = steamApiChoiceFile(locate::Environment::fromProcess());
+        if (!file) return std::nullopt;
+        const auto text = platform::readRegularFile(*file);
+        if (!text) return std::nullopt;
+        // Three lines: the library, its game, the Steam library of the game.
+        std::vector<std::string> lines;
+        std::size_t start = 0;
+        while (start < text->size() && lines.size() < 3) {
+            const std::size_t end = std::min(text->find('\n', start), text->size());
+            lines.push_back(text->substr(start, end - start));
+            start = end + 1;
+        }
+        if (lines.size() < 3 || !fs::path(lines[0]).is_absolute()) return std::nullopt;
+        const steam::LibraryFile checked = steam::inspectLibraryFile(lines[0]);
+        if (!checked.usable()) return std::nullopt;
+        return steam::FoundLibrary{lines[0], lines[1], lines[2], originText(lines[1], lines[2]), checked.ugcVersion};
+    }
+
+    std::vector<steam::FoundLibrary> search(std::vector<std::string>& passedOver) override {
+        if (!search_) search_ = searchGamesForSteamApi(locate::Environment::fromProcess());
+        passedOver.insert(passedOver.end(), search_->passedOver.begin(), search_->passedOver.end());
+        return search_->usable;
+    }
+
+    std::string searchedPlaces() override {
+        if (!search_) search_ = searchGamesForSteamApi(locate::Environment::fromProcess());
+        if (search_->steamLibraries.empty())
+            return "the games of a Steam library (no Steam installation was found in your home folder)";
+        std::string places = search_->steamLibraries.size() == 1 ? "the games of the Steam library "
+                                                                 : "the games of the Steam libraries ";
+        for (std::size_t i = 0; i < search_->steamLibraries.size(); ++i)
+            places += (i ? ", " : "") + search_->steamLibraries[i].string();
+        return places;
+    }
+
+    void chosen(const steam::FoundLibrary& library) override {
+        const auto file = steamApiChoiceFile(locate::Environment::fromProcess());
+        if (!file) return;
+        const std::string text = library.path + "\n" + library.game + "\n" + library.steamLibrary + "\n";
+        // One line each: a name with a line break is not kept.
+        if (std::count(text.begin(), text.end(), '\n') != 3) return;
+        if (platform::readRegularFile(*file) == text) return;
+        std::error_code ec;
+        fs::create_directories(file->parent_path(), ec);
+        (void)platform::writeFileAtomically(*file, text);
+    }
+
+private:
+    std::optional<SteamApiSearch> search_;
+};
+
+}  // namespace
+
+void useSteamApiOfGames() {
+    // A fresh finder searches afresh.
+    static std::unique_ptr<GamesFinder> finder;
+    steam::setLibraryFinder(nullptr);
+    finder = std::make_unique<GamesFinder>();
+    steam::setLibraryFinder(finder.get());
+}
+
+}  // namespace rookvale::app
