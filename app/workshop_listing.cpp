@@ -58,7 +58,8 @@ WorkshopListing listWorkshopItems(WaitFrontEnd& frontEnd, const WaitOptions& opt
 }
 
 std::string steamStatusLine(const steam::SteamStatus& status) {
-    if (!status.steamLibrary) return {};
+    // Only a library that was loaded: one that could not be is the reason's.
+    if (!status.steamLibrary || status.ugcVersion == 0) return {};
     const std::string generation = status.ugcVersion ? " (" + steam::generationText(status.ugcVersion) + ")" : "";
     if (!status.game.empty()) return "Steam: libsteam_api.so of the game " + status.game + generation;
     return "Steam: " + status.library + generation;
@@ -70,7 +71,8 @@ std::string steamStatusDetail(const steam::SteamStatus& status) {
         if (!detail.empty()) detail += '\n';
         detail += text;
     };
-    if (status.steamLibrary) line("Library: " + status.library + (status.origin.empty() ? "" : ", " + status.origin));
+    if (status.steamLibrary) line("Library: " + status.library);
+    if (!status.origin.empty()) line("Origin: " + status.origin);
     for (const std::string& passed : status.passedOver) line("Passed over: " + passed);
     // Steam's own lines ("[S_API] ..."), kept out of every output but this.
     std::size_t start = 0;

@@ -43,7 +43,7 @@ struct WorkshopListing {
 
 // How the Workshop is reached, in one line for people (UTF-8): "Steam:
 // libsteam_api.so of the game Celeste (UGC 021 (SDK 1.62 or later))"; empty
-// for the local Workshop service when it answers.
+// for the local Workshop service and for a library that could not be loaded.
 std::string steamStatusLine(const steam::SteamStatus& status);
 // The rest, for a tooltip's detail (UTF-8): which library and where from,
 // the libraries passed over and why, and what Steam's library printed

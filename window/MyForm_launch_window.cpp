@@ -101,8 +101,9 @@ void MyForm::showSteamAvailability() {
     if (!steamRunning_ && !steamUnavailableReason_.isEmpty()) tip += QLatin1Char('\n') + steamUnavailableReason_;
     const QString line = QString::fromStdString(rookvale::steamStatusLine(steamStatus_));
     if (!line.isEmpty()) tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + line;
+    const bool more = !line.isEmpty() || !steamStatus_.passedOver.empty() || !steamStatus_.steamOutput.empty();
     const QString detail = QString::fromStdString(rookvale::steamStatusDetail(steamStatus_));
-    if (!detail.isEmpty() && !tip.isEmpty()) tip += QStringLiteral("\n\n") + detail;
+    if (more && !detail.isEmpty()) tip += QStringLiteral("\n\n") + detail;
     button_save_changes->setToolTip(tip);
 }
 

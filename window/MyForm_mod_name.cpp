@@ -79,10 +79,12 @@ void MyForm::textBox_mod_name_LostFocus() {
     const std::string before = modName;
     (void)rookvale::app::renameMod(modsFolder(), modName, rookvale::platform::utf8ToAnsi(text.toStdString()), ui);
     // A kept Workshop item ID goes with the mod.
-    if (const auto kept = unsavedWorkshopIds.extract(before); kept && modName != before)
-        unsavedWorkshopIds[modName] = kept.mapped();
-    else if (kept)
-        unsavedWorkshopIds.insert(std::move(kept));
+    if (modName == before) return;
+    if (const auto kept = unsavedWorkshopIds.find(before); kept != unsavedWorkshopIds.end()) {
+        const std::uint64_t id = kept->second;
+        unsavedWorkshopIds.erase(kept);
+        unsavedWorkshopIds[modName] = id;
+    }
 }
 
 }  // namespace Project1

@@ -400,7 +400,7 @@ void WorkshopWindowTest::tooLongTitleIsMarkedAndNothingIsCreated() {
              QStringLiteral("Steam accepts at most 128 bytes of UTF-8 (an accented letter takes 2)"));
     QVERIFY(workshop.items().empty());
     // Steam counts the UTF-8 it receives: 100 accented letters are 200 bytes.
-    retype(form.textBox_steam_name, QString(100, QChar(0xE9)), form.textBox_author);
+    form.textBox_steam_name->setText(QString(100, QChar(0xE9)));  // typed keys are ASCII only
     dialogs.answerMessage(Answer::Yes);
     dialogs.answerMessage(Answer::Ok);
     QTest::mouseClick(form.button_save_changes, Qt::LeftButton);
@@ -873,6 +873,11 @@ void WorkshopWindowTest::steamLibraryOfAGameIsInTheTooltipAndTheMenu() {
         qPrintable(tip));
     // Steam's own lines are in the detail, and nowhere else.
     QVERIFY2(tip.contains(QStringLiteral("\nSteam said: [S_API] SteamAPI_Init(): Loaded")), qPrintable(tip));
+    // The choice is kept for the next run, beside the kept mods folder.
+    std::ifstream kept(fixture.configFolder() / "rookvale-editor" / "steam-library");
+    std::string keptLibrary;
+    std::getline(kept, keptLibrary);
+    QCOMPARE(keptLibrary, (game / "libsteam_api.so").string());
 
     QMenu* menu = form.toolStripDropDownButton_mods_folder->menu();
     emit menu->aboutToShow();
