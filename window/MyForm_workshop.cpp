@@ -68,8 +68,10 @@ public:
     bool waitCancelled() override { return wait_.waitCancelled(); }
 
     bool confirmUpload() override {
-        return form_.dialogs().messageBox(&form_, fromNarrow(rookvale::kUploadQuestion), QStringLiteral("Warning"),
-                                          Dialogs::Buttons::YesNo, Dialogs::Icon::Question) == Dialogs::Answer::Yes;
+        // Names the mod, whether it creates or updates, and the visibility.
+        return form_.dialogs().messageBox(&form_, fromNarrow(rookvale::uploadQuestionText(request(), form_.editId)),
+                                          QStringLiteral("Warning"), Dialogs::Buttons::YesNo,
+                                          Dialogs::Icon::Question) == Dialogs::Answer::Yes;
     }
     void setStatus(std::string_view text) override { form_.SetStatus(std::string(text)); }
     void refuse(std::string_view text, std::string_view caption) override {
@@ -131,7 +133,13 @@ void MyForm::button_save_changes_Click() {
     // Closed while Steam was asked: the close comes next. Declined to publish
     // anew: that question was the final box.
     if (closeDuringWait_ || outcome.newItemDeclined) return;
-    const QString details = outcome.succeeded ? QString() : fromNarrow(outcome.failureReason);
+    if (outcome.succeeded) {
+        // These notes went with this upload: the next one starts without them.
+        textBox_patch->clear();
+        (void)saveIni();
+    }
+    const QString details =
+        outcome.succeeded ? fromNarrow(rookvale::uploadedItemText(editId)) : fromNarrow(outcome.failureReason);
     if (!outcome.legalAgreementNeeded) {
         dialogs().outcomeBox(this, fromNarrow(outcome.statusMessage), QStringLiteral("Upload Status"), details);
         return;

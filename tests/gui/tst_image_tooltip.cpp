@@ -47,6 +47,7 @@ class ImageToolTipTest : public QObject {
 private slots:
     void showsTheImageCrispWithItsSizes();
     void saysWhenTheFileIsNoImage();
+    void aPaletteImagesSoftEdgesKeepTheirColours();
 };
 
 void ImageToolTipTest::showsTheImageCrispWithItsSizes() {
@@ -109,6 +110,30 @@ void ImageToolTipTest::saysWhenTheFileIsNoImage() {
     // A box whose file has gone since it was filled.
     fs::remove(fixture.modFolder("Plume") / "dead.png");
     QVERIFY2(hover(form.textBox_image_dead).contains(QStringLiteral("The file is not there.")), "");
+}
+
+// A palette (indexed) PNG with a half-transparent edge pixel: it is blended
+// over the checkerboard as its colour says, not as its palette index.
+void ImageToolTipTest::aPaletteImagesSoftEdgesKeepTheirColours() {
+    guitest::ModsFixture fixture;
+    fixture.addMod("Plume", "0");
+    QImage sprite(2, 1, QImage::Format_Indexed8);
+    sprite.setColorTable({qRgba(255, 0, 0, 128), qRgba(0, 0, 255, 255)});
+    sprite.setPixel(0, 0, 0);
+    sprite.setPixel(1, 0, 1);
+    QVERIFY(sprite.save(QString::fromStdString((fixture.modFolder("Plume") / "idle.png").string())));
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QVERIFY(guitest::openModFromList(form, QStringLiteral("Plume")));
+    form.tabControl1->setCurrentWidget(form.Sprites);
+
+    const QImage picture = pictureIn(hover(form.textBox_image_idle));
+    QCOMPARE(picture.size(), QSize(256, 128));
+    // Half red over the checkerboard's white corner: a light red.
+    const QRgb edge = picture.pixel(0, 0);
+    QVERIFY2(qRed(edge) >= 250 && qAbs(qGreen(edge) - 127) <= 2 && qAbs(qBlue(edge) - 127) <= 2,
+             qPrintable(QString::number(edge, 16)));
+    QCOMPARE(picture.pixel(200, 64), qRgb(0, 0, 255));
 }
 
 QTEST_MAIN(ImageToolTipTest)
