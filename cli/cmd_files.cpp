@@ -214,7 +214,7 @@ std::vector<std::pair<std::string, std::string>> setKeyHelp() {
             what = "Description" + std::to_string(key.back() - '0' + 1) + ": text (# breaks a line)";
         } else {
             static const std::pair<std::string_view, std::string_view> kTextLabels[] = {
-                {"des_name_en", "Name: the character's name in the game"},
+                {"des_name_en", "Name (the character's name in the game)"},
                 {"title", "Workshop item title"},
                 {"description", "Workshop item description"},
                 {"changeNotes", "Change notes"},

@@ -148,7 +148,7 @@ void MyForm::button_save_changes_Click() {
     QString text = fromNarrow(outcome.statusMessage) + QStringLiteral("\n\n") +
                    fromNarrow(rookvale::kLegalAgreementText) +
                    QStringLiteral("\n\nOpen the agreement page in your browser?");
-    if (!details.isEmpty()) text += QStringLiteral("\n\n") + details;
+    if (!outcome.succeeded && !details.isEmpty()) text += QStringLiteral("\n\n") + details;
     if (dialogs().messageBox(this, text, QStringLiteral("Upload Status"), Dialogs::Buttons::YesNo,
                              Dialogs::Icon::Warning) == Dialogs::Answer::Yes)
         dialogs().openUrl(QUrl(QString::fromLatin1(rookvale::kLegalAgreementPage)));

@@ -113,13 +113,16 @@ void AssetDropTest::aTargetThatTakesTheFilesIsHighlightedWhileDragging() {
     QVERIFY(!box->property("dropTarget").toBool());
     QCOMPARE(box->palette().color(QPalette::Base), before);
 
-    // A sound does not go into an image's box: nothing is highlighted.
+    // A sound does not go into an image's box: it falls to the page, which
+    // takes files by their names, and the page is highlighted instead.
     QMimeData sound;
     sound.setUrls({QUrl::fromLocalFile(mod.source(QStringLiteral("die.ogg"), oggBytes('d')))});
     QDragEnterEvent refused(at, Qt::CopyAction, &sound, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(box, &refused);
-    QVERIFY(!refused.isAccepted());
     QVERIFY(!box->property("dropTarget").toBool());
+    QVERIFY(mod.form->Sprites->property("dropTarget").toBool());
+    QApplication::sendEvent(mod.form->Sprites, &leave);
+    QVERIFY(!mod.form->Sprites->property("dropTarget").toBool());
 }
 
 void AssetDropTest::oneFileOnAnAssetImportsIt_data() {

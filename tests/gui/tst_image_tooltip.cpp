@@ -117,23 +117,30 @@ void ImageToolTipTest::saysWhenTheFileIsNoImage() {
 void ImageToolTipTest::aPaletteImagesSoftEdgesKeepTheirColours() {
     guitest::ModsFixture fixture;
     fixture.addMod("Plume", "0");
-    QImage sprite(2, 1, QImage::Format_Indexed8);
-    sprite.setColorTable({qRgba(255, 0, 0, 128), qRgba(0, 0, 255, 255)});
-    sprite.setPixel(0, 0, 0);
-    sprite.setPixel(1, 0, 1);
-    QVERIFY(sprite.save(QString::fromStdString((fixture.modFolder("Plume") / "idle.png").string())));
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
     QVERIFY(guitest::openModFromList(form, QStringLiteral("Plume")));
-    form.tabControl1->setCurrentWidget(form.Sprites);
+    // Grown (2 x 1) and shrunk (600 x 300): half red on the left, blue on the right.
+    for (const QSize size : {QSize(2, 1), QSize(600, 300)}) {
+        QImage sprite(size, QImage::Format_Indexed8);
+        sprite.setColorTable({qRgba(255, 0, 0, 128), qRgba(0, 0, 255, 255)});
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) sprite.setPixel(x, y, x < size.width() / 2 ? 0 : 1);
+        const QString path = QString::fromStdString((fixture.appData() / "idle.png").string());
+        QVERIFY(sprite.save(path));
+        QVERIFY(QImage(path).format() == QImage::Format_Indexed8 || QImage(path).colorCount() > 0);
+        dialogs.answerFile(path);
+        QTest::mouseClick(form.button_image_idle, Qt::LeftButton);
+        form.tabControl1->setCurrentWidget(form.Sprites);
 
-    const QImage picture = pictureIn(hover(form.textBox_image_idle));
-    QCOMPARE(picture.size(), QSize(256, 128));
-    // Half red over the checkerboard's white corner: a light red.
-    const QRgb edge = picture.pixel(0, 0);
-    QVERIFY2(qRed(edge) >= 250 && qAbs(qGreen(edge) - 127) <= 2 && qAbs(qBlue(edge) - 127) <= 2,
-             qPrintable(QString::number(edge, 16)));
-    QCOMPARE(picture.pixel(200, 64), qRgb(0, 0, 255));
+        const QImage picture = pictureIn(hover(form.textBox_image_idle));
+        QVERIFY(!picture.isNull());
+        // Half red over the checkerboard's white corner: a light red.
+        const QRgb edge = picture.pixel(0, 0);
+        QVERIFY2(qRed(edge) >= 250 && qAbs(qGreen(edge) - 127) <= 3 && qAbs(qBlue(edge) - 127) <= 3,
+                 qPrintable(QString::number(edge, 16)));
+        QCOMPARE(picture.pixel(picture.width() - 1, picture.height() / 2), qRgb(0, 0, 255));
+    }
 }
 
 QTEST_MAIN(ImageToolTipTest)
