@@ -29,7 +29,11 @@ void MyForm::saveInPlace() {
     else
         focused = nullptr;
     WindowFrontEnd ui(*this);
-    noteSaved(rookvale::app::saveWithoutLeaving(modFolder(), modName, collectSettings(), ui, unsavedWorkshopId()));
+    const rookvale::ModSettings settings = collectSettings();
+    const rookvale::SaveOutcome outcome =
+        rookvale::app::saveWithoutLeaving(modFolder(), modName, settings, ui, unsavedWorkshopId());
+    noteSaved(outcome);
+    if (outcome.ok()) savedSettings = settings;
     if (focused) focused->setFocus(Qt::OtherFocusReason);
 }
 

@@ -52,9 +52,10 @@ rookvale::SaveOutcome MyForm::saveForUpload() {
     // An opened Workshop-only row gets its folder now, keeping its item.
     (void)adoptOpenedWorkshopItem();
     WindowFrontEnd ui(*this);
-    const rookvale::SaveOutcome outcome =
-        rookvale::app::saveMod(modFolder(), collectSettings(), ui, unsavedWorkshopId());
+    const rookvale::ModSettings settings = collectSettings();
+    const rookvale::SaveOutcome outcome = rookvale::app::saveMod(modFolder(), settings, ui, unsavedWorkshopId());
     noteSaved(outcome);
+    if (outcome.ok()) savedSettings = settings;
     return outcome;
 }
 
@@ -67,6 +68,8 @@ void MyForm::noteSaved(const rookvale::SaveOutcome& outcome) {
     editId = outcome.workshopId.id;
     if (outcome.steamMetadataWritten) unsavedWorkshopIds.erase(modName);
 }
+
+bool MyForm::editorChanged() const { return !savedSettings || *savedSettings != collectSettings(); }
 
 bool MyForm::saveIni() { return saveForUpload().ok(); }
 
