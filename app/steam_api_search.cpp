@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <future>
 #include <memory>
 
 #include "locate/steam_library.h"
@@ -137,14 +138,22 @@ public:
         return steam::FoundLibrary{lines[0], lines[1], lines[2], originText(lines[1], lines[2]), checked.ugcVersion};
     }
 
+    // Starts the search on a thread of its own, unless the kept choice is
+    // still good: it runs while the program starts, not when Steam is asked.
+    void startEarly() {
+        if (remembered()) return;
+        const locate::Environment environment = locate::Environment::fromProcess();
+        early_ = std::async(std::launch::async, [environment] { return searchGamesForSteamApi(environment); });
+    }
+
     std::vector<steam::FoundLibrary> search(std::vector<std::string>& passedOver) override {
-        if (!search_) search_ = searchGamesForSteamApi(locate::Environment::fromProcess());
+        ensureSearched();
         passedOver.insert(passedOver.end(), search_->passedOver.begin(), search_->passedOver.end());
         return search_->usable;
     }
 
     std::string searchedPlaces() override {
-        if (!search_) search_ = searchGamesForSteamApi(locate::Environment::fromProcess());
+        ensureSearched();
         if (search_->steamLibraries.empty())
             return "the games of a Steam library (no Steam installation was found in your home folder)";
         std::string places = search_->steamLibraries.size() == 1 ? "the games of the Steam library "
@@ -166,17 +175,30 @@ public:
         (void)platform::writeFileAtomically(*file, text);
     }
 
+    ~GamesFinder() override {
+        if (early_.valid()) early_.wait();
+    }
+
 private:
+    // The search's result: the early one's (waited for, within its bounds),
+    // else made now.
+    void ensureSearched() {
+        if (search_) return;
+        search_ = early_.valid() ? early_.get() : searchGamesForSteamApi(locate::Environment::fromProcess());
+    }
+
+    std::future<SteamApiSearch> early_;
     std::optional<SteamApiSearch> search_;
 };
 
 }  // namespace
 
-void useSteamApiOfGames() {
+void useSteamApiOfGames(bool searchEarly) {
     // A fresh finder searches afresh.
     static std::unique_ptr<GamesFinder> finder;
     steam::setLibraryFinder(nullptr);
     finder = std::make_unique<GamesFinder>();
+    if (searchEarly) finder->startEarly();
     steam::setLibraryFinder(finder.get());
 }
 

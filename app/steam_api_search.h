@@ -20,7 +20,7 @@ namespace rookvale::app {
 struct SteamApiSearchLimits {
     std::size_t maxEntries = 50000;  // folder entries looked at, all games together
     int maxDepth = 4;                // folders below a game's own folder
-    std::chrono::milliseconds maxTime{80};
+    std::chrono::milliseconds maxTime{2000};
 };
 
 struct SteamApiSearch {
@@ -42,8 +42,12 @@ SteamApiSearch searchGamesForSteamApi(const locate::Environment& environment, co
 std::optional<std::filesystem::path> steamApiChoiceFile(const locate::Environment& environment);
 
 // Makes SteamAPI_Init look for a library in the user's games (after the
-// program's own places), and keep its choice. Called again, it forgets the
-// search made so far.
-void useSteamApiOfGames();
+// program's own places), and keep its choice. With `searchEarly` (the
+// window), unless the choice kept from an earlier run is still good, the
+// search starts at once on a thread of its own, so that it runs while the
+// program starts, off the window's thread, and is done when Steam is first
+// asked; else it is made when Steam is first asked. Called again, it forgets
+// the search made so far.
+void useSteamApiOfGames(bool searchEarly = false);
 
 }  // namespace rookvale::app

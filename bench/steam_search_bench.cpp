@@ -1,12 +1,15 @@
 // The search for Steam's library in the games of the user's Steam library,
 // over 2,000 game folders laid out as games are (a bin/ and lib/ folder, a
 // Unity-style Game_Data/Plugins/x86_64/, a few files on each level), with
-// the one libsteam_api.so in the last game's plugins. Goal: the search as
-// the editor runs it (SteamApiSearchLimits' defaults: 50,000 entries, 4
-// levels, 80 ms) stays below 100 ms, so it never holds the window; counter
-// `entries` is how many folder entries it looked at, `found` whether it got
-// to the library, `cut_short` whether a bound stopped it. The same search
-// without the time bound tells how long a whole search of such a library takes.
+// the one libsteam_api.so in the last game's plugins. The editor runs the
+// search on a thread of its own while its window is built (and not at all
+// once a choice is kept), within SteamApiSearchLimits' defaults (50,000
+// entries, 4 levels, 2 s). Goal: the whole search of such a library ends well
+// within the time the window takes to appear (well under a second), so that
+// the first launch check finds it done; counter `entries` is how many folder
+// entries it looked at, `found` whether it got to the library, `cut_short`
+// whether a bound stopped it. The same search bounded to 80 ms shows how far
+// a search held below 100 ms on the window's thread would get.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -77,11 +80,11 @@ void search(benchmark::State& state, const rookvale::app::SteamApiSearchLimits& 
 void BM_SteamApiSearch2000Games(benchmark::State& state) { search(state, {}); }
 BENCHMARK(BM_SteamApiSearch2000Games)->Unit(benchmark::kMillisecond);
 
-void BM_SteamApiSearch2000GamesWithoutTimeBound(benchmark::State& state) {
+void BM_SteamApiSearch2000GamesWithin80ms(benchmark::State& state) {
     rookvale::app::SteamApiSearchLimits limits;
-    limits.maxTime = std::chrono::hours(1);
+    limits.maxTime = std::chrono::milliseconds(80);
     search(state, limits);
 }
-BENCHMARK(BM_SteamApiSearch2000GamesWithoutTimeBound)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SteamApiSearch2000GamesWithin80ms)->Unit(benchmark::kMillisecond);
 
 }  // namespace

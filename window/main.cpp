@@ -5,8 +5,9 @@
 
 int main(int argc, char** argv) {
     Project1::MyForm::readModListEarly();
-    // Steam's library may also be one that a game of the user's brought.
-    rookvale::app::useSteamApiOfGames();
+    // Steam's library may also be one that a game of the user's brought; the
+    // search for it runs while the window is built.
+    rookvale::app::useSteamApiOfGames(/*searchEarly=*/true);
     QApplication app(argc, argv);
     // Ties the window to its desktop entry (icon and name in docks and task bars).
     QGuiApplication::setDesktopFileName(QStringLiteral("rookvale-editor"));
