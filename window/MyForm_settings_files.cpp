@@ -69,7 +69,10 @@ void MyForm::noteSaved(const rookvale::SaveOutcome& outcome) {
     if (outcome.steamMetadataWritten) unsavedWorkshopIds.erase(modName);
 }
 
-bool MyForm::editorChanged() const { return !savedSettings || *savedSettings != collectSettings(); }
+bool MyForm::editorChanged() const {
+    // A kept Workshop item ID is not on disk yet either.
+    return unsavedWorkshopId() != 0 || !savedSettings || *savedSettings != collectSettings();
+}
 
 bool MyForm::saveIni() { return saveForUpload().ok(); }
 

@@ -405,7 +405,7 @@ void CommandsTest::theLaunchWindowSaysWhenSteamIsAway() {
     QVERIFY(form.label_workshop_note->isVisible());
     QCOMPARE(form.label_workshop_note->text(), QStringLiteral("\u26A0 Steam is not answering"));
     const QString tip = form.label_workshop_note->toolTip();
-    QVERIFY2(tip.contains(QStringLiteral("the local Workshop service does not answer")), qPrintable(tip));
+    QVERIFY2(tip.contains(QStringLiteral("The local Workshop service does not answer")), qPrintable(tip));
     QVERIFY2(tip.contains(QStringLiteral("the \"On Steam\" cells say \"No\" only for want of an answer")),
              qPrintable(tip));
     // Whole, beside "Ready", inside the strip.
