@@ -6,6 +6,7 @@
 #include "app/mod_commands.h"
 #include "app/use_cases.h"
 #include "app/workshop_listing.h"
+#include "cli/checks.h"
 #include "cli/cli.h"
 #include "cli/command_front_end.h"
 #include "cli/rows.h"
@@ -16,14 +17,6 @@
 namespace rookvale::cli {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-void printFailures(std::ostream& out, const ValidationResult& result) {
-    for (const CheckResult& check : result.failures()) out << check.control << ": " << check.message << '\n';
-}
-
-}  // namespace
 
 int runNew(Context& context, const std::vector<std::string>& args) {
     std::vector<std::string> values;

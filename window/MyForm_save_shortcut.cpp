@@ -29,7 +29,9 @@ void MyForm::saveInPlace() {
     else
         focused = nullptr;
     WindowFrontEnd ui(*this);
-    editId = rookvale::app::saveWithoutLeaving(modFolder(), modName, collectSettings(), ui).workshopId.id;
+    editId = writeOpenMod([&](rookvale::app::EditedMod& mod) {
+                 return rookvale::app::saveWithoutLeaving(mod, collectSettings(), ui);
+             }).workshopId.id;
     if (focused) focused->setFocus(Qt::OtherFocusReason);
 }
 
