@@ -23,8 +23,8 @@ std::vector<TooLongText> textsTooLongForSteam(const UploadRequest& request) {
     std::vector<TooLongText> tooLong;
     for (const Limit& limit : limits)
         if (limit.text->size() > limit.max)
-            tooLong.push_back({limit.field, 0,
-                               std::string(kTooLongMark) + "at most " + std::to_string(limit.max) + " characters"});
+            tooLong.push_back(
+                {limit.field, 0, std::string(kTooLongMark) + "at most " + std::to_string(limit.max) + " characters"});
     // A missing preview is the upload check's; one of a size Steam refuses is ours.
     std::error_code ec;
     const auto previewBytes = std::filesystem::file_size(request.modFolder / std::string(kAssets[0].fileName), ec);

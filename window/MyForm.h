@@ -37,6 +37,7 @@
 
 #include "app/mods_folder.h"
 #include "app/publishing.h"
+#include "app/use_cases.h"
 #include "app/workshop_listing.h"
 #include "base/mod_settings.h"
 #include "config/loader.h"

@@ -69,8 +69,7 @@ void MyForm::button_edit_mod1_Click() {
                 ui.report({"Download Status", downloaded.failureText});
                 return;
             }
-            if (!downloaded.leftOutText.empty())
-                ui.report({"Download Status", downloaded.leftOutText});
+            if (!downloaded.leftOutText.empty()) ui.report({"Download Status", downloaded.leftOutText});
         } else {
             workshopOnlyItem = item;
         }

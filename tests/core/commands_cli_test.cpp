@@ -100,13 +100,14 @@ TEST_F(CliModsTest, ExportAndCheckNameWhatIsMissing) {
         "the Tournament sprite (tournament.png) is missing\n"
         "the Walk sprite (walk.png) is missing\n"
         "the Walk (Skull keeper) sprite (walk_sk.png) is missing\n";
-    EXPECT_EQ(exported.err, "description 1 is empty\nthe character name is empty\n"
-                            "Please fill out all the required fields\n");
+    EXPECT_EQ(exported.err,
+              "description 1 is empty\nthe character name is empty\n"
+              "Please fill out all the required fields\n");
     const ModsToolRun bare = run({"check", "Bare"});
     EXPECT_EQ(bare.exitCode, 1);
-    EXPECT_EQ(bare.out,
-              "the preview image (preview.png) is missing\ndescription 1 is empty\nthe character name is empty\n" +
-                  sprites);
+    EXPECT_EQ(
+        bare.out,
+        "the preview image (preview.png) is missing\ndescription 1 is empty\nthe character name is empty\n" + sprites);
 
     namedMod("Plume");
     write(mods / "Plume" / "preview.png", "png");

@@ -54,10 +54,10 @@ TEST_F(EditorValidation, EmptyFolderFailsPreviewTextsAndEverySpriteInOrder) {
     TextsToCheck texts;  // empty name and first description
     const ValidationResult r = checkUpload(dir, texts);
     ASSERT_EQ(r.checks.size(), 16u);
-    const std::vector<std::string> expected = {
-        "preview.png", "descriptions", "name",      "dead.png",     "frozen.png",     "hit.png",
-        "idle.png",    "idle_sk.png",  "jump.png",  "jump_ingame.png", "menu.png",    "slide.png",
-        "slide_sk.png", "tournament.png", "walk.png", "walk_sk.png"};
+    const std::vector<std::string> expected = {"preview.png",  "descriptions",    "name",     "dead.png",
+                                               "frozen.png",   "hit.png",         "idle.png", "idle_sk.png",
+                                               "jump.png",     "jump_ingame.png", "menu.png", "slide.png",
+                                               "slide_sk.png", "tournament.png",  "walk.png", "walk_sk.png"};
     EXPECT_EQ(failingFields(r), expected);
     EXPECT_EQ(r.checks[0].message, "Missing required image");
     EXPECT_EQ(r.checks[1].message, "At least 1 symbol required");

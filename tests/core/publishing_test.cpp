@@ -312,10 +312,11 @@ TEST_F(Upload, StopsBeforeSavingWhenNotConfirmedSteamAbsentFieldsMissingOrTextsT
     ScriptedUpload tooLong(folder, false);
     tooLong.values().description = std::string(8001, 'd');
     EXPECT_EQ(uploadToSteam(tooLong, WaitOptions{}).end, UploadEnd::TextsTooLong);
-    EXPECT_EQ(tooLong.log, (std::vector<std::string>{
-                               "question", "hasErrors", "mark field " + std::to_string(static_cast<int>(Field::SteamDescription)),
-                               "status Please correct the marked fields: Steam does not accept them",
-                               "box Upload Status: Please correct the marked fields: Steam does not accept them"}));
+    EXPECT_EQ(tooLong.log,
+              (std::vector<std::string>{
+                  "question", "hasErrors", "mark field " + std::to_string(static_cast<int>(Field::SteamDescription)),
+                  "status Please correct the marked fields: Steam does not accept them",
+                  "box Upload Status: Please correct the marked fields: Steam does not accept them"}));
 
     EXPECT_TRUE(store()["items"].empty());
     EXPECT_FALSE(fs::exists(folder / "steam_metadata.ini"));

@@ -288,7 +288,10 @@ TEST_F(UseCasesTest, EveryWriteMakesAnOpenedWorkshopOnlyRowLocalFirst) {
     const std::pair<const char*, Write> writes[] = {
         {"save", [&](app::EditedMod& m) { return app::saveMod(m, settings, ui).ok(); }},
         {"Ctrl+S", [&](app::EditedMod& m) { return app::saveWithoutLeaving(m, settings, ui).ok(); }},
-        {"import", [&](app::EditedMod& m) { return app::importAsset(m, *findAssetByFileName("idle.png"), root / "idle.png", ui).imported(); }},
+        {"import",
+         [&](app::EditedMod& m) {
+             return app::importAsset(m, *findAssetByFileName("idle.png"), root / "idle.png", ui).imported();
+         }},
     };
     for (const auto& [what, writeMod] : writes) {
         SCOPED_TRACE(what);

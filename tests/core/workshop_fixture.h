@@ -235,7 +235,8 @@ protected:
         sqlite3_busy_timeout(db, 5000);
         const auto run = [&](const std::string& sql) {
             char* error = nullptr;
-            if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) ADD_FAILURE() << error << ": " << sql;
+            if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK)
+                ADD_FAILURE() << error << ": " << sql;
             sqlite3_free(error);
         };
         const std::string owner = std::to_string(SteamUser()->GetSteamID().GetAccountID());

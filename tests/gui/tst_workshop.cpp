@@ -510,11 +510,13 @@ void WorkshopWindowTest::progressBarFollowsASlowUpload() {
     // running its timers and painting meanwhile.
     bool barShown = false, panelDisabled = false;
     QString status;
-    guitest::whenTrue(form, [&] { return form.progressBar_upload->isVisible(); }, [&] {
-        barShown = true;
-        panelDisabled = !form.panel_configuration->isEnabled();
-        status = form.toolStripStatusLabel1->text();
-    });
+    guitest::whenTrue(
+        form, [&] { return form.progressBar_upload->isVisible(); },
+        [&] {
+            barShown = true;
+            panelDisabled = !form.panel_configuration->isEnabled();
+            status = form.toolStripStatusLabel1->text();
+        });
     upload(form, dialogs);
     QCOMPARE(message(dialogs, 1), QStringLiteral("Upload Status | Successfully uploaded mod to Steam"));
     QVERIFY(barShown);
@@ -796,7 +798,8 @@ void WorkshopWindowTest::closingDuringAnUploadEndsItAndAsksAsTheCloseWould() {
     auto& dialogs = rook.dialogs;
     form.show();
     // Closed once the upload waits for Steam.
-    guitest::whenTrue(form, [&] { return !form.panel_configuration->isEnabled(); }, [&] { form.close(); });
+    guitest::whenTrue(
+        form, [&] { return !form.panel_configuration->isEnabled(); }, [&] { form.close(); });
     dialogs.answerMessage(Answer::Yes);     // upload?
     dialogs.answerMessage(Answer::Cancel);  // save changes? Cancel stays
     QElapsedTimer clock;
