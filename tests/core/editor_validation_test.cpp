@@ -118,5 +118,5 @@ TEST(EditorTextChecks, ExportChecksOnlyDescriptionsAndName) {
     EXPECT_FALSE(r.hasErrors());
     t.characterName.clear();
     r = checkExport(t);
-    EXPECT_EQ(failingFields(r), std::vector<std::string>{"textBox_character_name"});
+    EXPECT_EQ(failingFields(r), std::vector<std::string>{"name"});
 }
