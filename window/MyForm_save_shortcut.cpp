@@ -29,9 +29,11 @@ void MyForm::saveInPlace() {
     else
         focused = nullptr;
     WindowFrontEnd ui(*this);
-    editId = writeOpenMod([&](rookvale::app::EditedMod& mod) {
-                 return rookvale::app::saveWithoutLeaving(mod, collectSettings(), ui);
-             }).workshopId.id;
+    const rookvale::ModSettings settings = collectSettings();
+    const rookvale::SaveOutcome outcome = writeOpenMod(
+        [&](rookvale::app::EditedMod& mod) { return rookvale::app::saveWithoutLeaving(mod, settings, ui); });
+    editId = outcome.workshopId.id;
+    if (outcome.ok()) savedSettings = settings;
     if (focused) focused->setFocus(Qt::OtherFocusReason);
 }
 

@@ -42,11 +42,15 @@ rookvale::ModSettings MyForm::collectSettings() const {
 
 rookvale::SaveOutcome MyForm::saveForUpload() {
     WindowFrontEnd ui(*this);
+    const rookvale::ModSettings settings = collectSettings();
     const rookvale::SaveOutcome outcome =
-        writeOpenMod([&](rookvale::app::EditedMod& mod) { return rookvale::app::saveMod(mod, collectSettings(), ui); });
+        writeOpenMod([&](rookvale::app::EditedMod& mod) { return rookvale::app::saveMod(mod, settings, ui); });
     editId = outcome.workshopId.id;
+    if (outcome.ok()) savedSettings = settings;
     return outcome;
 }
+
+bool MyForm::editorChanged() const { return !savedSettings || *savedSettings != collectSettings(); }
 
 bool MyForm::saveIni() { return saveForUpload().ok(); }
 

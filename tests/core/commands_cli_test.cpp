@@ -47,7 +47,15 @@ TEST_F(CliModsTest, NewRenameExportDelete) {
     EXPECT_EQ(run({"delete", "Plume"}).exitCode, 0);
     EXPECT_FALSE(fs::exists(mods / "Plume"));
     EXPECT_EQ(read(mods / "mods.txt"), "");
-    EXPECT_EQ(run({"delete", "Plume"}).err, "No such mod\n");
+    EXPECT_EQ(run({"delete", "Plume"}).err, "No such mod: Plume (see 'rookvale-mods list')\n");
+}
+
+TEST_F(CliModsTest, TheFirstModOfAFreshModsFolderIsListedInModsTxt) {
+    fs::remove(mods / "mods.txt");
+    const ModsToolRun created = run({"new"});
+    ASSERT_EQ(created.exitCode, 0) << created.err;
+    EXPECT_EQ(created.err, "");  // no "Error: coudn't open file" for a list not there yet
+    EXPECT_EQ(read(mods / "mods.txt"), created.out.substr(0, created.out.find('\n')) + "\r\n");
 }
 
 TEST_F(CliModsTest, RefusalsPrintTheirMessage) {
@@ -63,8 +71,8 @@ TEST_F(CliModsTest, RefusalsPrintTheirMessage) {
         {{"rename", "Plume", "Other"}, 1, "Such mod name already exists!\n"},
         {{"rename", "Plume", "mods.txt"}, 1, "Only a-z, A-Z, 0-9 and _ symbols allowed\n"},
         {{"rename", "Plume", ""}, 1, "At least 1 symbol required\n"},
-        {{"rename", "Ghost", "Wren"}, 1, "No such mod\n"},
-        {{"delete", "Plume"}, 1, "Deleting mod failed: Directory not empty\n"},
+        {{"rename", "Ghost", "Wren"}, 1, "No such mod: Ghost (see 'rookvale-mods list')\n"},
+        {{"delete", "Plume"}, 1, "The mod folder was not deleted: Directory not empty.\n"},
         {{"export", "Plume"}, 2, ""},
         {{"rename", "Plume", "Wren", "--force"}, 2, ""},
     };
@@ -113,7 +121,17 @@ TEST_F(CliModsTest, ExportAndCheckNameWhatIsMissing) {
     write(mods / "Plume" / "preview.png", "png");
     const ModsToolRun checked = run({"check", "Plume"});
     EXPECT_EQ(checked.exitCode, 1);
-    EXPECT_EQ(checked.out, sprites);
+    EXPECT_EQ(checked.out.find("textBox_"), std::string::npos) << checked.out;
+    // What Steam would refuse is checked too, as the upload checks it.
+    EXPECT_EQ(checked.out,
+              sprites + "the preview image (preview.png): Steam accepts a preview image of 16 bytes to under 1 MB
+");
+    write(mods / "Plume" / "steam_metadata.ini", "[steamData]
+title=\"" + std::string(129, 't') + "\";
+");
+    EXPECT_NE(run({"check", "Plume"}).out.find("the Workshop title: Steam accepts at most 128 characters
+"),
+              std::string::npos);
 }
 
 TEST_F(CliModsTest, TwentyNewStartedTogetherGetTwentyNamesAndLoseNoLine) {
