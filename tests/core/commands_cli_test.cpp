@@ -124,13 +124,9 @@ TEST_F(CliModsTest, ExportAndCheckNameWhatIsMissing) {
     EXPECT_EQ(checked.out.find("textBox_"), std::string::npos) << checked.out;
     // What Steam would refuse is checked too, as the upload checks it.
     EXPECT_EQ(checked.out,
-              sprites + "the preview image (preview.png): Steam accepts a preview image of 16 bytes to under 1 MB
-");
-    write(mods / "Plume" / "steam_metadata.ini", "[steamData]
-title=\"" + std::string(129, 't') + "\";
-");
-    EXPECT_NE(run({"check", "Plume"}).out.find("the Workshop title: Steam accepts at most 128 characters
-"),
+              sprites + "the preview image (preview.png): Steam accepts a preview image of 16 bytes to under 1 MB\n");
+    write(mods / "Plume" / "steam_metadata.ini", "[steamData]\r\ntitle=\"" + std::string(129, 't') + "\";\r\n");
+    EXPECT_NE(run({"check", "Plume"}).out.find("the Workshop title: Steam accepts at most 128 characters\n"),
               std::string::npos);
 }
 
