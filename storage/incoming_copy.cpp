@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace rookvale {
 
@@ -186,7 +187,8 @@ IncomingCopyResult copyIncomingFolder(const fs::path& source, const fs::path& ta
     IncomingCopyResult result;
     IncomingCopy copy(limits, progress, result);
     if (!isPlainAbsolute(source)) {
-        copy.fail(error::kPathNotFound, "Steam gave an unusable folder for the Workshop item: " + source.string());
+        copy.fail(error::kPathNotFound,
+                  "Steam gave an unusable folder for the Workshop item: " + platform::displayName(source.string()));
         return result;
     }
     std::error_code ec;
@@ -236,13 +238,14 @@ IncomingCopyResult copyIncomingFolder(const fs::path& source, const fs::path& ta
 }
 
 std::string folderTakenText(const fs::path& target) {
-    return "A mod folder of that name exists already: " + target.string();
+    return "A mod folder of that name exists already: " + platform::displayName(target.string());
 }
 
 std::string incomingLeftOutText(const IncomingCopyResult& result) {
     if (result.leftOut.empty()) return {};
     std::string text = "Not copied (links, special files and unusable names are left out): ";
-    for (std::size_t i = 0; i < result.leftOut.size(); ++i) text += (i ? ", " : "") + result.leftOut[i];
+    for (std::size_t i = 0; i < result.leftOut.size(); ++i)
+        text += (i ? ", " : "") + platform::displayName(result.leftOut[i]);
     return text;
 }
 

@@ -21,7 +21,7 @@ struct IncomingLimits {
 
 struct IncomingCopyResult {
     std::int32_t code = 0;             // 0, else the Windows error code of the step that failed
-    std::string reason;                // why it failed, for people (narrow); empty when done
+    std::string reason;                // why it failed, for people (UTF-8); empty when done
     std::vector<std::string> leftOut;  // entries not taken (links, special files, unusable names)
     bool ok() const { return code == 0; }
 };
@@ -47,11 +47,12 @@ using FinishIncoming = std::function<bool(const std::filesystem::path& staged)>;
                                                     const FinishIncoming& finish = {},
                                                     const IncomingProgress& progress = {});
 
-// "A mod folder of that name exists already: PATH" (narrow).
+// "A mod folder of that name exists already: PATH" (UTF-8, the path as the
+// file system's UTF-8 where it is that).
 std::string folderTakenText(const std::filesystem::path& target);
 
-// "Not copied (links, special files and unusable names are left out): a, b";
-// empty when nothing was left out.
+// "Not copied (links, special files and unusable names are left out): a, b"
+// (UTF-8); empty when nothing was left out.
 std::string incomingLeftOutText(const IncomingCopyResult& result);
 
 }  // namespace rookvale

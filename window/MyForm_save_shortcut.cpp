@@ -30,8 +30,9 @@ void MyForm::saveInPlace() {
         focused = nullptr;
     WindowFrontEnd ui(*this);
     const rookvale::ModSettings settings = collectSettings();
-    const rookvale::SaveOutcome outcome =
-        rookvale::app::saveWithoutLeaving(modFolder(), modName, settings, ui, unsavedWorkshopId());
+    const std::uint64_t kept = unsavedWorkshopId();
+    const rookvale::SaveOutcome outcome = writeOpenMod(
+        [&](rookvale::app::EditedMod& mod) { return rookvale::app::saveWithoutLeaving(mod, settings, ui, kept); });
     noteSaved(outcome);
     if (outcome.ok()) savedSettings = settings;
     if (focused) focused->setFocus(Qt::OtherFocusReason);
