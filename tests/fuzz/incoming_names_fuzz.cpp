@@ -6,6 +6,7 @@
 // text that names the left-out entries has no control character in it.
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -24,6 +25,17 @@ namespace {
 
 void check(bool ok) {
     if (!ok) std::abort();
+}
+
+// A folder, or a file holding its own name; false when the file system refuses it.
+bool makeEntry(const fs::path& path, bool folder) {
+    if (folder) return ::mkdir(path.c_str(), 0755) == 0;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const std::string name = path.filename().string();
+    [[maybe_unused]] const ssize_t n = ::write(fd, name.data(), name.size());
+    ::close(fd);
+    return true;
 }
 
 }  // namespace
@@ -46,15 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             name.size() > 255)
             continue;
         const std::string entry(name);
-        const fs::path path = sandbox.root / "item" / entry;
-        if (folder ? ::mkdir(path.c_str(), 0755) == 0 : [&] {
-                const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-                if (fd < 0) return false;
-                [[maybe_unused]] const ssize_t n = ::write(fd, entry.data(), entry.size());
-                ::close(fd);
-                return true;
-            }())
-            made.insert(entry);
+        if (makeEntry(sandbox.root / "item" / entry, folder)) made.insert(entry);
     }
 
     const rookvale::IncomingCopyResult result =

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,8 +31,10 @@ namespace {
 constexpr std::uint32_t kApp = 2450001;
 constexpr uid_t kOtherUser = 65534;
 
-void check(bool ok) {
-    if (!ok) std::abort();
+void check(bool ok, int line = __builtin_LINE()) {
+    if (ok) return;
+    std::fprintf(stderr, "steam_discovery_fuzz.cpp:%d: check failed\n", line);
+    std::abort();
 }
 
 // The places the program names by a number.
@@ -177,15 +180,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check(chosenIsCandidate);
 
+    const bool inPrefix = choice.chosen.source == locate::Source::ProtonPrefix;
     if (locate::prepareChosenFolder(choice.chosen)) {
         std::error_code ec;
-        check(fs::is_directory(choice.chosen.folder, ec));
+        // In a prefix the mods folder itself; else its application-data folder.
+        check(fs::is_directory(inPrefix ? choice.chosen.folder : choice.chosen.appData, ec));
     }
+    // Made by the preparation: only folders on the chosen folder's own way
+    // down from the Windows user's profile (a prefix) or the application-data
+    // folder, as this user's.
+    const fs::path top = inPrefix ? choice.chosen.appData.parent_path().parent_path() : choice.chosen.appData;
     for (const auto& [path, owner] : snapshot(sandbox.root)) {
         if (before.count(path)) continue;
-        // Made by the preparation: only on the chosen folder's own way down,
-        // as this user's.
-        check(below(path, choice.chosen.appData) && below(choice.chosen.folder, path));
+        if (!(below(path, top) && below(choice.chosen.folder, path)))
+            std::fprintf(stderr, "made outside the chosen folder's way: %s (chosen %s)\n", path.c_str(),
+                         choice.chosen.folder.c_str());
+        check(below(path, top) && below(choice.chosen.folder, path));
         check(owner == ::geteuid());
     }
     return 0;
