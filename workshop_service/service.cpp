@@ -323,6 +323,7 @@ public:
                     char drain[16];
                     [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], drain, sizeof(drain));
                     stopping_ = true;
+                    dropWaitingSubmissions();
                 }
                 if (fds[1].revents) handleNews();
                 if (fds[2].revents) acceptClients();
@@ -991,6 +992,18 @@ private:
                          {{"result", k_EResultFail}, {"item", s.item}, {"legal", options_.legalAgreement}});
                 submissions_.erase(it);
             }
+        }
+    }
+
+    // Once the service stops, submissions that have not started never do:
+    // each fails at once, so that the stop waits only for those copying.
+    void dropWaitingSubmissions() {
+        for (const SteamAPICall_t call : std::exchange(waiting_, {})) {
+            const auto it = submissions_.find(call);
+            if (it == submissions_.end()) continue;
+            complete(it->second.connection, call,
+                     {{"result", k_EResultFail}, {"item", it->second.item}, {"legal", options_.legalAgreement}});
+            submissions_.erase(it);
         }
     }
 
