@@ -188,14 +188,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Made by the preparation: only folders on the chosen folder's own way
     // down from the Windows user's profile (a prefix) or the application-data
-    // folder, as this user's.
-    const fs::path top = inPrefix ? choice.chosen.appData.parent_path().parent_path() : choice.chosen.appData;
+    // folder, as this user's. Links above those (a library that is a link to
+    // another disk) are the system's business: where they lead counts.
+    std::error_code ec;
+    const fs::path top =
+        fs::weakly_canonical(inPrefix ? choice.chosen.appData.parent_path().parent_path() : choice.chosen.appData, ec);
+    const fs::path chosen = fs::weakly_canonical(choice.chosen.folder, ec);
     for (const auto& [path, owner] : snapshot(sandbox.root)) {
         if (before.count(path)) continue;
-        if (!(below(path, top) && below(choice.chosen.folder, path)))
+        if (!(below(path, top) && below(chosen, path)))
             std::fprintf(stderr, "made outside the chosen folder's way: %s (chosen %s)\n", path.c_str(),
-                         choice.chosen.folder.c_str());
-        check(below(path, top) && below(choice.chosen.folder, path));
+                         chosen.c_str());
+        check(below(path, top) && below(chosen, path));
         check(owner == ::geteuid());
     }
     return 0;
