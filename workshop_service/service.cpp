@@ -298,46 +298,54 @@ public:
         spareFd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         auto nextKeepAlive = Clock::now() + kKeepAliveEvery;
         while (!(stopping_ && submissions_.empty())) {
-            std::vector<pollfd> fds;
-            fds.push_back({signalPipe[0], POLLIN, 0});
-            fds.push_back({mailbox_.fd(), POLLIN, 0});
-            const bool accepting = Clock::now() >= acceptRestUntil_;
-            fds.push_back({accepting ? listenFd_ : -1, POLLIN, 0});
-            std::vector<std::uint64_t> ids;
-            for (auto& [id, c] : connections_) {
-                fds.push_back(
-                    {c.fd, static_cast<short>((c.reading() ? POLLIN : 0) | (c.unsent.empty() ? 0 : POLLOUT)), 0});
-                ids.push_back(id);
-            }
-            auto wakeAt = nextKeepAlive;
-            if (!scheduled_.empty()) wakeAt = std::min(wakeAt, scheduled_.begin()->first);
-            if (!accepting) wakeAt = std::min(wakeAt, acceptRestUntil_);
-            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(wakeAt - Clock::now()).count();
-            const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(std::max<long long>(0, wait + 1)));
-            if (ready < 0 && errno != EINTR) {
-                std::cerr << "rookvale-workshop: poll: " << std::strerror(errno) << '\n';
-                return 1;
-            }
-            if (ready > 0) {
-                if (fds[0].revents) {
-                    char drain[16];
-                    [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], drain, sizeof(drain));
-                    stopping_ = true;
-                    dropWaitingSubmissions();
+            try {
+                std::vector<pollfd> fds;
+                fds.push_back({signalPipe[0], POLLIN, 0});
+                fds.push_back({mailbox_.fd(), POLLIN, 0});
+                const bool accepting = Clock::now() >= acceptRestUntil_;
+                fds.push_back({accepting ? listenFd_ : -1, POLLIN, 0});
+                std::vector<std::uint64_t> ids;
+                for (auto& [id, c] : connections_) {
+                    fds.push_back(
+                        {c.fd, static_cast<short>((c.reading() ? POLLIN : 0) | (c.unsent.empty() ? 0 : POLLOUT)), 0});
+                    ids.push_back(id);
                 }
-                if (fds[1].revents) handleNews();
-                if (fds[2].revents) acceptClients();
-                for (std::size_t i = 0; i < ids.size(); ++i)
-                    if (fds[i + 3].revents) guarded(ids[i], [&] { serve(ids[i], fds[i + 3].revents); });
+                auto wakeAt = nextKeepAlive;
+                if (!scheduled_.empty()) wakeAt = std::min(wakeAt, scheduled_.begin()->first);
+                if (!accepting) wakeAt = std::min(wakeAt, acceptRestUntil_);
+                const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(wakeAt - Clock::now()).count();
+                const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(std::max<long long>(0, wait + 1)));
+                if (ready < 0 && errno != EINTR) {
+                    std::cerr << "rookvale-workshop: poll: " << std::strerror(errno) << '\n';
+                    return 1;
+                }
+                if (ready > 0) {
+                    if (fds[0].revents) {
+                        char drain[16];
+                        [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], drain, sizeof(drain));
+                        stopping_ = true;
+                        dropWaitingSubmissions();
+                    }
+                    if (fds[1].revents) handleNews();
+                    if (fds[2].revents) acceptClients();
+                    for (std::size_t i = 0; i < ids.size(); ++i)
+                        if (fds[i + 3].revents) guarded(ids[i], [&] { serve(ids[i], fds[i + 3].revents); });
+                }
+                sendDue();
+                if (Clock::now() >= nextKeepAlive) {
+                    for (const auto& [call, connection] : working_)
+                        queue(connection, {{"ev", "alive"}, {"call", call}});
+                    nextKeepAlive = Clock::now() + kKeepAliveEvery;
+                }
+                // Requests that waited while their client's answers were unread.
+                for (const std::uint64_t id : ids) guarded(id, [&] { handleLines(id); });
+                sweep();
+            } catch (const std::bad_alloc&) {
+                // Out of memory outside any one request: the client holding
+                // the most gives way, never the service.
+                evictLargest();
+                sweep();
             }
-            sendDue();
-            if (Clock::now() >= nextKeepAlive) {
-                for (const auto& [call, connection] : working_) queue(connection, {{"ev", "alive"}, {"call", call}});
-                nextKeepAlive = Clock::now() + kKeepAliveEvery;
-            }
-            // Requests that waited while their client's answers were unread.
-            for (const std::uint64_t id : ids) guarded(id, [&] { handleLines(id); });
-            sweep();
         }
         flushAll();
         if (spareFd_ >= 0) ::close(spareFd_);
@@ -527,14 +535,19 @@ private:
 
     // Over the budget: the clients holding the most unread bytes go first.
     void keepWithinBudget() {
-        while (held_ > kMemoryBudget) {
-            auto most = connections_.end();
-            for (auto it = connections_.begin(); it != connections_.end(); ++it)
-                if (!it->second.closing && (most == connections_.end() || it->second.cost() > most->second.cost()))
-                    most = it;
-            if (most == connections_.end()) return;
-            evict(most->first);
+        while (held_ > kMemoryBudget && evictLargest()) {
         }
+    }
+
+    // Gives up the client that holds the most; false when none is left to.
+    bool evictLargest() {
+        auto most = connections_.end();
+        for (auto it = connections_.begin(); it != connections_.end(); ++it)
+            if (!it->second.closing && (most == connections_.end() || it->second.cost() > most->second.cost()))
+                most = it;
+        if (most == connections_.end()) return false;
+        evict(most->first);
+        return true;
     }
 
     // Gives a connection up: its buffers and waiting answers are freed now,
