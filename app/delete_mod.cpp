@@ -7,29 +7,59 @@
 
 namespace rookvale::app {
 
+std::string deleteLocalOnlyQuestion(std::uint64_t itemId) {
+    return "Steam is not running: only the local copy will be deleted, and the Workshop item " +
+           std::to_string(itemId) + " will stay.";
+}
+
+std::string cannotDeleteWorkshopItemText(std::uint64_t itemId) {
+    return "Steam is not running: the Workshop item " + std::to_string(itemId) +
+           " cannot be deleted now. Start Steam and try again.";
+}
+
 DeleteOutcome deleteMod(const std::filesystem::path& modsFolder, const ModRow& row, FrontEnd& ui) {
     DeleteOutcome outcome;
     outcome.confirmed =
         ui.ask(Question::DeleteMod, "This will remove the mod completely from Steam and locally. Are you sure?");
     if (!outcome.confirmed) return outcome;
 
+    const PublishedFileId_t itemId = workshopIdOfRow(row);
+    const bool localCopy = row.localCopy == kYes;
+    // An item is never left on the Workshop behind the user's back: with
+    // Steam away, nothing goes before the user agrees to keep the item.
+    if (itemId > 0 && !SteamAPI_Init()) {
+        outcome.confirmed = false;
+        if (!localCopy) {
+            outcome.stopText = cannotDeleteWorkshopItemText(itemId);
+            ui.report({"Delete Status", outcome.stopText});
+            return outcome;
+        }
+        outcome.stopText = deleteLocalOnlyQuestion(itemId);
+        if (!ui.ask(Question::DeleteLocalOnly, outcome.stopText)) return outcome;
+        outcome.confirmed = true;
+        outcome.localOnly = true;
+        outcome.stopText.clear();
+    }
+
     ui.lockModList();
-    if (row.localCopy == kYes) {
+    if (localCopy) {
         outcome.localCode = deleteDirectory(modsFolder / row.name);
         if (outcome.localCode == 0) outcome.registry = deleteInModsTxt(modsFolder, row.name, ui.diagnostics());
     }
     ui.setStatus("Deleting mod. Please wait.");
-    const PublishedFileId_t itemId = workshopIdOfRow(row);
-    const DeleteReport report =
-        deleteReport(outcome.localCode, itemId, deleteFromWorkshop(itemId, ui, ui.waitOptions()));
+    // The Workshop half runs whatever became of the folder, as it always has.
+    const WorkshopDeletion workshop =
+        outcome.localOnly ? WorkshopDeletion{} : deleteFromWorkshop(itemId, ui, ui.waitOptions());
+    const DeleteReport report = deleteReport(localCopy, outcome.localCode, itemId, workshop, outcome.localOnly);
     ui.setStatus("");
     ui.unlockModList();
     ui.reloadModList();
     if (!outcome.registry.updated()) ui.setStatus(modsTxtFailureText(outcome.registry));
-    outcome.workshopFailed = report.failed && outcome.localCode == 0;
+    outcome.workshopFailed = itemId > 0 && !outcome.localOnly && !workshop.succeeded;
     outcome.statusText = report.text;
-    outcome.details = report.details;
-    ui.report({"Delete Status", outcome.statusText, outcome.details});
+    outcome.folderText = report.folder;
+    outcome.workshopText = report.workshop;
+    ui.report({"Delete Status", outcome.statusText});
     return outcome;
 }
 

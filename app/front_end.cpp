@@ -16,6 +16,7 @@ void Screen::showWorkshopId(std::uint64_t) {}
 void Screen::showChecks(const ValidationResult&) {}
 void Screen::showNameMark(std::string_view) {}
 bool Screen::saveEditor() { return true; }
+bool Screen::editorChanged() { return true; }
 void Screen::setEditorEnabled(bool) {}
 void Screen::closeEditor() {}
 void Screen::lockModList() {}

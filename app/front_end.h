@@ -20,6 +20,7 @@ namespace rookvale::app {
 
 enum class Question {
     DeleteMod,             // before "Delete Mod" removes anything; No is the safe answer
+    DeleteLocalOnly,       // Steam is away: delete only the local copy, keeping the item? No is the safe answer
     SaveChanges,           // "Back": save the editor's values? It must be answered.
     ReplaceExportedFiles,  // the export's destination holds the mod's folder already
     DownloadWorkshopItem,  // "Edit Mod" on a Workshop-only row: fetch the item's files first?
@@ -73,6 +74,9 @@ public:
     // file could not be written); false then. The command line keeps its
     // values on disk, so there is nothing to write.
     virtual bool saveEditor();
+    // Whether the editor holds values that were not saved since the mod was
+    // opened or last saved; true when that is not known.
+    virtual bool editorChanged();
     virtual void setEditorEnabled(bool enabled);
     // Hides the configuration panel and shows the launch window.
     virtual void closeEditor();

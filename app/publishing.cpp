@@ -4,7 +4,9 @@
 
 #include "app/mod_commands.h"
 #include "base/assets.h"
+#include "base/tables.h"
 #include "config/ini_files.h"
+#include "platform/files.h"
 #include "workshop/CGameManager.h"
 
 namespace rookvale {
@@ -33,6 +35,18 @@ std::vector<TooLongText> textsTooLongForSteam(const UploadRequest& request) {
             {kAssets[0].textBox, std::string(kTooLongMark) + "a preview image of 16 bytes to under 1 MB"});
     return tooLong;
 }
+
+std::string uploadQuestionText(const UploadRequest& request, std::uint64_t editId) {
+    const bool update = request.modEdit && editId > 0;
+    std::string text =
+        std::string(kUploadQuestion) + "\n\n" + request.modName +
+        (update ? " updates the Workshop item " + std::to_string(editId) : " becomes a new Workshop item");
+    if (request.visibility >= 0 && request.visibility < static_cast<int>(kVisibilities.size()))
+        text += " (" + std::string(kVisibilities[static_cast<std::size_t>(request.visibility)]) + ")";
+    return text + ".";
+}
+
+std::string uploadedItemText(std::uint64_t itemId) { return "Workshop item ID: " + std::to_string(itemId); }
 
 namespace {
 
@@ -155,16 +169,45 @@ WorkshopDeletion deleteFromWorkshop(PublishedFileId_t itemId, WaitFrontEnd& fron
     return deletion;
 }
 
-DeleteReport deleteReport(std::int32_t localCode, PublishedFileId_t itemId, const WorkshopDeletion& workshop) {
-    if (localCode != 0) return {deleteStatusText(localCode), {}, true};
-    // An item left on the Workshop is never reported as deleted.
-    if (itemId > 0 && !workshop.steamRunning)
-        return {std::string(kStatusDeletionFailed),
-                "The Workshop item " + std::to_string(itemId) + " was not deleted: Steam is not running.", true};
-    if (itemId > 0 && !workshop.succeeded)
-        return {workshop.statusMessage,
-                "The Workshop item " + std::to_string(itemId) + " was not deleted: " + workshop.failureReason, true};
-    return {deleteStatusText(0), {}, false};
+DeleteReport deleteReport(bool localCopy, std::int32_t localCode, PublishedFileId_t itemId,
+                          const WorkshopDeletion& workshop, bool localOnly) {
+    DeleteReport report;
+    if (localCopy)
+        report.folder =
+            localCode == 0
+                ? std::string("The mod folder was deleted.")
+                : "The mod folder was not deleted: " + platform::errorText(static_cast<std::uint32_t>(localCode)) + ".";
+    bool workshopFailed = false;
+    if (itemId > 0) {
+        const std::string item = "The Workshop item " + std::to_string(itemId);
+        // An item left on the Workshop is never reported as deleted.
+        if (localOnly) {
+            report.workshop = item + " was kept, as chosen: Steam is not running.";
+        } else if (!workshop.steamRunning) {
+            report.workshop = item + " was not deleted: Steam is not running.";
+            workshopFailed = true;
+        } else if (!workshop.succeeded) {
+            report.workshop = item + " was not deleted: " + workshop.failureReason;
+            workshopFailed = true;
+        } else {
+            report.workshop = item + " was deleted: it is gone from the Workshop for every subscriber.";
+        }
+    }
+    report.failed = localCode != 0 || workshopFailed;
+    if (localCode != 0)
+        report.text = deleteStatusText(localCode);
+    else if (workshopFailed)
+        report.text = std::string(kStatusDeletionFailed);
+    else
+        report.text = deleteStatusText(0);
+    // Each half in its own words whenever one went otherwise than asked, or
+    // the item was kept.
+    if (report.failed || localOnly) {
+        report.text += "\n";
+        for (const std::string* half : {&report.folder, &report.workshop})
+            if (!half->empty()) report.text += "\n" + *half;
+    }
+    return report;
 }
 
 }  // namespace rookvale

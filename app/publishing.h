@@ -36,6 +36,12 @@ struct UploadRequest {
     bool modEdit = false;
 };
 
+// The question with what the upload will do (narrow): "Do you really want to
+// upload to Steam?\n\nPlume updates the Workshop item 123 (Friends only)."
+std::string uploadQuestionText(const UploadRequest& request, std::uint64_t editId);
+// The details of a successful upload's box (narrow): "Workshop item ID: 123".
+std::string uploadedItemText(std::uint64_t itemId);
+
 // The mark of a field that Steam would refuse starts with this.
 inline constexpr std::string_view kTooLongMark = "Steam accepts ";
 
@@ -100,14 +106,18 @@ struct WorkshopDeletion {
 };
 WorkshopDeletion deleteFromWorkshop(PublishedFileId_t itemId, WaitFrontEnd& frontEnd, const WaitOptions& options);
 
-// The final box of "Delete Mod": the local deletion's code, the row's item ID
-// and what the Workshop said. A refused Workshop deletion of an item (ID
-// above 0) is a failure; ID 0 is the request of a mod that was never uploaded.
+// The final box of "Delete Mod": what happened to the mod folder (the local
+// deletion's code, for a row with a local copy) and to the row's item. A
+// Workshop deletion of an item (ID above 0) that was refused or could not be
+// asked is a failure, unless the user chose to keep the item (`localOnly`);
+// ID 0 is the request of a mod that was never uploaded.
 struct DeleteReport {
-    std::string text;     // narrow
-    std::string details;  // the reason of a failure, or empty
+    std::string text;      // the box: a first line, then what happened to each half when not all went well
+    std::string folder;    // "The mod folder was deleted."; empty without local copy
+    std::string workshop;  // "The Workshop item N was deleted ..."; empty for ID 0
     bool failed = false;
 };
-DeleteReport deleteReport(std::int32_t localCode, PublishedFileId_t itemId, const WorkshopDeletion& workshop);
+DeleteReport deleteReport(bool localCopy, std::int32_t localCode, PublishedFileId_t itemId,
+                          const WorkshopDeletion& workshop, bool localOnly = false);
 
 }  // namespace rookvale

@@ -20,8 +20,9 @@ SaveOutcome saveWithoutLeaving(const std::filesystem::path& modFolder, const std
 
 bool leaveEditor(FrontEnd& ui) {
     // A save that could not write its files has told the user; staying in the
-    // editor keeps every edit.
-    if (ui.ask(Question::SaveChanges, "Save changes?") && !ui.saveEditor()) return false;
+    // editor keeps every edit. Nothing to save since the last save (an
+    // upload saves too): nothing to ask.
+    if (ui.editorChanged() && ui.ask(Question::SaveChanges, "Save changes?") && !ui.saveEditor()) return false;
     ui.closeEditor();
     ui.reloadModList();
     return true;

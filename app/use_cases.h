@@ -120,15 +120,25 @@ struct DownloadOutcome {
 struct DeleteOutcome {
     bool confirmed = false;       // false: the user kept the mod, nothing changed
     std::int32_t localCode = 0;   // the folder deletion's code; 0 for a row without local copy
-    bool workshopFailed = false;  // Steam refused to delete the row's item (ID above 0)
+    bool workshopFailed = false;  // the row's item (ID above 0) is still on the Workshop, though it was to go
+    bool localOnly = false;       // Steam was away and the user chose to delete only the local copy
+    std::string stopText;         // why nothing was deleted, when Steam was away (UTF-8)
     std::string statusText;       // the text of the "Delete Status" box
-    std::string details;          // why it failed, when the Workshop said
+    std::string folderText;       // what happened to the mod folder; empty for a row without local copy
+    std::string workshopText;     // what happened to the Workshop item; empty for a mod never uploaded
     ModsTxtResult registry;       // the removal of the mods.txt line
     bool ok() const { return confirmed && localCode == 0 && !workshopFailed; }
 };
 // Deletes the mod of `row`: its folder and mods.txt line when it has a
-// local copy, then its Workshop item (when Steam runs).
+// local copy, then its Workshop item. When the row has an item and Steam
+// does not answer, nothing is deleted before the user has agreed that only
+// the local copy goes.
 [[nodiscard]] DeleteOutcome deleteMod(const std::filesystem::path& modsFolder, const ModRow& row, FrontEnd& ui);
+
+// The question asked then, and the refusal for a row that has nothing but
+// its item (UTF-8).
+std::string deleteLocalOnlyQuestion(std::uint64_t itemId);
+std::string cannotDeleteWorkshopItemText(std::uint64_t itemId);
 
 enum class ExportResult {
     Exported,

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/publishing.h"
 #include "config/ini_files.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "storage/mod_folder.h"
 
 namespace rookvale {
@@ -55,6 +57,17 @@ WorkshopListing listWorkshopItems(WaitFrontEnd& frontEnd, const WaitOptions& opt
     return listing;
 }
 
+std::optional<ListingNote> listingNote(const WorkshopListing& listing) {
+    if (!listing.steamRunning) {
+        std::string why = platform::utf8ToAnsi(listing.unavailableReason);
+        if (why.empty()) why = std::string(kCannotUpload);
+        return ListingNote{std::string(kSteamNotAnswering), why + "\n" + std::string(kOnSteamUnknown)};
+    }
+    if (listing.queryFailed)
+        return ListingNote{std::string(kListingFailed), listing.failureReason + "\n" + std::string(kOnSteamUnknown)};
+    return std::nullopt;
+}
+
 bool isWorkshopOnlyRow(const ModRow& row) { return row.localCopy == kNo; }
 
 bool isUsableWorkshopName(std::string_view name) { return isValidModName(name) && name != kUndefinedMetadata; }
@@ -78,6 +91,19 @@ bool adoptWorkshopItem(const std::filesystem::path& modFolder, const WorkshopIte
     texts.title = item.title;
     texts.description = item.description;
     return platform::writeFileAtomically(file, steamMetadataBytes(item.id, texts)) == platform::error::kSuccess;
+}
+
+bool localCopyGone(const std::filesystem::path& modsFolder, const ModRow& row) {
+    if (row.localCopy != kYes) return false;
+    std::error_code ec;
+    return !std::filesystem::is_directory(modsFolder / row.name, ec);
+}
+
+std::string localCopyGoneText(const ModRow& row, bool onWorkshop) {
+    const std::string gone =
+        "The folder of " + row.name + " is no longer in the mods folder: it was moved or deleted outside the editor.";
+    if (onWorkshop) return gone + " Its Workshop item stays on Steam; its files can be downloaded again.";
+    return gone + " The mod list is read again.";
 }
 
 PublishedFileId_t workshopIdOfRow(const ModRow& row) { return parseWorkshopId(row.id).value_or(0); }

@@ -4,6 +4,7 @@
 // Workshop item's name (outside input) from becoming a path or a mods.txt line.
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,22 @@ struct WorkshopListing {
 
 // The note of a failed listing, beside "Ready" (narrow).
 inline constexpr std::string_view kListingFailed = "Workshop items could not be loaded";
+// The note when Steam does not answer (narrow).
+inline constexpr std::string_view kSteamNotAnswering = "Steam is not answering";
+// What the note's reader is told besides why (narrow).
+inline constexpr std::string_view kOnSteamUnknown =
+    "Whether your mods are on the Steam Workshop is not known: the \"On Steam\" cells say \"No\" only for "
+    "want of an answer. F5 reads the list again.";
+
+// The note of a listing that did not hear from Steam, and its explanation:
+// why (the reason Steam cannot be used, or why the query failed), what to do
+// and that the "On Steam" cells are not known (narrow). Nothing when Steam
+// answered in full.
+struct ListingNote {
+    std::string text;     // kListingFailed or kSteamNotAnswering
+    std::string details;  // several lines
+};
+std::optional<ListingNote> listingNote(const WorkshopListing& listing);
 // The window shows it behind a warning sign (UTF-8).
 inline constexpr std::string_view kWarningSign = "\u26A0 ";
 
@@ -67,6 +84,14 @@ std::string workshopRowOpenRefusal(const ModRow& row, std::string_view deleteCom
 // description, so that saving keeps the item and the next upload updates it.
 // False when the folder or file could not be made.
 bool adoptWorkshopItem(const std::filesystem::path& modFolder, const WorkshopItem& item);
+
+// A local row ("Local copy" "Yes") whose folder was removed outside the
+// editor after the list was made: opened, it would show an empty mod ready to
+// replace its Workshop item.
+bool localCopyGone(const std::filesystem::path& modsFolder, const ModRow& row);
+// What the user is told then (narrow): the row of an item on the Workshop is
+// offered as the Workshop's (`onWorkshop`), any other is read again.
+std::string localCopyGoneText(const ModRow& row, bool onWorkshop);
 
 // The Workshop item ID of a row's ID cell; 0 when it holds none.
 PublishedFileId_t workshopIdOfRow(const ModRow& row);

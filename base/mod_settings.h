@@ -29,6 +29,8 @@ struct ModSettings {
     std::string author;
     std::string descriptionOptional;  // the "Notes:" text
 
+    bool operator==(const ModSettings&) const = default;
+
     Decimal& number(Numeric n) { return numbers[index(n)]; }
     Decimal number(Numeric n) const { return numbers[index(n)]; }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/workshop_listing.h"
@@ -42,6 +43,7 @@ struct Command {
     const char* usage;    // "list [--json]"
     const char* summary;  // one line for --help
     CommandFunction run;
+    const char* options = "";  // what its arguments and options do, one line each, for help COMMAND
 };
 
 // cmd_list.cpp
@@ -53,6 +55,8 @@ int runSave(Context&, const std::vector<std::string>&);
 int runImport(Context&, const std::vector<std::string>&);
 // The keys that set takes, in the order --help lists them.
 std::vector<std::string> setKeys();
+// Each key of set with what it holds: its label and range, or its entries.
+std::vector<std::pair<std::string, std::string>> setKeyHelp();
 // cmd_mods.cpp
 int runNew(Context&, const std::vector<std::string>&);
 int runRename(Context&, const std::vector<std::string>&);

@@ -81,6 +81,17 @@ struct Editing {
 
 using Assignment = std::function<void(Editing&)>;
 
+// The values a key takes, as help and refusals give them.
+std::string valuesOf(const NumericFieldDef& field) {
+    return "a number from " + field.minimum.toString() + " to " + field.maximum.toString();
+}
+template <std::size_t N>
+std::string valuesOf(const std::array<std::string_view, N>& entries) {
+    std::string text = "0 to " + std::to_string(N - 1) + ", or one of:";
+    for (std::size_t i = 0; i < N; ++i) text += (i ? ", " : " ") + std::string(entries[i]);
+    return text;
+}
+
 // One KEY=VALUE, or nothing after writing why it is wrong usage. A text
 // with characters Windows-1252 lacks adds to `replaced` the line that says
 // which ones the files will get as "?".
@@ -93,8 +104,9 @@ std::optional<Assignment> parseAssignment(Context& context, const std::string& a
     }
     const std::string key = argument.substr(0, equals);
     const std::string value = argument.substr(equals + 1);
-    auto wrongValue = [&]() -> std::optional<Assignment> {
-        context.err << "rookvale-mods: set: '" << value << "' is no value for " << key << '\n';
+    // A refused value is told with the values the key takes.
+    auto wrongValue = [&](const std::string& valid) -> std::optional<Assignment> {
+        context.err << "rookvale-mods: set: '" << value << "' is no value for " << key << " (" << valid << ")\n";
         return std::nullopt;
     };
 
@@ -114,20 +126,19 @@ std::optional<Assignment> parseAssignment(Context& context, const std::string& a
     }
     if (const auto field = numericKey(key)) {
         const auto typed = Decimal::parse(value);
-        if (!typed) return wrongValue();
-        return [field = *field, typed = *typed, argument](Editing& e) {
+        if (!typed) return wrongValue(valuesOf(numericField(*field)));
+        return [field = *field, typed = *typed](Editing& e) {
+            const FieldRange range = currentRange(field, e.settings);
             applyTypedNumber(e.settings, field, typed);
-            // The editor's field brings a value into its range; say so (a
-            // value only rounded to the field's places is no news).
-            const Decimal kept = e.settings.number(field);
-            const Decimal step = numericField(field).step;
-            if (typed - kept >= step || kept - typed >= step)
-                e.notes.push_back(argument + " was brought into range: " + kept.toString());
+            // The editor's field brings a value into its range; say so, in
+            // the window's words.
+            if (std::string note = rangeNote(field, typed, e.settings.number(field), range); !note.empty())
+                e.notes.push_back(std::move(note));
         };
     }
     if (key == "weapon" || key == "ability") {
         const auto position = key == "weapon" ? listPosition(value, kWeapons) : listPosition(value, kAbilities);
-        if (!position) return wrongValue();
+        if (!position) return wrongValue(key == "weapon" ? valuesOf(kWeapons) : valuesOf(kAbilities));
         if (key == "weapon") return [p = *position](Editing& e) { e.settings.weapon = p; };
         return [p = *position](Editing& e) { e.settings.ability = p; };
     }
@@ -187,6 +198,37 @@ void printShow(Context& context, const ModRow& row, const LoadedMod& loaded, boo
 
 }  // namespace
 
+std::vector<std::pair<std::string, std::string>> setKeyHelp() {
+    std::vector<std::pair<std::string, std::string>> help;
+    for (const std::string& key : setKeys()) {
+        std::string what;
+        if (const auto field = numericKey(key)) {
+            std::string label(numericField(*field).label);
+            if (label.ends_with(':')) label.pop_back();
+            what = label + ": " + valuesOf(numericField(*field));
+        } else if (key == "weapon") {
+            what = "Weapon: " + valuesOf(kWeapons);
+        } else if (key == "ability") {
+            what = "Ability: " + valuesOf(kAbilities);
+        } else if (key.starts_with("des_en_")) {
+            what = "Description" + std::to_string(key.back() - '0' + 1) + ": text (# breaks a line)";
+        } else {
+            static const std::pair<std::string_view, std::string_view> kTextLabels[] = {
+                {"des_name_en", "Name (the character's name in the game)"},
+                {"title", "Workshop item title"},
+                {"description", "Workshop item description"},
+                {"changeNotes", "Change notes"},
+                {"author", "Author (kept in config.ini only)"},
+                {"description_optional", "Notes (kept in config.ini only)"},
+            };
+            for (const auto& [name, label] : kTextLabels)
+                if (key == name) what = std::string(label) + ": text";
+        }
+        help.emplace_back(key, what);
+    }
+    return help;
+}
+
 std::vector<std::string> setKeys() {
     std::vector<std::string> keys{kTextKeys[0].key};
     for (int slot = 0; slot < kMaxDescriptions; ++slot) keys.push_back("des_en_" + std::to_string(slot));
@@ -217,13 +259,19 @@ int runSet(Context& context, const std::vector<std::string>& args) {
         context.err << "rookvale-mods: wrong number of arguments\nUsage: " << usage << '\n';
         return kExitUsage;
     }
-    // Every assignment is checked before anything is loaded or saved.
+    // Every assignment is checked before anything is loaded or saved. Max HP
+    // goes first whatever the order given, so that "hp=8 hp_max=10" is not
+    // cut down by the old max HP.
     std::vector<Assignment> assignments;
     std::vector<std::string> replaced;
+    std::size_t maxHpAssignments = 0;
     for (std::size_t i = 1; i < args.size(); ++i) {
         auto assignment = parseAssignment(context, args[i], replaced);
         if (!assignment) return kExitUsage;
-        assignments.push_back(std::move(*assignment));
+        const bool maxHp = args[i].starts_with(std::string(numericField(Numeric::MaxHp).key) + "=");
+        assignments.insert(
+            maxHp ? assignments.begin() + static_cast<std::ptrdiff_t>(maxHpAssignments++) : assignments.end(),
+            std::move(*assignment));
     }
     const auto row = findRowToWrite(context, args[0]);
     if (!row) return kExitFailed;
@@ -262,7 +310,9 @@ int runImport(Context& context, const std::vector<std::string>& args) {
     if (!readArguments(context, "import NAME FILE SOURCE", args, 3, values, {})) return kExitUsage;
     const auto asset = findAssetByFileName(values[1]);
     if (!asset) {
-        context.err << "rookvale-mods: import: '" << values[1] << "' is none of the mod's asset files\n";
+        context.err << "rookvale-mods: import: '" << values[1] << "' is none of the mod's asset files:";
+        for (std::size_t i = 0; i < kAssets.size(); ++i) context.err << (i ? ", " : " ") << kAssets[i].fileName;
+        context.err << '\n';
         return kExitUsage;
     }
     const auto row = findRowToWrite(context, values[0]);

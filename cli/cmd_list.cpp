@@ -11,7 +11,7 @@ int runList(Context& context, const std::vector<std::string>& args) {
     std::vector<std::string> values;
     bool json = false;
     if (!readArguments(context, "list [--json]", args, 0, values, {{"--json", &json}})) return kExitUsage;
-    const std::vector<ModRow> rows = buildModList(context);
+    const std::vector<ModRow> rows = buildModList(context, /*sayWhenSteamIsAway=*/true);
     using platform::ansiToUtf8;
     if (json) {
         Json list = Json::array();

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/mod_commands.h"
+#include "app/publishing.h"
 #include "app/use_cases.h"
 #include "app/workshop_listing.h"
 #include "cli/cli.h"
@@ -11,6 +12,7 @@
 #include "cli/rows.h"
 #include "config/loader.h"
 #include "editor/validation.h"
+#include "platform/text.h"
 #include "storage/export.h"
 
 namespace rookvale::cli {
@@ -87,7 +89,9 @@ int runExport(Context& context, const std::vector<std::string>& args) {
 
 int runDelete(Context& context, const std::vector<std::string>& args) {
     std::vector<std::string> values;
-    if (!readArguments(context, "delete NAME", args, 1, values, {})) return kExitUsage;
+    CommandFrontEnd ui(context);
+    if (!readArguments(context, "delete NAME [--local-only]", args, 1, values, {{"--local-only", &ui.deleteLocalOnly}}))
+        return kExitUsage;
     const auto row = findRow(context, values[0]);
     if (!row) return kExitFailed;
     if (!rowCanBeOpened(*row)) {
@@ -95,17 +99,19 @@ int runDelete(Context& context, const std::vector<std::string>& args) {
         return kExitFailed;
     }
 
-    CommandFrontEnd ui(context);
     const app::DeleteOutcome deleted = app::deleteMod(context.modsDir, *row, ui);
-    if (!deleted.ok()) {
-        context.err << (deleted.localCode != 0 ? deleteFailureText(deleted.localCode) : deleted.statusText);
-        if (!deleted.details.empty()) context.err << ": " << deleted.details;
-        context.err << '\n';
-        // The local half may be done all the same: its mods.txt line too.
-        (void)reportModsTxt(context, deleted.registry);
+    if (!deleted.confirmed) {
+        // Steam is away: nothing was deleted.
+        context.err << deleted.stopText << '\n';
+        if (row->localCopy == kYes) context.err << "Use --local-only to delete only the local copy.\n";
         return kExitFailed;
     }
-    return reportModsTxt(context, deleted.registry);
+    // What happened to each half, in its own words.
+    for (const std::string* half : {&deleted.folderText, &deleted.workshopText})
+        if (!half->empty() && (!deleted.ok() || deleted.localOnly)) context.err << *half << '\n';
+    // The local half may be done all the same: its mods.txt line too.
+    const int registry = reportModsTxt(context, deleted.registry);
+    return deleted.ok() ? registry : kExitFailed;
 }
 
 int runCheck(Context& context, const std::vector<std::string>& args) {
@@ -119,7 +125,15 @@ int runCheck(Context& context, const std::vector<std::string>& args) {
     if (!loaded) return kExitFailed;
     const ValidationResult check = checkUpload(modFolder, textsToCheck(loaded->settings));
     printFailures(context.out, check);
-    return check.hasErrors() ? kExitFailed : kExitOk;
+    // Every check the upload runs: also what Steam would refuse.
+    UploadRequest request;
+    request.modFolder = modFolder;
+    request.title = platform::utf8ToAnsi(loaded->settings.title);
+    request.description = platform::utf8ToAnsi(loaded->settings.description);
+    request.changeNotes = platform::utf8ToAnsi(loaded->settings.changeNotes);
+    const std::vector<TooLongText> refused = textsTooLongForSteam(request);
+    for (const TooLongText& field : refused) context.out << field.control << ": " << field.mark << '\n';
+    return check.hasErrors() || !refused.empty() ? kExitFailed : kExitOk;
 }
 
 }  // namespace rookvale::cli

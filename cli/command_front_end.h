@@ -16,12 +16,15 @@ public:
 
     // --replace: replace the files of an earlier export.
     bool replaceExportedFiles = false;
+    // --local-only: with Steam away, delete the local copy and keep the item.
+    bool deleteLocalOnly = false;
     // The DIR argument of export.
     std::optional<std::filesystem::path> exportFolder;
 
     bool ask(app::Question question, std::string_view) override {
         switch (question) {
             case app::Question::DeleteMod: return true;  // the command itself is the answer
+            case app::Question::DeleteLocalOnly: return deleteLocalOnly;
             case app::Question::ReplaceExportedFiles: return replaceExportedFiles;
             case app::Question::DownloadWorkshopItem: return true;  // the download command
             case app::Question::SaveChanges: break;

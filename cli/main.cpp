@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/mods_folder.h"
+#include "base/assets.h"
 #include "cli/cli.h"
 
 namespace {
@@ -20,24 +21,71 @@ using namespace rookvale::cli;
 
 // Every command of the tool, in the order --help lists them.
 const Command kCommands[] = {
-    {"list", "list [--json]", "the mod list, as the launch window shows it", runList},
+    {"list", "list [--json]", "the mod list, as the launch window shows it", runList,
+     "--json  one JSON array of the rows on standard output\n"
+     "Without an answer from Steam, standard error says why and that \"On Steam\" is not known."},
     {"new", "new", "create a mod as \"Create New Mod\" does; prints its name", runNew},
-    {"show", "show NAME [--json]", "the mod's fields as the editor loads them", runShow},
-    {"set", "set NAME KEY=VALUE...", "change fields as if typed into the editor, then save", runSet},
+    {"show", "show NAME [--json]", "the mod's fields as the editor loads them", runShow,
+     "NAME    a row's Mod Name, or #ID for the row of that Workshop item\n"
+     "--json  one JSON object on standard output"},
+    {"set", "set NAME KEY=VALUE...", "change fields as if typed into the editor, then save", runSet,
+     "NAME       a row's Mod Name, or #ID\n"
+     "KEY=VALUE  applied in the order given, max HP first; a value brought into range is said"},
     {"save", "save NAME", "load and save the mod, as the editor's save does", runSave},
-    {"import", "import NAME FILE SOURCE", "copy SOURCE into the mod as asset FILE (idle.png, die.ogg, ...)", runImport},
-    {"check", "check NAME", "the upload check; one line per failing check", runCheck},
-    {"rename", "rename NAME NEW", "rename the mod as the mod name box does", runRename},
-    {"export", "export NAME DIR [--replace]", "copy the mod folder into DIR after the export check", runExport},
-    {"delete", "delete NAME", "delete the mod as \"Delete Mod\" does, on the Workshop too", runDelete},
+    {"import", "import NAME FILE SOURCE", "copy SOURCE into the mod as asset FILE (idle.png, die.ogg, ...)", runImport,
+     "FILE    one of the mod's asset files (below)\n"
+     "SOURCE  the PNG image or Ogg sound to copy"},
+    {"check", "check NAME", "every check upload runs; one line per failing check", runCheck},
+    {"rename", "rename NAME NEW", "rename the mod as the mod name box does", runRename,
+     "NEW  the new name: a-z, A-Z, 0-9 and _ only"},
+    {"export", "export NAME DIR [--replace]", "copy the mod folder into DIR after the export check", runExport,
+     "DIR        the folder that gets DIR/NAME\n"
+     "--replace  replace the files of an earlier export"},
+    {"delete", "delete NAME [--local-only]",
+     "delete the mod as \"Delete Mod\" does, on the Workshop too (--local-only: Steam is away, keep the item)",
+     runDelete,
+     "--local-only  when Steam does not answer, delete the local copy and keep the Workshop item;\n"
+     "              without it nothing is deleted then"},
     {"upload", "upload NAME [--visibility hidden|friends-only|public] [--as-new]",
-     "publish the mod to the Workshop as \"Upload to Steam\" does", runUpload},
-    {"where", "where [--json]", "the mods folder in use, why it was chosen, and the other candidates", runWhere},
+     "publish the mod to the Workshop as \"Upload to Steam\" does", runUpload,
+     "--visibility  hidden, friends-only or public; without it an existing item keeps its own\n"
+     "              and a new one is hidden\n"
+     "--as-new      publish a mod whose item is gone or another account's as a new item"},
+    {"where", "where [--json]", "the mods folder in use, why it was chosen, and the other candidates", runWhere,
+     "--json  one JSON object on standard output"},
     {"download", "download NAME",
      "fetch the files of a mod that is only on the Workshop into a new mod folder, as \"Edit Mod\" does when asked to",
      runDownload},
-    {"steam", "steam [--json]", "how the Workshop is reached: Steam library or local service", runSteam},
+    {"steam", "steam [--json]", "how the Workshop is reached: Steam library or local service", runSteam,
+     "--json  one JSON object on standard output"},
 };
+
+// The command whose name is nearest `typed` (at most two letters changed,
+// added or left out), for "did you mean".
+const Command* nearestCommand(std::string_view typed) {
+    const auto distance = [](std::string_view a, std::string_view b) {
+        std::vector<std::size_t> row(b.size() + 1);
+        for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+        for (std::size_t i = 1; i <= a.size(); ++i) {
+            std::size_t diagonal = row[0];
+            row[0] = i;
+            for (std::size_t j = 1; j <= b.size(); ++j) {
+                const std::size_t above = row[j];
+                row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+                diagonal = above;
+            }
+        }
+        return row[b.size()];
+    };
+    const Command* nearest = nullptr;
+    std::size_t best = 3;
+    for (const Command& command : kCommands)
+        if (const std::size_t d = distance(typed, command.name); d < best) {
+            best = d;
+            nearest = &command;
+        }
+    return nearest;
+}
 
 void printUsage(std::ostream& out) {
     out << "Usage: rookvale-mods [--mods-dir DIR] [--timeout SECONDS] COMMAND [ARGS...]\n"
@@ -68,7 +116,7 @@ void printUsage(std::ostream& out) {
         column += key.size() + 1;
     }
     out << "\n\nA NAME is a row's Mod Name, or #ID for the row of that Workshop item.\n";
-    out << "Each command also answers COMMAND --help.\n";
+    out << "Each command also answers COMMAND --help (or help COMMAND).\n";
     out << "\nExit status: 0 done, 1 failed or found problems, 2 wrong usage.\n";
 }
 
@@ -81,13 +129,22 @@ std::optional<std::chrono::milliseconds> parseSeconds(const std::string& text) {
     return std::chrono::milliseconds(std::max<long long>(1, static_cast<long long>(seconds * 1000)));
 }
 
-// COMMAND --help: the command's usage line and what it does.
+// COMMAND --help and help COMMAND: the command's usage line, what it does,
+// its arguments and options; for set every key with its label and values.
 void printCommandUsage(std::ostream& out, const Command& command) {
     out << "Usage: rookvale-mods [--mods-dir DIR] " << command.usage << "\n\n" << command.summary << ".\n";
+    if (*command.options) out << '\n' << command.options << '\n';
+    if (std::string_view(command.name) == "import") {
+        out << "\nFiles:\n";
+        for (const rookvale::AssetDef& asset : rookvale::kAssets) out << "  " << asset.fileName << '\n';
+    }
     if (std::string_view(command.name) == "set") {
-        out << "\nKeys:";
-        for (const std::string& key : setKeys()) out << ' ' << key;
-        out << '\n';
+        out << "\nKeys:\n";
+        for (const auto& [key, what] : setKeyHelp()) {
+            std::string name = "  " + key;
+            name.resize(std::max<std::size_t>(name.size() + 2, 24), ' ');
+            out << name << what << '\n';
+        }
     }
 }
 
@@ -163,6 +220,19 @@ int main(int argc, char** argv) {
     if (next >= args.size()) return usageError("no command given");
 
     const std::string& name = args[next];
+    // help COMMAND: as COMMAND --help.
+    if (name == "help") {
+        if (next + 1 >= args.size()) {
+            printUsage(std::cout);
+            return finish(kExitOk);
+        }
+        for (const Command& command : kCommands)
+            if (args[next + 1] == command.name) {
+                printCommandUsage(std::cout, command);
+                return finish(kExitOk);
+            }
+        return usageError("unknown command '" + args[next + 1] + "'");
+    }
     for (const Command& command : kCommands) {
         if (name != command.name) continue;
         const std::vector<std::string> commandArgs(args.begin() + static_cast<std::ptrdiff_t>(next) + 1, args.end());
@@ -177,5 +247,7 @@ int main(int argc, char** argv) {
         if (timeout) context.timeout = *timeout;
         return finish(command.run(context, commandArgs));
     }
+    if (const Command* nearest = nearestCommand(name))
+        return usageError("unknown command '" + name + "'; did you mean '" + nearest->name + "'?");
     return usageError("unknown command '" + name + "'");
 }

@@ -30,13 +30,14 @@ bool readArguments(Context& context, const char* usage, const std::vector<std::s
     return false;
 }
 
-std::vector<ModRow> buildModList(Context& context) {
+std::vector<ModRow> buildModList(Context& context, bool sayWhenSteamIsAway) {
     std::vector<ModRow> rows = scanModsFolder(context.modsDir);
     const std::size_t scanned = rows.size();
     WaitFrontEnd quiet;
     const WorkshopListing listing = listWorkshopItems(quiet, waitOptions(context));
-    if (listing.queryFailed)
-        context.err << kListingFailed << ": " << platform::ansiToUtf8(listing.failureReason) << '\n';
+    // As the launch window's note beside "Ready" says it.
+    if (const auto note = listingNote(listing); note && (listing.queryFailed || sayWhenSteamIsAway))
+        context.err << note->text << ": " << platform::ansiToUtf8(note->details) << '\n';
     mergeWorkshopItems(rows, scanned, listing.items);
     context.listedItems = listing.items;
     return rows;
@@ -57,7 +58,7 @@ std::optional<ModRow> findRow(Context& context, std::string_view name) {
         row = std::find_if(rows.begin(), rows.end(), named);
     }
     if (row == rows.end()) {
-        context.err << "No such mod\n";
+        context.err << "No such mod: " << platform::displayName(std::string(name)) << " (see 'rookvale-mods list')\n";
         // A name that differs from a row only in letter case is a likely slip.
         const auto lower = [](std::string text) {
             for (char& c : text)

@@ -26,11 +26,13 @@ bool readArguments(Context& context, const char* usage, const std::vector<std::s
 // `context`: the scan, then the Workshop listing when Steam answers (its
 // items kept in context.listedItems). A listing that failed is said on
 // context.err with its reason.
-std::vector<ModRow> buildModList(Context& context);
+// `sayWhenSteamIsAway` (list) says so too, with why and what to do.
+std::vector<ModRow> buildModList(Context& context, bool sayWhenSteamIsAway = false);
 
 // The first row of the mod list whose "Mod Name" cell is `name`, or, for a
 // name "#ID", whose ID cell holds that Workshop item ID (the Workshop is asked
-// only for a row the scan did not find). Otherwise writes "No such mod" on
+// only for a row the scan did not find). Otherwise writes "No such mod: NAME
+// (see 'rookvale-mods list')" on
 // context.err and gives nothing.
 std::optional<ModRow> findRow(Context& context, std::string_view name);
 

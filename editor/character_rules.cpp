@@ -25,6 +25,18 @@ FieldRange currentRange(Numeric field, const ModSettings& settings) {
     return range;
 }
 
+std::string rangeNote(Numeric field, Decimal typed, Decimal kept, FieldRange range) {
+    const NumericFieldDef& def = numericField(field);
+    const bool above = range.maximum < typed;
+    const bool below = typed < range.minimum;
+    if (!above && !below) return {};
+    std::string label(def.label);
+    if (label.ends_with(':')) label.pop_back();
+    const Decimal bound = above ? range.maximum : range.minimum;
+    return label + ": " + typed.toString() + " is " + (above ? "above " : "below ") + bound.toFixed(def.decimals) +
+           "; set to " + kept.toFixed(def.decimals);
+}
+
 void applyTypedNumber(ModSettings& settings, Numeric field, Decimal typed) {
     settings.number(field) = bringIntoRange(typed, currentRange(field, settings));
     if (field == Numeric::Hp || field == Numeric::MaxHp)

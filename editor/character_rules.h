@@ -2,6 +2,8 @@
 // Rules of the character's numeric fields, shared by the window and the
 // command-line tool: bringing a typed value into a field's range, stepping,
 // and the coupling of HP to max HP.
+#include <string>
+
 #include "base/decimal.h"
 #include "base/mod_settings.h"
 #include "base/tables.h"
@@ -31,6 +33,12 @@ HpCoupling coupleHp(Decimal hp, Decimal maxHp);
 // The range a field has while `settings` are in the editor: the table's
 // range, except that HP's maximum follows max HP.
 FieldRange currentRange(Numeric field, const ModSettings& settings);
+
+// What the user is told when a field brought a typed value into its range
+// (`kept` is the value it holds now): "Character speed: 99 is above 1.50; set
+// to 1.50". Empty when the value stayed, or was only rounded to the
+// field's places.
+std::string rangeNote(Numeric field, Decimal typed, Decimal kept, FieldRange range);
 
 // Puts `typed` into `field` as if the user had typed it into the editor:
 // brought into the field's current range, then the HP coupling applied.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
+#include <tuple>
 
 #include "platform/appdata.h"
 #include "platform/files.h"
@@ -196,17 +197,17 @@ ModsFolderChoice chooseModsFolder(const Environment& environment, std::uint32_t 
         saved && takeExplicit(Source::SavedChoice, *saved, "chosen in the editor"))
         return choice;
 
-    const Candidate& first = choice.candidates.front();
-    if (first.source == Source::ProtonPrefix && first.gameInstalled) {
-        choice.chosen = first;
-        choice.reason = "the game is installed in Steam and reads its mods from its Proton prefix";
-    } else {
-        choice.chosen = choice.candidates.back();
-        choice.reason = first.source == Source::ProtonPrefix
-                            ? "the game is not installed in Steam, so its Proton prefix is not used"
-                            : "no Proton prefix of the game was found";
-    }
+    std::tie(choice.chosen, choice.reason) = gamesFolder(choice.candidates);
     return choice;
+}
+
+std::pair<Candidate, std::string> gamesFolder(const std::vector<Candidate>& candidates) {
+    const Candidate& first = candidates.front();
+    if (first.source == Source::ProtonPrefix && first.gameInstalled)
+        return {first, "the game is installed in Steam and reads its mods from its Proton prefix"};
+    return {candidates.back(), first.source == Source::ProtonPrefix
+                                   ? "the game is not installed in Steam, so its Proton prefix is not used"
+                                   : "no Proton prefix of the game was found"};
 }
 
 bool prepareChosenFolder(const Candidate& chosen) {

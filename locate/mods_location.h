@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "locate/steam_library.h"
@@ -68,6 +69,11 @@ std::vector<Candidate> gameCandidates(const Environment& environment, std::uint3
 // choices are used only when they are folders; nothing is created here.
 ModsFolderChoice chooseModsFolder(const Environment& environment, std::uint32_t appId,
                                   const std::optional<std::filesystem::path>& option = std::nullopt);
+
+// The folder chosen for the game when no explicit choice is made, and why:
+// its Proton prefix when the game is installed in Steam, else the
+// application-data folder. `candidates` as gameCandidates gives them.
+std::pair<Candidate, std::string> gamesFolder(const std::vector<Candidate>& candidates);
 
 // Makes the chosen folder ready as the Windows call does for the
 // application-data folder: inside an existing prefix its Rookvale/mods

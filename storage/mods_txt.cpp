@@ -80,21 +80,22 @@ ModsTxtResult rewrite(const std::filesystem::path& modsFolder, std::ostream& err
     const ListLock lock(modsFolder);
 
     const OldList old = readOldList(listFile);
-    if (old.missing || old.unreadable) err << kModsTxtOpenError << '\n';
     // Never replace a list that exists but could not be read: its entries
-    // would be lost.
-    if (old.unreadable) return {ModsTxtOutcome::NotRead, old.code};
+    // would be lost. A list that is not there yet is started from nothing,
+    // so that the first mod of a fresh mods folder is listed for the game.
+    if (old.unreadable) {
+        err << kModsTxtOpenError << '\n';
+        return {ModsTxtOutcome::NotRead, old.code};
+    }
     // A list the user made read-only stays as it is, like any file that may
     // not be written.
     if (!old.missing && platform::isWriteProtected(listFile))
         return {ModsTxtOutcome::NotWritten, platform::error::kAccessDenied};
 
     std::string bytes;
-    if (!old.missing) {
-        for (const auto& line : edit(old.lines)) {
-            bytes += line;
-            bytes += "\r\n";
-        }
+    for (const auto& line : edit(old.lines)) {
+        bytes += line;
+        bytes += "\r\n";
     }
 
     if (const auto code = platform::writeFileAtomically(tempFile, bytes)) return {ModsTxtOutcome::NotWritten, code};
@@ -109,7 +110,7 @@ ModsTxtResult rewrite(const std::filesystem::path& modsFolder, std::ostream& err
         std::filesystem::remove(tempFile, ec);
         return {ModsTxtOutcome::NotWritten, code};
     }
-    return {old.missing ? ModsTxtOutcome::CreatedEmpty : ModsTxtOutcome::Rewritten, 0};
+    return {old.missing ? ModsTxtOutcome::Created : ModsTxtOutcome::Rewritten, 0};
 }
 
 }  // namespace

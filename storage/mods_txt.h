@@ -17,10 +17,10 @@
 namespace rookvale {
 
 enum class ModsTxtOutcome {
-    Rewritten,     // the new list is in place
-    CreatedEmpty,  // there was no mods.txt: an empty one now stands in its place
-    NotRead,       // mods.txt exists but could not be read; left as it was
-    NotWritten,    // the new list could not be written in full; mods.txt left as it was
+    Rewritten,   // the new list is in place
+    Created,     // there was no mods.txt: a new one holds what the operation lists
+    NotRead,     // mods.txt exists but could not be read; left as it was
+    NotWritten,  // the new list could not be written in full; mods.txt left as it was
 };
 
 // What an operation did, with the Windows error code of a failed read or
@@ -30,9 +30,9 @@ struct ModsTxtResult {
     std::uint32_t code = 0;
 
     operator ModsTxtOutcome() const { return outcome; }
-    // The list is as the operation meant it (a missing list counts: the
-    // empty one now stands for it, as always).
-    bool updated() const { return outcome == ModsTxtOutcome::Rewritten || outcome == ModsTxtOutcome::CreatedEmpty; }
+    // The list is as the operation meant it (a missing list counts: the new
+    // one stands for it).
+    bool updated() const { return outcome == ModsTxtOutcome::Rewritten || outcome == ModsTxtOutcome::Created; }
 };
 
 // "Could not update mods.txt: No space left on device"; empty when updated.

@@ -19,6 +19,11 @@ bool isValidModName(std::string_view name) {
     return true;
 }
 
+std::string droppedCharacterText(std::string_view dropped) {
+    const std::string shown = dropped == " " ? std::string("a blank") : "\"" + std::string(dropped) + "\"";
+    return "Mod name: " + shown + " is not allowed (only a-z, A-Z, 0-9 and _)";
+}
+
 bool passesTypingFilter(char32_t typed) { return isNameCharacter(typed) || typed == U'\b'; }
 
 std::string keepNamingCharacters(std::string_view text) {

@@ -91,9 +91,12 @@ void DecimalSpinBox::showValue() {
 
 void DecimalSpinBox::interpretText() {
     if (!userEdit_) return;
-    if (const std::optional<Decimal> typed = parseTyped(lineEdit()->text()))
+    if (const std::optional<Decimal> typed = parseTyped(lineEdit()->text())) {
+        const Decimal minimum = minimum_;
+        const Decimal maximum = maximum_;
         setValue(*typed);
-    else
+        if (*typed < minimum || maximum < *typed) emit typedOutOfRange(*typed, minimum, maximum);
+    } else
         showValue();  // nothing usable typed: the held value stays
     userEdit_ = false;
 }

@@ -50,6 +50,9 @@ public:
 
 signals:
     void valueChanged(rookvale::Decimal value);
+    // Typed text was a number outside [minimum, maximum] (the range when it
+    // was typed); the field now holds value().
+    void typedOutOfRange(rookvale::Decimal typed, rookvale::Decimal minimum, rookvale::Decimal maximum);
 
 protected:
     StepEnabled stepEnabled() const override;

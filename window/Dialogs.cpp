@@ -72,14 +72,16 @@ std::optional<QString> DesktopDialogs::openFile(QWidget* owner, const FileDialog
     return chosen;
 }
 
-std::optional<QString> DesktopDialogs::chooseFolder(QWidget* owner) {
-    const QString chosen = QFileDialog::getExistingDirectory(owner, QString(), lastChosenFolder_);
+std::optional<QString> DesktopDialogs::chooseFolder(QWidget* owner, const QString& title) {
+    const QString chosen = QFileDialog::getExistingDirectory(owner, title, lastChosenFolder_);
     if (chosen.isEmpty()) return std::nullopt;
     lastChosenFolder_ = chosen;
     return chosen;
 }
 
 void DesktopDialogs::openUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
-void DesktopDialogs::showFolder(const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }
+bool DesktopDialogs::showFolder(const QString& folder) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
 
 }  // namespace Project1

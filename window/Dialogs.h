@@ -40,12 +40,13 @@ public:
     }
     // The chosen file's full path, or nothing when the user does not confirm.
     virtual std::optional<QString> openFile(QWidget* owner, const FileDialogSettings& settings) = 0;
-    // The chosen folder, or nothing when the user does not confirm.
-    virtual std::optional<QString> chooseFolder(QWidget* owner) = 0;
+    // The chosen folder, or nothing when the user does not confirm; `title`
+    // says what the folder is for.
+    virtual std::optional<QString> chooseFolder(QWidget* owner, const QString& title) = 0;
     // Hands a web address to the desktop's browser.
     virtual void openUrl(const QUrl& url) = 0;
-    // Opens `folder` in the desktop's file manager.
-    virtual void showFolder(const QString& folder) = 0;
+    // Opens `folder` in the desktop's file manager; false when nothing opened it.
+    virtual bool showFolder(const QString& folder) = 0;
 };
 
 // The real dialogs of the desktop. Each file dialog (told apart by its
@@ -55,9 +56,9 @@ public:
     Answer messageBox(QWidget* owner, const QString& text, const QString& caption, Buttons buttons, Icon icon) override;
     void outcomeBox(QWidget* owner, const QString& text, const QString& caption, const QString& details) override;
     std::optional<QString> openFile(QWidget* owner, const FileDialogSettings& settings) override;
-    std::optional<QString> chooseFolder(QWidget* owner) override;
+    std::optional<QString> chooseFolder(QWidget* owner, const QString& title) override;
     void openUrl(const QUrl& url) override;
-    void showFolder(const QString& folder) override;
+    bool showFolder(const QString& folder) override;
 
 private:
     std::map<QString, QString> lastFolders_;  // file dialog title -> folder of the last chosen file

@@ -29,11 +29,11 @@
 namespace Project1 {
 namespace {
 
-// Client area and the places of the frame's controls, in pixels.
+// Client area and the places of the frame's controls, in pixels of the
+// 6 x 13 font cell they are drawn for (FontCell scales them).
 constexpr int kClientWidth = 764;
 constexpr int kClientHeight = 437;
 constexpr int kPanelHeight = 415;
-constexpr int kStatusHeight = kClientHeight - kPanelHeight;  // 22
 constexpr int kButtonWidth = 150;
 constexpr int kButtonHeight = 45;
 constexpr int kButtonTop = 366;
@@ -47,10 +47,10 @@ struct Column {
 constexpr Column kColumns[] = {{"Mod Name", 171}, {"On Steam", 82}, {"Local copy", 66}, {"Error", 420}};
 constexpr int kIdColumn = 4;
 
-QPushButton* makeButton(QWidget* panel, const char* name, const char* text, int left) {
+QPushButton* makeButton(QWidget* panel, const FontCell& cell, const char* name, const char* text, int left) {
     auto* button = new QPushButton(QString::fromLatin1(text), panel);
     button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(left, kButtonTop, kButtonWidth, kButtonHeight);
+    button->setGeometry(cell.rect(left, kButtonTop, kButtonWidth, kButtonHeight));
     return button;
 }
 
@@ -151,25 +151,27 @@ void MyForm::InitializeComponent() {
     // Fixed single border: no resizing, no maximise box; minimise stays.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(kClientWidth, kClientHeight);
+    fontCell_ = FontCell(font());
+    const FontCell& cell = fontCell_;
+    setFixedSize(cell.size(kClientWidth, kClientHeight));
 
     // ---- Configuration panel: filled when a mod is first opened. ----
     panel_configuration = new QWidget(this);
     panel_configuration->setObjectName(QStringLiteral("panel_configuration"));
-    panel_configuration->setGeometry(0, 0, kClientWidth, kPanelHeight);
+    panel_configuration->setGeometry(cell.rect(0, 0, kClientWidth, kPanelHeight));
     panel_configuration->hide();
 
     // ---- Launch window: the mod list and its commands. ----
     panel_launch_window = new QWidget(this);
     panel_launch_window->setObjectName(QStringLiteral("panel_launch_window"));
-    panel_launch_window->setGeometry(0, 0, kClientWidth, kPanelHeight);
-    button_quit = makeButton(panel_launch_window, "button_quit", "Quit", 608);
-    button_delete_mod = makeButton(panel_launch_window, "button_delete_mod", "Delete Mod", 317);
-    button_edit_mod1 = makeButton(panel_launch_window, "button_edit_mod1", "Edit Mod", 161);
+    panel_launch_window->setGeometry(cell.rect(0, 0, kClientWidth, kPanelHeight));
+    button_quit = makeButton(panel_launch_window, cell, "button_quit", "Quit", 608);
+    button_delete_mod = makeButton(panel_launch_window, cell, "button_delete_mod", "Delete Mod", 317);
+    button_edit_mod1 = makeButton(panel_launch_window, cell, "button_edit_mod1", "Edit Mod", 161);
 
     listView_mods = new QTreeWidget(panel_launch_window);
     listView_mods->setObjectName(QStringLiteral("listView_mods"));
-    listView_mods->setGeometry(5, kTopMargin, 753, 356);
+    listView_mods->setGeometry(cell.rect(5, kTopMargin, 753, 356));
     listView_mods->setRootIsDecorated(false);
     listView_mods->setItemsExpandable(false);
     listView_mods->setUniformRowHeights(true);
@@ -186,15 +188,16 @@ void MyForm::InitializeComponent() {
     header->setSectionsClickable(false);
     header->setSortIndicatorShown(false);
     header->setStretchLastSection(false);
-    // The widths are laid out for a 6-pixel font cell. With a wider default
-    // font, "On Steam" and "Local copy" grow until "Loading failed" fits, and
-    // "Error" gives up the same room, so the row still fits the list.
+    // The widths are laid out for a 6-pixel font cell and scale with it. Where
+    // the font's own letters run wider than its cell says, "On Steam" and
+    // "Local copy" grow until "Loading failed" fits, and "Error" gives up the
+    // same room, so the row still fits the list.
     const QFontMetrics metrics(listView_mods->font());
     const int cellPadding = 2 * listView_mods->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 10;
     int widths[kIdColumn];
     int grown = 0;
     for (int i = 0; i < kIdColumn; ++i) {
-        widths[i] = kColumns[i].width;
+        widths[i] = cell.x(kColumns[i].width);
         if (i == 1 || i == 2) {
             const int needed =
                 std::max(metrics.horizontalAdvance(QString::fromLatin1(rookvale::kLoadingFailed.data(),
@@ -216,7 +219,7 @@ void MyForm::InitializeComponent() {
     listView_mods->viewport()->installEventFilter(this);
     listView_mods->installEventFilter(this);
 
-    button_create_new_mod = makeButton(panel_launch_window, "button_create_new_mod", "Create New Mod", 5);
+    button_create_new_mod = makeButton(panel_launch_window, cell, "button_create_new_mod", "Create New Mod", 5);
     button_create_new_mod->hide();
     button_edit_mod1->setEnabled(false);
     button_delete_mod->setEnabled(false);
@@ -226,7 +229,9 @@ void MyForm::InitializeComponent() {
     statusStrip1 = new QStatusBar(this);
     statusStrip1->setObjectName(QStringLiteral("statusStrip1"));
     statusStrip1->setSizeGripEnabled(false);
-    statusStrip1->setGeometry(0, kPanelHeight, kClientWidth, kStatusHeight);
+    // Below the panels to the window's foot, whatever the rounding.
+    statusStrip1->setGeometry(0, cell.y(kPanelHeight), cell.x(kClientWidth),
+                              cell.y(kClientHeight) - cell.y(kPanelHeight));
     toolStripStatusLabel1 = new QLabel(QStringLiteral("Please wait"), statusStrip1);
     toolStripStatusLabel1->setObjectName(QStringLiteral("toolStripStatusLabel1"));
     statusStrip1->addWidget(toolStripStatusLabel1, 1);
@@ -234,7 +239,7 @@ void MyForm::InitializeComponent() {
     progressBar_upload->setObjectName(QStringLiteral("progressBar_upload"));
     progressBar_upload->setRange(0, 1000);
     progressBar_upload->setTextVisible(false);
-    progressBar_upload->setFixedWidth(200);
+    progressBar_upload->setFixedWidth(cell.x(200));
     progressBar_upload->hide();
     statusStrip1->addPermanentWidget(progressBar_upload);
     label_workshop_note = new QLabel(statusStrip1);
@@ -269,6 +274,7 @@ void MyForm::InitializeComponent() {
     connect(listView_mods, &QTreeWidget::itemDoubleClicked, this, [this] { openChosenRow(); });
 
     wireTypeAhead();
+    wireRescanKey();
 }
 
 void MyForm::ensureConfigurationPanel() {
@@ -278,7 +284,7 @@ void MyForm::ensureConfigurationPanel() {
     const bool panelWasHidden = panel_configuration->isHidden();
     tabControl1 = new QTabWidget(panel_configuration);
     tabControl1->setObjectName(QStringLiteral("tabControl1"));
-    tabControl1->setGeometry(3, kTopMargin, 757, 356);
+    tabControl1->setGeometry(fontCell_.rect(3, kTopMargin, 757, 356));
     Configuration = makePage(tabControl1, "Configuration");
     Sprites = makePage(tabControl1, "Sprites");
     Sounds = makePage(tabControl1, "Sounds");
@@ -290,9 +296,9 @@ void MyForm::ensureConfigurationPanel() {
     // leads from the tab control through the page into the bottom row.
     buildEditorPages();
 
-    button_back = makeButton(panel_configuration, "button_back", "Back", 5);
-    button_save_changes = makeButton(panel_configuration, "button_save_changes", "Upload to Steam", 447);
-    button_save_locally = makeButton(panel_configuration, "button_save_locally", "Export", 608);
+    button_back = makeButton(panel_configuration, fontCell_, "button_back", "Back", 5);
+    button_save_changes = makeButton(panel_configuration, fontCell_, "button_save_changes", "Upload to Steam", 447);
+    button_save_locally = makeButton(panel_configuration, fontCell_, "button_save_locally", "Export", 608);
     setTabOrder(button_back, button_save_changes);
     setTabOrder(button_save_changes, button_save_locally);
     showSteamAvailability();

@@ -45,6 +45,7 @@
 #include "editor/validation.h"
 #include "storage/mod_folder.h"
 #include "window/Dialogs.h"
+#include "window/FontCell.h"
 
 class QComboBox;
 class QGroupBox;
@@ -117,6 +118,8 @@ public:
     static std::string returnIniValue(std::string text);
     void listView_mods_SelectedIndexChanged();
     void button_quit_Click();
+    // F5: empties the mod list and runs the launch check again.
+    void rescanModList();
 
     // ---- Mod commands (MyForm_commands.cpp) -------------------------------
     void button_create_new_mod_Click();
@@ -186,6 +189,11 @@ public:
     void loadConfigData();
     void showLoadedMod(const rookvale::LoadedMod& loaded);  // the controls filled from loaded values
     rookvale::ModSettings collectSettings() const;          // the controls' values as plain values
+    // The values of the open mod's last save in this editor (an upload and
+    // Ctrl+S save too); nothing before its first save.
+    std::optional<rookvale::ModSettings> savedSettings;
+    // Whether the editor holds values not saved yet; true before the first save.
+    bool editorChanged() const;
 
     // ---- The mods folder in use (MyForm_mods_folder.cpp) --------------------
     // The game's folder (its Proton prefix when it runs through Steam's
@@ -316,6 +324,9 @@ public:
     QPlainTextEdit* textBox_description_optional = nullptr;
 
     Dialogs& dialogs() { return *dialogs_; }
+    // The cell of the window's font, which every fixed position and size
+    // scales with; taken when the window is built.
+    const FontCell& fontCell() const { return fontCell_; }
     // Builds the configuration panel's controls when first needed (opening a
     // mod does); they keep their names, order and settings.
     void ensureConfigurationPanel();
@@ -341,12 +352,14 @@ private:
     bool modNameBoxEvent(QEvent* event);                 // typing filter, focus in and out
     void openChosenRow();                                // Edit Mod on the chosen row, where enabled
     void wireSaveShortcut();                             // Ctrl+S (MyForm_save_shortcut.cpp)
+    void wireRescanKey();                                // F5 on the launch window
     void wireTypeAhead();                                // typing on the mod list (MyForm_type_ahead.cpp)
     void wireDropTargets();                              // files dropped on assets and pages (MyForm_dragdrop.cpp)
     void wireImageToolTips();      // pictures in the image boxes' tooltips (MyForm_image_tooltips.cpp)
     void buildModsFolderButton();  // the status strip's mods folder button (MyForm_mods_folder.cpp)
 
     std::unique_ptr<Dialogs> ownDialogs_;
+    FontCell fontCell_;
     bool steamRunning_ = true;        // the last launch check found Steam running
     QString steamUnavailableReason_;  // else why not, for the upload button's tooltip
     // The launch check's Workshop step and "Ready", after the scan.

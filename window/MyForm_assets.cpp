@@ -44,6 +44,12 @@ bool MyForm::importAssetFrom(std::size_t asset, const QString& file) {
     // A source refused (missing, of another type) is named on the box's
     // mark, for an image or a sound. Otherwise only images are required: a
     // sound's copy is not looked at.
+    // A refused sound's box shows what the mod holds, never a path nothing
+    // was copied from; the refusal is its mark.
+    if (result.refused() && !image) {
+        const bool present = rookvale::findAssetFiles(modFolder())[asset];
+        assetBoxes[asset]->setText(present ? shownPath(rookvale::assetFilePath(modFolder(), asset)) : QString());
+    }
     if (result.refused())
         errorProvider->SetError(assetBoxes[asset], qs(result.message));
     else if (image)

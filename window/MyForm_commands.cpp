@@ -45,8 +45,22 @@ void MyForm::button_create_new_mod_Click() {
 }
 
 void MyForm::button_edit_mod1_Click() {
-    const auto row = firstSelectedRow(listView_mods);
+    auto row = firstSelectedRow(listView_mods);
     if (!row) return;
+    // A folder removed outside the editor is never opened as an empty mod:
+    // the row of an item on the Workshop becomes the Workshop's, any other
+    // row goes when the list is read again.
+    if (rookvale::localCopyGone(modsFolder(), *row)) {
+        const bool onWorkshop = row->onSteam == rookvale::kYes && rookvale::workshopIdOfRow(*row) > 0;
+        dialogs().messageBox(
+            this, QString::fromStdString(rookvale::platform::ansiToUtf8(rookvale::localCopyGoneText(*row, onWorkshop))),
+            QStringLiteral("Edit Mod"), Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
+        if (!onWorkshop) {
+            rescanModList();
+            return;
+        }
+        row->localCopy = std::string(rookvale::kNo);
+    }
     // A Workshop item's name becomes a folder and a mods.txt line only when
     // it is a mod name.
     if (const std::string refusal = rookvale::workshopRowOpenRefusal(*row, "\"Delete Mod\""); !refusal.empty()) {
@@ -110,6 +124,10 @@ void MyForm::closeEvent(QCloseEvent* event) {
     // As a click on a button does, take the focus from the field being
     // edited, so that its text counts (a description reaches its slot).
     if (QWidget* focused = focusWidget()) focused->clearFocus();
+    if (!editorChanged()) {
+        event->accept();
+        return;
+    }
     const auto answer = dialogs().messageBox(this, QStringLiteral("Save changes?"), QStringLiteral("Warning"),
                                              Dialogs::Buttons::YesNoCancel, Dialogs::Icon::Question);
     // Cancel stays, and so does a save that could not write its files (it

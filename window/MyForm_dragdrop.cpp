@@ -4,11 +4,15 @@
 // - files dropped on the Sprites or Sounds page are each imported as the
 //   asset whose file name they carry (idle.png, die.ogg, ...); the status line
 //   says how many were taken and which names matched no asset.
+// While files are dragged over a target that takes them, it is highlighted
+// (its property "dropTarget" is true).
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHash>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPalette>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 #include <optional>
@@ -83,6 +87,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const auto type = event->type();
+        if (type == QEvent::DragLeave && targets_.contains(watched)) {
+            highlight(nullptr);
+            return false;
+        }
         if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
         const auto found = targets_.constFind(watched);
         if (found == targets_.constEnd()) return false;
@@ -90,11 +98,13 @@ protected:
         const DraggedFiles files = draggedFiles(drop->mimeData());
         const DropKind kind = dropKind(*found, files);
         if (kind == DropKind::None) {
+            if (type != QEvent::DragMove) highlight(nullptr);
             drop->ignore();
             return true;  // a read-only box takes no dropped text either
         }
         drop->setDropAction(Qt::CopyAction);
         drop->accept();
+        highlight(type == QEvent::Drop ? nullptr : static_cast<QWidget*>(watched));
         if (type == QEvent::Drop) {
             if (kind == DropKind::OneAsset)
                 form_.importAssetFrom(*found->asset, files.local.first());
@@ -105,6 +115,34 @@ protected:
     }
 
 private:
+    // Shows `target` (nothing: none) as the place the files will go.
+    void highlight(QWidget* target) {
+        if (highlighted_ == target) return;
+        if (highlighted_) {
+            highlighted_->setPalette(savedPalette_);
+            highlighted_->setAutoFillBackground(savedAutoFill_);
+            highlighted_->setProperty("dropTarget", false);
+        }
+        highlighted_ = target;
+        if (!target) return;
+        savedPalette_ = target->palette();
+        savedAutoFill_ = target->autoFillBackground();
+        QPalette palette = savedPalette_;
+        const QColor mark = palette.color(QPalette::Highlight);
+        for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button}) {
+            const QColor under = palette.color(role);
+            palette.setColor(role, QColor((under.red() + mark.red()) / 2, (under.green() + mark.green()) / 2,
+                                          (under.blue() + mark.blue()) / 2));
+        }
+        target->setPalette(palette);
+        target->setAutoFillBackground(true);
+        target->setProperty("dropTarget", true);
+    }
+
+    QPointer<QWidget> highlighted_;
+    QPalette savedPalette_;
+    bool savedAutoFill_ = false;
+
     void watch(QWidget* widget, DropTarget target) {
         widget->setAcceptDrops(true);
         widget->installEventFilter(this);

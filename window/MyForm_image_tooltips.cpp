@@ -36,7 +36,10 @@ QImage tooltipPicture(const QImage& image) {
         for (int x = 0; x < size.width(); x += cell)
             painter.fillRect(x, y, cell, cell,
                              ((x + y) / cell) % 2 ? QColor(0xcc, 0xcc, 0xcc) : QColor(0xff, 0xff, 0xff));
-    painter.drawImage(QRect(QPoint(0, 0), size), image.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    // A palette (indexed) image is made ARGB first, so that no scaling step
+    // works on palette indexes: its soft edges keep their colours.
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    painter.drawImage(QRect(QPoint(0, 0), size), argb.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation));
     return picture;
 }
 

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QToolTip>
 #include <QTreeWidget>
@@ -108,13 +109,15 @@ void MyForm::listWorkshopItems(int scannedRows) {
     steamUnavailableReason_ = QString::fromStdString(listing.unavailableReason);
     showSteamAvailability();
     workshopItems = listing.items;
-    // A failed listing is no word that the mods are not on Steam: say so.
-    label_workshop_note->setVisible(listing.queryFailed);
-    label_workshop_note->setText(listing.queryFailed ? QString::fromUtf8(rookvale::kWarningSign.data(),
-                                                                         qsizetype(rookvale::kWarningSign.size())) +
-                                                           cellText(std::string(rookvale::kListingFailed))
-                                                     : QString());
-    label_workshop_note->setToolTip(listing.queryFailed ? cellText(listing.failureReason) : QString());
+    // A listing that did not hear from Steam is no word that the mods are not
+    // on Steam: say so, with why and what to do on hover.
+    const auto note = rookvale::listingNote(listing);
+    label_workshop_note->setVisible(note.has_value());
+    label_workshop_note->setText(
+        note ? QString::fromUtf8(rookvale::kWarningSign.data(), qsizetype(rookvale::kWarningSign.size())) +
+                   cellText(note->text)
+             : QString());
+    label_workshop_note->setToolTip(note ? cellText(note->details) : QString());
     if (!listing.steamRunning) return;
     std::vector<rookvale::ModRow> rows;
     rows.reserve(static_cast<std::size_t>(scannedRows));
@@ -155,6 +158,20 @@ void MyForm::listView_mods_SelectedIndexChanged() {
 }
 
 void MyForm::button_quit_Click() { close(); }
+
+void MyForm::rescanModList() {
+    // Not while a command holds the list.
+    if (!panel_launch_window->isVisible() || !listView_mods->isEnabled()) return;
+    listView_mods->clear();
+    checkLaunchSuccess();
+}
+
+void MyForm::wireRescanKey() {
+    auto* rescan = new QShortcut(QKeySequence::Refresh, panel_launch_window);
+    rescan->setObjectName(QStringLiteral("shortcut_rescan"));
+    rescan->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(rescan, &QShortcut::activated, this, [this] { rescanModList(); });
+}
 
 void MyForm::openChosenRow() {
     // Only where "Edit Mod" is usable.

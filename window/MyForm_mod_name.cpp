@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "storage/naming.h"
 #include "window/MyForm.h"
+#include "window/QtText.h"
 #include "window/WindowFrontEnd.h"
 
 namespace Project1 {
@@ -17,17 +18,22 @@ namespace {
 
 // Whatever way text reaches the mod name box (typed, pasted, dropped, put in
 // by an input method), only the characters of a mod name stay in it.
+// Each character dropped is said on the status line.
 class ModNameValidator final : public QValidator {
 public:
-    using QValidator::QValidator;
+    ModNameValidator(MyForm& form, QObject* parent) : QValidator(parent), form_(form) {}
 
     State validate(QString& input, int& pos) const override {
         QString kept;
         kept.reserve(input.size());
         int keptBeforeCursor = 0;
+        QString dropped;
         for (qsizetype i = 0; i < input.size(); ++i) {
             const QChar c = input.at(i);
-            if (c == QLatin1Char('\b') || !rookvale::passesTypingFilter(c.unicode())) continue;
+            if (c == QLatin1Char('\b') || !rookvale::passesTypingFilter(c.unicode())) {
+                if (c != QLatin1Char('\b') && dropped.isEmpty()) dropped = c;
+                continue;
+            }
             kept.append(c);
             if (i < pos) ++keptBeforeCursor;
         }
@@ -35,14 +41,18 @@ public:
             input = kept;
             pos = keptBeforeCursor;
         }
+        if (!dropped.isEmpty()) form_.SetStatus(qs(rookvale::droppedCharacterText(dropped.toStdString())));
         return Acceptable;
     }
+
+private:
+    MyForm& form_;
 };
 
 }  // namespace
 
 void MyForm::wireModNameBox() {
-    textBox_mod_name->setValidator(new ModNameValidator(textBox_mod_name));
+    textBox_mod_name->setValidator(new ModNameValidator(*this, textBox_mod_name));
     textBox_mod_name->installEventFilter(this);
 }
 
@@ -68,7 +78,12 @@ bool MyForm::modNameBoxEvent(QEvent* event) {
     }
 }
 
-bool MyForm::textBox_mod_name_KeyPress(QChar typed) { return !rookvale::passesTypingFilter(typed.unicode()); }
+bool MyForm::textBox_mod_name_KeyPress(QChar typed) {
+    const bool dropped = !rookvale::passesTypingFilter(typed.unicode());
+    // Nothing disappears without a word.
+    if (dropped) SetStatus(qs(rookvale::droppedCharacterText(QString(typed).toStdString())));
+    return dropped;
+}
 
 void MyForm::textBox_mod_name_GotFocus() { tempModName = textBox_mod_name->text(); }
 

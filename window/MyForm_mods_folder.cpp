@@ -71,7 +71,8 @@ void MyForm::buildModsFolderButton() {
     button->setAutoRaise(true);
     button->setPopupMode(QToolButton::InstantPopup);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    // Like the rest of the status strip, outside the keyboard order of the panels.
+    // Like the rest of the status strip, outside the keyboard order of the
+    // panels; Alt+M opens its menu.
     button->setFocusPolicy(Qt::NoFocus);
     auto* menu = new QMenu(button);
     menu->setObjectName(QStringLiteral("menu_mods_folder"));
@@ -86,8 +87,9 @@ void MyForm::buildModsFolderButton() {
 void MyForm::showModsFolder() {
     QToolButton* button = toolStripDropDownButton_mods_folder;
     const QString folder = shortPathText(modsFolder());
-    button->setText(QStringLiteral("Mods: ") +
-                    QFontMetrics(button->font()).elidedText(folder, Qt::ElideMiddle, kButtonTextWidth));
+    QString shown = QFontMetrics(button->font()).elidedText(folder, Qt::ElideMiddle, fontCell().x(kButtonTextWidth));
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));  // a "&" of the path is no shortcut
+    button->setText(QStringLiteral("&Mods: ") + shown);
     QString tip = pathText(modsFolder()) + QLatin1Char('\n') + qs(modsFolderChoice.reason);
     if (!modsFolderChoice.chosen.why.empty()) tip += QStringLiteral("\n") + qs(modsFolderChoice.chosen.why);
     button->setToolTip(tip);
@@ -103,7 +105,13 @@ void MyForm::modsFolderMenu_AboutToShow() {
         return action;
     };
     QAction* open = addAction(QStringLiteral("Open in File Manager"), "action_open_mods_folder");
-    connect(open, &QAction::triggered, this, [this] { dialogs_->showFolder(pathText(modsFolder())); });
+    connect(open, &QAction::triggered, this, [this] {
+        // Nothing opened it (no file manager): said, with the path to go to.
+        if (!dialogs_->showFolder(pathText(modsFolder())))
+            dialogs_->messageBox(this,
+                                 QStringLiteral("No file manager opened the mods folder:\n") + pathText(modsFolder()),
+                                 kCaption, Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
+    });
     menu->addSeparator();
 
     // While a mod is open, or while the option or variable decides, the
@@ -133,7 +141,7 @@ void MyForm::modsFolderMenu_AboutToShow() {
     QAction* other = addAction(QStringLiteral("Choose Another Folder..."), "action_choose_mods_folder");
     other->setEnabled(canSwitch);
     connect(other, &QAction::triggered, this, [this] {
-        if (const auto chosen = dialogs_->chooseFolder(this)) {
+        if (const auto chosen = dialogs_->chooseFolder(this, QStringLiteral("Choose the mods folder"))) {
             Candidate candidate;
             candidate.folder = QFile::encodeName(*chosen).toStdString();
             candidate.source = Source::SavedChoice;
@@ -142,11 +150,23 @@ void MyForm::modsFolderMenu_AboutToShow() {
     });
     QAction* automatic = addAction(QStringLiteral("Use the Game's Folder"), "action_automatic_mods_folder");
     automatic->setToolTip(QStringLiteral("The folder the game reads: its Proton prefix when it is installed in Steam"));
-    automatic->setEnabled(canSwitch && source == Source::SavedChoice);
+    // Whenever the game's folder can be used and is not the one in use.
+    const Candidate game = rookvale::locate::gamesFolder(modsFolderChoice.candidates).first;
+    std::error_code ec;
+    automatic->setEnabled(canSwitch && !sameFolder(game.folder, modsFolder()) &&
+                          (std::filesystem::is_directory(game.folder, ec) || game.source == Source::AppData));
     connect(automatic, &QAction::triggered, this, [this] { useModsFolder(std::nullopt); });
 }
 
 void MyForm::useModsFolder(const std::optional<Candidate>& candidate) {
+    // A folder that is not there yet is made, once the user knows where.
+    std::error_code ec;
+    if (candidate && !std::filesystem::is_directory(candidate->folder, ec) &&
+        dialogs_->messageBox(this,
+                             QStringLiteral("This mods folder does not exist yet:\n") + pathText(candidate->folder) +
+                                 QStringLiteral("\n\nCreate it and use it?"),
+                             kCaption, Dialogs::Buttons::YesNo, Dialogs::Icon::Question) != Dialogs::Answer::Yes)
+        return;
     const std::uint32_t code =
         candidate ? rookvale::app::keepModsFolderChoice(*candidate) : rookvale::app::forgetModsFolderChoice();
     if (code != rookvale::platform::error::kSuccess) {
@@ -162,16 +182,28 @@ void MyForm::useModsFolder(const std::optional<Candidate>& candidate) {
 }
 
 void MyForm::tellPassedOverChoices() {
+    bool forget = false;
     for (const rookvale::locate::Refusal& refused : modsFolderChoice.refused) {
-        const QString what =
-            refused.source == Source::SavedChoice
-                ? QStringLiteral("The mods folder chosen before is gone:")
-                : qs(rookvale::locate::sourceWord(refused.source)) + QStringLiteral(" names no folder:");
-        dialogs_->messageBox(this,
-                             what + QStringLiteral("\n") + pathText(refused.folder) +
-                                 QStringLiteral("\n\nThe editor uses this folder now:\n") + pathText(modsFolder()),
-                             kCaption, Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
+        const QString text = QStringLiteral("\n") + pathText(refused.folder) +
+                             QStringLiteral("\n\nThe editor uses this folder now:\n") + pathText(modsFolder());
+        if (refused.source != Source::SavedChoice) {
+            dialogs_->messageBox(
+                this, qs(rookvale::locate::sourceWord(refused.source)) + QStringLiteral(" names no folder:") + text,
+                kCaption, Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
+            continue;
+        }
+        // A choice that has gone is not asked about at every start: Yes
+        // goes back to the game's folder for good. No keeps it (a drive
+        // that is not plugged in yet).
+        forget =
+            dialogs_->messageBox(this,
+                                 QStringLiteral("The mods folder chosen before is gone:") + text +
+                                     QStringLiteral("\n\nGo back to the game's folder and forget the folder "
+                                                    "chosen before?"),
+                                 kCaption, Dialogs::Buttons::YesNo, Dialogs::Icon::Question) == Dialogs::Answer::Yes;
     }
+    if (forget && rookvale::app::forgetModsFolderChoice() == rookvale::platform::error::kSuccess)
+        modsFolderChoice.refused.clear();
 }
 
 }  // namespace Project1

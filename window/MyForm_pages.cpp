@@ -16,6 +16,7 @@
 
 #include "base/assets.h"
 #include "base/tables.h"
+#include "editor/character_rules.h"
 #include "window/DecimalSpinBox.h"
 #include "window/MyForm.h"
 #include "window/QtText.h"
@@ -27,6 +28,8 @@ using rookvale::AssetPage;
 using rookvale::kAssets;
 using rookvale::Numeric;
 
+// Sizes in pixels of the 6 x 13 font cell they are drawn for; the window's
+// FontCell scales them.
 // Room beside a field for its error mark icon.
 constexpr int kMarkGap = 20;
 constexpr int kImportButtonWidth = 72;
@@ -60,9 +63,9 @@ void labelAbove(QGridLayout* grid, std::string_view text, QWidget* field, int ro
     grid->addWidget(field, row + 1, column, 1, columnSpan, Qt::AlignLeft);
 }
 
-QPlainTextEdit* multiLine(std::string_view name, int width, int height, QWidget* parent) {
+QPlainTextEdit* multiLine(const FontCell& cell, std::string_view name, int width, int height, QWidget* parent) {
     auto* box = named(new QPlainTextEdit(parent), name);
-    box->setFixedSize(width, height);
+    box->setFixedSize(cell.size(width, height));
     box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     box->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -126,8 +129,14 @@ DecimalSpinBox* numericField(MyForm& form, Numeric n, QWidget* parent) {
     field->setSingleStep(def.step);
     field->setDecimals(def.decimals);
     field->setValue(def.initial);
+    field->setFixedWidth(form.fontCell().x(56));
     form.*kNumericMembers[rookvale::index(n)] = field;
     form.numericFields[rookvale::index(n)] = field;
+    // A typed value the field brought into its range is said, never changed silently.
+    QObject::connect(field, &DecimalSpinBox::typedOutOfRange, &form,
+                     [&form, n, field](rookvale::Decimal typed, rookvale::Decimal minimum, rookvale::Decimal maximum) {
+                         form.SetStatus(qs(rookvale::rangeNote(n, typed, field->value(), {minimum, maximum})));
+                     });
     return field;
 }
 
@@ -141,9 +150,9 @@ void makeAssetControls(MyForm& form, std::size_t i, int boxWidth, QWidget* paren
     QPalette palette = box->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Window));
     box->setPalette(palette);
-    box->setFixedWidth(boxWidth);
+    box->setFixedWidth(form.fontCell().x(boxWidth));
     auto* button = named(new QPushButton(QStringLiteral("Import..."), parent), asset.button);
-    button->setFixedWidth(kImportButtonWidth);
+    button->setFixedWidth(form.fontCell().x(kImportButtonWidth));
     form.*kAssetMembers[i].box = box;
     form.*kAssetMembers[i].button = button;
     form.assetBoxes[i] = box;
@@ -178,55 +187,56 @@ void assetRows(MyForm& form, AssetPage page, int column, int boxWidth, QGridLayo
         ++row;
     }
     if (kAssets[assetColumn(page, column).front()].kind == rookvale::AssetKind::Image)
-        grid->setColumnMinimumWidth(firstColumn + 2, kMarkGap);
+        grid->setColumnMinimumWidth(firstColumn + 2, form.fontCell().x(kMarkGap));
 }
 
 // A column as wide as the page's wide text boxes, centred on the page;
 // its fields stand below their labels.
-QGridLayout* centredColumn(QWidget* page) {
+QGridLayout* centredColumn(const FontCell& cell, QWidget* page) {
     auto* outer = new QHBoxLayout(page);
-    outer->setContentsMargins(0, 6, 0, 6);
+    outer->setContentsMargins(0, cell.y(6), 0, cell.y(6));
     auto* body = new QWidget(page);
-    body->setFixedWidth(kWideBoxWidth);
+    body->setFixedWidth(cell.x(kWideBoxWidth));
     outer->addStretch(1);
     outer->addWidget(body);
     outer->addStretch(1);
     auto* grid = new QGridLayout(body);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(2);
+    grid->setHorizontalSpacing(cell.x(6));
+    grid->setVerticalSpacing(cell.y(2));
     return grid;
 }
 
 void buildConfigurationPage(MyForm& f) {
+    const FontCell& cell = f.fontCell();
     QWidget* page = f.Configuration;
     auto* columns = new QHBoxLayout(page);
-    columns->setContentsMargins(8, 8, 8, 6);
+    columns->setContentsMargins(cell.x(8), cell.y(8), cell.x(8), cell.y(6));
     columns->setSpacing(0);
 
     // Left area: mod name, character name, descriptions.
     f.textBox_mod_name = lineEdit("textBox_mod_name", page);
-    f.textBox_mod_name->setFixedWidth(171);
+    f.textBox_mod_name->setFixedWidth(cell.x(171));
     f.textBox_character_name = lineEdit("textBox_character_name", page);
-    f.textBox_character_name->setFixedWidth(171);
+    f.textBox_character_name->setFixedWidth(cell.x(171));
     f.comboBox_descriptions = named(new QComboBox(page), "comboBox_descriptions");
     f.comboBox_descriptions->addItem(QStringLiteral("Description1"));
-    f.comboBox_descriptions->setFixedWidth(171 - 2 * 21 - 2 * 3);
+    f.comboBox_descriptions->setFixedWidth(cell.x(171) - 2 * cell.x(21) - 2 * cell.x(3));
     f.button_add_description = named(new QPushButton(QStringLiteral("+"), page), "button_add_description");
-    f.button_add_description->setFixedSize(21, 21);
+    f.button_add_description->setFixedSize(cell.size(21, 21));
     f.button_remove_description = named(new QPushButton(QStringLiteral("-"), page), "button_remove_description");
-    f.button_remove_description->setFixedSize(21, 21);
-    f.textBox_character_description = multiLine("textBox_character_description", 171, 192, page);
+    f.button_remove_description->setFixedSize(cell.size(21, 21));
+    f.textBox_character_description = multiLine(cell, "textBox_character_description", 171, 192, page);
 
     auto* descriptionRow = new QHBoxLayout;
-    descriptionRow->setSpacing(3);
+    descriptionRow->setSpacing(cell.x(3));
     descriptionRow->addWidget(f.comboBox_descriptions);
     descriptionRow->addWidget(f.button_add_description);
     descriptionRow->addWidget(f.button_remove_description);
 
     auto* left = new QGridLayout;
-    left->setHorizontalSpacing(6);
-    left->setVerticalSpacing(6);
+    left->setHorizontalSpacing(cell.x(6));
+    left->setVerticalSpacing(cell.y(6));
     labelBeside(left, "Mod name:", f.textBox_mod_name, 0, 0);
     labelBeside(left, "Name:", f.textBox_character_name, 1, 0);
     left->addWidget(label("Descriptions:", page), 2, 0);
@@ -234,20 +244,20 @@ void buildConfigurationPage(MyForm& f) {
     left->addWidget(f.textBox_character_description, 3, 1);
     left->setRowStretch(4, 1);
     columns->addLayout(left);
-    columns->addSpacing(kMarkGap + 4);
+    columns->addSpacing(cell.x(kMarkGap + 4));
 
     // Middle area (weapon, ability) and right area (HP, max HP), sharing the
     // first two rows with the left area.
     f.comboBox_weapons = dropDownList("comboBox_weapons", rookvale::kWeapons, page);
     f.comboBox_abilities = dropDownList("comboBox_abilities", rookvale::kAbilities, page);
-    f.comboBox_weapons->setFixedWidth(165);
-    f.comboBox_abilities->setFixedWidth(165);
+    f.comboBox_weapons->setFixedWidth(cell.x(165));
+    f.comboBox_abilities->setFixedWidth(cell.x(165));
     auto* top = new QGridLayout;
-    top->setHorizontalSpacing(6);
-    top->setVerticalSpacing(6);
+    top->setHorizontalSpacing(cell.x(6));
+    top->setVerticalSpacing(cell.y(6));
     labelBeside(top, "Weapon:", f.comboBox_weapons, 0, 0);
     labelBeside(top, "Ability:", f.comboBox_abilities, 1, 0);
-    top->setColumnMinimumWidth(2, 12);
+    top->setColumnMinimumWidth(2, cell.x(12));
     labelBeside(top, rookvale::numericField(Numeric::Hp).label, numericField(f, Numeric::Hp, page), 0, 3);
     labelBeside(top, rookvale::numericField(Numeric::MaxHp).label, numericField(f, Numeric::MaxHp, page), 1, 3);
     top->setColumnStretch(5, 1);
@@ -257,10 +267,10 @@ void buildConfigurationPage(MyForm& f) {
     // "Multipliers" below the middle and right areas, in two columns.
     f.groupBox1 = named(new QGroupBox(QStringLiteral("Multipliers"), page), "groupBox1");
     auto* multipliers = new QGridLayout(f.groupBox1);
-    multipliers->setContentsMargins(6, 6, 6, 6);
-    multipliers->setHorizontalSpacing(4);
-    multipliers->setVerticalSpacing(4);
-    multipliers->setColumnMinimumWidth(2, 8);
+    multipliers->setContentsMargins(cell.x(6), cell.y(6), cell.x(6), cell.y(6));
+    multipliers->setHorizontalSpacing(cell.x(4));
+    multipliers->setVerticalSpacing(cell.y(4));
+    multipliers->setColumnMinimumWidth(2, cell.x(8));
     multipliers->setColumnStretch(2, 1);
     for (std::size_t i = 0; i < rookvale::kNumericCount; ++i) {
         const rookvale::NumericFieldDef& def = rookvale::kNumericFields[i];
@@ -270,7 +280,7 @@ void buildConfigurationPage(MyForm& f) {
     }
 
     auto* right = new QVBoxLayout;
-    right->setSpacing(6);
+    right->setSpacing(cell.y(6));
     right->addLayout(top);
     right->addWidget(f.groupBox1);
     right->addStretch(1);
@@ -284,13 +294,14 @@ void buildConfigurationPage(MyForm& f) {
 }
 
 void buildSpritesPage(MyForm& f) {
+    const FontCell& cell = f.fontCell();
     auto* grid = new QGridLayout(f.Sprites);
-    grid->setContentsMargins(8, 8, 8, 6);
-    grid->setHorizontalSpacing(4);
-    grid->setVerticalSpacing(6);
+    grid->setContentsMargins(cell.x(8), cell.y(8), cell.x(8), cell.y(6));
+    grid->setHorizontalSpacing(cell.x(4));
+    grid->setVerticalSpacing(cell.y(6));
     std::vector<QWidget*> chain;
     assetRows(f, AssetPage::Sprites, 0, 161, grid, 0, chain);
-    grid->setColumnMinimumWidth(4, 8);
+    grid->setColumnMinimumWidth(4, cell.x(8));
     assetRows(f, AssetPage::Sprites, 1, 161, grid, 5, chain);
     grid->setColumnStretch(9, 1);
     grid->setRowStretch(8, 1);
@@ -298,10 +309,11 @@ void buildSpritesPage(MyForm& f) {
 }
 
 void buildSoundsPage(MyForm& f) {
+    const FontCell& cell = f.fontCell();
     auto* grid = new QGridLayout(f.Sounds);
-    grid->setContentsMargins(8, 8, 8, 6);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(6);
+    grid->setContentsMargins(cell.x(8), cell.y(8), cell.x(8), cell.y(6));
+    grid->setHorizontalSpacing(cell.x(6));
+    grid->setVerticalSpacing(cell.y(6));
     std::vector<QWidget*> chain;
     assetRows(f, AssetPage::Sounds, 0, 333, grid, 0, chain);
     grid->setColumnStretch(4, 1);
@@ -310,28 +322,29 @@ void buildSoundsPage(MyForm& f) {
 }
 
 void buildSteamPage(MyForm& f) {
-    QGridLayout* grid = centredColumn(f.Steam);
+    const FontCell& cell = f.fontCell();
+    QGridLayout* grid = centredColumn(cell, f.Steam);
     QWidget* body = grid->parentWidget();
 
     f.textBox_steam_name = lineEdit("textBox_steam_name", body);
-    f.textBox_steam_name->setFixedWidth(230);
+    f.textBox_steam_name->setFixedWidth(cell.x(230));
     const std::size_t preview = assetColumn(AssetPage::Steam, 0).front();
     makeAssetControls(f, preview, 220, body);
     f.comboBox1 = dropDownList("comboBox1", rookvale::kVisibilities, body);
-    f.comboBox1->setFixedWidth(130);
-    f.textBox_steam_description = multiLine("textBox_steam_description", kWideBoxWidth, 110, body);
-    f.textBox_patch = multiLine("textBox_patch", kWideBoxWidth, 110, body);
+    f.comboBox1->setFixedWidth(cell.x(130));
+    f.textBox_steam_description = multiLine(cell, "textBox_steam_description", kWideBoxWidth, 110, body);
+    f.textBox_patch = multiLine(cell, "textBox_patch", kWideBoxWidth, 110, body);
 
     labelAbove(grid, "Workshop item title:", f.textBox_steam_name, 0, 0);
     grid->setColumnStretch(1, 1);
     labelAbove(grid, kAssets[preview].label, f.textBox_image_preview, 0, 2);
-    grid->setColumnMinimumWidth(3, kMarkGap - 6);
+    grid->setColumnMinimumWidth(3, cell.x(kMarkGap - 6));
     grid->addWidget(f.button_image_preview, 1, 4);
     grid->setColumnStretch(5, 1);
     labelAbove(grid, "Visibility:", f.comboBox1, 0, 6);
-    grid->setRowMinimumHeight(2, 6);
+    grid->setRowMinimumHeight(2, cell.y(6));
     labelAbove(grid, "Workshop item description:", f.textBox_steam_description, 3, 0, 7);
-    grid->setRowMinimumHeight(5, 6);
+    grid->setRowMinimumHeight(5, cell.y(6));
     labelAbove(grid, "Change notes:", f.textBox_patch, 6, 0, 7);
     grid->setRowStretch(8, 1);
 
@@ -340,13 +353,14 @@ void buildSteamPage(MyForm& f) {
 }
 
 void buildOtherPage(MyForm& f) {
-    QGridLayout* grid = centredColumn(f.Other);
+    const FontCell& cell = f.fontCell();
+    QGridLayout* grid = centredColumn(cell, f.Other);
     QWidget* body = grid->parentWidget();
     f.textBox_author = lineEdit("textBox_author", body);
-    f.textBox_author->setFixedWidth(230);
-    f.textBox_description_optional = multiLine("textBox_description_optional", kWideBoxWidth, 243, body);
+    f.textBox_author->setFixedWidth(cell.x(230));
+    f.textBox_description_optional = multiLine(cell, "textBox_description_optional", kWideBoxWidth, 243, body);
     labelAbove(grid, "Author:", f.textBox_author, 0, 0);
-    grid->setRowMinimumHeight(2, 6);
+    grid->setRowMinimumHeight(2, cell.y(6));
     labelAbove(grid, "Notes:", f.textBox_description_optional, 3, 0);
     grid->setRowStretch(5, 1);
     tabChain({f.textBox_author, f.textBox_description_optional});

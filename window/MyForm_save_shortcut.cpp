@@ -29,7 +29,10 @@ void MyForm::saveInPlace() {
     else
         focused = nullptr;
     WindowFrontEnd ui(*this);
-    editId = rookvale::app::saveWithoutLeaving(modFolder(), modName, collectSettings(), ui).workshopId.id;
+    const rookvale::ModSettings settings = collectSettings();
+    const rookvale::SaveOutcome outcome = rookvale::app::saveWithoutLeaving(modFolder(), modName, settings, ui);
+    editId = outcome.workshopId.id;
+    if (outcome.ok()) savedSettings = settings;
     if (focused) focused->setFocus(Qt::OtherFocusReason);
 }
 

@@ -52,10 +52,14 @@ rookvale::SaveOutcome MyForm::saveForUpload() {
     // An opened Workshop-only row gets its folder now, keeping its item.
     (void)adoptOpenedWorkshopItem();
     WindowFrontEnd ui(*this);
-    const rookvale::SaveOutcome outcome = rookvale::app::saveMod(modFolder(), collectSettings(), ui);
+    const rookvale::ModSettings settings = collectSettings();
+    const rookvale::SaveOutcome outcome = rookvale::app::saveMod(modFolder(), settings, ui);
     editId = outcome.workshopId.id;
+    if (outcome.ok()) savedSettings = settings;
     return outcome;
 }
+
+bool MyForm::editorChanged() const { return !savedSettings || *savedSettings != collectSettings(); }
 
 bool MyForm::saveIni() { return saveForUpload().ok(); }
 

@@ -68,8 +68,10 @@ public:
     bool waitCancelled() override { return wait_.waitCancelled(); }
 
     bool confirmUpload() override {
-        return form_.dialogs().messageBox(&form_, fromNarrow(rookvale::kUploadQuestion), QStringLiteral("Warning"),
-                                          Dialogs::Buttons::YesNo, Dialogs::Icon::Question) == Dialogs::Answer::Yes;
+        // Names the mod, whether it creates or updates, and the visibility.
+        return form_.dialogs().messageBox(&form_, fromNarrow(rookvale::uploadQuestionText(request(), form_.editId)),
+                                          QStringLiteral("Warning"), Dialogs::Buttons::YesNo,
+                                          Dialogs::Icon::Question) == Dialogs::Answer::Yes;
     }
     void setStatus(std::string_view text) override { form_.SetStatus(std::string(text)); }
     void refuse(std::string_view text, std::string_view caption) override {
@@ -131,7 +133,13 @@ void MyForm::button_save_changes_Click() {
     // Closed while Steam was asked: the close comes next. Declined to publish
     // anew: that question was the final box.
     if (closeDuringWait_ || outcome.newItemDeclined) return;
-    const QString details = outcome.succeeded ? QString() : fromNarrow(outcome.failureReason);
+    if (outcome.succeeded) {
+        // These notes went with this upload: the next one starts without them.
+        textBox_patch->clear();
+        (void)saveIni();
+    }
+    const QString details =
+        outcome.succeeded ? fromNarrow(rookvale::uploadedItemText(editId)) : fromNarrow(outcome.failureReason);
     if (!outcome.legalAgreementNeeded) {
         dialogs().outcomeBox(this, fromNarrow(outcome.statusMessage), QStringLiteral("Upload Status"), details);
         return;
@@ -140,7 +148,7 @@ void MyForm::button_save_changes_Click() {
     QString text = fromNarrow(outcome.statusMessage) + QStringLiteral("\n\n") +
                    fromNarrow(rookvale::kLegalAgreementText) +
                    QStringLiteral("\n\nOpen the agreement page in your browser?");
-    if (!details.isEmpty()) text += QStringLiteral("\n\n") + details;
+    if (!outcome.succeeded && !details.isEmpty()) text += QStringLiteral("\n\n") + details;
     if (dialogs().messageBox(this, text, QStringLiteral("Upload Status"), Dialogs::Buttons::YesNo,
                              Dialogs::Icon::Warning) == Dialogs::Answer::Yes)
         dialogs().openUrl(QUrl(QString::fromLatin1(rookvale::kLegalAgreementPage)));

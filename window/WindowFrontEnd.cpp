@@ -17,7 +17,8 @@ namespace {
 
 Dialogs::Buttons buttonsFor(rookvale::app::Question question) {
     switch (question) {
-        case rookvale::app::Question::DeleteMod: return Dialogs::Buttons::YesNoDefaultNo;
+        case rookvale::app::Question::DeleteMod:
+        case rookvale::app::Question::DeleteLocalOnly: return Dialogs::Buttons::YesNoDefaultNo;
         case rookvale::app::Question::SaveChanges: return Dialogs::Buttons::YesNoMustAnswer;
         case rookvale::app::Question::ReplaceExportedFiles:
         case rookvale::app::Question::DownloadWorkshopItem: break;
@@ -33,7 +34,8 @@ bool WindowFrontEnd::ask(rookvale::app::Question question, std::string_view text
 }
 
 std::optional<std::filesystem::path> WindowFrontEnd::chooseExportFolder() {
-    const std::optional<QString> chosen = f_.dialogs().chooseFolder(&f_);
+    const std::optional<QString> chosen =
+        f_.dialogs().chooseFolder(&f_, QStringLiteral("Choose the folder to export the mod into"));
     if (!chosen) return std::nullopt;
     return std::filesystem::path(chosen->toStdString());
 }
@@ -57,6 +59,7 @@ void WindowFrontEnd::openEditor(const std::string& modName, bool newMod) {
     f_.panel_launch_window->hide();
     f_.button_save_changes->setText(QStringLiteral("Upload to Steam"));
     f_.modEdit = !newMod;
+    f_.savedSettings.reset();
 }
 
 void WindowFrontEnd::selectVisibility(int entry) {
@@ -87,6 +90,8 @@ void WindowFrontEnd::showNameMark(std::string_view mark) {
 }
 
 bool WindowFrontEnd::saveEditor() { return f_.saveIni(); }
+
+bool WindowFrontEnd::editorChanged() { return f_.editorChanged(); }
 
 void WindowFrontEnd::setEditorEnabled(bool enabled) {
     // Disabling the panel takes the focus from it; it goes back afterwards.

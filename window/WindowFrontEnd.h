@@ -30,6 +30,7 @@ public:
     void showChecks(const rookvale::ValidationResult& checks) override;
     void showNameMark(std::string_view mark) override;
     bool saveEditor() override;
+    bool editorChanged() override;
     void setEditorEnabled(bool enabled) override;
     void closeEditor() override;
     void lockModList() override;

@@ -31,6 +31,29 @@ int32 entryForVisibility(ERemoteStoragePublishedFileVisibility visibility) {
     return -1;
 }
 
+std::string resultInWords(EResult result) {
+    // Steam's names of the results the Workshop calls give.
+    static constexpr std::pair<EResult, const char*> kNames[] = {
+        {k_EResultOK, "OK"},
+        {k_EResultFail, "Failure"},
+        {k_EResultNoConnection, "No connection"},
+        {k_EResultInvalidParam, "Invalid parameter"},
+        {k_EResultFileNotFound, "File not found"},
+        {k_EResultBusy, "Busy"},
+        {k_EResultAccessDenied, "Access denied"},
+        {k_EResultTimeout, "Timeout"},
+        {static_cast<EResult>(20), "Service unavailable"},
+        {static_cast<EResult>(21), "Not logged on"},
+        {k_EResultLimitExceeded, "Limit exceeded"},
+        {static_cast<EResult>(84), "Rate limit exceeded"},
+        {static_cast<EResult>(86), "Item deleted"},
+    };
+    const std::string number = std::to_string(static_cast<int>(result));
+    for (const auto& [known, name] : kNames)
+        if (known == result) return std::string(name) + " (" + number + ")";
+    return "error " + number;
+}
+
 std::string failureReasonText(CGameManager::Waiting call, EResult result, bool ioFailure) {
     using Waiting = CGameManager::Waiting;
     if (ioFailure) return "The connection to Steam was lost.";
@@ -55,7 +78,7 @@ std::string failureReasonText(CGameManager::Waiting call, EResult result, bool i
         case k_EResultNoConnection: return "Steam has no connection to the Workshop.";
         default: break;
     }
-    return "Steam reported error " + std::to_string(static_cast<int>(result)) + ".";
+    return "Steam answered: " + resultInWords(result) + ".";
 }
 
 CGameManager::~CGameManager() {

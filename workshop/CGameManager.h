@@ -158,5 +158,7 @@ int32 entryForVisibility(ERemoteStoragePublishedFileVisibility visibility);
 
 // The reason of a failed completion of `call`, for people.
 std::string failureReasonText(CGameManager::Waiting call, EResult result, bool ioFailure);
+// Steam's result in words: "Access denied (15)"; "error 42" for one it has no name for here.
+std::string resultInWords(EResult result);
 
 }  // namespace rookvale

@@ -47,7 +47,15 @@ TEST_F(CliModsTest, NewRenameExportDelete) {
     EXPECT_EQ(run({"delete", "Plume"}).exitCode, 0);
     EXPECT_FALSE(fs::exists(mods / "Plume"));
     EXPECT_EQ(read(mods / "mods.txt"), "");
-    EXPECT_EQ(run({"delete", "Plume"}).err, "No such mod\n");
+    EXPECT_EQ(run({"delete", "Plume"}).err, "No such mod: Plume (see 'rookvale-mods list')\n");
+}
+
+TEST_F(CliModsTest, TheFirstModOfAFreshModsFolderIsListedInModsTxt) {
+    fs::remove(mods / "mods.txt");
+    const ModsToolRun created = run({"new"});
+    ASSERT_EQ(created.exitCode, 0) << created.err;
+    EXPECT_EQ(created.err, "");  // no "Error: coudn't open file" for a list not there yet
+    EXPECT_EQ(read(mods / "mods.txt"), created.out.substr(0, created.out.find('\n')) + "\r\n");
 }
 
 TEST_F(CliModsTest, RefusalsPrintTheirMessage) {
@@ -63,8 +71,8 @@ TEST_F(CliModsTest, RefusalsPrintTheirMessage) {
         {{"rename", "Plume", "Other"}, 1, "Such mod name already exists!\n"},
         {{"rename", "Plume", "mods.txt"}, 1, "Only a-z, A-Z, 0-9 and _ symbols allowed\n"},
         {{"rename", "Plume", ""}, 1, "At least 1 symbol required\n"},
-        {{"rename", "Ghost", "Wren"}, 1, "No such mod\n"},
-        {{"delete", "Plume"}, 1, "Deleting mod failed: Directory not empty\n"},
+        {{"rename", "Ghost", "Wren"}, 1, "No such mod: Ghost (see 'rookvale-mods list')\n"},
+        {{"delete", "Plume"}, 1, "The mod folder was not deleted: Directory not empty.\n"},
         {{"export", "Plume"}, 2, ""},
         {{"rename", "Plume", "Wren", "--force"}, 2, ""},
     };
@@ -89,9 +97,16 @@ TEST_F(CliModsTest, ExportAndCheckNameWhatIsMissing) {
     write(mods / "Plume" / "preview.png", "png");
     const ModsToolRun checked = run({"check", "Plume"});
     EXPECT_EQ(checked.exitCode, 1);
-    EXPECT_EQ(checked.out.find("textBox_image_preview"), std::string::npos);
+    EXPECT_EQ(checked.out.find("textBox_image_preview: Missing"), std::string::npos);
     EXPECT_NE(checked.out.find("textBox_image_dead: Missing required image\n"), std::string::npos);
     EXPECT_EQ(checked.out.find("textBox_character_name"), std::string::npos);
+    // What Steam would refuse is checked too, as the upload checks it.
+    EXPECT_NE(checked.out.find("textBox_image_preview: Steam accepts a preview image of 16 bytes to under 1 MB\n"),
+              std::string::npos)
+        << checked.out;
+    write(mods / "Plume" / "steam_metadata.ini", "[steamData]\r\ntitle=\"" + std::string(129, 't') + "\";\r\n");
+    EXPECT_NE(run({"check", "Plume"}).out.find("textBox_steam_name: Steam accepts at most 128 characters\n"),
+              std::string::npos);
 }
 
 TEST_F(CliModsTest, TwentyNewStartedTogetherGetTwentyNamesAndLoseNoLine) {

@@ -45,9 +45,9 @@ TEST_F(ConfigCli, SetAppliesTheEditorsRulesThenSavesAsTheEditorDoes) {
               0)
         << err;
     const std::string ini = config();
-    // In the order given: HP 9 meets the max HP of 3 it had then.
+    // Max HP first, whatever the order given: HP 9 meets the max HP of 5.
     for (const char* line :
-         {"\r\nhp=\"3\" ; ", "\r\nhp_max=\"5\" ; ", "\r\nmp_speed=\"1.5\" ; ", "\r\nmp_range=\"1.23457\" ; ",
+         {"\r\nhp=\"5\" ; ", "\r\nhp_max=\"5\" ; ", "\r\nmp_speed=\"1.5\" ; ", "\r\nmp_range=\"1.23457\" ; ",
           "\r\nweapon=\"2\" ; ", "\r\nability=\"7\" ; ", "\r\ndes_en_0=\"\"\r\ndes_en_2=\"third\"\r\n\r\n",
           "\r\ndes_name_en=\"Captain Plume\"\r\n", "; Created by Me\r\n"})
         EXPECT_NE(ini.find(line), std::string::npos) << line;
@@ -97,7 +97,14 @@ TEST_F(ConfigCli, WrongKeysAndValuesAreUsageErrorsThatChangeNothing) {
         EXPECT_EQ(config(), "[stats]\r\nhp=\"2\"\r\n") << args;
     }
     EXPECT_EQ(tool("set nobody hp=3"), 1);
-    EXPECT_EQ(err, "No such mod\n");
+    EXPECT_EQ(err, "No such mod: nobody (see 'rookvale-mods list')\n");
+    // A refused value comes with the values the key takes.
+    EXPECT_EQ(tool("set plume mp_speed=fast"), 2);
+    EXPECT_EQ(err, "rookvale-mods: set: 'fast' is no value for mp_speed (a number from 0.1 to 1.5)\n");
+    EXPECT_EQ(tool("set plume ability=Wings"), 2);
+    EXPECT_EQ(err,
+              "rookvale-mods: set: 'Wings' is no value for ability (0 to 8, or one of: Feather, Bubble, "
+              "Propeller, Icicle, Teleporter, Nails, Teddy, Egg Bomb, Iron Wings)\n");
 }
 
 TEST_F(ConfigCli, ShowJsonGivesTheExactHeldValues) {
@@ -187,9 +194,18 @@ TEST_F(ConfigCli, ImportCopiesUnderTheAssetsName) {
 }
 
 TEST_F(ConfigCli, SetSaysWhenAValueWasBroughtIntoRange) {
-    ASSERT_EQ(tool("set plume hp_max=3 hp=5 mp_speed=1.234 mp_coins=1.5"), 0) << err;
-    EXPECT_EQ(err, "rookvale-mods: set: hp=5 was brought into range: 3\n");
+    ASSERT_EQ(tool("set plume hp_max=3 hp=5 mp_speed=1.234 mp_coins=1.5 mp_reload=99"), 0) << err;
+    EXPECT_EQ(err,
+              "rookvale-mods: set: HP: 5 is above 3; set to 3\n"
+              "rookvale-mods: set: Weapon reload and fire rate: 99 is above 10.00; set to 10.00\n");
     EXPECT_NE(config().find("\r\nhp=\"3\" ; "), std::string::npos);
+}
+
+TEST_F(ConfigCli, SetTakesMaxHpBeforeHpWhateverTheirOrder) {
+    ASSERT_EQ(tool("set plume hp=8 hp_max=10"), 0) << err;
+    EXPECT_EQ(err, "");
+    EXPECT_NE(config().find("\r\nhp=\"8\" ; "), std::string::npos) << config();
+    EXPECT_NE(config().find("\r\nhp_max=\"10\" ; "), std::string::npos) << config();
 }
 
 TEST_F(ConfigCli, HelpForEveryCommandAndTheKeysOfSet) {
@@ -205,11 +221,31 @@ TEST_F(ConfigCli, HelpForEveryCommandAndTheKeysOfSet) {
         EXPECT_NE(out.find(std::string(" ") + key), std::string::npos) << key;
 }
 
+TEST_F(ConfigCli, HelpCommandExplainsOptionsAndEveryKeyOfSet) {
+    ASSERT_EQ(tool("help set"), 0) << err;
+    EXPECT_EQ(out.rfind("Usage: rookvale-mods [--mods-dir DIR] set NAME KEY=VALUE...", 0), 0u) << out;
+    EXPECT_NE(out.find("  mp_speed              Character speed: a number from 0.1 to 1.5\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("  hp_max                Max HP: a number from 1 to 20\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  weapon                Weapon: 0 to 46, or one of: Pistol, Double Pistol,"),
+              std::string::npos);
+    ASSERT_EQ(tool("help delete"), 0);
+    EXPECT_NE(out.find("--local-only"), std::string::npos) << out;
+    EXPECT_EQ(tool("help frobnicate"), 2);
+}
+
+TEST_F(ConfigCli, AnUnknownCommandGetsTheNearestOne) {
+    EXPECT_EQ(tool("lst"), 2);
+    EXPECT_EQ(err, "rookvale-mods: unknown command 'lst'; did you mean 'list'?\nTry 'rookvale-mods --help'.\n");
+    EXPECT_EQ(tool("frobnicate"), 2);
+    EXPECT_EQ(err, "rookvale-mods: unknown command 'frobnicate'\nTry 'rookvale-mods --help'.\n");
+}
+
 TEST_F(ConfigCli, ANameDifferingOnlyInLetterCaseGetsDidYouMean) {
     EXPECT_EQ(tool("show Plume"), 1);
-    EXPECT_EQ(err, "No such mod\nDid you mean plume?\n");
+    EXPECT_EQ(err, "No such mod: Plume (see 'rookvale-mods list')\nDid you mean plume?\n");
     EXPECT_EQ(tool("show Wren"), 1);
-    EXPECT_EQ(err, "No such mod\n");
+    EXPECT_EQ(err, "No such mod: Wren (see 'rookvale-mods list')\n");
 }
 
 }  // namespace

@@ -56,7 +56,8 @@ TEST_F(ModsTxt, OperationsRewriteTheListByteForByte) {
         {"rename unlisted", Op::Rename, "alpha\nbeta \nBeta\n", "beta", "omega", "alpha\r\nbeta \r\nBeta\r\n"},
         {"delete", Op::Delete, "alpha\r\nbeta\r\n\r\ngamma\r\nbeta", "beta", "", "alpha\r\n\r\ngamma\r\n"},
         {"delete keeps near names", Op::Delete, "Beta\r\nbeta \r\nbeta\r\n", "beta", "", "Beta\r\nbeta \r\n"},
-        {"missing: create", Op::Create, nullptr, "alpha", "", ""},
+        // The first mod of a fresh mods folder starts the list: the game reads it.
+        {"missing: create", Op::Create, nullptr, "alpha", "", "alpha\r\n"},
         {"missing: rename", Op::Rename, nullptr, "alpha", "beta", ""},
         {"missing: delete", Op::Delete, nullptr, "alpha", "", ""},
     };
@@ -67,13 +68,9 @@ TEST_F(ModsTxt, OperationsRewriteTheListByteForByte) {
         const ModsTxtOutcome outcome = run(c.op, c.name, c.newName);
         EXPECT_EQ(read(root / "mods.txt"), c.after) << c.what;
         EXPECT_FALSE(fs::exists(root / "mods_temp.txt")) << c.what;
-        if (c.before) {
-            EXPECT_EQ(outcome, ModsTxtOutcome::Rewritten) << c.what;
-            EXPECT_EQ(err.str(), "") << c.what;
-        } else {
-            EXPECT_EQ(outcome, ModsTxtOutcome::CreatedEmpty) << c.what;
-            EXPECT_EQ(err.str(), "Error: coudn't open file\n") << c.what;
-        }
+        EXPECT_EQ(outcome, c.before ? ModsTxtOutcome::Rewritten : ModsTxtOutcome::Created) << c.what;
+        // A list that is not there yet is no fault to report.
+        EXPECT_EQ(err.str(), "") << c.what;
     }
 }
 
@@ -88,10 +85,10 @@ TEST_F(ModsTxt, PuttingBackARenameRestoresOnlyTheLinesItChanged) {
 }
 
 TEST_F(ModsTxt, TheMessageGoesToStandardErrorByDefault) {
+    fs::create_directory(root / "mods.txt");  // there, but no list to read
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(createInModsTxt(root, "alpha", std::cerr), ModsTxtOutcome::CreatedEmpty);
+    EXPECT_EQ(createInModsTxt(root, "alpha", std::cerr), ModsTxtOutcome::NotRead);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error: coudn't open file\n");
-    EXPECT_TRUE(fs::exists(root / "mods.txt"));
 }
 
 TEST_F(ModsTxt, AListThatCannotBeReadIsLeftAlone) {

@@ -125,15 +125,53 @@ TEST_F(PublishingCli, AWorkshopOnlyRowIsShownAndAdoptedWithTheWorkshopsTexts) {
     EXPECT_NE(read(mods / "Ghost" / "config.ini").find("Ghost knight"), std::string::npos);
 }
 
-TEST_F(PublishingCli, DeletingAnItemWhileSteamIsAwayIsNoSuccess) {
+TEST_F(PublishingCli, DeletingAnItemWhileSteamIsAwayTakesLocalOnly) {
     const fs::path folder = makeCompleteMod(mods, "Rook");
     write(folder / "steam_metadata.ini", steamMetadataBytes(1234567890, ModSettings{}));
     write(mods / "mods.txt", "Rook\r\n");
+    const ModsToolRun refused = runModsTool(mods, {"delete", "Rook"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err,
+              "Steam is not running: only the local copy will be deleted, and the Workshop item 1234567890 will "
+              "stay.\nUse --local-only to delete only the local copy.\n");
+    EXPECT_TRUE(fs::exists(folder / "config.ini"));  // nothing deleted
+    EXPECT_EQ(read(mods / "mods.txt"), "Rook\r\n");
+
+    const ModsToolRun localOnly = runModsTool(mods, {"delete", "Rook", "--local-only"});
+    EXPECT_EQ(localOnly.exitCode, 0) << localOnly.err;
+    EXPECT_EQ(localOnly.err,
+              "The mod folder was deleted.\nThe Workshop item 1234567890 was kept, as chosen: Steam is "
+              "not running.\n");
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_EQ(read(mods / "mods.txt"), "");
+}
+
+TEST_F(PublishingCli, ADeleteBlockedByADotFileSaysTheItemIsGone) {
+    startService();
+    const fs::path folder = makeCompleteMod(mods, "Rook");
+    ASSERT_EQ(runModsTool(mods, {"upload", "Rook"}).exitCode, 0);
+    const PublishedFileId_t id = onlyItemId();
+    write(folder / ".keep", "k");
+    write(mods / "mods.txt", "Rook\r\n");
     const ModsToolRun run = runModsTool(mods, {"delete", "Rook"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("The Workshop item 1234567890 was not deleted: Steam is not running."), std::string::npos)
+    EXPECT_EQ(run.err, "The mod folder was not deleted: Directory not empty.\nThe Workshop item " + std::to_string(id) +
+                           " was deleted: it is gone from the Workshop for every subscriber.\n");
+    EXPECT_EQ(read(folder / ".keep"), "k");
+    EXPECT_EQ(read(mods / "mods.txt"), "Rook\r\n");
+    EXPECT_TRUE(store()["items"].empty());
+}
+
+TEST_F(PublishingCli, ListSaysWhenSteamIsAwayAndWhatToDo) {
+    makeCompleteMod(mods, "Rook");
+    const ModsToolRun run = runModsTool(mods, {"list"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "Rook\tNo\tYes\t\t0\n");
+    // The reason Steam cannot be used, then that "On Steam" is not known.
+    EXPECT_EQ(run.err.rfind("Steam is not answering: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("local Workshop service does not answer"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("the \"On Steam\" cells say \"No\" only for want of an answer"), std::string::npos)
         << run.err;
-    EXPECT_FALSE(fs::exists(folder));  // the local half is done
 }
 
 TEST_F(PublishingCli, AFailedListingIsSaidOnStandardError) {

@@ -92,34 +92,53 @@ TEST(WorkshopNames, AdoptingAnItemCreatesTheFolderWithItsTextsAndKeepsItsIdThrou
 
 // ---- The report of "Delete Mod" -------------------------------------------------
 
-TEST(DeleteReport, ARefusedWorkshopDeletionOfAnItemIsAFailure) {
+TEST(DeleteReport, EachHalfIsToldInItsOwnWordsWhenOneWentWrong) {
     struct Case {
+        bool localCopy;
         std::int32_t localCode;
         PublishedFileId_t id;
         WorkshopDeletion workshop;
+        bool localOnly;
         std::string text;
-        std::string details;
+        bool failed;
     };
     const WorkshopDeletion deleted{true, true, "Deleted mod successfully", ""};
     const WorkshopDeletion refused{true, false, "Deleting mod failed",
                                    "The Workshop item belongs to another Steam account."};
     const WorkshopDeletion noSteam{};
+    const std::string folderGone = "The mod folder was deleted.";
+    const std::string folderStays = "The mod folder was not deleted: Directory not empty.";
+    const std::string itemGone =
+        "The Workshop item 1234567890 was deleted: it is gone from the Workshop for every "
+        "subscriber.";
     const Case cases[] = {
-        {0, 1234567890, deleted, "Deleted mod successfully", ""},
-        {0, 1234567890, refused, "Deleting mod failed",
-         "The Workshop item 1234567890 was not deleted: The Workshop item belongs to another Steam account."},
-        {0, 0, refused, "Deleted mod successfully", ""},  // a mod that was never uploaded
-        {0, 0, noSteam, "Deleted mod successfully", ""},
+        {true, 0, 1234567890, deleted, false, "Deleted mod successfully", false},
+        {false, 0, 1234567890, deleted, false, "Deleted mod successfully", false},
+        {true, 0, 1234567890, refused, false,
+         "Deleting mod failed\n\n" + folderGone +
+             "\nThe Workshop item 1234567890 was not deleted: The Workshop item belongs to another Steam account.",
+         true},
+        {true, 0, 0, refused, false, "Deleted mod successfully", false},  // a mod that was never uploaded
+        {true, 0, 0, noSteam, false, "Deleted mod successfully", false},
         // Steam not running: the item stays on the Workshop, and the user is told.
-        {0, 1234567890, noSteam, "Deleting mod failed",
-         "The Workshop item 1234567890 was not deleted: Steam is not running."},
-        {145, 1234567890, deleted, "Deleting mod failed (error 145)", ""},
+        {true, 0, 1234567890, noSteam, false,
+         "Deleting mod failed\n\n" + folderGone +
+             "\nThe Workshop item 1234567890 was not deleted: Steam is not running.",
+         true},
+        // ... unless the user chose to keep it.
+        {true, 0, 1234567890, noSteam, true,
+         "Deleted mod successfully\n\n" + folderGone +
+             "\nThe Workshop item 1234567890 was kept, as chosen: Steam is not running.",
+         false},
+        // A folder kept by a dot-file while the item went: both halves are said.
+        {true, 145, 1234567890, deleted, false, "Deleting mod failed (error 145)\n\n" + folderStays + "\n" + itemGone,
+         true},
+        {true, 145, 0, deleted, false, "Deleting mod failed (error 145)\n\n" + folderStays, true},
     };
     for (const Case& c : cases) {
-        const DeleteReport report = deleteReport(c.localCode, c.id, c.workshop);
+        const DeleteReport report = deleteReport(c.localCopy, c.localCode, c.id, c.workshop, c.localOnly);
         EXPECT_EQ(report.text, c.text) << c.localCode << " " << c.id;
-        EXPECT_EQ(report.details, c.details) << c.localCode << " " << c.id;
-        EXPECT_EQ(report.failed, c.text != "Deleted mod successfully");
+        EXPECT_EQ(report.failed, c.failed) << c.text;
     }
 }
 
@@ -177,14 +196,18 @@ TEST(FailureReasons, NameWhatTheFailedCallWasAbout) {
     const Case cases[] = {
         {W::Creation, k_EResultAccessDenied, "Steam did not allow this account to create a Workshop item."},
         {W::Creation, k_EResultLimitExceeded, "This Steam account has reached its limit of Workshop items."},
-        {W::Creation, k_EResultFileNotFound, "Steam reported error 9."},
+        {W::Creation, k_EResultFileNotFound, "Steam answered: File not found (9)."},
         {W::Update, k_EResultAccessDenied, "The Workshop item belongs to another Steam account."},
         {W::Submission, k_EResultLimitExceeded,
          "The preview image (preview.png) must hold at least 16 bytes and be smaller than 1 MB."},
         {W::Update, k_EResultFileNotFound, "The Workshop item no longer exists, or the mod folder was not found."},
         {W::Deletion, k_EResultFileNotFound, "The Workshop item no longer exists."},
         {W::Query, k_EResultAccessDenied, "Steam did not allow the query of your Workshop items."},
-        {W::Query, k_EResultFail, "Steam reported error 2."},
+        {W::Query, k_EResultFail, "Steam answered: Failure (2)."},
+        // Steam's result named in words, never a bare number.
+        {W::Download, k_EResultAccessDenied, "Steam answered: Access denied (15)."},
+        {W::Deletion, static_cast<EResult>(86), "Steam answered: Item deleted (86)."},
+        {W::Query, static_cast<EResult>(42), "Steam answered: error 42."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(failureReasonText(c.call, c.result, false), c.reason) << static_cast<int>(c.call) << " " << c.result;

@@ -14,11 +14,15 @@ namespace {
 class RecordingFrontEnd final : public app::FrontEnd {
 public:
     bool answer = true;
+    std::optional<bool> localOnlyAnswer;  // the answer to "only the local copy?", when it differs
     std::optional<fs::path> exportFolder;
     bool saveSucceeds = true;
     std::vector<std::string> steps;
 
-    bool ask(app::Question, std::string_view text) override { return note("ask " + std::string(text)), answer; }
+    bool ask(app::Question question, std::string_view text) override {
+        note("ask " + std::string(text));
+        return question == app::Question::DeleteLocalOnly ? localOnlyAnswer.value_or(answer) : answer;
+    }
     std::optional<fs::path> chooseExportFolder() override { return note("chooseExportFolder"), exportFolder; }
     void setStatus(std::string_view text) override { note("status " + std::string(text)); }
     void report(const app::Report& report) override {
@@ -124,7 +128,9 @@ TEST_F(UseCasesTest, DeleteAsksFirstAndReportsLast) {
         {"No", false, nullptr, true, "Plume\r\n", {question}},
         {"Yes", true, nullptr, false, "", with(deleting, "report Delete Status | Deleted mod successfully")},
         {"Yes, a file stays", true, ".keep", true, "Plume\r\n",
-         with(deleting, "report Delete Status | Deleting mod failed (error 145)")},
+         with(deleting,
+              "report Delete Status | Deleting mod failed (error 145)\n\nThe mod folder was not deleted: Directory "
+              "not empty.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,16 +148,43 @@ TEST_F(UseCasesTest, DeleteAsksFirstAndReportsLast) {
     }
 }
 
-TEST_F(UseCasesTest, DeleteOfARowWithoutLocalCopyTouchesNoFile) {
+TEST_F(UseCasesTest, DeleteOfARowWithoutLocalCopyWhileSteamIsAwayTouchesNothing) {
     write(mods / "mods.txt", "Plume\r\n");
     namedMod("Plume");
     const app::DeleteOutcome deleted = app::deleteMod(mods, ModRow{"Plume", "Yes", "No", "", "42"}, ui);
-    // No Steam here: the item stays, and that is no success.
+    // No Steam here: the item cannot go, and that is said before anything happens.
     EXPECT_FALSE(deleted.ok());
-    EXPECT_TRUE(deleted.workshopFailed);
-    EXPECT_EQ(deleted.details, "The Workshop item 42 was not deleted: Steam is not running.");
+    EXPECT_FALSE(deleted.confirmed);
+    EXPECT_EQ(ui.steps.back(),
+              "report Delete Status | Steam is not running: the Workshop item 42 cannot be deleted "
+              "now. Start Steam and try again.");
     EXPECT_TRUE(fs::exists(mods / "Plume" / "config.ini"));
     EXPECT_EQ(read(mods / "mods.txt"), "Plume\r\n");
+}
+
+TEST_F(UseCasesTest, DeleteWhileSteamIsAwayAsksBeforeLeavingTheItemBehind) {
+    const std::string away =
+        "ask Steam is not running: only the local copy will be deleted, and the Workshop item 42 will stay.";
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        namedMod("Plume", "42");
+        write(mods / "mods.txt", "Plume\r\n");
+        ui = RecordingFrontEnd{};
+        ui.localOnlyAnswer = yes;
+        const app::DeleteOutcome deleted = app::deleteMod(mods, ModRow{"Plume", "No", "Yes", "", "42"}, ui);
+        ASSERT_GE(ui.steps.size(), 2u);
+        EXPECT_EQ(ui.steps[1], away);
+        EXPECT_EQ(deleted.localOnly, yes);
+        EXPECT_EQ(fs::exists(mods / "Plume"), !yes);
+        EXPECT_EQ(read(mods / "mods.txt"), yes ? "" : "Plume\r\n");
+        if (!yes) {
+            EXPECT_EQ(ui.steps.size(), 2u);  // nothing locked, nothing deleted
+        } else {
+            EXPECT_TRUE(deleted.ok());
+            EXPECT_EQ(deleted.workshopText, "The Workshop item 42 was kept, as chosen: Steam is not running.");
+        }
+        fs::remove_all(mods / "Plume");
+    }
 }
 
 TEST_F(UseCasesTest, ExportChecksThenCopiesTheEditorsValuesWithTheEditorDisabled) {

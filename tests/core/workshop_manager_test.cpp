@@ -92,7 +92,7 @@ TEST_P(Manager, RefusedCreationWritesNothingAndStartsNoUpdate) {
     EXPECT_EQ(manager.statusMessage, "Uploading to Steam failed");
     EXPECT_FALSE(fs::exists(folder / "steam_metadata.ini"));
     EXPECT_TRUE(store()["items"].empty());
-    EXPECT_EQ(manager.failureReason, "Steam reported error 2.");
+    EXPECT_EQ(manager.failureReason, "Steam answered: Failure (2).");
 }
 
 TEST_P(Manager, RefusedSubmissionLeavesTheNewIdOnDisk) {

@@ -92,7 +92,38 @@ private slots:
     void oneFileOnAnAssetImportsIt_data();
     void oneFileOnAnAssetImportsIt();
     void filesOnAPageImportTheAssetsTheyAreNamedFor();
+    void aTargetThatTakesTheFilesIsHighlightedWhileDragging();
 };
+
+void AssetDropTest::aTargetThatTakesTheFilesIsHighlightedWhileDragging() {
+    OpenMod mod;
+    QVERIFY(mod.open());
+    QLineEdit* box = mod.form->textBox_image_walk;
+    const QColor before = box->palette().color(QPalette::Base);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(mod.source(QStringLiteral("walk.png"), pngBytes(qRgb(1, 2, 3))))});
+    const QPoint at = box->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &enter);
+    QVERIFY(enter.isAccepted());
+    QVERIFY(box->property("dropTarget").toBool());
+    QVERIFY(box->palette().color(QPalette::Base) != before);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(box, &leave);
+    QVERIFY(!box->property("dropTarget").toBool());
+    QCOMPARE(box->palette().color(QPalette::Base), before);
+
+    // A sound does not go into an image's box: it falls to the page, which
+    // takes files by their names, and the page is highlighted instead.
+    QMimeData sound;
+    sound.setUrls({QUrl::fromLocalFile(mod.source(QStringLiteral("die.ogg"), oggBytes('d')))});
+    QDragEnterEvent refused(at, Qt::CopyAction, &sound, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &refused);
+    QVERIFY(!box->property("dropTarget").toBool());
+    QVERIFY(mod.form->Sprites->property("dropTarget").toBool());
+    QApplication::sendEvent(mod.form->Sprites, &leave);
+    QVERIFY(!mod.form->Sprites->property("dropTarget").toBool());
+}
 
 void AssetDropTest::oneFileOnAnAssetImportsIt_data() {
     QTest::addColumn<QString>("target");     // box or button

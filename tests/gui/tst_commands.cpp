@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,7 +49,10 @@ private slots:
     void backYesStaysWhenTheSaveFails();
     void deleteNoChangesNothing();
     void deleteFailureIsReported();
+    void deleteWhileSteamIsAwayAsksBeforeKeepingTheItem();
     void editReadsTheWorkshopId();
+    void staleRowIsReadAgainAndF5Rescans();
+    void theLaunchWindowSaysWhenSteamIsAway();
     void closingWithAModOpenAsksToSave();
 };
 
@@ -288,12 +292,52 @@ void CommandsTest::deleteFailureIsReported() {
     dialogs.answerMessage(Answer::Yes);
     dialogs.answerMessage(Answer::Ok);
     QTest::mouseClick(form.button_delete_mod, Qt::LeftButton);
-    QCOMPARE(message(dialogs, 1), QStringLiteral("Delete Status | Deleting mod failed (error 145)"));
+    QCOMPARE(message(dialogs, 1), QStringLiteral("Delete Status | Deleting mod failed (error 145)\n\nThe mod folder "
+                                                 "was not deleted: Directory not empty."));
     QCOMPARE(fixture.readFile("Plume/.keep"), QByteArray("stays"));
     QVERIFY(!fs::exists(fixture.modFolder("Plume") / "steam_metadata.ini"));
     QCOMPARE(fixture.readFile("mods.txt"), QByteArray("Plume\r\n"));
     QCOMPARE(rowNames(form.listView_mods), QStringList{"Plume"});
     QVERIFY(!form.button_delete_mod->isEnabled());
+}
+
+// No Workshop service answers in these tests: Steam is away.
+void CommandsTest::deleteWhileSteamIsAwayAsksBeforeKeepingTheItem() {
+    guitest::ModsFixture fixture;
+    fixture.writeFile("mods.txt", "Plume\r\n");
+    fixture.addMod("Plume", "1234567890");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QVERIFY(guitest::showActive(form));
+    const QString away = QStringLiteral(
+        "Warning | Steam is not running: only the local copy will be deleted, and the Workshop item 1234567890 "
+        "will stay.");
+
+    // No (the default) deletes nothing.
+    QVERIFY(selectRow(form.listView_mods, "Plume"));
+    dialogs.answerMessage(Answer::Yes);
+    dialogs.answerMessage(Answer::No);
+    QTest::mouseClick(form.button_delete_mod, Qt::LeftButton);
+    QCOMPARE(dialogs.messageBoxes().size(), 2);
+    QCOMPARE(message(dialogs, 1), away);
+    QCOMPARE(dialogs.messageBoxes()[1].buttons, Buttons::YesNoDefaultNo);
+    QVERIFY(fs::exists(fixture.modFolder("Plume") / "steam_metadata.ini"));
+    QCOMPARE(fixture.readFile("mods.txt"), QByteArray("Plume\r\n"));
+    QVERIFY(form.button_delete_mod->isEnabled());
+
+    // Yes deletes the local copy and says the item stays.
+    dialogs.clearCalls();
+    dialogs.answerMessage(Answer::Yes);
+    dialogs.answerMessage(Answer::Yes);
+    dialogs.answerMessage(Answer::Ok);
+    QTest::mouseClick(form.button_delete_mod, Qt::LeftButton);
+    QCOMPARE(message(dialogs, 1), away);
+    QCOMPARE(message(dialogs, 2),
+             QStringLiteral("Delete Status | Deleted mod successfully\n\nThe mod folder was deleted.\nThe Workshop "
+                            "item 1234567890 was kept, as chosen: Steam is not running."));
+    QVERIFY(!fs::exists(fixture.modFolder("Plume")));
+    QCOMPARE(fixture.readFile("mods.txt"), QByteArray());
+    QVERIFY(dialogs.allAnswersUsed());
 }
 
 void CommandsTest::editReadsTheWorkshopId() {
@@ -318,6 +362,55 @@ void CommandsTest::editReadsTheWorkshopId() {
         // Opening a mod lists it in mods.txt.
         QCOMPARE(fixture.readFile("mods.txt"), QByteArray("Plume\r\n"));
     }
+}
+
+// A folder removed outside the editor is not opened as an empty mod; F5
+// reads the list again.
+void CommandsTest::staleRowIsReadAgainAndF5Rescans() {
+    guitest::ModsFixture fixture;
+    fixture.writeFile("mods.txt", "Plume\r\n");
+    fixture.addMod("Plume", "0");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QVERIFY(guitest::showActive(form));
+    fs::remove_all(fixture.modFolder("Plume"));
+
+    QVERIFY(selectRow(form.listView_mods, "Plume"));
+    dialogs.answerMessage(Answer::Ok);
+    QTest::mouseClick(form.button_edit_mod1, Qt::LeftButton);
+    QCOMPARE(message(dialogs, 0), QStringLiteral("Edit Mod | The folder of Plume is no longer in the mods folder: it "
+                                                 "was moved or deleted outside the editor. The mod list is read "
+                                                 "again."));
+    QVERIFY(form.panel_configuration->isHidden());
+    QVERIFY(rowNames(form.listView_mods).isEmpty());
+    QVERIFY(!fs::exists(fixture.modFolder("Plume")));
+
+    fixture.addMod("Wren");
+    form.listView_mods->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(form.listView_mods, Qt::Key_F5);
+    QCOMPARE(rowNames(form.listView_mods), QStringList{"Wren"});
+    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
+    QVERIFY(dialogs.allAnswersUsed());
+}
+
+// No Workshop service answers here: the status strip says so, why, and that
+// "On Steam" is not known.
+void CommandsTest::theLaunchWindowSaysWhenSteamIsAway() {
+    guitest::ModsFixture fixture;
+    fixture.addMod("Plume", "0");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QVERIFY(guitest::showActive(form));
+    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
+    QVERIFY(form.label_workshop_note->isVisible());
+    QCOMPARE(form.label_workshop_note->text(), QStringLiteral("\u26A0 Steam is not answering"));
+    const QString tip = form.label_workshop_note->toolTip();
+    QVERIFY2(tip.contains(QStringLiteral("the local Workshop service does not answer")), qPrintable(tip));
+    QVERIFY2(tip.contains(QStringLiteral("the \"On Steam\" cells say \"No\" only for want of an answer")),
+             qPrintable(tip));
+    // Whole, beside "Ready", inside the strip.
+    QVERIFY(form.label_workshop_note->geometry().right() <= form.statusStrip1->width());
+    QVERIFY(form.label_workshop_note->width() >= form.label_workshop_note->sizeHint().width());
 }
 
 // Closing the window while a mod is open asks as "Back" does, with a way to

@@ -210,6 +210,7 @@ void NamingTest::exportChecksFirst() {
     QTest::mouseClick(open.form->button_save_locally, Qt::LeftButton);
     QCOMPARE(open.dialogs.calls().size(), 1);
     QCOMPARE(open.dialogs.calls()[0].kind, guitest::ScriptedDialogs::Kind::ChooseFolder);
+    QCOMPARE(open.dialogs.calls()[0].settings.title, QStringLiteral("Choose the folder to export the mod into"));
     QVERIFY(!fs::exists(open.fixture.modFolder("Plume") / "config.ini"));
     QVERIFY(open.dialogs.allAnswersUsed());
 }

@@ -99,6 +99,36 @@ private slots:
 
     // ---- Controls -----------------------------------------------------------
 
+    // Nothing changes behind the user's back: a value brought into range and
+    // a character the mod name box drops are said on the status line.
+    void typedValuesBroughtIntoRangeAndDroppedCharactersAreSaid() {
+        const struct {
+            DecimalSpinBox* field;
+            const char* typed;
+            const char* said;
+        } cases[] = {
+            {form->numeric_speed, "99", "Character speed: 99 is above 1.50; set to 1.50"},
+            {form->numeric_reload, "0.1", "Weapon reload and fire rate: 0.1 is below 0.30; set to 0.30"},
+            {form->numeric_max_hp, "25", "Max HP: 25 is above 20; set to 20"},
+        };
+        for (const auto& c : cases) {
+            form->SetStatus(QStringLiteral("Ready"));
+            enter(c.field, QString::fromLatin1(c.typed));
+            QCOMPARE(form->toolStripStatusLabel1->text(), QString::fromLatin1(c.said));
+        }
+        // A value in range says nothing.
+        form->SetStatus(QStringLiteral("Ready"));
+        enter(form->numeric_speed, QStringLiteral("1.2"));
+        QCOMPARE(form->toolStripStatusLabel1->text(), QStringLiteral("Ready"));
+
+        openMod("Plume");
+        form->textBox_mod_name->setText(QStringLiteral("Plume"));
+        type(form->textBox_mod_name, QStringLiteral("Kni-ght"));
+        QCOMPARE(form->textBox_mod_name->text(), QStringLiteral("Knight"));
+        QCOMPARE(form->toolStripStatusLabel1->text(),
+                 QStringLiteral("Mod name: \"-\" is not allowed (only a-z, A-Z, 0-9 and _)"));
+    }
+
     void numericFieldsFollowTheTable() {
         for (std::size_t i = 0; i < rookvale::kNumericCount; ++i) {
             const rookvale::NumericFieldDef& def = rookvale::kNumericFields[i];
@@ -110,7 +140,7 @@ private slots:
             QVERIFY(field->singleStep() == def.step);
             QCOMPARE(field->decimals(), def.decimals);
             QVERIFY(field->value() == def.initial);
-            QCOMPARE(field->width(), 56);
+            QCOMPARE(field->width(), form->fontCell().x(56));
             QVERIFY(field->alignment() & Qt::AlignHCenter);
         }
         QCOMPARE(form->numeric_coins->text(), QStringLiteral("1.00"));
@@ -127,8 +157,8 @@ private slots:
             QCOMPARE(button->objectName(), qs(asset.button));
             QCOMPARE(button->text(), QStringLiteral("Import..."));
             QVERIFY(box->isReadOnly());
-            if (asset.page == rookvale::AssetPage::Sprites) QCOMPARE(box->width(), 161);
-            if (asset.page == rookvale::AssetPage::Sounds) QCOMPARE(box->width(), 333);
+            if (asset.page == rookvale::AssetPage::Sprites) QCOMPARE(box->width(), form->fontCell().x(161));
+            if (asset.page == rookvale::AssetPage::Sounds) QCOMPARE(box->width(), form->fontCell().x(333));
         }
         QCOMPARE(form->textBox_image_walk_skull, form->assetBoxes[13]);
         QCOMPARE(form->button_menu_switch, form->assetButtons[22]);
@@ -149,10 +179,11 @@ private slots:
         }
         QVERIFY(form->textBox_character_description->toolTip().endsWith(QStringLiteral("\"Item:#Cloak\"). ")));
         QVERIFY(form->textBox_character_name->toolTip().indexOf(u'\r') < 0);
-        QCOMPARE(form->textBox_patch->size(), QSize(712, 110));
-        QCOMPARE(form->textBox_description_optional->size(), QSize(712, 243));
-        QCOMPARE(form->textBox_character_description->size(), QSize(171, 192));
-        QCOMPARE(form->button_add_description->size(), QSize(21, 21));
+        const Project1::FontCell& cell = form->fontCell();
+        QCOMPARE(form->textBox_patch->size(), cell.size(712, 110));
+        QCOMPARE(form->textBox_description_optional->size(), cell.size(712, 243));
+        QCOMPARE(form->textBox_character_description->size(), cell.size(171, 192));
+        QCOMPARE(form->button_add_description->size(), cell.size(21, 21));
     }
 
     void configurationKeyboardOrder() {

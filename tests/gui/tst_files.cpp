@@ -157,7 +157,8 @@ void FilesTest::failedImportsAndCancelledDialogs() {
     QCOMPARE(fixture.readFile("Plume/dead.png"), QByteArray("dead"));
     dialogs.answerFile(text);
     QTest::mouseClick(form.button_import_die, Qt::LeftButton);
-    QCOMPARE(form.textBox_sound_die->text(), text);
+    // A refused sound keeps no path: its box shows what the mod holds (nothing).
+    QCOMPARE(form.textBox_sound_die->text(), QString());
     QCOMPARE(form.errorProvider->error(form.textBox_sound_die), text + QStringLiteral(" is not an Ogg sound"));
     QVERIFY(!fs::exists(fixture.modFolder("Plume") / "die.ogg"));
 

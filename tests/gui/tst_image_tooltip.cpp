@@ -47,6 +47,7 @@ class ImageToolTipTest : public QObject {
 private slots:
     void showsTheImageCrispWithItsSizes();
     void saysWhenTheFileIsNoImage();
+    void aPaletteImagesSoftEdgesKeepTheirColours();
 };
 
 void ImageToolTipTest::showsTheImageCrispWithItsSizes() {
@@ -109,6 +110,37 @@ void ImageToolTipTest::saysWhenTheFileIsNoImage() {
     // A box whose file has gone since it was filled.
     fs::remove(fixture.modFolder("Plume") / "dead.png");
     QVERIFY2(hover(form.textBox_image_dead).contains(QStringLiteral("The file is not there.")), "");
+}
+
+// A palette (indexed) PNG with a half-transparent edge pixel: it is blended
+// over the checkerboard as its colour says, not as its palette index.
+void ImageToolTipTest::aPaletteImagesSoftEdgesKeepTheirColours() {
+    guitest::ModsFixture fixture;
+    fixture.addMod("Plume", "0");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QVERIFY(guitest::openModFromList(form, QStringLiteral("Plume")));
+    // Grown (2 x 1) and shrunk (600 x 300): half red on the left, blue on the right.
+    for (const QSize size : {QSize(2, 1), QSize(600, 300)}) {
+        QImage sprite(size, QImage::Format_Indexed8);
+        sprite.setColorTable({qRgba(255, 0, 0, 128), qRgba(0, 0, 255, 255)});
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) sprite.setPixel(x, y, x < size.width() / 2 ? 0 : 1);
+        const QString path = QString::fromStdString((fixture.appData() / "idle.png").string());
+        QVERIFY(sprite.save(path));
+        QVERIFY(QImage(path).format() == QImage::Format_Indexed8 || QImage(path).colorCount() > 0);
+        dialogs.answerFile(path);
+        QTest::mouseClick(form.button_image_idle, Qt::LeftButton);
+        form.tabControl1->setCurrentWidget(form.Sprites);
+
+        const QImage picture = pictureIn(hover(form.textBox_image_idle));
+        QVERIFY(!picture.isNull());
+        // Half red over the checkerboard's white corner: a light red.
+        const QRgb edge = picture.pixel(0, 0);
+        QVERIFY2(qRed(edge) >= 250 && qAbs(qGreen(edge) - 127) <= 3 && qAbs(qBlue(edge) - 127) <= 3,
+                 qPrintable(QString::number(edge, 16)));
+        QCOMPARE(picture.pixel(picture.width() - 1, picture.height() / 2), qRgb(0, 0, 255));
+    }
 }
 
 QTEST_MAIN(ImageToolTipTest)

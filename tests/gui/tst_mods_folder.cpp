@@ -2,10 +2,12 @@
 // hover, opened in the file manager, switched to another candidate or a
 // folder the user picks, and the choice kept across a restart.
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <fstream>
@@ -64,6 +66,7 @@ private slots:
     void switchingKeepsTheChoiceAcrossARestart();
     void anotherFolderIsChosenThroughTheFolderDialog();
     void aKeptFolderThatHasGoneIsSaidAndTheNextIsUsed();
+    void aCandidateNotThereYetIsCreatedAndNagsNoMore();
     void theFolderOpensInTheFileManager();
 };
 
@@ -76,7 +79,7 @@ void ModsFolderTest::theGamesPrefixIsShownWithItsFullPathOnHover() {
     QCOMPARE(form.modsFolder(), steam.prefixMods);
     QCOMPARE(guitest::rowNames(form.listView_mods), QStringList{QStringLiteral("InPrefix")});
     const QToolButton* button = form.toolStripDropDownButton_mods_folder;
-    QVERIFY(button->text().startsWith(QStringLiteral("Mods: ~/.local/share/Steam/")));
+    QVERIFY(button->text().startsWith(QStringLiteral("&Mods: ~/.local/share/Steam/")));
     QVERIFY2(button->text().endsWith(QStringLiteral("Rookvale/mods")), qPrintable(button->text()));
     QVERIFY(button->toolTip().startsWith(text(steam.prefixMods) + QLatin1Char('\n')));
     QVERIFY(button->toolTip().contains(QStringLiteral("Proton prefix")));
@@ -89,6 +92,16 @@ void ModsFolderTest::theGamesPrefixIsShownWithItsFullPathOnHover() {
     // Beside the status text, inside the strip, the text whole.
     QVERIFY(button->geometry().right() <= form.statusStrip1->width());
     QVERIFY(button->width() >= button->sizeHint().width());
+
+    // Reached from the keyboard: Alt+M opens its menu.
+    QVERIFY(guitest::showActive(form));
+    QTimer::singleShot(0, [&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        QCOMPARE(popup, static_cast<QWidget*>(button->menu()));
+        if (popup) popup->close();
+    });
+    QTest::keyClick(&form, Qt::Key_M, Qt::AltModifier);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
 }
 
 void ModsFolderTest::switchingKeepsTheChoiceAcrossARestart() {
@@ -147,6 +160,8 @@ void ModsFolderTest::anotherFolderIsChosenThroughTheFolderDialog() {
 
     dialogs.answerFolder(text(elsewhere));
     menuAction(form, "action_choose_mods_folder")->trigger();
+    // The picker's title says what it picks.
+    QCOMPARE(dialogs.calls().last().settings.title, QStringLiteral("Choose the mods folder"));
     QCOMPARE(form.modsFolder(), elsewhere);
     QCOMPARE(guitest::rowNames(form.listView_mods), QStringList{QStringLiteral("Picked")});
     QCOMPARE(keptChoice(fixture), elsewhere.string() + "\n");
@@ -164,15 +179,64 @@ void ModsFolderTest::aKeptFolderThatHasGoneIsSaidAndTheNextIsUsed() {
     const fs::path gone = fixture.appData() / "unplugged" / "mods";
     fs::create_directories(fixture.configFolder() / "rookvale-editor");
     std::ofstream(fixture.configFolder() / "rookvale-editor" / "mods-folder") << gone.string() << "\n";
+    const QString told = QStringLiteral("Mods Folder | The mods folder chosen before is gone:\n") + text(gone) +
+                         QStringLiteral("\n\nThe editor uses this folder now:\n") + text(steam.prefixMods) +
+                         QStringLiteral("\n\nGo back to the game's folder and forget the folder chosen before?");
     guitest::ScriptedDialogs dialogs;
-    dialogs.answerMessage(Project1::Dialogs::Answer::Ok);
+    // No keeps the choice (a drive not plugged in yet): asked again next time.
+    dialogs.answerMessage(Project1::Dialogs::Answer::No);
+    {
+        MyForm form(&dialogs);
+        QCOMPARE(form.modsFolder(), steam.prefixMods);
+        QCOMPARE(guitest::message(dialogs, 0), told);
+        QCOMPARE(dialogs.messageBoxes()[0].buttons, Project1::Dialogs::Buttons::YesNo);
+        QCOMPARE(keptChoice(fixture), gone.string() + "\n");
+    }
+    // Yes forgets it: the next start says nothing.
+    dialogs.clearCalls();
+    dialogs.answerMessage(Project1::Dialogs::Answer::Yes);
+    {
+        MyForm form(&dialogs);
+        QCOMPARE(guitest::message(dialogs, 0), told);
+        QVERIFY(!fs::exists(fixture.configFolder() / "rookvale-editor" / "mods-folder"));
+    }
+    dialogs.clearCalls();
     MyForm form(&dialogs);
-
     QCOMPARE(form.modsFolder(), steam.prefixMods);
-    QCOMPARE(guitest::message(dialogs, 0), QStringLiteral("Mods Folder | The mods folder chosen before is gone:\n") +
-                                               text(gone) + QStringLiteral("\n\nThe editor uses this folder now:\n") +
-                                               text(steam.prefixMods));
+    QVERIFY(dialogs.calls().isEmpty());
     QVERIFY(!fs::exists(gone.parent_path()));
+    QVERIFY(dialogs.allAnswersUsed());
+}
+
+void ModsFolderTest::aCandidateNotThereYetIsCreatedAndNagsNoMore() {
+    guitest::ModsFixture fixture;
+    const SteamHome steam(fixture);
+    fs::remove_all(fixture.modsFolder());  // the editor's own folder is not made yet
+    guitest::ScriptedDialogs dialogs;
+    {
+        MyForm form(&dialogs);
+        QAction* own = menuAction(form, "action_mods_folder_candidate", text(fixture.modsFolder()));
+        QVERIFY(own);
+        dialogs.answerMessage(Project1::Dialogs::Answer::No);  // not now: nothing changes
+        own->trigger();
+        QCOMPARE(guitest::message(dialogs, 0), QStringLiteral("Mods Folder | This mods folder does not exist yet:\n") +
+                                                   text(fixture.modsFolder()) +
+                                                   QStringLiteral("\n\nCreate it and use it?"));
+        QCOMPARE(form.modsFolder(), steam.prefixMods);
+        QVERIFY(!fs::exists(fixture.modsFolder()));
+
+        dialogs.answerMessage(Project1::Dialogs::Answer::Yes);
+        menuAction(form, "action_mods_folder_candidate", text(fixture.modsFolder()))->trigger();
+        QVERIFY(fs::is_directory(fixture.modsFolder()));
+        QCOMPARE(form.modsFolder(), fixture.modsFolder());
+        QCOMPARE(keptChoice(fixture), fixture.modsFolder().string() + "\n");
+        // The game's folder is there and not in use: offered.
+        QVERIFY(menuAction(form, "action_automatic_mods_folder")->isEnabled());
+    }
+    dialogs.clearCalls();
+    MyForm form(&dialogs);  // a restart: the kept folder is there, nothing to say
+    QCOMPARE(form.modsFolder(), fixture.modsFolder());
+    QVERIFY(dialogs.calls().isEmpty());
     QVERIFY(dialogs.allAnswersUsed());
 }
 
@@ -185,6 +249,13 @@ void ModsFolderTest::theFolderOpensInTheFileManager() {
     QCOMPARE(dialogs.calls().size(), 1);
     QCOMPARE(dialogs.calls()[0].kind, guitest::ScriptedDialogs::Kind::ShowFolder);
     QCOMPARE(dialogs.calls()[0].folder, text(fixture.modsFolder()));
+    // Nothing opened it: the user is told where the folder is.
+    dialogs.folderOpens = false;
+    dialogs.answerMessage(Project1::Dialogs::Answer::Ok);
+    menuAction(form, "action_open_mods_folder")->trigger();
+    QCOMPARE(guitest::message(dialogs, 0),
+             QStringLiteral("Mods Folder | No file manager opened the mods folder:\n") + text(fixture.modsFolder()));
+    QVERIFY(dialogs.allAnswersUsed());
 }
 
 QTEST_MAIN(ModsFolderTest)

@@ -66,17 +66,19 @@ void StartupTest::frameAfterStartup() {
     MyForm form(&dialogs);
 
     QCOMPARE(form.windowTitle(), QStringLiteral("Rookvale Character Editor v1.1"));
-    QCOMPARE(form.minimumSize(), QSize(764, 437));
-    QCOMPARE(form.maximumSize(), QSize(764, 437));
+    // Sizes and places are drawn for a 6 x 13 font cell and grow with the font's.
+    const Project1::FontCell& cell = form.fontCell();
+    QCOMPARE(form.minimumSize(), cell.size(764, 437));
+    QCOMPARE(form.maximumSize(), cell.size(764, 437));
     QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
     const QList<QSize> iconSizes = form.windowIcon().availableSizes();
     for (const int size : {16, 32, 48, 64, 96, 128, 256}) QVERIFY2(iconSizes.contains(QSize(size, size)), "icon size");
 
     // Panels stacked above the status strip.
-    QCOMPARE(form.panel_configuration->geometry(), QRect(0, 0, 764, 415));
-    QCOMPARE(form.panel_launch_window->geometry(), QRect(0, 0, 764, 415));
-    QCOMPARE(form.statusStrip1->geometry(), QRect(0, 415, 764, 22));
+    QCOMPARE(form.panel_configuration->geometry(), cell.rect(0, 0, 764, 415));
+    QCOMPARE(form.panel_launch_window->geometry(), cell.rect(0, 0, 764, 415));
+    QCOMPARE(form.statusStrip1->geometry(), QRect(0, cell.y(415), cell.x(764), cell.y(437) - cell.y(415)));
     QVERIFY(!form.statusStrip1->isSizeGripEnabled());
 
     // The configuration panel's controls are made when a mod is first
@@ -88,7 +90,7 @@ void StartupTest::frameAfterStartup() {
     form.ensureConfigurationPanel();
 
     // The tab control and its five pages, the first selected.
-    QCOMPARE(form.tabControl1->size(), QSize(757, 356));
+    QCOMPARE(form.tabControl1->size(), cell.size(757, 356));
     QCOMPARE(form.tabControl1->count(), 5);
     const QStringList pages{"Configuration", "Sprites", "Sounds", "Steam", "Other"};
     const QList<QWidget*> pageWidgets{form.Configuration, form.Sprites, form.Sounds, form.Steam, form.Other};
@@ -121,12 +123,12 @@ void StartupTest::frameAfterStartup() {
         QCOMPARE(b.button->objectName(), QString::fromLatin1(b.name));
         QCOMPARE(b.button->text(), QString::fromLatin1(b.text));
         QCOMPARE(b.button->parentWidget(), b.panel);
-        QCOMPARE(b.button->geometry(), QRect(b.left, 366, 150, 45));
-        QVERIFY2(b.button->sizeHint().width() <= 150 && b.button->sizeHint().height() <= 45, b.name);
+        QCOMPARE(b.button->geometry(), cell.rect(b.left, 366, 150, 45));
+        QVERIFY2(b.button->sizeHint().width() <= cell.x(150) && b.button->sizeHint().height() <= cell.y(45), b.name);
         QCOMPARE(form.findChild<QPushButton*>(QString::fromLatin1(b.name)), b.button);
     }
     QVERIFY(!form.tabControl1->tabBar()->sizeHint().isEmpty());
-    QVERIFY(form.tabControl1->tabBar()->sizeHint().width() <= 757);
+    QVERIFY(form.tabControl1->tabBar()->sizeHint().width() <= cell.x(757));
 
     // Names of the other frame controls.
     QCOMPARE(form.findChild<QTreeWidget*>("listView_mods"), form.listView_mods);
@@ -137,12 +139,12 @@ void StartupTest::frameAfterStartup() {
 
     // The mod list: report look, columns, the undisplayed ID column.
     QTreeWidget* list = form.listView_mods;
-    QCOMPARE(list->geometry(), QRect(5, 5, 753, 356));
+    QCOMPARE(list->geometry(), cell.rect(5, 5, 753, 356));
     QCOMPARE(list->columnCount(), 5);
     const QStringList headers{"Mod Name", "On Steam", "Local copy", "Error"};
     // Laid out for a 6-pixel font cell: the state columns grow to fit
     // "Loading failed" in the font in use, "Error" gives up the same room.
-    const int widths[] = {171, 82, 66, 420};
+    const int widths[] = {cell.x(171), cell.x(82), cell.x(66), cell.x(420)};
     const QFontMetrics metrics(list->font());
     int total = 0;
     for (int i = 0; i < 4; ++i) {
@@ -155,7 +157,7 @@ void StartupTest::frameAfterStartup() {
         total += list->columnWidth(i);
         QVERIFY(!list->isColumnHidden(i));
     }
-    QCOMPARE(total, 171 + 82 + 66 + 420);
+    QCOMPARE(total, widths[0] + widths[1] + widths[2] + widths[3]);
     QVERIFY(list->isColumnHidden(4));
     QVERIFY(!list->header()->isHidden());
     QVERIFY(!list->header()->sectionsClickable());

@@ -306,9 +306,12 @@ void WindowMannersTest::fileDialogsOpenWhereTheLastChoiceWas() {
     QCOMPARE(shownFolderThenChoose([&] { return desktop.openFile(&owner, image); }, QString(), &result), sprites);
     QCOMPARE(shownFolderThenChoose([&] { return desktop.openFile(&owner, sound); }, QString(), &result), sounds);
 
-    shownFolderThenChoose([&] { return desktop.chooseFolder(&owner); }, exports, &result, root.path());
+    shownFolderThenChoose([&] { return desktop.chooseFolder(&owner, QStringLiteral("Choose a folder")); }, exports,
+                          &result, root.path());
     QCOMPARE(result, std::optional<QString>(exports));
-    QCOMPARE(shownFolderThenChoose([&] { return desktop.chooseFolder(&owner); }, QString(), &result), exports);
+    QCOMPARE(shownFolderThenChoose([&] { return desktop.chooseFolder(&owner, QStringLiteral("Choose a folder")); },
+                                   QString(), &result),
+             exports);
 }
 
 // The inside of an empty box as it is drawn.

@@ -157,12 +157,14 @@ private slots:
     void failedListingIsNotedBesideReady();
     void lostItemIsOfferedANewItem();
     void closingDuringTheListingEndsItAndQuits();
-    void closingDuringAnUploadEndsItAndAsksAsTheCloseWould();
+    void closingDuringAnUploadEndsItThenCloses();
+    void backAfterAnUploadAsksOnlyAboutNewEdits();
     void steamStoppedAfterStartUpRewritesNothing();
     void tooLongTitleIsMarkedAndNothingIsCreated();
     void listingMergesTheUsersItems();
     void deleteModRemovesTheItem();
     void refusedWorkshopDeletionIsReported();
+    void deleteBlockedByADotFileSaysTheItemIsGone();
     void silentServiceEndsTheWaitWithinTheBound();
     void progressBarFollowsASlowUpload();
     void workshopOnlyNames_data();
@@ -170,6 +172,7 @@ private slots:
     void backYesOnAWorkshopOnlyRowKeepsItsItem();
     void editModDownloadsAWorkshopOnlyRowsFilesFirst();
     void failedDownloadStaysOnTheLaunchWindow();
+    void staleRowOfAnItemIsOfferedAsTheWorkshops();
 };
 
 void WorkshopWindowTest::cleanup() {
@@ -196,26 +199,35 @@ void WorkshopWindowTest::newModUploadedTwiceCreatesThenUpdatesTheSameItem() {
     form.textBox_character_name->setFocus(Qt::MouseFocusReason);
 
     upload(form, dialogs);
-    QCOMPARE(message(dialogs, 0), QStringLiteral("Warning | Do you really want to upload to Steam?"));
+    // The question says what the upload does: the mod, a new item, the visibility.
+    QCOMPARE(message(dialogs, 0), QStringLiteral("Warning | Do you really want to upload to Steam?\n\n") +
+                                      form.textBox_mod_name->text() +
+                                      QStringLiteral(" becomes a new Workshop item (Hidden)."));
     QCOMPARE(message(dialogs, 1), QStringLiteral("Upload Status | Successfully uploaded mod to Steam"));
     QCOMPARE(lastBox(dialogs).icon, Project1::Dialogs::Icon::Warning);
-    QCOMPARE(lastBox(dialogs).details, QString());
     QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
     QVERIFY(form.panel_configuration->isEnabled());
     QVERIFY(form.modEdit);
     QCOMPARE(int(workshop.items().size()), 1);
     const std::uint64_t id = rookvale::readWorkshopId(form.modFolder()).id;
     QVERIFY(id > 0);
+    // The box's details give the new item's ID.
+    QCOMPARE(lastBox(dialogs).details, QStringLiteral("Workshop item ID: %1").arg(id));
     QCOMPARE(workshop.item(id)["title"].get<std::string>(), std::string("Rook on Steam"));
     QCOMPARE(workshop.item(id)["metadata"].get<std::string>(), form.modName);
+    // Its notes went with it: the next upload never sends them again unnoticed.
+    QCOMPARE(form.textBox_patch->toPlainText(), QString());
 
     form.textBox_patch->setFocus(Qt::MouseFocusReason);
-    QTest::keyClicks(form.textBox_patch, QStringLiteral(" again"));
+    QTest::keyClicks(form.textBox_patch, QStringLiteral("again"));
     upload(form, dialogs);
+    QCOMPARE(message(dialogs, 2), QStringLiteral("Warning | Do you really want to upload to Steam?\n\n") +
+                                      form.textBox_mod_name->text() +
+                                      QStringLiteral(" updates the Workshop item %1 (Hidden).").arg(id));
     QCOMPARE(message(dialogs, 3), QStringLiteral("Upload Status | Successfully uploaded mod to Steam"));
     QCOMPARE(int(workshop.items().size()), 1);
     QCOMPARE(rookvale::readWorkshopId(form.modFolder()).id, id);
-    QVERIFY(workshop.item(id)["change_notes"] == nlohmann::json::array({"first", "first again"}));
+    QVERIFY(workshop.item(id)["change_notes"] == nlohmann::json::array({"first", "again"}));
     QVERIFY(dialogs.allAnswersUsed());
 }
 
@@ -228,7 +240,7 @@ void WorkshopWindowTest::refusedCreationKeepsIdZeroAndStartsNoUpdate() {
     auto& fixture = rook.fixture;
     upload(form, dialogs);
     QCOMPARE(message(dialogs, 1), QStringLiteral("Upload Status | Uploading to Steam failed"));
-    QCOMPARE(lastBox(dialogs).details, QStringLiteral("Steam reported error 2."));
+    QCOMPARE(lastBox(dialogs).details, QStringLiteral("Steam answered: Failure (2)."));
     QVERIFY(fs::exists(fixture.modFolder("Rook") / "steam_metadata.ini"));  // saved before the creation
     QCOMPARE(rookvale::readWorkshopId(fixture.modFolder("Rook")).id, 0u);
     QVERIFY(workshop.items().empty());
@@ -471,11 +483,10 @@ void WorkshopWindowTest::refusedWorkshopDeletionIsReported() {
     dialogs.answerMessage(Answer::Yes);
     dialogs.answerMessage(Answer::Ok);
     QTest::mouseClick(form.button_delete_mod, Qt::LeftButton);
-    QCOMPARE(message(dialogs, 1), QStringLiteral("Delete Status | Deleting mod failed"));
-    QCOMPARE(lastBox(dialogs).details,
-             QStringLiteral("The Workshop item %1 was not deleted: The Workshop item belongs to "
-                            "another Steam account.")
-                 .arg(plume));
+    QCOMPARE(message(dialogs, 1), QStringLiteral("Delete Status | Deleting mod failed\n\nThe mod folder was "
+                                                 "deleted.\nThe Workshop item %1 was not deleted: The Workshop item "
+                                                 "belongs to another Steam account.")
+                                      .arg(plume));
     QVERIFY(!workshop.item(plume).is_null());
 
     dialogs.clearCalls();
@@ -484,6 +495,33 @@ void WorkshopWindowTest::refusedWorkshopDeletionIsReported() {
     dialogs.answerMessage(Answer::Ok);
     QTest::mouseClick(form.button_delete_mod, Qt::LeftButton);
     QCOMPARE(message(dialogs, 1), QStringLiteral("Delete Status | Deleted mod successfully"));
+}
+
+// The folder stays (a dot-file in it) while the item goes: the box says both.
+void WorkshopWindowTest::deleteBlockedByADotFileSaysTheItemIsGone() {
+    guitest::ModsFixture fixture;
+    Workshop workshop(fixture);
+    QVERIFY(workshop.start());
+    writeCompleteMod(fixture.modFolder("Plume"));
+    const std::uint64_t plume = publish(fixture.modFolder("Plume"), "Plume");
+    fixture.writeFile("Plume/.keep", "stays");
+    fixture.writeFile("mods.txt", "Plume\r\n");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+
+    QVERIFY(selectRow(form.listView_mods, "Plume"));
+    dialogs.answerMessage(Answer::Yes);
+    dialogs.answerMessage(Answer::Ok);
+    QTest::mouseClick(form.button_delete_mod, Qt::LeftButton);
+    QCOMPARE(message(dialogs, 1),
+             QStringLiteral("Delete Status | Deleting mod failed (error 145)\n\nThe mod folder was not deleted: "
+                            "Directory not empty.\nThe Workshop item %1 was deleted: it is gone from the Workshop "
+                            "for every subscriber.")
+                 .arg(plume));
+    QVERIFY(workshop.item(plume).is_null());
+    QCOMPARE(fixture.readFile("Plume/.keep"), QByteArray("stays"));
+    QCOMPARE(fixture.readFile("mods.txt"), QByteArray("Plume\r\n"));
+    QVERIFY(dialogs.allAnswersUsed());
 }
 
 void WorkshopWindowTest::silentServiceEndsTheWaitWithinTheBound() {
@@ -635,6 +673,34 @@ void WorkshopWindowTest::editModDownloadsAWorkshopOnlyRowsFilesFirst() {
     QVERIFY(dialogs.allAnswersUsed());
 }
 
+// The folder of a published mod went after the list was made: "Edit Mod"
+// says so and offers the item's files, never an empty mod over the item.
+void WorkshopWindowTest::staleRowOfAnItemIsOfferedAsTheWorkshops() {
+    guitest::ModsFixture fixture;
+    fixture.writeFile("mods.txt", "Ghost\r\n");
+    Workshop workshop(fixture);
+    QVERIFY(workshop.start());
+    writeCompleteMod(fixture.modFolder("Ghost"));
+    const std::uint64_t id = publish(fixture.modFolder("Ghost"), "Ghost");
+    const QByteArray config = fileBytes(fixture.modFolder("Ghost") / "config.ini");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QCOMPARE(rowCells(form.listView_mods, "Ghost"), (QStringList{"Ghost", "Yes", "Yes", "", QString::number(id)}));
+    fs::remove_all(fixture.modFolder("Ghost"));
+
+    dialogs.answerMessage(Answer::Ok);   // the folder is gone
+    dialogs.answerMessage(Answer::Yes);  // download its files
+    QVERIFY(editRow(form, "Ghost"));
+    QCOMPARE(message(dialogs, 0), QStringLiteral("Edit Mod | The folder of Ghost is no longer in the mods folder: it "
+                                                 "was moved or deleted outside the editor. Its Workshop item stays on "
+                                                 "Steam; its files can be downloaded again."));
+    QVERIFY(message(dialogs, 1).startsWith(QStringLiteral("Warning | This mod is only on the Steam Workshop.")));
+    QCOMPARE(fileBytes(fixture.modFolder("Ghost") / "config.ini"), config);
+    QCOMPARE(form.textBox_character_name->text(), QStringLiteral("Rook"));
+    QCOMPARE(form.editId, id);
+    QVERIFY(dialogs.allAnswersUsed());
+}
+
 void WorkshopWindowTest::failedDownloadStaysOnTheLaunchWindow() {
     guitest::ModsFixture fixture;
     fixture.writeFile("mods.txt", "");
@@ -703,7 +769,9 @@ void WorkshopWindowTest::failedListingIsNotedBesideReady() {
     QVERIFY(!form.label_workshop_note->isHidden());
     QCOMPARE(form.label_workshop_note->text(), QStringLiteral("\u26A0 Workshop items could not be loaded"));
     QCOMPARE(form.label_workshop_note->toolTip(),
-             QStringLiteral("Steam did not allow the query of your Workshop items."));
+             QStringLiteral("Steam did not allow the query of your Workshop items.\nWhether your mods are on the Steam "
+                            "Workshop is not known: the \"On Steam\" cells say \"No\" only for want of an answer. "
+                            "F5 reads the list again."));
 
     // The next launch check that lists them takes the note away.
     QVERIFY(workshop.restart());
@@ -757,24 +825,44 @@ void WorkshopWindowTest::closingDuringTheListingEndsItAndQuits() {
     QVERIFY(dialogs.calls().isEmpty());
 }
 
-void WorkshopWindowTest::closingDuringAnUploadEndsItAndAsksAsTheCloseWould() {
+void WorkshopWindowTest::closingDuringAnUploadEndsItThenCloses() {
     RookInEditor rook;
     QVERIFY(rook.open({"--silent", "submit"}));
     MyForm& form = *rook.form;
     auto& dialogs = rook.dialogs;
     form.show();
     QTimer::singleShot(300, &form, [&] { form.close(); });
-    dialogs.answerMessage(Answer::Yes);     // upload?
-    dialogs.answerMessage(Answer::Cancel);  // save changes? Cancel stays
+    dialogs.answerMessage(Answer::Yes);  // upload?
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(form.button_save_changes, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(dialogs.messageBoxes().size(), 2, 10000);
+    // The upload saved every value before it waited: the close has nothing
+    // to ask and closes once the wait has ended.
+    QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible(), 10000);
     QVERIFY(clock.elapsed() < 10000);
-    QCOMPARE(message(dialogs, 1), QStringLiteral("Warning | Save changes?"));
-    QVERIFY(form.isVisible());
-    QVERIFY(!form.panel_configuration->isHidden());
-    QVERIFY(form.panel_configuration->isEnabled());
+    QCOMPARE(dialogs.messageBoxes().size(), 1);
+    QVERIFY(dialogs.allAnswersUsed());
+}
+
+// After an upload that saved, "Back" has nothing to ask; after an edit it asks.
+void WorkshopWindowTest::backAfterAnUploadAsksOnlyAboutNewEdits() {
+    for (const bool edited : {false, true}) {
+        RookInEditor rook;
+        QVERIFY(rook.open());
+        MyForm& form = *rook.form;
+        auto& dialogs = rook.dialogs;
+        upload(form, dialogs);
+        QCOMPARE(message(dialogs, 1), QStringLiteral("Upload Status | Successfully uploaded mod to Steam"));
+        if (edited) {
+            retype(form.textBox_character_name, QStringLiteral("Rook II"), form.textBox_author);
+            dialogs.answerMessage(Answer::Yes);
+        }
+        QTest::mouseClick(form.button_back, Qt::LeftButton);
+        QCOMPARE(dialogs.messageBoxes().size(), edited ? 3 : 2);
+        if (edited) QCOMPARE(message(dialogs, 2), QStringLiteral("Warning | Save changes?"));
+        QVERIFY(!form.panel_launch_window->isHidden());
+        QVERIFY(dialogs.allAnswersUsed());
+    }
 }
 
 QTEST_MAIN(WorkshopWindowTest)

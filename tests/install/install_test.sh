@@ -77,5 +77,24 @@ for program in "${programs[@]}"; do
   done < <("$prefix/bin/$program" --help | grep '^  ')
 done
 
+# Bash completes the commands, the keys of set and the mods' names of rookvale-mods.
+completion="$prefix/share/bash-completion/completions/rookvale-mods"
+if [ ! -f "$completion" ]; then
+  fail "no bash completion share/bash-completion/completions/rookvale-mods"
+elif [ -x "$prefix/bin/rookvale-mods" ]; then
+  complete_words() {
+    PATH="$prefix/bin:$PATH" bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1));
+                                     _rookvale_mods; echo "${COMPREPLY[*]}"' _ "$completion" "$@"
+  }
+  mods=$(mktemp -d)
+  mkdir "$mods/Plume"
+  [ "$(complete_words rookvale-mods li)" = list ] || fail "bash completes 'li' as '$(complete_words rookvale-mods li)'"
+  [ "$(complete_words rookvale-mods set Plume mp_sp)" = mp_speed= ] ||
+    fail "bash completes the key 'mp_sp' as '$(complete_words rookvale-mods set Plume mp_sp)'"
+  [ "$(complete_words rookvale-mods --mods-dir "$mods" show Pl)" = Plume ] ||
+    fail "bash completes the mod name 'Pl' as '$(complete_words rookvale-mods --mods-dir "$mods" show Pl)'"
+  rm -rf "$mods"
+fi
+
 [ "$failures" -eq 0 ] || exit 1
 echo "installed and checked in $prefix"

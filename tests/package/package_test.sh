@@ -43,7 +43,8 @@ depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
 # Files.
 listing=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|')
 expected=(/usr/share/applications/rookvale-editor.desktop
-          /usr/share/doc/rookvale-editor/copyright /usr/share/doc/rookvale-editor/changelog.gz)
+          /usr/share/doc/rookvale-editor/copyright /usr/share/doc/rookvale-editor/changelog.gz
+          /usr/share/bash-completion/completions/rookvale-mods)
 for program in "${programs[@]}"; do
   expected+=("/usr/bin/$program" "/usr/share/man/man1/$program.1.gz")
 done

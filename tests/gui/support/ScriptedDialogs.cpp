@@ -83,17 +83,19 @@ std::optional<QString> ScriptedDialogs::openFile(QWidget*, const Project1::FileD
     return takePath(fileAnswers_, call);
 }
 
-std::optional<QString> ScriptedDialogs::chooseFolder(QWidget*) {
+std::optional<QString> ScriptedDialogs::chooseFolder(QWidget*, const QString& title) {
     Call call;
     call.kind = Kind::ChooseFolder;
+    call.settings.title = title;
     return takePath(folderAnswers_, call);
 }
 
-void ScriptedDialogs::showFolder(const QString& folder) {
+bool ScriptedDialogs::showFolder(const QString& folder) {
     Call call;
     call.kind = Kind::ShowFolder;
     call.folder = folder;
     calls_.append(call);
+    return folderOpens;
 }
 
 const char* toString(Project1::Dialogs::Answer answer) {

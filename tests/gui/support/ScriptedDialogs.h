@@ -37,7 +37,7 @@ public:
         Buttons buttons = Buttons::Ok;          // message boxes
         Icon icon = Icon::Warning;              // message boxes
         QString details;                        // outcome boxes: the detailed text
-        Project1::FileDialogSettings settings;  // file dialogs: filter and title
+        Project1::FileDialogSettings settings;  // file dialogs: filter and title; folder pickers: title
         QString folder;                         // ShowFolder: the folder opened in the file manager
         bool expected = true;                   // false when no answer was queued
     };
@@ -60,12 +60,13 @@ public:
     Answer messageBox(QWidget* owner, const QString& text, const QString& caption, Buttons buttons, Icon icon) override;
     void outcomeBox(QWidget* owner, const QString& text, const QString& caption, const QString& details) override;
     std::optional<QString> openFile(QWidget* owner, const Project1::FileDialogSettings& settings) override;
-    std::optional<QString> chooseFolder(QWidget* owner) override;
+    std::optional<QString> chooseFolder(QWidget* owner, const QString& title) override;
     // Recorded, never opened.
     void openUrl(const QUrl& url) override { openedUrls.append(url); }
     QList<QUrl> openedUrls;
-    // Recorded only; no file manager is started.
-    void showFolder(const QString& folder) override;
+    // Recorded only; no file manager is started. Answers `folderOpens`.
+    bool showFolder(const QString& folder) override;
+    bool folderOpens = true;
 
 private:
     void failUnexpected(const Call& call);

@@ -1,0 +1,178 @@
+// The fixed window at a larger font and in other styles: it grows with the
+// font's cell, and every label, number and box of both panels stays whole
+// inside its page. ROOKVALE_SCREENSHOTS=<folder> also saves each page as a
+// picture, to be looked at.
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "support/ModsFixture.h"
+#include "support/ScriptedDialogs.h"
+#include "support/WindowHelpers.h"
+#include "window/DecimalSpinBox.h"
+#include "window/MyForm.h"
+
+using Project1::MyForm;
+
+namespace {
+
+// Every visible control of `area` lies inside it; every label and button
+// shows its text whole; every number field shows its number whole; no error
+// mark covers another control.
+QStringList cutControls(QWidget* area) {
+    QStringList cut;
+    const QRect inside = area->rect();
+    QList<QPair<QString, QRect>> marks, controls;
+    for (QWidget* control : area->findChildren<QWidget*>()) {
+        if (!control->isVisible() || control->window() != area->window()) continue;
+        const bool framed = qobject_cast<QLabel*>(control) || qobject_cast<QPushButton*>(control) ||
+                            qobject_cast<QLineEdit*>(control) || qobject_cast<QComboBox*>(control) ||
+                            qobject_cast<QPlainTextEdit*>(control) || qobject_cast<QGroupBox*>(control) ||
+                            qobject_cast<QAbstractSpinBox*>(control);
+        // The editors inside number fields and lists are theirs to place.
+        if (!framed || qobject_cast<QAbstractSpinBox*>(control->parentWidget()) ||
+            qobject_cast<QComboBox*>(control->parentWidget()))
+            continue;
+        const QString name =
+            control->objectName().isEmpty()
+                ? control->metaObject()->className() + QStringLiteral(" ") + control->property("text").toString()
+                : control->objectName();
+        const QRect at(control->mapTo(area, QPoint(0, 0)), control->size());
+        if (!inside.contains(at)) cut << name + QStringLiteral(" outside");
+        auto* mark = qobject_cast<QLabel*>(control);
+        (mark && !mark->pixmap().isNull() ? marks : controls).append({name, at});
+        if (auto* label = qobject_cast<QLabel*>(control); label && label->pixmap().isNull()) {
+            const QSize needed = label->sizeHint();
+            if (label->width() < needed.width() || label->height() < needed.height())
+                cut << name + QStringLiteral(" cut");
+        }
+        if (auto* button = qobject_cast<QPushButton*>(control)) {
+            const int text = button->fontMetrics().horizontalAdvance(button->text());
+            if (button->contentsRect().width() < text) cut << name + QStringLiteral(" cut");
+        }
+        if (auto* field = qobject_cast<Project1::DecimalSpinBox*>(control)) {
+            // The widest number it shows: its maximum with the decimal places.
+            const QString widest = field->textFromValue(field->maximum());
+            if (field->findChild<QLineEdit*>()->width() < field->fontMetrics().horizontalAdvance(widest))
+                cut << name + QStringLiteral(" cut");
+        }
+        if (auto* group = qobject_cast<QGroupBox*>(control))
+            if (group->width() < group->fontMetrics().horizontalAdvance(group->title()))
+                cut << name + QStringLiteral(" cut");
+    }
+    for (const auto& [mark, markAt] : marks)
+        for (const auto& [other, otherAt] : controls)
+            if (markAt.intersects(otherAt) && !qobject_cast<QGroupBox*>(area->findChild<QWidget*>(other)))
+                cut << mark + QStringLiteral(" covers ") + other;
+    return cut;
+}
+
+void saveScreenshot(QWidget& window, const QString& name) {
+    const QString folder = qEnvironmentVariable("ROOKVALE_SCREENSHOTS");
+    if (folder.isEmpty()) return;
+    QDir().mkpath(folder);
+    window.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+}  // namespace
+
+class FontScalingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyLabelNumberAndBoxIsWhole_data();
+    void everyLabelNumberAndBoxIsWhole();
+};
+
+void FontScalingTest::everyLabelNumberAndBoxIsWhole_data() {
+    QTest::addColumn<int>("pointSize");  // 0: the default font
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("default font, Fusion") << 0 << QStringLiteral("Fusion") << false;
+    QTest::newRow("13 pt, Fusion") << 13 << QStringLiteral("Fusion") << false;
+    QTest::newRow("default font, Windows") << 0 << QStringLiteral("Windows") << false;
+    QTest::newRow("13 pt, Windows, dark") << 13 << QStringLiteral("Windows") << true;
+    // A taller desktop style, where the system has it.
+    QTest::newRow("13 pt, Adwaita-Dark") << 13 << QStringLiteral("Adwaita-Dark") << true;
+}
+
+void FontScalingTest::everyLabelNumberAndBoxIsWhole() {
+    QFETCH(int, pointSize);
+    QFETCH(QString, style);
+    QFETCH(bool, dark);
+    if (!QStyleFactory::keys().contains(style, Qt::CaseInsensitive))
+        QSKIP(qPrintable(style + QStringLiteral(" is not installed here")));
+    const QFont defaultFont = QApplication::font();
+    const QPalette defaultPalette = QApplication::palette();
+    QApplication::setStyle(QStyleFactory::create(style));
+    QPalette palette = QApplication::style()->standardPalette();
+    if (dark) {
+        palette.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+        palette.setColor(QPalette::WindowText, Qt::white);
+        palette.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
+        palette.setColor(QPalette::Text, Qt::white);
+        palette.setColor(QPalette::Button, QColor(0x45, 0x45, 0x45));
+        palette.setColor(QPalette::ButtonText, Qt::white);
+    }
+    QApplication::setPalette(palette);
+    QFont font = defaultFont;
+    if (pointSize > 0) font.setPointSize(pointSize);
+    QApplication::setFont(font);
+
+    {
+        guitest::ModsFixture fixture;
+        fixture.addMod("Plume", "0");
+        fixture.addMod("A_mod_with_a_long_name_that_fills_its_column", "0");
+        guitest::ScriptedDialogs dialogs;
+        MyForm form(&dialogs);
+        QVERIFY(guitest::showActive(form));
+
+        // The window and its frame grow with the font's cell.
+        const Project1::FontCell& cell = form.fontCell();
+        QCOMPARE(form.size(), cell.size(764, 437));
+        if (pointSize > 0) QVERIFY(form.width() > 764);
+        QCOMPARE(form.button_edit_mod1->geometry(), cell.rect(161, 366, 150, 45));
+        QCOMPARE(form.listView_mods->geometry(), cell.rect(5, 5, 753, 356));
+        QCOMPARE(form.statusStrip1->geometry().bottom(), form.height() - 1);
+
+        const QString prefix = QString::fromLatin1(QTest::currentDataTag())
+                                   .replace(QRegularExpression("[^A-Za-z0-9]+"), QStringLiteral("-"));
+        QStringList cut = cutControls(form.panel_launch_window);
+        QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("launch window: ") + cut.join(QStringLiteral(", "))));
+        saveScreenshot(form, prefix + QStringLiteral("-launch"));
+
+        QVERIFY(guitest::openModFromList(form, QStringLiteral("Plume")));
+        QCOMPARE(form.tabControl1->geometry(), cell.rect(3, 5, 757, 356));
+        QCOMPARE(form.numeric_reload->width(), cell.x(56));
+        for (int page = 0; page < form.tabControl1->count(); ++page) {
+            form.tabControl1->setCurrentIndex(page);
+            QApplication::processEvents();
+            QWidget* shown = form.tabControl1->currentWidget();
+            cut = cutControls(shown);
+            QVERIFY2(cut.isEmpty(), qPrintable(form.tabControl1->tabText(page) + QStringLiteral(": ") +
+                                               cut.join(QStringLiteral(", "))));
+            saveScreenshot(form, prefix + QLatin1Char('-') + form.tabControl1->tabText(page));
+        }
+        cut = cutControls(form.panel_configuration);
+        QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("configuration panel: ") + cut.join(QStringLiteral(", "))));
+        form.hide();
+    }
+    QApplication::setFont(defaultFont);
+    QApplication::setPalette(defaultPalette);
+}
+
+QTEST_MAIN(FontScalingTest)
+#include "tst_font_scaling.moc"
