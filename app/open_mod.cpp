@@ -42,18 +42,26 @@ OpenOutcome openMod(const std::filesystem::path& modsFolder, const std::string& 
     return outcome;
 }
 
-AdoptOutcome adoptWorkshopRow(const std::filesystem::path& modsFolder, const WorkshopItem& item, StatusLine& ui) {
+AdoptOutcome adoptWorkshopRow(EditedMod& mod, StatusLine& ui) {
     AdoptOutcome outcome;
+    if (!mod.workshopOnly) {
+        outcome.adopted = true;
+        return outcome;
+    }
+    const WorkshopItem& item = *mod.workshopOnly;
     if (!isUsableWorkshopName(item.metadata)) {
-        outcome.failureText = "Not a mod name: " + item.metadata;
+        outcome.failureText = "Not a mod name: " + platform::ansiToUtf8(item.metadata);
         return outcome;
     }
-    outcome.adopted = adoptWorkshopItem(modsFolder / item.metadata, item);
+    const std::filesystem::path folder = mod.modsFolder / item.metadata;
+    outcome.adopted = adoptWorkshopItem(folder, item);
     if (!outcome.adopted) {
-        outcome.failureText = "Could not create the mod folder " + (modsFolder / item.metadata).string();
+        outcome.failureText = "Could not create the mod folder " + platform::displayName(folder.string());
         return outcome;
     }
-    outcome.registry = createInModsTxt(modsFolder, item.metadata, ui.diagnostics());
+    outcome.registry = createInModsTxt(mod.modsFolder, item.metadata, ui.diagnostics());
+    // Done once: from now on it is a local mod.
+    mod.workshopOnly.reset();
     return outcome;
 }
 

@@ -13,26 +13,25 @@ namespace rookvale {
 
 std::vector<TooLongText> textsTooLongForSteam(const UploadRequest& request) {
     struct Limit {
-        std::string_view control;
+        Field field;
         const std::string* text;
         std::size_t max;
     };
     const Limit limits[] = {
-        {"textBox_steam_name", &request.title, k_cchPublishedDocumentTitleMax},
-        {"textBox_steam_description", &request.description, k_cchPublishedDocumentDescriptionMax},
-        {"textBox_patch", &request.changeNotes, k_cchPublishedDocumentChangeDescriptionMax},
+        {Field::Title, &request.title, k_cchPublishedDocumentTitleMax},
+        {Field::SteamDescription, &request.description, k_cchPublishedDocumentDescriptionMax},
+        {Field::ChangeNotes, &request.changeNotes, k_cchPublishedDocumentChangeDescriptionMax},
     };
     std::vector<TooLongText> tooLong;
     for (const Limit& limit : limits)
         if (limit.text->size() > limit.max)
             tooLong.push_back(
-                {limit.control, std::string(kTooLongMark) + "at most " + std::to_string(limit.max) + " characters"});
+                {limit.field, 0, std::string(kTooLongMark) + "at most " + std::to_string(limit.max) + " characters"});
     // A missing preview is the upload check's; one of a size Steam refuses is ours.
     std::error_code ec;
     const auto previewBytes = std::filesystem::file_size(request.modFolder / std::string(kAssets[0].fileName), ec);
     if (!ec && (previewBytes < k_cubPreviewFileMin || previewBytes >= k_cubPreviewFileMax))
-        tooLong.push_back(
-            {kAssets[0].textBox, std::string(kTooLongMark) + "a preview image of 16 bytes to under 1 MB"});
+        tooLong.push_back({Field::Asset, 0, std::string(kTooLongMark) + "a preview image of 16 bytes to under 1 MB"});
     return tooLong;
 }
 

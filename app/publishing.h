@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/ini_files.h"
+#include "editor/validation.h"
 #include "steam/steam_api.h"
 #include "workshop/steam_wait.h"
 
@@ -45,10 +46,11 @@ std::string uploadedItemText(std::uint64_t itemId);
 // The mark of a field that Steam would refuse starts with this.
 inline constexpr std::string_view kTooLongMark = "Steam accepts ";
 
-// A field that Steam would refuse: the control that holds it and its mark.
+// A field that Steam would refuse and its mark.
 struct TooLongText {
-    std::string_view control;  // "textBox_steam_name", ..., "textBox_image_preview"
-    std::string mark;          // "Steam accepts at most 128 characters"
+    Field field;            // Title, SteamDescription, ChangeNotes, or the preview's Asset
+    std::size_t asset = 0;  // for Field::Asset: the index in kAssets
+    std::string mark;       // "Steam accepts at most 128 characters"
 };
 // The fields of `request` that Steam refuses, in the order of the controls:
 // texts over their limits, and a preview.png of under 16 bytes or of 1 MB or

@@ -8,6 +8,8 @@
 //   openMod      "Edit Mod"                       open_mod.cpp
 //   saveMod      writing the settings files       save_mod.cpp
 //   saveWithoutLeaving  Ctrl+S                    save_mod.cpp
+//   importAsset  an "Import..." button            save_mod.cpp
+//   adoptWorkshopRow  a Workshop-only row's first write  open_mod.cpp
 //   leaveEditor  "Back"                           save_mod.cpp
 //   renameMod    leaving the mod name box         rename_mod.cpp
 //   deleteMod    "Delete Mod"                     delete_mod.cpp
@@ -28,6 +30,7 @@
 #include "config/loader.h"
 #include "editor/validation.h"
 #include "storage/incoming_copy.h"
+#include "storage/mod_folder.h"
 #include "storage/mods_txt.h"
 #include "storage/naming.h"
 
@@ -61,16 +64,27 @@ OpenOutcome openMod(const std::filesystem::path& modsFolder, const std::string& 
 // defaults, with the item's title and description.
 void takeWorkshopTexts(LoadedMod& loaded, const WorkshopItem& item);
 
+// The mod open in the editor (or named on the command line): its folder and,
+// while it is a Workshop-only row opened without its files, its Workshop
+// item. Every command that writes into the mod folder (a save, Ctrl+S, an
+// import, an upload's save) first makes such an item a local mod.
+struct EditedMod {
+    std::filesystem::path modsFolder;
+    std::string name;
+    std::optional<WorkshopItem> workshopOnly;
+    std::filesystem::path folder() const { return modsFolder / name; }
+};
+
 struct AdoptOutcome {
-    bool adopted = false;
+    bool adopted = false;     // the mod is a local one (also when it was one already)
     std::string failureText;  // why the folder could not be made
-    ModsTxtResult registry{ModsTxtOutcome::NotRead, 0};
+    ModsTxtResult registry;   // the mods.txt line of an adopted item
 };
 // A Workshop-only row's item becomes a local mod, as the editor makes it at
-// its first save or import: its folder, a steam_metadata.ini holding the
-// item's ID, title and description, and its mods.txt line.
-[[nodiscard]] AdoptOutcome adoptWorkshopRow(const std::filesystem::path& modsFolder, const WorkshopItem& item,
-                                            StatusLine& ui);
+// its first write: its folder, a steam_metadata.ini holding the item's ID,
+// title and description, and its mods.txt line. Done once: `mod` is a local
+// mod afterwards. Nothing to do for a local mod.
+[[nodiscard]] AdoptOutcome adoptWorkshopRow(EditedMod& mod, StatusLine& ui);
 
 // The question of "Edit Mod" on a Workshop-only row (UTF-8).
 inline constexpr std::string_view kDownloadQuestion =
@@ -83,8 +97,8 @@ inline constexpr std::string_view kCopyingModFiles = "Copying mod files...";
 struct DownloadOutcome {
     bool downloaded = false;
     std::filesystem::path folder;  // the new mod folder
-    std::string failureText;       // why nothing was made (narrow); empty when downloaded
-    std::string leftOutText;       // entries of the item not copied (narrow); empty when none
+    std::string failureText;       // why nothing was made (UTF-8); empty when downloaded
+    std::string leftOutText;       // entries of the item not copied (UTF-8); empty when none
     ModsTxtResult registry{ModsTxtOutcome::NotRead, 0};
 };
 // A Workshop-only row's item becomes a local mod with its files: Steam
@@ -96,15 +110,20 @@ struct DownloadOutcome {
 [[nodiscard]] DownloadOutcome downloadWorkshopRow(const std::filesystem::path& modsFolder, const WorkshopItem& item,
                                                   FrontEnd& ui, const IncomingLimits& limits = {});
 
-// Writes both settings files of `modFolder` from `settings`. A file that
-// could not be written is reported (its old content stays).
-[[nodiscard]] SaveOutcome saveMod(const std::filesystem::path& modFolder, const ModSettings& settings, StatusLine& ui);
+// Writes both settings files of `mod` from `settings`, a Workshop-only row
+// made a local mod first. A file that could not be written is reported (its
+// old content stays).
+[[nodiscard]] SaveOutcome saveMod(EditedMod& mod, const ModSettings& settings, StatusLine& ui);
 
-// Ctrl+S: writes the settings files of the open mod `modName` as saveMod
-// does, without leaving the editor; the status line says "Saved NAME" or, when
-// a file could not be written, "Not saved: " and why.
-[[nodiscard]] SaveOutcome saveWithoutLeaving(const std::filesystem::path& modFolder, const std::string& modName,
-                                             const ModSettings& settings, StatusLine& ui);
+// Ctrl+S: writes the settings files of the open mod as saveMod does,
+// without leaving the editor; the status line says "Saved NAME" or, when a
+// file could not be written, "Not saved: " and why.
+[[nodiscard]] SaveOutcome saveWithoutLeaving(EditedMod& mod, const ModSettings& settings, StatusLine& ui);
+
+// An import button: copies `source` into `mod` as asset `asset` (an index of
+// kAssets), a Workshop-only row made a local mod first.
+[[nodiscard]] ImportResult importAsset(EditedMod& mod, std::size_t asset, const std::filesystem::path& source,
+                                       StatusLine& ui);
 
 // "Back": offers to save, then returns to the launch window. False when the
 // editor stays open because the save failed.

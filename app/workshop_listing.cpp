@@ -16,6 +16,19 @@ const WorkshopItem* findWorkshopItem(const std::vector<WorkshopItem>& items, Pub
     return it == items.end() ? nullptr : &*it;
 }
 
+const WorkshopItem* listedItemOfRow(const ModRow& row, const std::vector<WorkshopItem>& listed) {
+    if (row.onSteam != kYes) return nullptr;
+    return findWorkshopItem(listed, workshopIdOfRow(row));
+}
+
+WorkshopItem workshopItemOfRow(const ModRow& row, const std::vector<WorkshopItem>& listed) {
+    const WorkshopItem* found = listedItemOfRow(row, listed);
+    WorkshopItem item = found ? *found : WorkshopItem{};
+    item.id = workshopIdOfRow(row);
+    item.metadata = row.name;
+    return item;
+}
+
 void mergeWorkshopItems(std::vector<ModRow>& rows, std::size_t scannedRows, const std::vector<WorkshopItem>& items) {
     scannedRows = std::min(scannedRows, rows.size());
     for (const WorkshopItem& item : items) {

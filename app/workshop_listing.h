@@ -28,6 +28,14 @@ struct WorkshopItem {
 // The item of `items` with ID `id`, if any.
 const WorkshopItem* findWorkshopItem(const std::vector<WorkshopItem>& items, PublishedFileId_t id);
 
+// The item of a row marked "On Steam" as the listing `listed` gave it (its
+// visibility and texts); nothing for another row.
+const WorkshopItem* listedItemOfRow(const ModRow& row, const std::vector<WorkshopItem>& listed);
+
+// The Workshop item of a row of the mod list: the row's ID and name, with
+// what the listing `listed` gave for it.
+WorkshopItem workshopItemOfRow(const ModRow& row, const std::vector<WorkshopItem>& listed);
+
 // Merges `items` (in the order Steam returned them) into `rows`: an item whose
 // ID equals the ID cell of one of the first `scannedRows` rows marks the first
 // such row "On Steam"; any other item is appended as a Workshop-only row.

@@ -15,7 +15,6 @@ struct AssetDef {
     std::string_view fileName;  // fixed name inside the mod folder, "idle.png"
     std::string_view textBox;   // read-only box that shows the path
     std::string_view button;    // its "Import..." button
-    std::string_view handler;   // click handler name
     AssetKind kind;
     AssetPage page;
     int column;  // Sprites page: 0 left, 1 right; otherwise 0

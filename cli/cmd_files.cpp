@@ -147,9 +147,10 @@ std::optional<Assignment> parseAssignment(Context& context, const std::string& a
 }
 
 // Saves as the editor does; a failure names the file and exits 1.
-int save(Context& context, const fs::path& modFolder, const ModSettings& settings) {
+int save(Context& context, const ModRow& row, const ModSettings& settings) {
     CommandFrontEnd ui(context);
-    const SaveOutcome outcome = app::saveMod(modFolder, settings, ui);
+    app::EditedMod mod{context.modsDir, row.name, std::nullopt};
+    const SaveOutcome outcome = app::saveMod(mod, settings, ui);
     if (outcome.ok()) return kExitOk;
     context.err << saveFailureText(outcome) << '\n';
     return kExitFailed;
@@ -283,7 +284,7 @@ int runSet(Context& context, const std::vector<std::string>& args) {
     // Saved all the same, as the editor saves them, but never silently.
     for (const std::string& line : replaced) context.err << line << '\n';
     for (const std::string& note : editing.notes) context.err << "rookvale-mods: set: " << note << '\n';
-    return save(context, modFolder, editing.result());
+    return save(context, *row, editing.result());
 }
 
 int runSave(Context& context, const std::vector<std::string>& args) {
@@ -301,7 +302,7 @@ int runSave(Context& context, const std::vector<std::string>& args) {
         return kExitFailed;
     }
     const int listed = reportModsTxt(context, opened.registry);
-    const int saved = save(context, context.modsDir / row->name, opened.loaded.settings);
+    const int saved = save(context, *row, opened.loaded.settings);
     return listed != kExitOk ? listed : saved;
 }
 
@@ -317,7 +318,9 @@ int runImport(Context& context, const std::vector<std::string>& args) {
     }
     const auto row = findRowToWrite(context, values[0]);
     if (!row) return kExitFailed;
-    const ImportResult result = importAssetFile(context.modsDir / row->name, *asset, values[2]);
+    CommandFrontEnd ui(context);
+    app::EditedMod mod{context.modsDir, row->name, std::nullopt};
+    const ImportResult result = app::importAsset(mod, *asset, values[2], ui);
     if (result.imported()) return kExitOk;
     context.err << result.message << '\n';
     return kExitFailed;

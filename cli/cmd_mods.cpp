@@ -7,6 +7,7 @@
 #include "app/publishing.h"
 #include "app/use_cases.h"
 #include "app/workshop_listing.h"
+#include "cli/checks.h"
 #include "cli/cli.h"
 #include "cli/command_front_end.h"
 #include "cli/rows.h"
@@ -18,14 +19,6 @@
 namespace rookvale::cli {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-void printFailures(std::ostream& out, const ValidationResult& result) {
-    for (const CheckResult& check : result.failures()) out << check.control << ": " << check.message << '\n';
-}
-
-}  // namespace
 
 int runNew(Context& context, const std::vector<std::string>& args) {
     std::vector<std::string> values;
@@ -132,7 +125,7 @@ int runCheck(Context& context, const std::vector<std::string>& args) {
     request.description = platform::utf8ToAnsi(loaded->settings.description);
     request.changeNotes = platform::utf8ToAnsi(loaded->settings.changeNotes);
     const std::vector<TooLongText> refused = textsTooLongForSteam(request);
-    for (const TooLongText& field : refused) context.out << field.control << ": " << field.mark << '\n';
+    printTooLong(context.out, refused);
     return check.hasErrors() || !refused.empty() ? kExitFailed : kExitOk;
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/publishing.h"
 #include "app/use_cases.h"
+#include "cli/checks.h"
 #include "cli/cli.h"
 #include "cli/command_front_end.h"
 #include "cli/rows.h"
@@ -55,13 +56,10 @@ public:
     }
     bool hasErrors() override {
         const ValidationResult check = checkUpload(modFolder_, textsToCheck(settings_));
-        for (const CheckResult& failed : check.failures())
-            context_.err << failed.control << ": " << failed.message << '\n';
+        printFailures(context_.err, check);
         return check.hasErrors();
     }
-    void markTooLong(const std::vector<TooLongText>& texts) override {
-        for (const TooLongText& text : texts) context_.err << text.control << ": " << text.mark << '\n';
-    }
+    void markTooLong(const std::vector<TooLongText>& texts) override { printTooLong(context_.err, texts); }
     UploadRequest request() override {
         UploadRequest r;
         r.modName = modName_;
@@ -170,15 +168,12 @@ int runDownload(Context& context, const std::vector<std::string>& args) {
         context.err << folderTakenText(context.modsDir / row->name) << '\n';
         return kExitFailed;
     }
-    const WorkshopItem* listed = listedItem(context, *row);
-    WorkshopItem item = listed ? *listed : WorkshopItem{};
-    item.id = workshopIdOfRow(*row);
-    item.metadata = row->name;
+    const WorkshopItem item = workshopItemOfRow(*row, context.listedItems);
     CommandFrontEnd ui(context);
     const app::DownloadOutcome outcome = app::downloadWorkshopRow(context.modsDir, item, ui);
-    if (!outcome.leftOutText.empty()) context.err << platform::ansiToUtf8(outcome.leftOutText) << '\n';
+    if (!outcome.leftOutText.empty()) context.err << outcome.leftOutText << '\n';
     if (!outcome.downloaded) {
-        context.err << platform::ansiToUtf8(outcome.failureText) << '\n';
+        context.err << outcome.failureText << '\n';
         return kExitFailed;
     }
     context.out << outcome.folder.string() << '\n';

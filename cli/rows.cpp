@@ -91,19 +91,15 @@ std::optional<ModRow> findOpenableRow(Context& context, std::string_view name) {
 }
 
 const WorkshopItem* listedItem(const Context& context, const ModRow& row) {
-    if (row.onSteam != kYes) return nullptr;
-    return findWorkshopItem(context.listedItems, workshopIdOfRow(row));
+    return listedItemOfRow(row, context.listedItems);
 }
 
 std::optional<ModRow> findRowToWrite(Context& context, std::string_view name) {
     auto row = findOpenableRow(context, name);
     if (!row || !isWorkshopOnlyRow(*row)) return row;
-    WorkshopItem item;
-    if (const WorkshopItem* listed = listedItem(context, *row)) item = *listed;
-    item.id = workshopIdOfRow(*row);
-    item.metadata = row->name;
+    app::EditedMod mod{context.modsDir, row->name, workshopItemOfRow(*row, context.listedItems)};
     CommandFrontEnd ui(context);
-    const app::AdoptOutcome adopted = app::adoptWorkshopRow(context.modsDir, item, ui);
+    const app::AdoptOutcome adopted = app::adoptWorkshopRow(mod, ui);
     if (!adopted.adopted) {
         context.err << adopted.failureText << '\n';
         return std::nullopt;

@@ -9,18 +9,15 @@
 namespace rookvale {
 namespace {
 
-constexpr std::string_view kDescriptionBox = "textBox_character_description";
-constexpr std::string_view kNameBox = "textBox_character_name";
-
 CheckResult imageCheck(std::size_t asset, const AssetPresence& present) {
-    return {kAssets[asset].textBox, present[asset], kMissingImage};
+    return {Field::Asset, asset, present[asset], kMissingImage};
 }
 
 // Checks 2 and 3, shared by both checks.
 void checkTexts(const TextsToCheck& texts, ValidationResult& result) {
     result.firstEmptyDescription = firstEmptyDescription(texts);
-    result.checks.push_back({kDescriptionBox, !result.firstEmptyDescription.has_value(), kSymbolRequired});
-    result.checks.push_back({kNameBox, !texts.characterName.empty(), kSymbolRequired});
+    result.checks.push_back({Field::Descriptions, 0, !result.firstEmptyDescription.has_value(), kSymbolRequired});
+    result.checks.push_back({Field::CharacterName, 0, !texts.characterName.empty(), kSymbolRequired});
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #pragma once
 // The checks before an upload (sixteen, in order) and before an export (the
-// description and name checks only). Each check names the control that
-// carries its error mark and the message of the mark.
+// description and name checks only). Each check names the field it looks at
+// (the window puts its mark on that field's control, the command line names
+// the field in words) and the message of the mark.
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,9 +24,20 @@ inline constexpr std::string_view kSymbolRequired = "At least 1 symbol required"
 inline constexpr std::string_view kReplacedCharactersMark = "These characters will be saved as \"?\": ";
 std::string replacedCharactersMark(std::string_view utf8);
 
+// A field of the mod that a check looks at.
+enum class Field {
+    Asset,             // an asset file; which one is given beside it (an index of kAssets)
+    Descriptions,      // the description list's texts
+    CharacterName,     // the character's name
+    Title,             // the Workshop item's title
+    SteamDescription,  // the Workshop item's description
+    ChangeNotes,       // the change notes of an upload
+};
+
 struct CheckResult {
-    std::string_view control;  // control that carries the mark, e.g. "textBox_image_dead"
-    bool passed;
+    Field field;
+    std::size_t asset = 0;  // for Field::Asset: the index in kAssets
+    bool passed = false;
     std::string_view message;  // the mark's text when the check fails
 };
 

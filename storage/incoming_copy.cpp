@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace rookvale {
 
@@ -230,22 +231,25 @@ bool isSafeIncomingName(std::string_view name) {
     return true;
 }
 
-std::string printableIncomingName(std::string_view name) {
+std::string printableIncomingName(std::string_view shown) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string text;
-    text.reserve(name.size());
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        // C0 controls, DEL, and the bytes Windows-1252 leaves undefined, which
-        // become C1 controls when the text is shown.
-        const bool control =
-            byte < 0x20 || byte == 0x7F || byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
-        if (control) {
-            text += "\\x";
-            text += kHex[byte >> 4];
-            text += kHex[byte & 0xF];
+    text.reserve(shown.size());
+    const auto escape = [&](unsigned char byte) {
+        text += "\\x";
+        text += kHex[byte >> 4];
+        text += kHex[byte & 0xF];
+    };
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(shown[i]);
+        const auto next = i + 1 < shown.size() ? static_cast<unsigned char>(shown[i + 1]) : 0;
+        if (byte < 0x20 || byte == 0x7F) {
+            escape(byte);  // C0 controls and DEL
+        } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            escape(next);  // C1 controls (U+0080 to U+009F)
+            ++i;
         } else {
-            text += c;
+            text += shown[i];
         }
     }
     return text;
@@ -256,7 +260,8 @@ IncomingCopyResult copyIncomingFolder(const fs::path& source, const fs::path& ta
     IncomingCopyResult result;
     IncomingCopy copy(limits, progress, result);
     if (!isPlainAbsolute(source)) {
-        copy.fail(error::kPathNotFound, "Steam gave an unusable folder for the Workshop item: " + source.string());
+        copy.fail(error::kPathNotFound,
+                  "Steam gave an unusable folder for the Workshop item: " + platform::displayName(source.string()));
         return result;
     }
     std::error_code ec;
@@ -313,14 +318,14 @@ IncomingCopyResult copyIncomingFolder(const fs::path& source, const fs::path& ta
 }
 
 std::string folderTakenText(const fs::path& target) {
-    return "A mod folder of that name exists already: " + target.string();
+    return "A mod folder of that name exists already: " + platform::displayName(target.string());
 }
 
 std::string incomingLeftOutText(const IncomingCopyResult& result) {
     if (result.leftOut.empty()) return {};
     std::string text = "Not copied (links, special files and unusable names are left out): ";
     for (std::size_t i = 0; i < result.leftOut.size(); ++i)
-        text += (i ? ", " : "") + printableIncomingName(result.leftOut[i]);
+        text += (i ? ", " : "") + printableIncomingName(platform::displayName(result.leftOut[i]));
     return text;
 }
 

@@ -21,7 +21,7 @@ struct IncomingLimits {
 
 struct IncomingCopyResult {
     std::int32_t code = 0;             // 0, else the Windows error code of the step that failed
-    std::string reason;                // why it failed, for people (narrow); empty when done
+    std::string reason;                // why it failed, for people (UTF-8); empty when done
     std::vector<std::string> leftOut;  // entries not taken (links, special files, unusable names)
     bool ok() const { return code == 0; }
 };
@@ -31,10 +31,11 @@ struct IncomingCopyResult {
 // control character (DEL included), no drive (":").
 bool isSafeIncomingName(std::string_view name);
 
-// `name` (narrow bytes) with its control characters written as \xHH, so
-// that a name printed on a terminal or shown in a box is seen as it is and
-// never acts (an escape sequence that sets the terminal's title, a line break).
-std::string printableIncomingName(std::string_view name);
+// A name as shown (UTF-8, see platform::displayName) with its control
+// characters (C0, DEL and C1) written as \xHH, so that a name printed on a
+// terminal or shown in a box is seen as it is and never acts (an escape
+// sequence that sets the terminal's title, a line break).
+std::string printableIncomingName(std::string_view shown);
 
 // Called with the bytes copied so far.
 using IncomingProgress = std::function<void(std::uint64_t copied)>;
@@ -54,11 +55,12 @@ using FinishIncoming = std::function<bool(const std::filesystem::path& staged)>;
                                                     const FinishIncoming& finish = {},
                                                     const IncomingProgress& progress = {});
 
-// "A mod folder of that name exists already: PATH" (narrow).
+// "A mod folder of that name exists already: PATH" (UTF-8, the path as the
+// file system's UTF-8 where it is that).
 std::string folderTakenText(const std::filesystem::path& target);
 
-// "Not copied (links, special files and unusable names are left out): a, b";
-// empty when nothing was left out.
+// "Not copied (links, special files and unusable names are left out): a, b"
+// (UTF-8); empty when nothing was left out.
 std::string incomingLeftOutText(const IncomingCopyResult& result);
 
 }  // namespace rookvale

@@ -16,9 +16,7 @@
 //   MyForm_mod_name.cpp        the mod name box and renaming
 //   MyForm_assets.cpp          the import buttons and asset checks
 //   MyForm_export.cpp          Export
-//   MyForm_settings_files.cpp  saveIni, loadConfigData
-//   MyForm_mod_files.cpp       CreateModFolder, DeleteDirectory, checkEditId,
-//                              the mods.txt operations
+//   MyForm_settings_files.cpp  saveIni, the controls' values as settings
 //   MyForm_save_shortcut.cpp   Ctrl+S, saving without leaving the editor
 //   MyForm_type_ahead.cpp      typing on the mod list finds a mod
 //   MyForm_dragdrop.cpp        files dropped on asset rows and pages
@@ -39,6 +37,7 @@
 
 #include "app/mods_folder.h"
 #include "app/publishing.h"
+#include "app/use_cases.h"
 #include "app/workshop_listing.h"
 #include "base/mod_settings.h"
 #include "config/loader.h"
@@ -115,7 +114,6 @@ public:
     void checkFolders();
     // The rows of the mod list for the mods folder's scan.
     static QList<QTreeWidgetItem*> scannedRows(const std::filesystem::path& modsFolder);
-    static std::string returnIniValue(std::string text);
     void listView_mods_SelectedIndexChanged();
     void button_quit_Click();
     // F5: empties the mod list and runs the launch check again.
@@ -126,8 +124,6 @@ public:
     void button_edit_mod1_Click();
     void button_back_Click();
     void button_delete_mod_Click();
-    void checkEditId();
-    std::int32_t DeleteDirectory(const std::filesystem::path& folder);
 
     // ---- Workshop (MyForm_workshop.cpp) ------------------------------
     void button_save_changes_Click();
@@ -137,9 +133,15 @@ public:
     void listWorkshopItems(int scannedRows);
     // "Upload to Steam" usable while Steam answers; its tooltip says why not.
     void showSteamAvailability();
-    // Makes an opened Workshop-only row a local mod (before its first save
-    // or import); false when its folder could not be made.
-    bool adoptOpenedWorkshopItem();
+    // Runs `write` (a use case that writes into the open mod) on the open mod;
+    // an opened Workshop-only row that it made a local mod stays one.
+    template <class Write>
+    auto writeOpenMod(Write&& write) {
+        rookvale::app::EditedMod mod{modsFolder(), modName, workshopOnlyItem};
+        auto result = write(mod);
+        workshopOnlyItem = std::move(mod.workshopOnly);
+        return result;
+    }
 
     // ---- Editor (MyForm_descriptions.cpp, MyForm_hp.cpp, MyForm_validation.cpp)
     void comboBox_descriptions_SelectedIndexChanged();
@@ -153,12 +155,14 @@ public:
     // Sets or clears each check's error mark, then brings the first empty
     // listed description into view; true when a check failed.
     bool showCheckResults(const rookvale::ValidationResult& result);
+    // The control that holds a checked field (`asset`: the asset of
+    // Field::Asset).
+    QWidget* fieldControl(rookvale::Field field, std::size_t asset = 0) const;
     // Enables "+" below five description entries and "-" above one; the
     // loader calls it after rebuilding the list.
     void updateDescriptionButtons();
 
-    // ---- Storage (MyForm_mod_files.cpp, MyForm_assets.cpp) ----------------
-    void CreateModFolder();
+    // ---- Asset files (MyForm_assets.cpp) -----------------------------------
     // The 23 import buttons share this one operation; `asset` indexes kAssets
     // (whose rows also name each button's click handler).
     void importAsset(std::size_t asset);
@@ -166,13 +170,9 @@ public:
     // the asset's box, copies it, sets or clears the mark; true when copied.
     bool importAssetFrom(std::size_t asset, const QString& file);
     void checkImageFilesOfMod();
-    void checkSoundFilesOfMod();
     // Empties the boxes of one kind of asset, then shows the files present
     // and clears the marks of the images found.
     void showAssetFiles(rookvale::AssetKind kind, const rookvale::AssetPresence& present);
-    void createInModsTxt(const std::string& name);
-    void renameInModsTxt(const std::string& oldName, const std::string& newName);
-    void deleteInModsTxt(const std::string& name);
 
     // ---- Naming and export (MyForm_mod_name.cpp, MyForm_export.cpp) -------
     bool textBox_mod_name_KeyPress(QChar typed);  // true when the key press is handled (dropped)
@@ -186,7 +186,6 @@ public:
     bool saveIni();
     // saveIni for "Upload to Steam": the save's whole outcome.
     rookvale::SaveOutcome saveForUpload();
-    void loadConfigData();
     void showLoadedMod(const rookvale::LoadedMod& loaded);  // the controls filled from loaded values
     rookvale::ModSettings collectSettings() const;          // the controls' values as plain values
     // The values of the open mod's last save in this editor (an upload and

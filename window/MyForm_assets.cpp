@@ -5,11 +5,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/use_cases.h"
 #include "editor/validation.h"
 #include "storage/mod_folder.h"
 #include "window/ErrorProvider.h"
 #include "window/MyForm.h"
 #include "window/QtText.h"
+#include "window/WindowFrontEnd.h"
 
 namespace Project1 {
 namespace {
@@ -38,9 +40,9 @@ void MyForm::importAsset(std::size_t asset) {
 bool MyForm::importAssetFrom(std::size_t asset, const QString& file) {
     const bool image = rookvale::kAssets.at(asset).kind == rookvale::AssetKind::Image;
     assetBoxes[asset]->setText(file);
-    // An opened Workshop-only row gets its folder before its first file.
-    (void)adoptOpenedWorkshopItem();
-    const rookvale::ImportResult result = rookvale::importAssetFile(modFolder(), asset, chosenPath(file));
+    WindowFrontEnd ui(*this);
+    const rookvale::ImportResult result = writeOpenMod(
+        [&](rookvale::app::EditedMod& mod) { return rookvale::app::importAsset(mod, asset, chosenPath(file), ui); });
     // A source refused (missing, of another type) is named on the box's
     // mark, for an image or a sound. Otherwise only images are required: a
     // sound's copy is not looked at.
@@ -71,9 +73,6 @@ void MyForm::showAssetFiles(rookvale::AssetKind kind, const rookvale::AssetPrese
 
 void MyForm::checkImageFilesOfMod() {
     showAssetFiles(rookvale::AssetKind::Image, rookvale::findAssetFiles(modFolder()));
-}
-void MyForm::checkSoundFilesOfMod() {
-    showAssetFiles(rookvale::AssetKind::Sound, rookvale::findAssetFiles(modFolder()));
 }
 
 }  // namespace Project1

@@ -70,25 +70,20 @@ void MyForm::button_edit_mod1_Click() {
     }
     // The item as the Workshop listed it: its visibility, and for a row
     // without local copy its texts.
-    const rookvale::WorkshopItem* listed =
-        row->onSteam == rookvale::kYes ? rookvale::findWorkshopItem(workshopItems, rookvale::workshopIdOfRow(*row))
-                                       : nullptr;
+    const rookvale::WorkshopItem* listed = rookvale::listedItemOfRow(*row, workshopItems);
     workshopOnlyItem.reset();
     WindowFrontEnd ui(*this);
     if (rookvale::isWorkshopOnlyRow(*row)) {
-        rookvale::WorkshopItem item = listed ? *listed : rookvale::WorkshopItem{};
-        item.id = rookvale::workshopIdOfRow(*row);
-        item.metadata = row->name;
+        const rookvale::WorkshopItem item = rookvale::workshopItemOfRow(*row, workshopItems);
         // Its files can come home first, so that nothing is imported again by hand.
         if (ui.ask(rookvale::app::Question::DownloadWorkshopItem, rookvale::app::kDownloadQuestion)) {
             const rookvale::app::DownloadOutcome downloaded =
                 rookvale::app::downloadWorkshopRow(modsFolder(), item, ui);
             if (!downloaded.downloaded) {
-                ui.report({"Download Status", rookvale::platform::ansiToUtf8(downloaded.failureText)});
+                ui.report({"Download Status", downloaded.failureText});
                 return;
             }
-            if (!downloaded.leftOutText.empty())
-                ui.report({"Download Status", rookvale::platform::ansiToUtf8(downloaded.leftOutText)});
+            if (!downloaded.leftOutText.empty()) ui.report({"Download Status", downloaded.leftOutText});
         } else {
             workshopOnlyItem = item;
         }

@@ -13,7 +13,6 @@
 
 #include "app/modlist.h"
 #include "app/workshop_listing.h"
-#include "platform/profile.h"
 #include "platform/text.h"
 #include "window/MyForm.h"
 #include "window/SteamWaitWindow.h"
@@ -138,8 +137,6 @@ void MyForm::listWorkshopItems(int scannedRows) {
     }
     listView_mods->addTopLevelItems(items);
 }
-
-std::string MyForm::returnIniValue(std::string text) { return rookvale::platform::returnIniValue(std::move(text)); }
 
 void MyForm::listView_mods_SelectedIndexChanged() {
     // The first selected row is the selected row with the lowest index.

@@ -30,7 +30,8 @@ void MyForm::saveInPlace() {
         focused = nullptr;
     WindowFrontEnd ui(*this);
     const rookvale::ModSettings settings = collectSettings();
-    const rookvale::SaveOutcome outcome = rookvale::app::saveWithoutLeaving(modFolder(), modName, settings, ui);
+    const rookvale::SaveOutcome outcome = writeOpenMod(
+        [&](rookvale::app::EditedMod& mod) { return rookvale::app::saveWithoutLeaving(mod, settings, ui); });
     editId = outcome.workshopId.id;
     if (outcome.ok()) savedSettings = settings;
     if (focused) focused->setFocus(Qt::OtherFocusReason);

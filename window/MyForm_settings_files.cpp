@@ -40,20 +40,11 @@ rookvale::ModSettings MyForm::collectSettings() const {
     return s;
 }
 
-bool MyForm::adoptOpenedWorkshopItem() {
-    if (!workshopOnlyItem) return true;
-    // The folder and its steam_metadata.ini keep the item; done once.
-    const bool adopted = rookvale::adoptWorkshopItem(modFolder(), *workshopOnlyItem);
-    if (adopted) workshopOnlyItem.reset();
-    return adopted;
-}
-
 rookvale::SaveOutcome MyForm::saveForUpload() {
-    // An opened Workshop-only row gets its folder now, keeping its item.
-    (void)adoptOpenedWorkshopItem();
     WindowFrontEnd ui(*this);
     const rookvale::ModSettings settings = collectSettings();
-    const rookvale::SaveOutcome outcome = rookvale::app::saveMod(modFolder(), settings, ui);
+    const rookvale::SaveOutcome outcome =
+        writeOpenMod([&](rookvale::app::EditedMod& mod) { return rookvale::app::saveMod(mod, settings, ui); });
     editId = outcome.workshopId.id;
     if (outcome.ok()) savedSettings = settings;
     return outcome;
@@ -62,8 +53,6 @@ rookvale::SaveOutcome MyForm::saveForUpload() {
 bool MyForm::editorChanged() const { return !savedSettings || *savedSettings != collectSettings(); }
 
 bool MyForm::saveIni() { return saveForUpload().ok(); }
-
-void MyForm::loadConfigData() { showLoadedMod(rookvale::loadModSettings(modFolder())); }
 
 void MyForm::showLoadedMod(const rookvale::LoadedMod& loaded) {
     using rookvale::Numeric;

@@ -66,10 +66,22 @@ void MyForm::wireFileTextBoxes() {
     }
 }
 
+QWidget* MyForm::fieldControl(rookvale::Field field, std::size_t asset) const {
+    switch (field) {
+        case rookvale::Field::Asset: return asset < assetBoxes.size() ? assetBoxes[asset] : nullptr;
+        case rookvale::Field::Descriptions: return textBox_character_description;
+        case rookvale::Field::CharacterName: return textBox_character_name;
+        case rookvale::Field::Title: return textBox_steam_name;
+        case rookvale::Field::SteamDescription: return textBox_steam_description;
+        case rookvale::Field::ChangeNotes: return textBox_patch;
+    }
+    return nullptr;
+}
+
 // A passed check's box keeps the mark of its replaced characters.
 bool MyForm::showCheckResults(const rookvale::ValidationResult& result) {
     for (const rookvale::CheckResult& check : result.checks) {
-        QWidget* control = findChild<QWidget*>(qs(check.control));
+        QWidget* control = fieldControl(check.field, check.asset);
         if (control && errorProvider)
             errorProvider->SetError(control, check.passed ? replacedCharactersMark(*this, control) : qs(check.message));
     }

@@ -80,12 +80,12 @@ public:
     }
     bool hasErrors() override { return form_.hasErrors(); }
     void markTooLong(const std::vector<rookvale::TooLongText>& texts) override {
-        for (QWidget* box :
-             {static_cast<QWidget*>(form_.textBox_steam_name), static_cast<QWidget*>(form_.textBox_steam_description),
-              static_cast<QWidget*>(form_.textBox_patch), static_cast<QWidget*>(form_.assetBoxes[0])}) {
+        using rookvale::Field;
+        for (QWidget* box : {form_.fieldControl(Field::Title), form_.fieldControl(Field::SteamDescription),
+                             form_.fieldControl(Field::ChangeNotes), form_.fieldControl(Field::Asset, 0)}) {
             QString mark;
             for (const auto& text : texts)
-                if (box->objectName() == fromNarrow(text.control)) mark = fromNarrow(text.mark);
+                if (form_.fieldControl(text.field, text.asset) == box) mark = fromNarrow(text.mark);
             // A field Steam accepts loses only this mark, not another one of its box.
             if (mark.isEmpty() && !form_.errorProvider->error(box).startsWith(fromNarrow(rookvale::kTooLongMark)))
                 continue;

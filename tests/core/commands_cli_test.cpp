@@ -93,19 +93,40 @@ TEST_F(CliModsTest, ExportAndCheckNameWhatIsMissing) {
     EXPECT_NE(exported.err.find("Please fill out all the required fields"), std::string::npos);
     EXPECT_FALSE(fs::exists(root / "out" / "Bare"));
 
+    // Each failing check in the user's words, never a control's name.
+    const std::string sprites =
+        "the Dead sprite (dead.png) is missing\n"
+        "the Frozen sprite (frozen.png) is missing\n"
+        "the Hit sprite (hit.png) is missing\n"
+        "the Idle sprite (idle.png) is missing\n"
+        "the Idle (Skull keeper) sprite (idle_sk.png) is missing\n"
+        "the Jump (menu) sprite (jump.png) is missing\n"
+        "the Jump (in game) sprite (jump_ingame.png) is missing\n"
+        "the Menu sprite (menu.png) is missing\n"
+        "the Slide sprite (slide.png) is missing\n"
+        "the Slide (Skull keeper) sprite (slide_sk.png) is missing\n"
+        "the Tournament sprite (tournament.png) is missing\n"
+        "the Walk sprite (walk.png) is missing\n"
+        "the Walk (Skull keeper) sprite (walk_sk.png) is missing\n";
+    EXPECT_EQ(exported.err,
+              "description 1 is empty\nthe character name is empty\n"
+              "Please fill out all the required fields\n");
+    const ModsToolRun bare = run({"check", "Bare"});
+    EXPECT_EQ(bare.exitCode, 1);
+    EXPECT_EQ(
+        bare.out,
+        "the preview image (preview.png) is missing\ndescription 1 is empty\nthe character name is empty\n" + sprites);
+
     namedMod("Plume");
     write(mods / "Plume" / "preview.png", "png");
     const ModsToolRun checked = run({"check", "Plume"});
     EXPECT_EQ(checked.exitCode, 1);
-    EXPECT_EQ(checked.out.find("textBox_image_preview: Missing"), std::string::npos);
-    EXPECT_NE(checked.out.find("textBox_image_dead: Missing required image\n"), std::string::npos);
-    EXPECT_EQ(checked.out.find("textBox_character_name"), std::string::npos);
+    EXPECT_EQ(checked.out.find("textBox_"), std::string::npos) << checked.out;
     // What Steam would refuse is checked too, as the upload checks it.
-    EXPECT_NE(checked.out.find("textBox_image_preview: Steam accepts a preview image of 16 bytes to under 1 MB\n"),
-              std::string::npos)
-        << checked.out;
+    EXPECT_EQ(checked.out,
+              sprites + "the preview image (preview.png): Steam accepts a preview image of 16 bytes to under 1 MB\n");
     write(mods / "Plume" / "steam_metadata.ini", "[steamData]\r\ntitle=\"" + std::string(129, 't') + "\";\r\n");
-    EXPECT_NE(run({"check", "Plume"}).out.find("textBox_steam_name: Steam accepts at most 128 characters\n"),
+    EXPECT_NE(run({"check", "Plume"}).out.find("the Workshop title: Steam accepts at most 128 characters\n"),
               std::string::npos);
 }
 

@@ -15,6 +15,7 @@
 
 #include "app/use_cases.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "storage/incoming_copy.h"
 #include "storage/mods_txt.h"
 #include "tests/core/publishing_support.h"
@@ -256,6 +257,64 @@ TEST_F(Download, AFullDiskLeavesNothingHalfWritten) {
     EXPECT_EQ(after, before);
 }
 
+// Texts for people are UTF-8 from end to end: a mods folder named "café" is
+// named so in every outcome of a download, by the use case and by the command.
+TEST_F(Download, EveryOutcomeNamesAFolderWithAnAccentAsItIs) {
+    mods = root / "caf\xC3\xA9" / "mods";
+    write(mods / "mods.txt", "");
+    startService();
+    const PublishedFileId_t id = publishRook().second;
+    const std::string item = "#" + std::to_string(id);
+    const auto noMojibake = [](const std::string& text) { return text.find("\xC3\x83") == std::string::npos; };
+
+    // The name is taken.
+    const std::string taken = "A mod folder of that name exists already: " + (mods / "Rook").string();
+    EXPECT_EQ(download(mods, id).failureText, taken);
+    ModsToolRun run = runModsTool(mods, {"download", item});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find(taken), std::string::npos) << run.err;
+
+    // The item holds an entry that is left out, named with an accent too.
+    fs::remove_all(mods / "Rook");
+    ASSERT_TRUE(SteamUGC()->DownloadItem(id, true));
+    char folder[4096] = {};
+    ASSERT_TRUE(runUntil([&] { return SteamUGC()->GetItemInstallInfo(id, nullptr, folder, sizeof folder, nullptr); }));
+    fs::create_symlink("preview.png", fs::path(folder) / "\xC3\xA9t\xC3\xA9.png");
+    const app::DownloadOutcome leftOut = download(mods, id);
+    ASSERT_TRUE(leftOut.downloaded) << leftOut.failureText;
+    EXPECT_NE(leftOut.leftOutText.find("\xC3\xA9t\xC3\xA9.png"), std::string::npos) << leftOut.leftOutText;
+    fs::remove_all(mods / "Rook");
+    write(mods / "mods.txt", "");
+    run = runModsTool(mods, {"download", item});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("\xC3\xA9t\xC3\xA9.png"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, (mods / "Rook").string() + "\n");
+
+    // Steam fails, and Steam is not running.
+    fs::remove_all(mods / "Rook");
+    restartService({"--fail", "download=9"});
+    const std::string failed = "Downloading mod from Steam failed: The Workshop item no longer exists.";
+    EXPECT_EQ(download(mods, id).failureText, failed);
+    run = runModsTool(mods, {"download", item});
+    EXPECT_NE(run.err.find(failed), std::string::npos) << run.err;
+    ASSERT_EQ(service().stop(), 0);
+    EXPECT_EQ(download(mods, id).failureText, "Cannot download, make sure Steam client is running.");
+
+    // The copy fails.
+    startService();
+    const app::DownloadOutcome tooLarge = download(mods, id, {16, 100, 8});
+    EXPECT_NE(tooLarge.failureText.find("larger than 16 bytes"), std::string::npos) << tooLarge.failureText;
+    for (const std::string& text : {taken, leftOut.leftOutText, tooLarge.failureText, run.err})
+        EXPECT_TRUE(noMojibake(text)) << text;
+
+    // A name from the Workshop that is no mod name, as Steam gives it
+    // (Windows-1252).
+    WorkshopItem named;
+    named.id = id;
+    named.metadata = "caf\xE9";
+    EXPECT_EQ(app::downloadWorkshopRow(mods, named, ui).failureText, "Not a mod name: caf\xC3\xA9");
+}
+
 // The copy itself, on folders made here.
 class IncomingCopy : public TempFolderTest {};
 
@@ -346,10 +405,11 @@ TEST_F(IncomingCopy, NamesLeftOutAreShownWithTheirControlCharactersWrittenOut) {
         {"title\x1b]0;owned\x07", "title\\x1B]0;owned\\x07"},
         {"del\x7f", "del\\x7F"},
         {"line\nbreak\r", "line\\x0Abreak\\x0D"},
-        {"c1\x9d\x90", "c1\\x9D\\x90"},  // undefined in Windows-1252: C1 controls once shown
-        {"\xe9t\xe9 \x80.png", "\xe9t\xe9 \x80.png"},
+        {"c1\x9d\x90", "c1\\x9D\\x90"},   // undefined in Windows-1252: C1 controls once shown
+        {"c1\xc2\x9b[2J", "c1\\x9B[2J"},  // a C1 control in UTF-8
+        {"\xe9t\xe9 \x80.png", "\xc3\xa9t\xc3\xa9 \xe2\x82\xac.png"},
     };
-    for (const Case& c : cases) EXPECT_EQ(printableIncomingName(c.name), c.shown) << c.shown;
+    for (const Case& c : cases) EXPECT_EQ(printableIncomingName(platform::displayName(c.name)), c.shown) << c.shown;
 
     const fs::path source = root / "item";
     write(source / "a.png", "a");

@@ -32,9 +32,17 @@ TextsToCheck complete() {
     return t;
 }
 
-std::vector<std::string> failingControls(const ValidationResult& r) {
+// The failing checks' fields: an asset by its file name.
+std::vector<std::string> failingFields(const ValidationResult& r) {
     std::vector<std::string> names;
-    for (const CheckResult& c : r.failures()) names.emplace_back(c.control);
+    for (const CheckResult& c : r.failures()) {
+        switch (c.field) {
+            case Field::Asset: names.emplace_back(kAssets[c.asset].fileName); break;
+            case Field::Descriptions: names.emplace_back("descriptions"); break;
+            case Field::CharacterName: names.emplace_back("name"); break;
+            default: names.emplace_back("?"); break;
+        }
+    }
     return names;
 }
 
@@ -46,15 +54,11 @@ TEST_F(EditorValidation, EmptyFolderFailsPreviewTextsAndEverySpriteInOrder) {
     TextsToCheck texts;  // empty name and first description
     const ValidationResult r = checkUpload(dir, texts);
     ASSERT_EQ(r.checks.size(), 16u);
-    const std::vector<std::string> expected = {"textBox_image_preview",     "textBox_character_description",
-                                               "textBox_character_name",    "textBox_image_dead",
-                                               "textBox_image_frozen",      "textBox_image_hit",
-                                               "textBox_image_idle",        "textBox_image_idle_skull",
-                                               "textBox_image_jump",        "textBox_image_jump_ingame",
-                                               "textBox_image_menu",        "textBox_image_slide",
-                                               "textBox_image_slide_skull", "textBox_image_tournament",
-                                               "textBox_image_walk",        "textBox_image_walk_skull"};
-    EXPECT_EQ(failingControls(r), expected);
+    const std::vector<std::string> expected = {"preview.png",  "descriptions",    "name",     "dead.png",
+                                               "frozen.png",   "hit.png",         "idle.png", "idle_sk.png",
+                                               "jump.png",     "jump_ingame.png", "menu.png", "slide.png",
+                                               "slide_sk.png", "tournament.png",  "walk.png", "walk_sk.png"};
+    EXPECT_EQ(failingFields(r), expected);
     EXPECT_EQ(r.checks[0].message, "Missing required image");
     EXPECT_EQ(r.checks[1].message, "At least 1 symbol required");
     EXPECT_EQ(r.checks[2].message, "At least 1 symbol required");
@@ -76,7 +80,7 @@ TEST_F(EditorValidation, FileNamesMatchExactlyAndFoldersCount) {
     fs::remove(dir / "menu.png");
     fs::create_directory(dir / "menu.png");
     const ValidationResult r = checkUpload(dir, complete());
-    EXPECT_EQ(failingControls(r), std::vector<std::string>{"textBox_image_walk_skull"});
+    EXPECT_EQ(failingFields(r), std::vector<std::string>{"walk_sk.png"});
 }
 
 TEST_F(EditorValidation, MissingFolderFailsEveryFileCheck) {
@@ -114,5 +118,5 @@ TEST(EditorTextChecks, ExportChecksOnlyDescriptionsAndName) {
     EXPECT_FALSE(r.hasErrors());
     t.characterName.clear();
     r = checkExport(t);
-    EXPECT_EQ(failingControls(r), std::vector<std::string>{"textBox_character_name"});
+    EXPECT_EQ(failingFields(r), std::vector<std::string>{"name"});
 }

@@ -97,10 +97,13 @@ TEST_F(TempFolderTest, ValueLongerThan255BytesIsReadWhole) {
     EXPECT_EQ(readIniValue(file, "steamData", "description", ""), description);
 }
 
+// The file's content and the value read from it are made by the test that
+// runs the case, not when the cases are registered: every test process
+// registers them all.
 struct HostileCase {
     const char* what;
-    std::string content;
-    std::string expected;
+    std::string (*content)();
+    std::string (*expected)();
 };
 
 void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.what; }
@@ -109,31 +112,39 @@ class HostileFileTest : public TempFolderTest, public ::testing::WithParamInterf
 
 TEST_P(HostileFileTest, GivesASaneValueOrTheFallback) {
     const fs::path file = root / "steam_metadata.ini";
-    write(file, GetParam().content);
-    EXPECT_EQ(readIniValue(file, "steamID", "id", "0"), GetParam().expected) << GetParam().what;
+    write(file, GetParam().content());
+    const std::string expected = GetParam().expected();
+    EXPECT_EQ(readIniValue(file, "steamID", "id", "0"), expected) << GetParam().what;
     // The mod list reads through the mods folder held open: the same value.
     EXPECT_EQ(readIniValue(platform::OpenFolder(root.parent_path()), root.filename() / "steam_metadata.ini", "steamID",
                            "id", "0"),
-              GetParam().expected)
+              expected)
         << GetParam().what;
 }
 
+std::string tenMegabytes(char c) { return std::string(10 << 20, c); }
+
 INSTANTIATE_TEST_SUITE_P(
     Files, HostileFileTest,
-    ::testing::Values(HostileCase{"byte-order mark", "\xEF\xBB\xBF[steamID]\r\nid=\"12\";\r\n", "12"},
-                      HostileCase{"no line end at all", "[steamID]\nid=\"12\";", "12"},
-                      HostileCase{"old Mac line ends", "[steamID]\rid=\"12\";\r", "12"},
-                      HostileCase{"NUL ends the value",
-                                  "[steamID]\nid=12\0"
-                                  "34\n"s,
-                                  "12"},
-                      HostileCase{"NUL before the section", "\0\0\0\n[steamID]\nid=5\n"s, "5"},
-                      HostileCase{"binary bytes", "\xFF\xFE\x00\x01\x80\x9F[\x01]\n\xC3\x28=\x9D\n"s, "0"},
-                      HostileCase{"unclosed header", "[steamID\nid=3\n", "3"}, HostileCase{"empty file", "", "0"},
-                      HostileCase{"10 MB line without line end", "[steamID]\nid=" + std::string(10 << 20, '7'),
-                                  std::string(10 << 20, '7')},
-                      HostileCase{"10 MB line before the key", std::string(10 << 20, 'z') + "\n[steamID]\nid=9\n",
-                                  "9"}));
+    ::testing::Values(
+        HostileCase{"byte-order mark", [] { return "\xEF\xBB\xBF[steamID]\r\nid=\"12\";\r\n"s; }, [] { return "12"s; }},
+        HostileCase{"no line end at all", [] { return "[steamID]\nid=\"12\";"s; }, [] { return "12"s; }},
+        HostileCase{"old Mac line ends", [] { return "[steamID]\rid=\"12\";\r"s; }, [] { return "12"s; }},
+        HostileCase{"NUL ends the value",
+                    [] {
+                        return "[steamID]\nid=12\0"
+                               "34\n"s;
+                    },
+                    [] { return "12"s; }},
+        HostileCase{"NUL before the section", [] { return "\0\0\0\n[steamID]\nid=5\n"s; }, [] { return "5"s; }},
+        HostileCase{"binary bytes", [] { return "\xFF\xFE\x00\x01\x80\x9F[\x01]\n\xC3\x28=\x9D\n"s; },
+                    [] { return "0"s; }},
+        HostileCase{"unclosed header", [] { return "[steamID\nid=3\n"s; }, [] { return "3"s; }},
+        HostileCase{"empty file", [] { return ""s; }, [] { return "0"s; }},
+        HostileCase{"10 MB line without line end", [] { return "[steamID]\nid=" + tenMegabytes('7'); },
+                    [] { return tenMegabytes('7'); }},
+        HostileCase{"10 MB line before the key", [] { return tenMegabytes('z') + "\n[steamID]\nid=9\n"; },
+                    [] { return "9"s; }}));
 
 TEST(ReturnIniValue, StepTwoOfTheReadingRule) {
     EXPECT_EQ(returnIniValue("no quotes  "), "no quotes  ");

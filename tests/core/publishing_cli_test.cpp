@@ -204,7 +204,7 @@ TEST_F(PublishingCli, UploadFailuresExitOneWithTheirReason) {
     fs::remove(folder / "idle.png");
     const ModsToolRun missing = runModsTool(mods, {"upload", "Rook"});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_NE(missing.err.find("textBox_image_idle: Missing required image"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("the Idle sprite (idle.png) is missing\n"), std::string::npos) << missing.err;
 }
 
 TEST_F(PublishingCli, TimeoutBoundsASilentCall) {

@@ -154,9 +154,9 @@ TEST(SteamLimits, TitleDescriptionAndChangeNoteOverTheirLimitsAreNamed) {
     request.changeNotes += 'c';
     const auto tooLong = textsTooLongForSteam(request);
     ASSERT_EQ(tooLong.size(), 2u);
-    EXPECT_EQ(tooLong[0].control, "textBox_steam_name");
+    EXPECT_EQ(tooLong[0].field, Field::Title);
     EXPECT_EQ(tooLong[0].mark, "Steam accepts at most 128 characters");
-    EXPECT_EQ(tooLong[1].control, "textBox_patch");
+    EXPECT_EQ(tooLong[1].field, Field::ChangeNotes);
     EXPECT_EQ(tooLong[1].mark, "Steam accepts at most 8000 characters");
 }
 
@@ -174,7 +174,8 @@ TEST_F(PreviewLimits, APreviewSteamRefusesIsMarkedBeforeAnythingIsCreated) {
         const auto marked = textsTooLongForSteam(request);
         ASSERT_EQ(marked.size(), c.refused ? 1u : 0u) << c.bytes;
         if (c.refused) {
-            EXPECT_EQ(marked[0].control, "textBox_image_preview");
+            EXPECT_EQ(marked[0].field, Field::Asset);
+            EXPECT_EQ(marked[0].asset, 0u);
             EXPECT_EQ(marked[0].mark, "Steam accepts a preview image of 16 bytes to under 1 MB");
         }
     }
@@ -239,7 +240,7 @@ public:
     }
     bool hasErrors() override { return log.push_back("hasErrors"), errors; }
     void markTooLong(const std::vector<TooLongText>& texts) override {
-        for (const auto& t : texts) log.push_back("mark " + std::string(t.control));
+        for (const auto& t : texts) log.push_back("mark field " + std::to_string(static_cast<int>(t.field)));
     }
     UploadRequest request() override { return request_; }
     SaveOutcome saveIni() override {
@@ -334,10 +335,11 @@ TEST_F(Upload, StopsBeforeSavingWhenNotConfirmedSteamAbsentFieldsMissingOrTextsT
     ScriptedUpload tooLong(folder, false);
     tooLong.values().description = std::string(8001, 'd');
     EXPECT_EQ(uploadToSteam(tooLong, WaitOptions{}).end, UploadEnd::TextsTooLong);
-    EXPECT_EQ(tooLong.log, (std::vector<std::string>{
-                               "question", "hasErrors", "mark textBox_steam_description",
-                               "status Please correct the marked fields: Steam does not accept them",
-                               "box Upload Status: Please correct the marked fields: Steam does not accept them"}));
+    EXPECT_EQ(tooLong.log,
+              (std::vector<std::string>{
+                  "question", "hasErrors", "mark field " + std::to_string(static_cast<int>(Field::SteamDescription)),
+                  "status Please correct the marked fields: Steam does not accept them",
+                  "box Upload Status: Please correct the marked fields: Steam does not accept them"}));
 
     EXPECT_TRUE(store()["items"].empty());
     EXPECT_FALSE(fs::exists(folder / "steam_metadata.ini"));

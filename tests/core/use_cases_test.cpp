@@ -1,6 +1,8 @@
 // The mod commands' use cases: the order of their steps as a front end sees
 // it, and what they leave on disk.
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/use_cases.h"
@@ -280,7 +282,8 @@ TEST_F(UseCasesTest, SaveReportsTheFileThatKeptItsOldContent) {
     namedMod("Plume");
     fs::remove(mods / "Plume" / "config.ini");
     fs::create_directories(mods / "Plume" / "config.ini");  // a folder in the file's place
-    const SaveOutcome saved = app::saveMod(mods / "Plume", ModSettings{}, ui);
+    app::EditedMod plume{mods, "Plume", std::nullopt};
+    const SaveOutcome saved = app::saveMod(plume, ModSettings{}, ui);
     EXPECT_FALSE(saved.ok());
     EXPECT_TRUE(saved.steamMetadataWritten);
     EXPECT_EQ(ui.steps, (Steps{"report Save Status | Cannot read config.ini, so it was not replaced. Your changes "
@@ -291,17 +294,53 @@ TEST_F(UseCasesTest, SaveWithoutLeavingSaysOnTheStatusLineWhetherItSaved) {
     namedMod("Plume");
     ModSettings settings;
     settings.characterName = "Nova";
-    EXPECT_TRUE(app::saveWithoutLeaving(mods / "Plume", "Plume", settings, ui).ok());
+    app::EditedMod plume{mods, "Plume", std::nullopt};
+    EXPECT_TRUE(app::saveWithoutLeaving(plume, settings, ui).ok());
     EXPECT_EQ(ui.steps, (Steps{"status Saved Plume"}));
     EXPECT_NE(read(mods / "Plume" / "config.ini").find("des_name_en=\"Nova\""), std::string::npos);
 
     ui = RecordingFrontEnd{};
     fs::remove(mods / "Plume" / "config.ini");
     fs::create_directories(mods / "Plume" / "config.ini");  // a folder in the file's place
-    EXPECT_FALSE(app::saveWithoutLeaving(mods / "Plume", "Plume", settings, ui).ok());
+    EXPECT_FALSE(app::saveWithoutLeaving(plume, settings, ui).ok());
     EXPECT_EQ(ui.steps, (Steps{"report Save Status | Cannot read config.ini, so it was not replaced. Your changes "
                                "are still in the editor.",
                                "status Not saved: Cannot read config.ini, so it was not replaced."}));
+}
+
+// An opened Workshop-only row becomes a local mod at its first write,
+// whichever command writes first, and only once.
+TEST_F(UseCasesTest, EveryWriteMakesAnOpenedWorkshopOnlyRowLocalFirst) {
+    write(mods / "mods.txt", "");
+    write(root / "idle.png", "\x89PNG\r\n\x1a\n" + std::string(8, 'i'));
+    const WorkshopItem item{9876543210, "Ghost", "Ghost on Steam", "From the Workshop", 1};
+    ModSettings settings;
+    settings.characterName = "Nova";
+    settings.title = "Ghost on Steam";
+    using Write = std::function<bool(app::EditedMod&)>;
+    const std::pair<const char*, Write> writes[] = {
+        {"save", [&](app::EditedMod& m) { return app::saveMod(m, settings, ui).ok(); }},
+        {"Ctrl+S", [&](app::EditedMod& m) { return app::saveWithoutLeaving(m, settings, ui).ok(); }},
+        {"import",
+         [&](app::EditedMod& m) {
+             return app::importAsset(m, *findAssetByFileName("idle.png"), root / "idle.png", ui).imported();
+         }},
+    };
+    for (const auto& [what, writeMod] : writes) {
+        SCOPED_TRACE(what);
+        fs::remove_all(mods / "Ghost");
+        write(mods / "mods.txt", "");
+        app::EditedMod ghost{mods, "Ghost", item};
+        EXPECT_TRUE(writeMod(ghost));
+        EXPECT_FALSE(ghost.workshopOnly.has_value());
+        EXPECT_EQ(readWorkshopId(mods / "Ghost").id, item.id);
+        EXPECT_EQ(readSteamMetadataText(mods / "Ghost" / "steam_metadata.ini", "steamData", "title"), "Ghost on Steam");
+        EXPECT_EQ(read(mods / "mods.txt"), "Ghost\r\n");
+        // The second write finds a local mod: the ID stays, nothing is listed twice.
+        EXPECT_TRUE(writeMod(ghost));
+        EXPECT_EQ(readWorkshopId(mods / "Ghost").id, item.id);
+        EXPECT_EQ(read(mods / "mods.txt"), "Ghost\r\n");
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // A real rookvale-workshop on a private socket for each test, and the Steam
 // calls of the editor driven to completion against it.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -217,6 +218,48 @@ protected:
         if (deleted.bind(SteamUGC()->DeleteItem(item)) == 0) return k_EResultNone;
         if (!runUntil([&] { return deleted.runs > 0; })) return k_EResultNone;
         return deleted.ioFailure ? k_EResultNone : deleted.record.m_eResult;
+    }
+
+    // Puts `count` ready items of this account and the game straight into the
+    // running service's store, as `count` uploads would leave them (without
+    // files), named "<prefix>0", "<prefix>1", ... as title and metadata; their
+    // IDs, oldest first. For tests that need many items, not their uploads.
+    std::vector<PublishedFileId_t> seedReadyItems(int count, const std::string& prefix) {
+        std::vector<PublishedFileId_t> ids;
+        sqlite3* db = nullptr;
+        if (sqlite3_open((service().storeFolder() / "items.sqlite").c_str(), &db) != SQLITE_OK) {
+            ADD_FAILURE() << "cannot open the store";
+            sqlite3_close(db);
+            return ids;
+        }
+        sqlite3_busy_timeout(db, 5000);
+        const auto run = [&](const std::string& sql) {
+            char* error = nullptr;
+            if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK)
+                ADD_FAILURE() << error << ": " << sql;
+            sqlite3_free(error);
+        };
+        const std::string owner = std::to_string(SteamUser()->GetSteamID().GetAccountID());
+        run("BEGIN IMMEDIATE");
+        sqlite3_stmt* next = nullptr;
+        sqlite3_prepare_v2(db, "SELECT value FROM counters WHERE name = 'next_item'", -1, &next, nullptr);
+        const std::uint64_t first =
+            sqlite3_step(next) == SQLITE_ROW ? static_cast<std::uint64_t>(sqlite3_column_int64(next, 0)) : 0;
+        sqlite3_finalize(next);
+        for (int i = 0; i < count; ++i) {
+            const PublishedFileId_t id = first + static_cast<PublishedFileId_t>(i);
+            const std::string name = "'" + prefix + std::to_string(i) + "'";
+            run("INSERT INTO items(id, owner, app, title, metadata, tags, ready, created, updated) VALUES(" +
+                std::to_string(id) + ", " + owner + ", " + std::to_string(kTestApp) + ", CAST(" + name +
+                " AS BLOB), CAST(" + name + " AS BLOB), '[\"Character\"]', 1, " + std::to_string(i) + ", " +
+                std::to_string(i) + ")");
+            ids.push_back(id);
+        }
+        run("UPDATE counters SET value = " + std::to_string(first + static_cast<std::uint64_t>(count)) +
+            " WHERE name = 'next_item'");
+        run("COMMIT");
+        sqlite3_close(db);
+        return ids;
     }
 
     // One result of the user's item query: the item and its metadata, if any.

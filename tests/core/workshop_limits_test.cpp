@@ -330,7 +330,16 @@ TEST_F(WorkshopLimits, AClientArrivingWhileTheServiceStopsIsToldSoAtOnce) {
     Completed<SubmitItemUpdateResult_t> submitted;
     ASSERT_NO_FATAL_FAILURE(startLongSubmission(submitted));
     ::kill(service().pid(), SIGTERM);
-    std::this_thread::sleep_for(50ms);  // the service has taken the signal
+    // The service has taken the signal once a newcomer is told that it stops.
+    const auto toldStopping = [&] {
+        RawClient probe(service().socketPath());
+        return probe.hello().value_or(json())["error"] == "the service is stopping";
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!toldStopping()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the service never said that it stops";
+        std::this_thread::yield();
+    }
 
     const auto start = std::chrono::steady_clock::now();
     RawClient late(service().socketPath());

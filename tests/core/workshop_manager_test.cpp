@@ -202,13 +202,8 @@ TEST_P(Manager, QueryListsTheUsersReadyItemsNewestFirstWithUndefinedWhereMetadat
 
 TEST_P(Manager, ListingReachesEveryPageOfFiftyNewestFirstWithMetadata) {
     startService();
-    std::vector<PublishedFileId_t> ids;
-    for (int i = 0; i < 51; ++i) {
-        const PublishedFileId_t id = createItem();
-        ASSERT_GT(id, 0u);
-        ASSERT_EQ(submit(id, fullUpdate("Item" + std::to_string(i))), k_EResultOK);
-        ids.push_back(id);
-    }
+    const std::vector<PublishedFileId_t> ids = seedReadyItems(51, "Item");
+    ASSERT_EQ(ids.size(), 51u);
     const auto first = queryItems(true, 1);
     const auto second = queryItems(true, 2);
     const auto third = queryItems(true, 3);

@@ -324,12 +324,10 @@ TEST_F(WorkshopService, QueryGivesReadyItemsOfThisAccountAndAppNewestFirstWithMe
 
 TEST_F(WorkshopService, QueryGivesFiftyItemsAPage) {
     startService();
-    std::vector<PublishedFileId_t> items;
-    const ItemUpdate u = fullUpdate();
-    for (int i = 0; i < 51; ++i) {
-        items.push_back(createItem());
-        ASSERT_EQ(submit(items.back(), u), k_EResultOK);
-    }
+    // The newest one is published as a client would; the others are put in the store.
+    std::vector<PublishedFileId_t> items = seedReadyItems(50, "Item");
+    items.push_back(createItem());
+    ASSERT_EQ(submit(items.back(), fullUpdate()), k_EResultOK);
     const auto first = queryItems(true, 1);
     const auto second = queryItems(true, 2);
     ASSERT_EQ(first->size(), 50u);

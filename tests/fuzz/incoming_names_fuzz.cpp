@@ -72,11 +72,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(safe == fs::exists(fs::symlink_status(sandbox.root / "mods" / "Item" / name, ec)));
     }
     for (const std::string& name : leftOut) check(made.count(name) > 0);
-    for (const char c : rookvale::incomingLeftOutText(result)) {
-        const auto byte = static_cast<unsigned char>(c);
-        check(byte >= 0x20 && byte != 0x7F && byte != 0x81 && byte != 0x8D && byte != 0x8F && byte != 0x90 &&
-              byte != 0x9D);
-    }
-    for (const char c : rookvale::printableIncomingName(input)) check(static_cast<unsigned char>(c) >= 0x20);
+    // No control character (C0, DEL, C1 as UTF-8) in what is shown.
+    const auto noControls = [](const std::string& text) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+            if (byte < 0x20 || byte == 0x7F || (byte == 0xC2 && next >= 0x80 && next <= 0x9F)) return false;
+        }
+        return true;
+    };
+    check(noControls(rookvale::incomingLeftOutText(result)));
+    check(noControls(rookvale::printableIncomingName(input)));
     return 0;
 }

@@ -13,6 +13,7 @@
 
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
+#include "support/WindowHelpers.h"
 #include "window/ErrorProvider.h"
 #include "window/MyForm.h"
 
@@ -35,13 +36,7 @@ struct OpenMod {
         fixture.addMod("Plume", "0");
         fixture.writeFile("notes", "a file");
         form = std::make_unique<MyForm>(&dialogs);
-        form->show();
-        form->activateWindow();
-        if (!QTest::qWaitForWindowActive(form.get())) qWarning("window not active");
-        QTreeWidget* list = form->listView_mods;
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            if (list->topLevelItem(i)->text(0) == QLatin1String("Plume")) list->topLevelItem(i)->setSelected(true);
-        QTest::mouseClick(form->button_edit_mod1, Qt::LeftButton);
+        if (!guitest::openModFromList(*form, QStringLiteral("Plume"))) qWarning("Plume not opened");
     }
 
     QLineEdit* box() const { return form->textBox_mod_name; }

@@ -17,6 +17,7 @@
 #include "base/tables.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
+#include "support/WindowHelpers.h"
 #include "window/DecimalSpinBox.h"
 #include "window/ErrorProvider.h"
 #include "window/MyForm.h"
@@ -87,9 +88,7 @@ private slots:
         form->ensureConfigurationPanel();
         form->panel_configuration->show();
         form->tabControl1->setCurrentIndex(0);
-        form->show();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QVERIFY(guitest::showActive(*form));
     }
     void cleanup() {
         form.reset();

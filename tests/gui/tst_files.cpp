@@ -13,6 +13,7 @@
 
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
+#include "support/WindowHelpers.h"
 #include "window/DecimalSpinBox.h"
 #include "window/ErrorProvider.h"
 #include "window/MyForm.h"
@@ -27,15 +28,7 @@ namespace {
 const QString kMissingImage = QStringLiteral("Missing required image");
 
 // Opens mod `name` with "Edit Mod", as the user does from the launch window.
-bool openMod(MyForm& form, const QString& name) {
-    const auto found = form.listView_mods->findItems(name, Qt::MatchExactly, 0);
-    if (found.isEmpty()) return false;
-    form.show();
-    if (!QTest::qWaitForWindowExposed(&form)) return false;
-    form.listView_mods->setCurrentItem(found.first());
-    QTest::mouseClick(form.button_edit_mod1, Qt::LeftButton);
-    return form.panel_configuration->isVisible();
-}
+bool openMod(MyForm& form, const QString& name) { return guitest::openModFromList(form, name); }
 
 QStringList entries(const QComboBox* box) {
     QStringList texts;

@@ -154,6 +154,7 @@ private slots:
     void uploadComesBackWithSteam();
     void unusableSteamLibraryIsTheDisabledUploadsTooltip();
     void workshopOnlyRowOpensWithTheWorkshopsTextsAndVisibility();
+    void ctrlSOnAnOpenedWorkshopOnlyRowMakesItLocal();
     void failedListingIsNotedBesideReady();
     void lostItemIsOfferedANewItem();
     void closingDuringTheListingEndsItAndQuits();
@@ -539,18 +540,21 @@ void WorkshopWindowTest::silentServiceEndsTheWaitWithinTheBound() {
 
 void WorkshopWindowTest::progressBarFollowsASlowUpload() {
     RookInEditor rook;
-    QVERIFY(rook.open({"--latency-ms", "1500"}));
+    QVERIFY(rook.open({"--latency-ms", "1000"}));
     MyForm& form = *rook.form;
     auto& dialogs = rook.dialogs;
     QVERIFY(guitest::showActive(form));
-    // Looked at while the window waits: it keeps painting meanwhile.
+    // Looked at as the bar appears, while the window waits: it keeps
+    // running its timers and painting meanwhile.
     bool barShown = false, panelDisabled = false;
     QString status;
-    QTimer::singleShot(2200, &form, [&] {
-        barShown = form.progressBar_upload->isVisible();
-        panelDisabled = !form.panel_configuration->isEnabled();
-        status = form.toolStripStatusLabel1->text();
-    });
+    guitest::whenTrue(
+        form, [&] { return form.progressBar_upload->isVisible(); },
+        [&] {
+            barShown = true;
+            panelDisabled = !form.panel_configuration->isEnabled();
+            status = form.toolStripStatusLabel1->text();
+        });
     upload(form, dialogs);
     QCOMPARE(message(dialogs, 1), QStringLiteral("Upload Status | Successfully uploaded mod to Steam"));
     QVERIFY(barShown);
@@ -758,6 +762,34 @@ void WorkshopWindowTest::workshopOnlyRowOpensWithTheWorkshopsTextsAndVisibility(
     QCOMPARE(form.comboBox1->currentText(), QStringLiteral("Friends only"));
 }
 
+void WorkshopWindowTest::ctrlSOnAnOpenedWorkshopOnlyRowMakesItLocal() {
+    guitest::ModsFixture fixture;
+    fixture.writeFile("mods.txt", "");
+    Workshop workshop(fixture);
+    QVERIFY(workshop.start());
+    writeCompleteMod(fixture.modFolder("Ghost"));
+    const std::uint64_t id = publish(fixture.modFolder("Ghost"), "Ghost", "Ghost on Steam");
+    fs::remove_all(fixture.modFolder("Ghost"));
+
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QVERIFY(guitest::showActive(form));
+    dialogs.answerMessage(Answer::No);  // download its files first? No: opened empty
+    QVERIFY(editRow(form, "Ghost"));
+    retype(form.textBox_character_name, QStringLiteral("Nova"), form.textBox_character_description);
+    QTest::keyClick(form.textBox_character_description, Qt::Key_S, Qt::ControlModifier);
+
+    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Saved Ghost"));
+    QVERIFY(dialogs.allAnswersUsed());
+    QCOMPARE(int(dialogs.messageBoxes().size()), 1);  // the download question only
+    QCOMPARE(rookvale::readWorkshopId(fixture.modFolder("Ghost")).id, id);
+    QCOMPARE(rookvale::readSteamMetadataText(fixture.modFolder("Ghost") / "steam_metadata.ini", "steamData", "title"),
+             std::string("Ghost on Steam"));
+    QVERIFY(fileBytes(fixture.modFolder("Ghost") / "config.ini").contains("des_name_en=\"Nova\""));
+    QCOMPARE(fixture.readFile("mods.txt"), QByteArray("Ghost\r\n"));
+    QVERIFY(form.panel_configuration->isVisible());
+}
+
 void WorkshopWindowTest::failedListingIsNotedBesideReady() {
     guitest::ModsFixture fixture;
     writeCompleteMod(fixture.modFolder("Rook"));
@@ -815,11 +847,13 @@ void WorkshopWindowTest::closingDuringTheListingEndsItAndQuits() {
     form.show();
     QElapsedTimer clock;
     clock.start();
-    QTimer::singleShot(300, &form, [&] {
-        QVERIFY(form.isVisible());
-        QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Loading mods from Steam.."));
-        form.close();
-    });
+    // Closed once the listing waits for Steam.
+    guitest::whenTrue(
+        form, [&] { return form.toolStripStatusLabel1->text() == QStringLiteral("Loading mods from Steam.."); },
+        [&] {
+            QVERIFY(form.isVisible());
+            form.close();
+        });
     QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible(), 10000);
     QVERIFY(clock.elapsed() < 5000);  // long before the 30 s bound of a silent Steam
     QVERIFY(dialogs.calls().isEmpty());
@@ -831,7 +865,9 @@ void WorkshopWindowTest::closingDuringAnUploadEndsItThenCloses() {
     MyForm& form = *rook.form;
     auto& dialogs = rook.dialogs;
     form.show();
-    QTimer::singleShot(300, &form, [&] { form.close(); });
+    // Closed once the upload waits for Steam.
+    guitest::whenTrue(
+        form, [&] { return !form.panel_configuration->isEnabled(); }, [&] { form.close(); });
     dialogs.answerMessage(Answer::Yes);  // upload?
     QElapsedTimer clock;
     clock.start();

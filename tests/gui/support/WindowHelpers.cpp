@@ -2,6 +2,7 @@
 
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -9,6 +10,19 @@
 #include "window/MyForm.h"
 
 namespace guitest {
+
+void whenTrue(QObject& owner, std::function<bool()> condition, std::function<void()> then) {
+    auto* timer = new QTimer(&owner);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, &owner,
+                     [timer, condition = std::move(condition), then = std::move(then)] {
+                         if (!condition()) return;
+                         timer->stop();
+                         timer->deleteLater();
+                         then();
+                     });
+    timer->start();
+}
 
 bool showActive(QWidget& window) {
     window.show();

@@ -2,6 +2,9 @@
 // Small helpers shared by the window tests.
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+class QObject;
 
 class QTreeWidget;
 class QWidget;
@@ -23,6 +26,11 @@ bool selectRow(QTreeWidget* list, const QString& name);
 void retype(QWidget* box, const QString& text, QWidget* next);
 // "Caption | text" of message box `index`, empty when there is none.
 QString message(const ScriptedDialogs& dialogs, qsizetype index);
+
+// Runs `then` once, as soon as `condition` holds, checking it from the event
+// loop (also while a command waits and keeps the window painted); for as long
+// as `owner` lives.
+void whenTrue(QObject& owner, std::function<bool()> condition, std::function<void()> then);
 
 // Shows `window`, makes it the active window and waits until it is; false
 // when it never became active. Use as QVERIFY(guitest::showActive(form)).
