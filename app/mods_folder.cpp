@@ -9,8 +9,10 @@ namespace rookvale::app {
 locate::ModsFolderChoice findModsFolder(const std::optional<std::filesystem::path>& option) {
     locate::ModsFolderChoice choice =
         locate::chooseModsFolder(locate::Environment::fromProcess(), kConsumerAppId, option);
-    if (!locate::prepareChosenFolder(choice.chosen))
-        choice.diagnostics.push_back(choice.chosen.folder.string() + ": cannot be made ready");
+    std::string why;
+    if (!locate::prepareChosenFolder(choice.chosen, why))
+        choice.diagnostics.push_back(choice.chosen.folder.string() + ": cannot be made ready" +
+                                     (why.empty() ? std::string() : " (" + why + ")"));
     return choice;
 }
 

@@ -1,12 +1,16 @@
-// The Workshop service's memory goal: with 200 clients at once and one client
-// that sends queries without ever reading the answers, the service stays
-// under 64 MB resident (the peak, VmHWM), and the 200 are all answered.
-// Counters: peak_MB and rss_MB of the service, answered (of 200), and
+// The Workshop service's memory goal: under 64 MB resident (the peak,
+// VmHWM) with 200 clients at once and one client that sends queries without
+// ever reading the answers (the 200 are all answered), and with 1,000 clients
+// that never read while a client that reads is answered within a second.
+// Counters: peak_MB and rss_MB of the service; answered (of 200) and
 // unread_requests_sent (how many of the silent client's queries went out
-// before the service stopped reading them and its sending stalled).
+// before the service stopped reading them and its sending stalled); for the
+// thousand, answer_ms (the reading client's query) and closed (silent
+// clients the service closed to stay within its budget).
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -98,17 +102,13 @@ struct Completed {
     }
 };
 
-void BM_ServiceMemoryWith200ClientsAndOneThatNeverReads(benchmark::State& state) {
-    std::string pattern = (fs::temp_directory_path() / "rookvale_bench_XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-    const fs::path root = pattern;
-    for (auto _ : state) {
-        WorkshopServiceProcess service(root / "service");
+// A service whose store holds one ready item with its texts at Steam's
+// limits, each byte one that JSON writes out at its longest: every query's
+// answer is long. `query` asks for it.
+struct LongItemService {
+    explicit LongItemService(const fs::path& root) : service(root / "service") {
         ::setenv("XDG_RUNTIME_DIR", service.runtimeFolder().c_str(), 1);
         if (!service.start() || !SteamAPI_Init()) throw std::runtime_error("service: " + service.error);
-
-        // One ready item whose texts are at Steam's limits, each byte one
-        // that JSON writes out at its longest: every query's answer is long.
         Completed c;
         c.created.Set(SteamUGC()->CreateItem(kApp, k_EWorkshopFileTypeCommunity), &c, &Completed::onCreated);
         c.wait();
@@ -123,34 +123,59 @@ void BM_ServiceMemoryWith200ClientsAndOneThatNeverReads(benchmark::State& state)
         SteamUGC()->SetItemPreview(update, (root / "preview.png").c_str());
         c.submitted.Set(SteamUGC()->SubmitItemUpdate(update, ""), &c, &Completed::onSubmitted);
         c.wait();
-        const std::string query =
-            json{{"op", "query"},    {"req", 2},        {"account", SteamUser()->GetSteamID().GetAccountID()},
-                 {"consumer", kApp}, {"creator", kApp}, {"matching", k_EUGCMatchingUGCType_Items_ReadyToUse},
-                 {"page", 1},        {"metadata", true}}
-                .dump() +
-            "\n";
-        const std::string hello = R"({"op":"hello","req":1,"version":1})"
-                                  "\n";
+        query = json{{"op", "query"},
+                     {"req", 2},
+                     {"account", SteamUser()->GetSteamID().GetAccountID()},
+                     {"list", k_EUserUGCList_Published},
+                     {"sort", k_EUserUGCListSortOrder_CreationOrderDesc},
+                     {"consumer", kApp},
+                     {"creator", kApp},
+                     {"matching", k_EUGCMatchingUGCType_Items_ReadyToUse},
+                     {"page", 1},
+                     {"metadata", true}}
+                    .dump() +
+                "\n";
+    }
+    ~LongItemService() {
+        SteamAPI_Shutdown();
+        service.stop();
+    }
+    double megabytes(const char* figure) const { return statusBytes(service.pid(), figure) / (1024 * 1024); }
 
-        const int silent = connectTo(service.socketPath());
+    WorkshopServiceProcess service;
+    std::string query;
+    const std::string hello = R"({"op":"hello","req":1,"version":1})"
+                              "\n";
+};
+
+fs::path benchFolder() {
+    std::string pattern = (fs::temp_directory_path() / "rookvale_bench_XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+    return pattern;
+}
+
+void BM_ServiceMemoryWith200ClientsAndOneThatNeverReads(benchmark::State& state) {
+    const fs::path root = benchFolder();
+    for (auto _ : state) {
+        LongItemService s(root);
+        const int silent = connectTo(s.service.socketPath());
+        sendSoon(silent, s.hello);
         int taken = 0;
-        while (taken < kUnreadQueries && sendSoon(silent, query)) ++taken;
+        while (taken < kUnreadQueries && sendSoon(silent, s.query)) ++taken;
 
         std::vector<int> clients;
         for (int i = 0; i < kClients; ++i) {
-            clients.push_back(connectTo(service.socketPath()));
-            sendSoon(clients.back(), hello + query);
+            clients.push_back(connectTo(s.service.socketPath()));
+            sendSoon(clients.back(), s.hello + s.query);
         }
         int answered = 0;
         for (const int fd : clients) answered += readLines(fd, 3);  // hello, the call, its completion
-        state.counters["peak_MB"] = statusBytes(service.pid(), "VmHWM") / (1024 * 1024);
-        state.counters["rss_MB"] = statusBytes(service.pid(), "VmRSS") / (1024 * 1024);
+        state.counters["peak_MB"] = s.megabytes("VmHWM");
+        state.counters["rss_MB"] = s.megabytes("VmRSS");
         state.counters["answered"] = answered;
         state.counters["unread_requests_sent"] = taken;
         for (const int fd : clients) ::close(fd);
         ::close(silent);
-        SteamAPI_Shutdown();
-        service.stop();
     }
     std::error_code ec;
     fs::remove_all(root, ec);
@@ -159,5 +184,57 @@ BENCHMARK(BM_ServiceMemoryWith200ClientsAndOneThatNeverReads)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+
+// Whether the service has closed `fd`, reading what it sent meanwhile.
+bool closedByService(int fd) {
+    char chunk[65536];
+    while (true) {
+        const ssize_t n = ::recv(fd, chunk, sizeof(chunk), MSG_DONTWAIT);
+        if (n > 0) continue;
+        if (n < 0 && errno == EINTR) continue;
+        return n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+}
+
+void BM_ServiceMemoryWith1000ClientsThatNeverRead(benchmark::State& state) {
+    constexpr int kSilent = 1000;
+    constexpr int kQueriesEach = 20;
+    // A descriptor for each client here and in the service (which inherits the limit).
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    const rlimit saved = files;
+    files.rlim_cur = std::max<rlim_t>(files.rlim_cur, std::min<rlim_t>(files.rlim_max, 4 * kSilent));
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    const fs::path root = benchFolder();
+    for (auto _ : state) {
+        LongItemService s(root);
+        std::string queries = s.hello;
+        for (int i = 0; i < kQueriesEach; ++i) queries += s.query;
+        std::vector<int> silent;
+        for (int i = 0; i < kSilent; ++i) {
+            silent.push_back(connectTo(s.service.socketPath()));
+            sendSoon(silent.back(), queries);
+        }
+        // A client that reads: its hello, the call and the completion.
+        const auto asked = std::chrono::steady_clock::now();
+        const int reader = connectTo(s.service.socketPath());
+        sendSoon(reader, s.hello + s.query);
+        const bool answered = readLines(reader, 3);
+        const auto answerMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
+        ::close(reader);
+        int closed = 0;
+        for (const int fd : silent) closed += closedByService(fd);
+        state.counters["peak_MB"] = s.megabytes("VmHWM");
+        state.counters["rss_MB"] = s.megabytes("VmRSS");
+        state.counters["answer_ms"] = answered ? answerMs : -1;
+        state.counters["closed"] = closed;
+        for (const int fd : silent) ::close(fd);
+    }
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+}
+BENCHMARK(BM_ServiceMemoryWith1000ClientsThatNeverRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

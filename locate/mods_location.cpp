@@ -1,5 +1,9 @@
 #include "locate/mods_location.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -38,21 +42,19 @@ std::vector<Candidate> prefixCandidates(const Environment& environment, std::uin
     std::vector<Candidate> found;
     if (!environment.home && environment.steamDir.empty()) return found;
     const fs::path home = environment.home.value_or(fs::path());
-    std::vector<fs::path> seen;
+    SeenFolders seen;
     for (const SteamInstall& install : findSteamInstalls(home, environment.steamDir, diagnostics)) {
         const std::vector<fs::path> libraries = steamLibraries(install, home, diagnostics);
         bool installed = false;
         for (const fs::path& library : libraries) installed = gameInstalledIn(library, appId, diagnostics) || installed;
         for (const fs::path& library : libraries) {
             const auto prefix = protonPrefixIn(library, appId, diagnostics);
-            if (!prefix || std::any_of(seen.begin(), seen.end(),
-                                       [&](const fs::path& known) { return sameFolder(known, prefix->prefix); }))
-                continue;
-            seen.push_back(prefix->prefix);
+            if (!prefix || !seen.insert(prefix->prefix)) continue;
             Candidate candidate;
             candidate.folder = pathIgnoringCase(prefix->appData, {"Rookvale", "mods"});
             candidate.source = Source::ProtonPrefix;
             candidate.appData = prefix->appData;
+            candidate.prefix = prefix->prefix;
             candidate.gameInstalled = installed;
             candidate.lastUsed = prefix->lastUsed;
             candidate.why = "Proton prefix in " + library.string() + " (" + install.kind + " Steam); the game is " +
@@ -68,6 +70,75 @@ std::vector<Candidate> prefixCandidates(const Environment& environment, std::uin
     });
     if (found.size() > 1 && found.front().lastUsed) found.front().why += "; started last";
     return found;
+}
+
+// drive_c, users, steamuser: the parts of a prefix that are never made.
+constexpr std::size_t kPrefixPartsToProfile = 3;
+
+// A folder held open while the next part below it is looked at.
+class HeldFolder {
+public:
+    explicit HeldFolder(int fd) : fd_(fd) {}
+    ~HeldFolder() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+    int get() const { return fd_; }
+    void reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_;
+};
+
+// Opens `part` below the open folder `parent` as a folder of this user,
+// never through a link; says why not.
+int openOwnFolder(int parent, const fs::path& part, const fs::path& shown, std::string& why) {
+    const int fd = ::openat(parent, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        why =
+            shown.string() + (errno == ELOOP || errno == ENOTDIR ? ": a link or a file, not a folder; nothing is made "
+                                                                   "through it"
+                                                                 : std::string(": ") + std::strerror(errno));
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid()) {
+        ::close(fd);
+        why = shown.string() + ": belongs to another user; nothing is made in it";
+        return -1;
+    }
+    return fd;
+}
+
+// Makes `base / relative`, checking every part from `base` down: each must
+// be a folder of this user and no link. The first `mustExist` parts below
+// `base` are never made.
+bool makeFoldersBelow(const fs::path& base, const fs::path& relative, std::size_t mustExist, std::string& why) {
+    if (base.empty() || relative.empty() || relative.is_absolute() || *relative.begin() == "..") {
+        why = "no Proton prefix to make the mods folder in";
+        return false;
+    }
+    HeldFolder folder(openOwnFolder(AT_FDCWD, base, base, why));
+    fs::path shown = base;
+    std::size_t index = 0;
+    for (const fs::path& part : relative) {
+        if (folder.get() < 0) return false;
+        shown /= part;
+        if (part == "." || part == "..") {
+            why = shown.string() + ": not a plain folder name";
+            return false;
+        }
+        if (index++ >= mustExist && ::mkdirat(folder.get(), part.c_str(), 0755) != 0 && errno != EEXIST) {
+            why = shown.string() + ": " + std::strerror(errno);
+            return false;
+        }
+        folder.reset(openOwnFolder(folder.get(), part, shown, why));
+    }
+    return folder.get() >= 0;
 }
 
 }  // namespace
@@ -140,13 +211,17 @@ std::pair<Candidate, std::string> gamesFolder(const std::vector<Candidate>& cand
 }
 
 bool prepareChosenFolder(const Candidate& chosen) {
+    std::string why;
+    return prepareChosenFolder(chosen, why);
+}
+
+bool prepareChosenFolder(const Candidate& chosen, std::string& why) {
     std::error_code ec;
     if (chosen.source == Source::ProtonPrefix) {
-        // The Windows user's profile folder must be there: a prefix that has
-        // gone meanwhile is not made again.
-        if (!isFolder(chosen.appData.parent_path().parent_path())) return false;
-        fs::create_directories(chosen.folder, ec);
-        return isFolder(chosen.folder);
+        // The Windows user's profile folder (drive_c/users/steamuser) must be
+        // there: a prefix that has gone meanwhile is not made again.
+        return makeFoldersBelow(chosen.prefix, chosen.folder.lexically_relative(chosen.prefix), kPrefixPartsToProfile,
+                                why);
     }
     if (chosen.source == Source::AppData && !chosen.appData.empty()) {
         fs::create_directories(chosen.appData, ec);

@@ -42,6 +42,7 @@ struct Candidate {
     std::filesystem::path appData;  // the application-data folder it lies in; empty for an explicit choice
     bool gameInstalled = false;     // a prefix: the game is installed in that Steam
     std::optional<std::filesystem::file_time_type> lastUsed;  // a prefix: the last start of the game
+    std::filesystem::path prefix;                             // a prefix: the Proton prefix it lies in
 };
 
 // An explicit choice that names no existing folder.
@@ -77,8 +78,11 @@ std::pair<Candidate, std::string> gamesFolder(const std::vector<Candidate>& cand
 // Makes the chosen folder ready as the Windows call does for the
 // application-data folder: inside an existing prefix its Rookvale/mods
 // folder is created when missing (never the prefix itself); below
-// $XDG_DATA_HOME the application-data folder. False when that failed.
+// $XDG_DATA_HOME the application-data folder. Inside a prefix every part
+// from the prefix down is checked first: nothing is created through a link
+// or in a folder of another user. False when that failed; `why` says why.
 bool prepareChosenFolder(const Candidate& chosen);
+bool prepareChosenFolder(const Candidate& chosen, std::string& why);
 
 // The folder chosen in the editor, kept in <config>/rookvale-editor/mods-folder.
 std::optional<std::filesystem::path> choiceFile(const Environment& environment);

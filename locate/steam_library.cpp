@@ -48,15 +48,6 @@ bool allDigits(const std::string& text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Appends `folder` unless one of `folders` is the same folder.
-bool addOnce(std::vector<fs::path>& folders, const fs::path& folder) {
-    std::error_code ec;
-    for (const fs::path& known : folders)
-        if (fs::equivalent(known, folder, ec)) return false;
-    folders.push_back(folder);
-    return true;
-}
-
 // A library path as the installation's own file writes it, seen from here.
 fs::path libraryPath(const SteamInstall& install, const fs::path& home, const std::string& written) {
     const fs::path path(written);
@@ -75,6 +66,12 @@ bool ownedByThisUser(const fs::path& path) {
 }
 
 }  // namespace
+
+bool SeenFolders::insert(const fs::path& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) return texts_.insert(folder.string()).second;
+    return identities_.emplace(static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)).second;
+}
 
 fs::path pathIgnoringCase(const fs::path& base, const std::vector<std::string>& parts) {
     fs::path path = base;
@@ -108,7 +105,7 @@ std::vector<SteamInstall> findSteamInstalls(const fs::path& home, const std::str
     for (const SteamPlace& place : kSteamPlaces) places.push_back({home / place.belowHome, place.kind});
 
     std::vector<SteamInstall> installs;
-    std::vector<fs::path> roots;
+    SeenFolders roots;
     for (const SteamInstall& place : places) {
         std::error_code ec;
         const auto link = fs::symlink_status(place.root, ec);
@@ -119,7 +116,7 @@ std::vector<SteamInstall> findSteamInstalls(const fs::path& home, const std::str
         }
         if (!isDirectory(place.root) || !isDirectory(pathIgnoringCase(place.root, {"steamapps"}))) continue;
         const fs::path resolved = fs::canonical(place.root, ec);
-        if (ec || !addOnce(roots, resolved)) continue;
+        if (ec || !roots.insert(resolved)) continue;
         installs.push_back({resolved, place.kind});
     }
     return installs;
@@ -127,6 +124,8 @@ std::vector<SteamInstall> findSteamInstalls(const fs::path& home, const std::str
 
 std::vector<fs::path> steamLibraries(const SteamInstall& install, const fs::path& home, Diagnostics& diagnostics) {
     std::vector<fs::path> libraries{install.root};
+    SeenFolders seen;
+    seen.insert(install.root);
     const fs::path lists[] = {pathIgnoringCase(install.root, {"steamapps", "libraryfolders.vdf"}),
                               pathIgnoringCase(install.root, {"config", "libraryfolders.vdf"})};
     for (const fs::path& list : lists) {
@@ -154,8 +153,8 @@ std::vector<fs::path> steamLibraries(const SteamInstall& install, const fs::path
             } else if (!isDirectory(library)) {
                 diagnostics.push_back("Steam library " + library.string() + " (listed in " + list.string() +
                                       ") does not exist; skipped");
-            } else {
-                addOnce(libraries, library);
+            } else if (seen.insert(library)) {
+                libraries.push_back(library);
             }
         }
     }

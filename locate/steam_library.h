@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rookvale::locate {
@@ -46,6 +48,20 @@ struct ProtonPrefix {
 // and has the Windows user's profile.
 std::optional<ProtonPrefix> protonPrefixIn(const std::filesystem::path& library, std::uint32_t appId,
                                            Diagnostics& diagnostics);
+
+// Folders told apart by what they are (device and inode), not by how they
+// are written: a set that answers in constant time whether a folder was seen
+// under any of its names, so that thousands of libraries are checked in
+// linear time. A path that cannot be looked at counts by its text.
+class SeenFolders {
+public:
+    // True when `folder` was not seen before (it is now).
+    bool insert(const std::filesystem::path& folder);
+
+private:
+    std::set<std::pair<std::uint64_t, std::uint64_t>> identities_;
+    std::set<std::string> texts_;
+};
 
 // `base` followed by `parts`, each part matched without regard to case
 // against what exists (Proton's drive_c may be case-folding or not); a part

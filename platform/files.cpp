@@ -312,6 +312,16 @@ std::uint32_t writeThroughTemporary(const std::filesystem::path& requested, bool
 
 }  // namespace
 
+bool flushFolderTree(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool flushed = ::syncfs(fd) == 0;
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return flushed;
+}
+
 std::uint32_t writeFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
     return writeThroughTemporary(file, true, bytes.size(), [&](int fd) { return writeAll(fd, bytes); });
 }

@@ -101,6 +101,14 @@ bool isWriteProtected(const std::filesystem::path& file);
 [[nodiscard]] std::uint32_t copyFile(const std::filesystem::path& from, const std::filesystem::path& to,
                                      bool overwrite);
 
+// Flushes everything written below `folder` (its files, its folders and
+// their entries) to disk at once: one flush of the file system that holds it
+// (syncfs), so a tree of thousands of files costs one journal commit instead
+// of one per file. For copies that are put in place with a rename: flush the
+// tree, rename, then flush the folder the rename changed. False when the
+// folder cannot be opened or the flush reports a write error (errno says which).
+[[nodiscard]] bool flushFolderTree(const std::filesystem::path& folder);
+
 // Keeps the present content of the regular file `file` under a hidden name
 // beside it (a second link to the same data, else a copy), so that it can be
 // put back after the file has been replaced by a write above: rename the

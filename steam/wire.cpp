@@ -97,6 +97,7 @@ std::optional<std::string> LineReader::next() {
     if (end > limit_) return std::nullopt;  // overlong: for skipOverlong
     std::string line = buffer_.substr(0, end);
     buffer_.erase(0, end + 1);
+    if (buffer_.empty()) std::string().swap(buffer_);  // the room of a long line goes back
     scanned_ = 0;
     return line;
 }

@@ -89,8 +89,10 @@ public:
     // tell what it was), and the rest of it is thrown away as it arrives.
     std::string skipOverlong();
     bool hasLine() const { return buffer_.find('\n', scanned_) != std::string::npos; }
-    // Bytes held, for the bound on what one connection may cost.
+    // Bytes held, and the room taken for them, for the bound on what one
+    // connection may cost.
     std::size_t size() const { return buffer_.size(); }
+    std::size_t capacity() const { return buffer_.capacity(); }
 
 private:
     std::size_t limit_;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,14 +97,20 @@ private:
         if (++entries_ > limits_.maxEntries)
             return fail(error::kFileTooLarge,
                         "The Workshop item holds more than " + std::to_string(limits_.maxEntries) + " files.");
-        // O_NOFOLLOW: an entry swapped for a link after the look above is not opened.
-        const Fd source(
-            ::openat(from, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | (S_ISDIR(st.st_mode) ? O_DIRECTORY : 0)));
+        // An entry swapped since the look above is opened as what it is now:
+        // never through a link (O_NOFOLLOW), never waiting on a pipe or a
+        // device (O_NONBLOCK), and then looked at again.
+        const Fd source(::openat(
+            from, name.c_str(),
+            O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | (S_ISDIR(st.st_mode) ? O_DIRECTORY : 0)));
+        if (source.get() < 0 && (errno == ELOOP || errno == ENOTDIR)) return leaveOut(relative);
         if (source.get() < 0) return failErrno("The Workshop item's files could not be read");
+        struct stat opened {};
+        if (::fstat(source.get(), &opened) != 0) return failErrno("The Workshop item's files could not be read");
+        if ((opened.st_mode & S_IFMT) != (st.st_mode & S_IFMT)) return leaveOut(relative);
         const fs::path target = to / name;
         if (S_ISDIR(st.st_mode)) {
             if (::mkdir(target.c_str(), 0755) != 0) return failErrno("The mod folder could not be written");
-            folders_.push_back(target);
             return tree(source.get(), target, relative, depth + 1);
         }
         return file(source.get(), target);
@@ -121,9 +128,6 @@ private:
     }
 
     bool file(int source, const fs::path& target) {
-        struct stat st {};
-        if (::fstat(source, &st) != 0 || !S_ISREG(st.st_mode))
-            return failErrno("The Workshop item's files could not be read");
         Fd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
         if (out.get() < 0) return failErrno("The mod folder could not be written");
         std::vector<char> buffer(kChunk);
@@ -144,14 +148,11 @@ private:
             }
             if (progress_) progress_(bytes_);
         }
-        if (::fsync(out.get()) != 0 || !out.close()) return failErrno("The mod folder could not be written");
+        // Flushed with the whole tree before it is put in place.
+        if (!out.close()) return failErrno("The mod folder could not be written");
         return true;
     }
 
-public:
-    std::vector<fs::path> folders_;  // created, for flushing
-
-private:
     const IncomingLimits& limits_;
     const IncomingProgress& progress_;
     IncomingCopyResult& result_;
@@ -162,6 +163,54 @@ private:
 bool syncFolder(const fs::path& folder) {
     const Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     return fd.get() >= 0 && ::fsync(fd.get()) == 0;
+}
+
+constexpr std::string_view kStagedMark = ".download-";
+constexpr std::size_t kStagedRandom = 6;  // the XXXXXX of mkdtemp
+
+// Whether `name` is one of the hidden folders a copy fills before it is
+// put in place: "<name>.download-" and six characters.
+bool isStagedName(std::string_view name) {
+    const std::size_t mark = name.rfind(kStagedMark);
+    return mark != std::string_view::npos && mark > 0 && name.size() == mark + kStagedMark.size() + kStagedRandom;
+}
+
+// Removes what copies that were killed left beside their targets in
+// `folder`. A running copy holds a lock on its hidden folder, so only
+// abandoned ones go.
+void removeAbandonedCopies(const fs::path& folder) {
+    const auto entries = platform::listDirectory(folder);
+    if (!entries) return;
+    for (const platform::DirEntry& entry : *entries) {
+        if (!entry.isDirectory || !isStagedName(entry.name)) continue;
+        const fs::path staged = folder / entry.name;
+        const Fd held(::open(staged.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (held.get() < 0 || ::flock(held.get(), LOCK_EX | LOCK_NB) != 0) continue;
+        std::error_code ec;
+        fs::remove_all(staged, ec);
+    }
+}
+
+// The folder Steam named, opened without following a link in it or in the
+// item's folder that holds it (its last two parts): a link there would copy
+// some other folder. Above those, the path is taken as the system resolves it.
+int openSourceFolder(const fs::path& source) {
+    std::vector<fs::path> guarded;
+    fs::path above = source;
+    while (guarded.size() < 2 && above.has_relative_path()) {
+        guarded.insert(guarded.begin(), above.filename());
+        above = above.parent_path();
+    }
+    int fd = ::open(above.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const fs::path& part : guarded) {
+        if (fd < 0) break;
+        const int inner = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        fd = inner;
+    }
+    return fd;
 }
 
 // A link, "." or ".." in the path Steam gave could lead the copy elsewhere
@@ -178,8 +227,32 @@ bool isPlainAbsolute(const fs::path& path) {
 bool isSafeIncomingName(std::string_view name) {
     if (name.empty() || name == "." || name == "..") return false;
     for (const char c : name)
-        if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20) return false;
+        if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
     return true;
+}
+
+std::string printableIncomingName(std::string_view shown) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(shown.size());
+    const auto escape = [&](unsigned char byte) {
+        text += "\\x";
+        text += kHex[byte >> 4];
+        text += kHex[byte & 0xF];
+    };
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(shown[i]);
+        const auto next = i + 1 < shown.size() ? static_cast<unsigned char>(shown[i + 1]) : 0;
+        if (byte < 0x20 || byte == 0x7F) {
+            escape(byte);  // C0 controls and DEL
+        } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            escape(next);  // C1 controls (U+0080 to U+009F)
+            ++i;
+        } else {
+            text += shown[i];
+        }
+    }
+    return text;
 }
 
 IncomingCopyResult copyIncomingFolder(const fs::path& source, const fs::path& target, const IncomingLimits& limits,
@@ -196,26 +269,33 @@ IncomingCopyResult copyIncomingFolder(const fs::path& source, const fs::path& ta
         copy.fail(error::kAlreadyExists, folderTakenText(target));
         return result;
     }
-    const Fd from(::open(source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Fd from(openSourceFolder(source));
     if (from.get() < 0) {
-        copy.failErrno("The Workshop item's files could not be read");
+        if (errno == ELOOP || errno == ENOTDIR)
+            copy.fail(error::kAccessDenied,
+                      "Steam gave a link, not a folder, for the Workshop item's files: " + source.string());
+        else
+            copy.failErrno("The Workshop item's files could not be read");
         return result;
     }
 
-    // Beside the target, so that the rename stays on one file system.
-    std::string pattern = target.string() + ".download-XXXXXX";
+    removeAbandonedCopies(target.parent_path());
+    // Beside the target, so that the rename stays on one file system; locked
+    // while the copy runs, so that only an abandoned one is ever removed.
+    std::string pattern = target.string() + std::string(kStagedMark) + "XXXXXX";
     if (!::mkdtemp(pattern.data())) {
         copy.failErrno("The mod folder could not be created");
         return result;
     }
     const fs::path staged = pattern;
+    const Fd held(::open(staged.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (held.get() >= 0) ::flock(held.get(), LOCK_EX | LOCK_NB);
     ::chmod(staged.c_str(), 0755);
-    bool ok = copy.tree(from.get(), staged, "", 0);
+    bool ok =
+        held.get() >= 0 ? copy.tree(from.get(), staged, "", 0) : copy.failErrno("The mod folder could not be created");
     if (ok && finish && !finish(staged)) ok = copy.fail(error::kWriteFault, "The mod folder could not be written.");
-    // Every folder on disk before the copy is put in place.
-    for (auto it = copy.folders_.rbegin(); ok && it != copy.folders_.rend(); ++it)
-        if (!syncFolder(*it)) ok = copy.failErrno("The mod folder could not be written");
-    if (ok && !syncFolder(staged)) ok = copy.failErrno("The mod folder could not be written");
+    // Every file and folder on disk, at once, before the copy is put in place.
+    if (ok && !platform::flushFolderTree(staged)) ok = copy.failErrno("The mod folder could not be written");
     if (ok) {
         // Never over an existing entry, even one that appeared meanwhile.
         int renamed = ::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
@@ -245,7 +325,7 @@ std::string incomingLeftOutText(const IncomingCopyResult& result) {
     if (result.leftOut.empty()) return {};
     std::string text = "Not copied (links, special files and unusable names are left out): ";
     for (std::size_t i = 0; i < result.leftOut.size(); ++i)
-        text += (i ? ", " : "") + platform::displayName(result.leftOut[i]);
+        text += (i ? ", " : "") + printableIncomingName(platform::displayName(result.leftOut[i]));
     return text;
 }
 

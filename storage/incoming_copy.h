@@ -28,19 +28,27 @@ struct IncomingCopyResult {
 
 // Whether `name`, one entry of a folder, may become a file or folder name in
 // a mod: not empty, not "." or "..", no separator of either system, no
-// control character, no drive (":").
+// control character (DEL included), no drive (":").
 bool isSafeIncomingName(std::string_view name);
+
+// A name as shown (UTF-8, see platform::displayName) with its control
+// characters (C0, DEL and C1) written as \xHH, so that a name printed on a
+// terminal or shown in a box is seen as it is and never acts (an escape
+// sequence that sets the terminal's title, a line break).
+std::string printableIncomingName(std::string_view shown);
 
 // Called with the bytes copied so far.
 using IncomingProgress = std::function<void(std::uint64_t copied)>;
 // Called on the finished copy before it is put in place; false fails the copy.
 using FinishIncoming = std::function<bool(const std::filesystem::path& staged)>;
 
-// Copies the folder `source` (an absolute path without "." or ".." parts)
-// into the new folder `target`: first into a hidden folder beside `target`
-// (its name holds a full stop, so the mod list never shows it), every file
-// flushed to disk, `finish` run on it, then renamed to `target`, never over
-// an existing entry. On any failure nothing of the copy is left.
+// Copies the folder `source` (an absolute path without "." or ".." parts,
+// neither it nor the item's folder that holds it a link) into the new folder
+// `target`: first into a hidden folder beside `target` (its name holds a
+// full stop, so the mod list never shows it), `finish` run on it, the whole
+// tree flushed to disk, then renamed to `target`, never over an existing
+// entry. On any failure nothing of the copy is left; what a killed copy left
+// is removed by the next one into the same folder.
 [[nodiscard]] IncomingCopyResult copyIncomingFolder(const std::filesystem::path& source,
                                                     const std::filesystem::path& target,
                                                     const IncomingLimits& limits = {},

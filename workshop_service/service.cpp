@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/text.h"
 #include "steam/steam_api.h"
 #include "steam/wire.h"
@@ -46,6 +47,20 @@ constexpr std::size_t kMaxBacklog = kPauseReadingAt + 2 * wire::kMaxAnswerLine;
 // While no descriptor is left, the listening socket rests this long between tries.
 constexpr auto kAcceptRest = std::chrono::milliseconds(100);
 constexpr std::string_view kStoppingText = "the service is stopping";
+constexpr std::string_view kNoHelloText = "no successful hello on this connection";
+constexpr std::string_view kTooManyText = "too many connections";
+
+// What all clients together may hold in the service: their unread answers,
+// their requests not yet read whole, and a fixed share for each connection.
+// Past it a new client is turned away with "too many connections", and the
+// clients holding the most unread bytes are closed first.
+constexpr std::size_t kMemoryBudget = 24 * 1024 * 1024;
+constexpr std::size_t kConnectionCost = 4 * 1024;
+
+// Submissions copying at once, each on a thread of its own; more wait their
+// turn in order, and past that a submission is refused as Busy.
+constexpr std::size_t kRunningSubmissions = 4;
+constexpr std::size_t kWaitingSubmissions = 32;
 
 int signalPipe[2] = {-1, -1};
 
@@ -53,6 +68,24 @@ void onStopSignal(int) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
 }
+
+// Blocks every signal on this thread while it lives (so that a thread
+// started meanwhile never takes the stop signals), and restores the mask on
+// every way out.
+class SignalsBlocked {
+public:
+    SignalsBlocked() {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &previous_);
+    }
+    ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    SignalsBlocked(const SignalsBlocked&) = delete;
+    SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+private:
+    sigset_t previous_;
+};
 
 // ---------------------------------------------------------------------------
 // A submission's files, copied on a thread of its own
@@ -209,18 +242,8 @@ EResult stageFiles(const std::optional<std::string>& content, const std::optiona
         report();
         if (!copyFile(*preview, staged / "preview", progress, report, pause)) return k_EResultFail;
     }
-    // Everything on disk before it is put in place: the files, then the
-    // folders that name them.
-    std::vector<fs::path> folders;
-    for (fs::recursive_directory_iterator it(staged, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->is_directory(ec))
-            folders.push_back(it->path());
-        else if (!syncPath(it->path()))
-            return k_EResultFail;
-    }
-    for (const auto& folder : folders)
-        if (!syncPath(folder)) return k_EResultFail;
-    if (ec || !syncPath(staged)) return k_EResultFail;
+    // Everything on disk, at once, before it is put in place.
+    if (!platform::flushFolderTree(staged)) return k_EResultFail;
     progress.stage = k_EItemUpdateStatusCommittingChanges;
     report();
     return k_EResultOK;
@@ -236,20 +259,35 @@ struct Connection {
     std::string unsent;
     std::size_t scheduledBytes = 0;  // completions waiting for their latency
     bool closing = false;            // close once `unsent` is out
+    bool greeted = false;            // a hello was answered with ok
+    bool sentAll = false;            // the client half-closed: no more requests, answers still go out
+    std::size_t calls = 0;           // calls taken and not yet completed
+    std::uint64_t queuedBytes = 0;   // every byte ever queued for it, and sent to it
+    std::uint64_t sentBytes = 0;
+    std::size_t charged = 0;  // what it counts for in the service's total
 
     std::size_t backlog() const { return unsent.size() + scheduledBytes; }
     // Its requests wait until it has read its answers.
     bool paused() const { return backlog() >= kPauseReadingAt; }
+    bool reading() const { return !closing && !paused() && !sentAll; }
+    std::size_t cost() const { return kConnectionCost + unsent.capacity() + scheduledBytes + reader.capacity(); }
 };
 
 struct Submission {
     std::uint64_t connection;
     std::uint64_t item;
-    fs::path staged;
-    bool newContent;
-    bool newPreview;
+    std::optional<std::string> content, preview;
     ItemChanges changes;
+    fs::path staged;  // once it runs
     std::thread thread;
+};
+
+// An item made by a create whose completion has not reached its client yet:
+// removed again if the client goes first, since nobody would know of it.
+struct Creation {
+    std::uint64_t connection;
+    std::uint64_t item;
+    std::uint64_t deliveredAt = 0;  // the client's sentBytes once the completion is out; 0 while scheduled
 };
 
 class Server {
@@ -261,45 +299,54 @@ public:
         spareFd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         auto nextKeepAlive = Clock::now() + kKeepAliveEvery;
         while (!(stopping_ && submissions_.empty())) {
-            std::vector<pollfd> fds;
-            fds.push_back({signalPipe[0], POLLIN, 0});
-            fds.push_back({mailbox_.fd(), POLLIN, 0});
-            const bool accepting = Clock::now() >= acceptRestUntil_;
-            fds.push_back({accepting ? listenFd_ : -1, POLLIN, 0});
-            std::vector<std::uint64_t> ids;
-            for (auto& [id, c] : connections_) {
-                const bool reading = !c.closing && !c.paused();
-                fds.push_back({c.fd, static_cast<short>((reading ? POLLIN : 0) | (c.unsent.empty() ? 0 : POLLOUT)), 0});
-                ids.push_back(id);
-            }
-            auto wakeAt = nextKeepAlive;
-            if (!scheduled_.empty()) wakeAt = std::min(wakeAt, scheduled_.begin()->first);
-            if (!accepting) wakeAt = std::min(wakeAt, acceptRestUntil_);
-            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(wakeAt - Clock::now()).count();
-            const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(std::max<long long>(0, wait + 1)));
-            if (ready < 0 && errno != EINTR) {
-                std::cerr << "rookvale-workshop: poll: " << std::strerror(errno) << '\n';
-                return 1;
-            }
-            if (ready > 0) {
-                if (fds[0].revents) {
-                    char drain[16];
-                    [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], drain, sizeof(drain));
-                    stopping_ = true;
+            try {
+                std::vector<pollfd> fds;
+                fds.push_back({signalPipe[0], POLLIN, 0});
+                fds.push_back({mailbox_.fd(), POLLIN, 0});
+                const bool accepting = Clock::now() >= acceptRestUntil_;
+                fds.push_back({accepting ? listenFd_ : -1, POLLIN, 0});
+                std::vector<std::uint64_t> ids;
+                for (auto& [id, c] : connections_) {
+                    fds.push_back(
+                        {c.fd, static_cast<short>((c.reading() ? POLLIN : 0) | (c.unsent.empty() ? 0 : POLLOUT)), 0});
+                    ids.push_back(id);
                 }
-                if (fds[1].revents) handleNews();
-                if (fds[2].revents) acceptClients();
-                for (std::size_t i = 0; i < ids.size(); ++i)
-                    if (fds[i + 3].revents) serve(ids[i], fds[i + 3].revents);
+                auto wakeAt = nextKeepAlive;
+                if (!scheduled_.empty()) wakeAt = std::min(wakeAt, scheduled_.begin()->first);
+                if (!accepting) wakeAt = std::min(wakeAt, acceptRestUntil_);
+                const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(wakeAt - Clock::now()).count();
+                const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(std::max<long long>(0, wait + 1)));
+                if (ready < 0 && errno != EINTR) {
+                    std::cerr << "rookvale-workshop: poll: " << std::strerror(errno) << '\n';
+                    return 1;
+                }
+                if (ready > 0) {
+                    if (fds[0].revents) {
+                        char drain[16];
+                        [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], drain, sizeof(drain));
+                        stopping_ = true;
+                        dropWaitingSubmissions();
+                    }
+                    if (fds[1].revents) handleNews();
+                    if (fds[2].revents) acceptClients();
+                    for (std::size_t i = 0; i < ids.size(); ++i)
+                        if (fds[i + 3].revents) guarded(ids[i], [&] { serve(ids[i], fds[i + 3].revents); });
+                }
+                sendDue();
+                if (Clock::now() >= nextKeepAlive) {
+                    for (const auto& [call, connection] : working_)
+                        queue(connection, {{"ev", "alive"}, {"call", call}});
+                    nextKeepAlive = Clock::now() + kKeepAliveEvery;
+                }
+                // Requests that waited while their client's answers were unread.
+                for (const std::uint64_t id : ids) guarded(id, [&] { handleLines(id); });
+                sweep();
+            } catch (const std::bad_alloc&) {
+                // Out of memory outside any one request: the client holding
+                // the most gives way, never the service.
+                evictLargest();
+                sweep();
             }
-            sendDue();
-            if (Clock::now() >= nextKeepAlive) {
-                for (const auto& [call, connection] : working_) queue(connection, {{"ev", "alive"}, {"call", call}});
-                nextKeepAlive = Clock::now() + kKeepAliveEvery;
-            }
-            // Requests that waited while their client's answers were unread.
-            for (const std::uint64_t id : ids) handleLines(id);
-            sweep();
         }
         flushAll();
         if (spareFd_ >= 0) ::close(spareFd_);
@@ -311,7 +358,7 @@ public:
         const std::uint64_t id = nextConnection_++;
         connections_[id].fd = fd;
         connections_[id].reader.append(bytes.data(), bytes.size());
-        handleLines(id);
+        guarded(id, [&] { handleLines(id); });
         while (!submissions_.empty()) {
             pollfd p{mailbox_.fd(), POLLIN, 0};
             ::poll(&p, 1, 100);
@@ -337,8 +384,20 @@ private:
                 ::close(fd);  // another user's program gets no answer at all
                 continue;
             }
-            connections_[nextConnection_++].fd = fd;
+            if (held_ + kConnectionCost > kMemoryBudget) {
+                sayTooMany(fd);
+                continue;
+            }
+            Connection& c = connections_[nextConnection_++];
+            c.fd = fd;
+            recount(c);
         }
+    }
+
+    static void sayTooMany(int fd) {
+        static const std::string busy = line({{"re", "error"}, {"error", kTooManyText}});
+        [[maybe_unused]] const ssize_t n = ::send(fd, busy.data(), busy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::close(fd);
     }
 
     // No descriptor is left for a new client: the one kept in reserve takes
@@ -348,11 +407,7 @@ private:
         acceptRestUntil_ = Clock::now() + kAcceptRest;
         if (spareFd_ < 0) return;
         ::close(spareFd_);
-        const std::string busy = line({{"re", "error"}, {"error", "too many connections"}});
-        for (int fd; (fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0;) {
-            [[maybe_unused]] const ssize_t n = ::send(fd, busy.data(), busy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-            ::close(fd);
-        }
+        for (int fd; (fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0;) sayTooMany(fd);
         spareFd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     }
 
@@ -361,23 +416,29 @@ private:
         if (it == connections_.end()) return;
         Connection& c = it->second;
         if (events & POLLOUT) flush(c);
-        if ((events & (POLLHUP | POLLERR)) && (c.closing || c.paused())) return close(id);  // nobody reads
-        if ((events & (POLLIN | POLLHUP | POLLERR)) && !c.closing) {
+        // Nobody reads any more: the client is gone.
+        if ((events & (POLLHUP | POLLERR)) && (c.closing || c.paused() || c.sentAll)) return close(id);
+        if ((events & (POLLIN | POLLHUP | POLLERR)) && c.reading()) {
             char chunk[65536];
-            while (!c.closing && !c.paused()) {
+            while (connections_.count(id) && c.reading()) {
                 const ssize_t n = ::recv(c.fd, chunk, sizeof(chunk), 0);
                 if (n > 0) {
                     c.reader.append(chunk, static_cast<std::size_t>(n));
+                    recount(c);
                     handleLines(id);
                     continue;
                 }
                 if (n < 0 && errno == EINTR) continue;
                 if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-                close(id);  // the client went away, maybe in the middle of a call
-                return;
+                if (n < 0) return close(id);  // the client went away, maybe in the middle of a call
+                // It has sent all it will: its requests are answered, then
+                // the connection closes.
+                c.sentAll = true;
+                handleLines(id);
+                break;
             }
         }
-        if (events & POLLERR) close(id);
+        if ((events & POLLERR) && connections_.count(id)) close(id);
     }
 
     // Answers the complete requests a connection has sent, while its
@@ -387,6 +448,7 @@ private:
              it = connections_.find(id)) {
             Connection& c = it->second;
             if (auto line = c.reader.next()) {
+                recount(c);
                 handleLine(id, *line);
             } else {
                 if (c.reader.overlong()) {
@@ -398,12 +460,26 @@ private:
         }
     }
 
+    // Runs `work` for one connection; when memory runs out for it, that
+    // connection is given up (its buffers freed), never the service.
+    template <class Work>
+    void guarded(std::uint64_t id, Work&& work) {
+        try {
+            work();
+        } catch (const std::bad_alloc&) {
+            evict(id);
+        }
+    }
+
     // Closes the connections that are done, and those whose client has let
-    // more than the bound wait unread.
+    // more than the bound wait unread; a client that half-closed once its
+    // calls are answered.
     void sweep() {
         std::vector<std::uint64_t> done;
-        for (const auto& [id, c] : connections_)
+        for (auto& [id, c] : connections_) {
+            if (c.sentAll && c.calls == 0 && !c.reader.hasLine()) c.closing = true;
             if (c.backlog() > kMaxBacklog || (c.closing && c.unsent.empty())) done.push_back(id);
+        }
         for (const std::uint64_t id : done) close(id);
     }
 
@@ -412,6 +488,7 @@ private:
             const ssize_t n = ::send(c.fd, c.unsent.data(), c.unsent.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n > 0) {
                 c.unsent.erase(0, static_cast<std::size_t>(n));
+                c.sentBytes += static_cast<std::uint64_t>(n);
             } else if (n < 0 && errno == EINTR) {
                 continue;
             } else {
@@ -419,9 +496,11 @@ private:
                     c.unsent.clear();
                     c.closing = true;
                 }
-                return;
+                break;
             }
         }
+        if (c.unsent.empty()) std::string().swap(c.unsent);  // a long answer's room goes back at once
+        recount(c);
     }
 
     // On a clean stop: what is queued for each client goes out, briefly.
@@ -434,17 +513,80 @@ private:
                 pollfd p{c.fd, POLLOUT, 0};
                 ::poll(&p, 1, 50);
             }
-            ::close(c.fd);
         }
-        connections_.clear();
+        while (!connections_.empty()) close(connections_.begin()->first);
     }
 
     void close(std::uint64_t id) {
         auto it = connections_.find(id);
         if (it == connections_.end()) return;
+        forgetCreations(id, it->second);
+        held_ -= it->second.charged;
         ::close(it->second.fd);
         connections_.erase(it);
         std::erase_if(working_, [&](const auto& entry) { return entry.second == id; });
+    }
+
+    // --- what the clients hold ----------------------------------------------
+    void recount(Connection& c) {
+        const std::size_t now = c.cost();
+        held_ = held_ - c.charged + now;
+        c.charged = now;
+    }
+
+    // Over the budget: the clients holding the most unread bytes go first.
+    void keepWithinBudget() {
+        while (held_ > kMemoryBudget && evictLargest()) {
+        }
+    }
+
+    // Gives up the client that holds the most; false when none is left to.
+    bool evictLargest() {
+        auto most = connections_.end();
+        for (auto it = connections_.begin(); it != connections_.end(); ++it)
+            if (!it->second.closing && (most == connections_.end() || it->second.cost() > most->second.cost()))
+                most = it;
+        if (most == connections_.end()) return false;
+        evict(most->first);
+        return true;
+    }
+
+    // Gives a connection up: its buffers and waiting answers are freed now,
+    // the socket closes with the next sweep.
+    void evict(std::uint64_t id) {
+        const auto it = connections_.find(id);
+        if (it == connections_.end()) return;
+        Connection& c = it->second;
+        c.closing = true;
+        std::string().swap(c.unsent);
+        c.reader = wire::LineReader(wire::kMaxRequestLine);
+        for (auto s = scheduled_.begin(); s != scheduled_.end();) {
+            if (s->second.connection == id) {
+                endCall(s->second.call);
+                s = scheduled_.erase(s);
+            } else {
+                ++s;
+            }
+        }
+        c.scheduledBytes = 0;
+        forgetCreations(id, c);
+        recount(c);
+    }
+
+    // Items whose creation the client `id` will never hear of are removed again.
+    void forgetCreations(std::uint64_t id, const Connection& c) {
+        for (auto it = creations_.begin(); it != creations_.end();) {
+            const Creation& made = it->second;
+            const bool mine = made.connection == id;
+            if (mine && (made.deliveredAt == 0 || made.deliveredAt > c.sentBytes)) {
+                try {
+                    store_.deleteItem(made.item);
+                } catch (const std::exception& e) {
+                    std::cerr << "rookvale-workshop: " << e.what() << '\n';
+                }
+            }
+            it = mine ? creations_.erase(it) : std::next(it);
+        }
     }
 
     static std::string line(const json& message) {
@@ -457,7 +599,9 @@ private:
         auto it = connections_.find(id);
         if (it == connections_.end() || it->second.closing) return;
         it->second.unsent += text;
+        it->second.queuedBytes += text.size();
         flush(it->second);
+        keepWithinBudget();
     }
 
     void reply(std::uint64_t id, json message) { queue(id, message); }
@@ -469,9 +613,12 @@ private:
         done["call"] = call;
         std::string text = line(done);
         const auto it = connections_.find(connection);
-        if (it != connections_.end()) it->second.scheduledBytes += text.size();
+        if (it == connections_.end() || it->second.closing) return endCall(call);
+        it->second.scheduledBytes += text.size();
         scheduled_.emplace(Clock::now() + std::chrono::milliseconds(options_.latencyMs),
                            Scheduled{connection, call, std::move(text)});
+        recount(it->second);
+        keepWithinBudget();
     }
 
     void sendDue() {
@@ -479,17 +626,50 @@ private:
         while (!scheduled_.empty() && scheduled_.begin()->first <= now) {
             const Scheduled s = std::move(scheduled_.begin()->second);
             scheduled_.erase(scheduled_.begin());
-            working_.erase(s.call);
+            endCall(s.call);
             const auto it = connections_.find(s.connection);
-            if (it != connections_.end()) it->second.scheduledBytes -= s.line.size();
+            if (it == connections_.end()) continue;
+            it->second.scheduledBytes -= s.line.size();
             queueLine(s.connection, s.line);
+            const auto c = connections_.find(s.connection);
+            const auto made = creations_.find(s.call);
+            if (c != connections_.end() && !c->second.closing && made != creations_.end())
+                made->second.deliveredAt = c->second.queuedBytes;
+            settleCreations(s.connection);
         }
+    }
+
+    // Creations whose completion has reached the client are settled.
+    void settleCreations(std::uint64_t id) {
+        const auto it = connections_.find(id);
+        if (it == connections_.end()) return;
+        std::erase_if(creations_, [&](const auto& entry) {
+            return entry.second.connection == id && entry.second.deliveredAt != 0 &&
+                   entry.second.deliveredAt <= it->second.sentBytes;
+        });
+    }
+
+    void beginCall(std::uint64_t connection, SteamAPICall_t call) {
+        working_[call] = connection;
+        if (const auto it = connections_.find(connection); it != connections_.end()) ++it->second.calls;
+    }
+
+    void endCall(SteamAPICall_t call) {
+        const auto it = working_.find(call);
+        if (it == working_.end()) return;
+        if (const auto c = connections_.find(it->second); c != connections_.end() && c->second.calls > 0)
+            --c->second.calls;
+        working_.erase(it);
     }
 
     // A call starts: refused (handle 0), taken and never completed, or taken
     // and reported on until it completes. Nothing when the switches already
     // decided its outcome, else the new handle for the real work.
     std::optional<SteamAPICall_t> startCall(std::uint64_t connection, long req, std::string_view op) {
+        if (!greeted(connection)) {
+            reply(connection, {{"re", "call"}, {"req", req}, {"call", 0}, {"error", kNoHelloText}});
+            return std::nullopt;
+        }
         const Fault* fault = faultOf(op);
         if (fault && fault->refuse) {
             reply(connection, {{"re", "call"}, {"req", req}, {"call", 0}});
@@ -499,7 +679,7 @@ private:
         reply(connection, {{"re", "call"}, {"req", req}, {"call", call}});
         if (fault && fault->silent) return std::nullopt;
         startedCall_ = call;
-        working_[call] = connection;
+        beginCall(connection, call);
         if (fault && fault->ioFailure) {
             complete(connection, call, {{"result", k_EResultFail}, {"io_failure", true}});
             return std::nullopt;
@@ -509,6 +689,11 @@ private:
             return std::nullopt;
         }
         return call;
+    }
+
+    bool greeted(std::uint64_t connection) const {
+        const auto it = connections_.find(connection);
+        return it != connections_.end() && it->second.greeted;
     }
 
     const Fault* faultOf(std::string_view op) const {
@@ -529,6 +714,17 @@ private:
         startedCall_ = 0;
         try {
             dispatch(connection, *req, op->get<std::string>(), request);
+        } catch (const std::bad_alloc&) {
+            // This request could not be answered in the memory there is; it
+            // fails, and so does its client when even that cannot be said.
+            try {
+                if (startedCall_ != 0)
+                    complete(connection, startedCall_, {{"result", k_EResultFail}});
+                else
+                    reply(connection, {{"re", "error"}, {"req", *req}, {"error", "out of memory"}});
+            } catch (const std::bad_alloc&) {
+                evict(connection);
+            }
         } catch (const std::exception& e) {
             // A field of the wrong kind, or the store failed. A call already
             // taken still completes, as a failure.
@@ -567,6 +763,13 @@ private:
         throw std::invalid_argument(std::string("missing number: ") + key);
     }
 
+    // One of Steam's numbered choices: a whole number from `first` to `last`.
+    static int choice(const json& request, const char* key, int first, int last) {
+        const int value = number<int>(request, key);
+        if (value < first || value > last) throw std::invalid_argument(std::string("number out of range: ") + key);
+        return value;
+    }
+
     static bool flag(const json& request, const char* key) {
         const auto it = request.find(key);
         if (it == request.end()) return false;
@@ -579,11 +782,18 @@ private:
         return bytes(request, key);
     }
 
+    static bool isCall(std::string_view op) {
+        return op == wire::kOpQuery || op == wire::kOpCreate || op == wire::kOpSubmit || op == wire::kOpDelete ||
+               op == wire::kOpDownload;
+    }
+
     void dispatch(std::uint64_t connection, long req, const std::string& op, const json& request) {
-        if (stopping_) return refuseWhileStopping(connection, req, op);
+        if (stopping_) return refuse(connection, req, op, kStoppingText);
         if (op == wire::kOpHello) return hello(connection, req, request);
         if (op == wire::kOpOverlay) {
-            store_.addOverlayLink(bytes(request, "url"));
+            const std::string url = bytes(request, "url");
+            if (!greeted(connection)) return refuse(connection, req, op, kNoHelloText);
+            store_.addOverlayLink(url);
             return reply(connection, {{"re", op}, {"req", req}, {"ok", true}});
         }
         if (op == wire::kOpQuery) return query(connection, req, request);
@@ -595,16 +805,13 @@ private:
         reply(connection, {{"re", "error"}, {"req", req}, {"error", "unknown op"}});
     }
 
-    // Once the service is stopping, a hello is refused and a call gets
-    // handle 0, each at once, so that no client waits for its own bound.
-    void refuseWhileStopping(std::uint64_t connection, long req, const std::string& op) {
-        const bool isCall =
-            op == wire::kOpQuery || op == wire::kOpCreate || op == wire::kOpSubmit || op == wire::kOpDelete;
-        if (isCall) return reply(connection, {{"re", "call"}, {"req", req}, {"call", 0}, {"error", kStoppingText}});
-        reply(connection, {{"re", op == wire::kOpHello ? op : std::string("error")},
-                           {"req", req},
-                           {"ok", false},
-                           {"error", kStoppingText}});
+    // A request refused at once, so that no client waits for its own bound:
+    // a call gets handle 0, anything else ok false. While the service stops,
+    // and on a connection without a successful hello.
+    void refuse(std::uint64_t connection, long req, const std::string& op, std::string_view why) {
+        if (isCall(op)) return reply(connection, {{"re", "call"}, {"req", req}, {"call", 0}, {"error", why}});
+        const bool known = op == wire::kOpHello || op == wire::kOpOverlay || op == wire::kOpInstallInfo;
+        reply(connection, {{"re", known ? op : std::string("error")}, {"req", req}, {"ok", false}, {"error", why}});
     }
 
     void hello(std::uint64_t connection, long req, const json& request) {
@@ -621,15 +828,26 @@ private:
             return reply(
                 connection,
                 {{"re", "hello"}, {"req", req}, {"ok", false}, {"result", fault->failCode.value_or(k_EResultFail)}});
+        connections_.at(connection).greeted = true;
         reply(
             connection,
             {{"re", "hello"}, {"req", req}, {"ok", true}, {"version", wire::kVersion}, {"account", options_.account}});
+    }
+
+    // Whether this account may see `item`: its own, or another's public one.
+    // Private and friends-only items belong to their owner alone, as on Steam.
+    bool visible(const Item& item) const {
+        return item.owner == options_.account ||
+               item.visibility.value_or(k_ERemoteStoragePublishedFileVisibilityPrivate) ==
+                   k_ERemoteStoragePublishedFileVisibilityPublic;
     }
 
     void query(std::uint64_t connection, long req, const json& request) {
         const auto account = number<std::uint32_t>(request, "account");
         const auto app = number<std::uint32_t>(request, "consumer");
         const auto creator = number<std::uint32_t>(request, "creator");
+        (void)choice(request, "list", kFirstList, kLastList);
+        (void)choice(request, "sort", kFirstSort, kLastSort);
         const bool readyOnly = number<int>(request, "matching") == k_EUGCMatchingUGCType_Items_ReadyToUse;
         const auto page = std::max<std::uint32_t>(1, number<std::uint32_t>(request, "page"));
         const bool withMetadata = flag(request, "metadata");
@@ -638,7 +856,8 @@ private:
         if (!call) return;
         std::uint32_t total = 0;
         json items = json::array();
-        for (const Item& item : store_.itemsOf(account, app, readyOnly, page, kItemsPerPage, total)) {
+        const bool publicOnly = account != options_.account;
+        for (const Item& item : store_.itemsOf(account, app, readyOnly, publicOnly, page, kItemsPerPage, total)) {
             std::string tags;
             for (const auto& tag : item.tags) tags += (tags.empty() ? "" : ",") + tag;
             json entry = {
@@ -663,9 +882,11 @@ private:
 
     void create(std::uint64_t connection, long req, const json& request) {
         const auto app = number<std::uint32_t>(request, "app");
+        (void)choice(request, "type", kFirstFileType, kLastFileType);
         const auto call = startCall(connection, req, wire::kOpCreate);
         if (!call) return;
         const std::uint64_t item = store_.createItem(options_.account, app);
+        creations_[*call] = Creation{connection, item};
         complete(connection, *call, {{"result", k_EResultOK}, {"item", item}, {"legal", options_.legalAgreement}});
     }
 
@@ -684,6 +905,14 @@ private:
         complete(connection, *call, {{"result", result}, {"item", id}});
     }
 
+    // The folder of an item's files as last submitted, when this account may
+    // see the item and the folder is the store's own (a record altered to name
+    // another place, or a link put in, gives nothing).
+    std::optional<fs::path> downloadableContent(const std::optional<Item>& item) const {
+        if (!item || !item->ready || !visible(*item)) return std::nullopt;
+        return store_.contentFolder(*item);
+    }
+
     // DownloadItem: the item's files are in the store already, so they are
     // "downloaded" at once; from then on installInfo names their folder.
     void download(std::uint64_t connection, long req, const json& request) {
@@ -691,7 +920,7 @@ private:
         const auto call = startCall(connection, req, wire::kOpDownload);
         if (!call) return;
         const auto item = store_.item(id);
-        if (!item || !item->ready || item->files.empty())
+        if (!downloadableContent(item))
             return complete(connection, *call, {{"result", k_EResultFileNotFound}, {"item", id}, {"app", 0}});
         downloaded_.insert(id);
         complete(connection, *call, {{"result", k_EResultOK}, {"item", id}, {"app", item->app}});
@@ -701,11 +930,13 @@ private:
     // submitted, for reading only.
     void installInfo(std::uint64_t connection, long req, const json& request) {
         const auto id = number<std::uint64_t>(request, "item");
+        if (!greeted(connection)) return refuse(connection, req, std::string(wire::kOpInstallInfo), kNoHelloText);
         json answer = {{"re", wire::kOpInstallInfo}, {"req", req}, {"ok", false}};
         const auto item = store_.item(id);
-        if (item && item->ready && !item->files.empty() && downloaded_.count(id)) {
+        const auto content = downloadableContent(item);
+        if (content && downloaded_.count(id)) {
             answer["ok"] = true;
-            answer["folder"] = wire::toWire(fs::absolute(store_.folder() / "items" / item->files / "content").string());
+            answer["folder"] = wire::toWire(fs::absolute(*content).string());
             answer["bytes"] = item->contentBytes;
             answer["time"] = item->updated;
         }
@@ -714,6 +945,7 @@ private:
 
     void submit(std::uint64_t connection, long req, const json& request) {
         const auto id = number<std::uint64_t>(request, "item");
+        (void)number<std::uint32_t>(request, "app");
         ItemChanges changes;
         changes.title = optionalBytes(request, "title");
         changes.description = optionalBytes(request, "description");
@@ -753,20 +985,63 @@ private:
         if (changes.visibility && (*changes.visibility < k_ERemoteStoragePublishedFileVisibilityPublic ||
                                    *changes.visibility > k_ERemoteStoragePublishedFileVisibilityPrivate))
             return finish(k_EResultInvalidParam);
+        if (running_ + waiting_.size() >= kRunningSubmissions + kWaitingSubmissions) return finish(k_EResultBusy);
 
-        const fs::path staged = store_.newStagingFolder();
-        auto& s = submissions_[*call];
-        s = Submission{connection, id, staged, content.has_value(), preview.has_value(), std::move(changes), {}};
-        // The copying thread must not take the stop signals meant for this one.
-        sigset_t all, previous;
-        sigfillset(&all);
-        pthread_sigmask(SIG_SETMASK, &all, &previous);
-        s.thread = std::thread([this, content, preview, staged, c = *call] {
-            const EResult result =
-                stageFiles(content, preview, staged, c, mailbox_, std::chrono::milliseconds(options_.copyPauseMs));
-            mailbox_.post({c, true, {}, result});
-        });
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        submissions_[*call] = Submission{connection, id, content, preview, std::move(changes), {}, {}};
+        waiting_.push_back(*call);
+        startWaitingSubmissions();
+    }
+
+    // --- submissions ----------------------------------------------------------
+    // Starts waiting submissions while fewer than the bound copy at once.
+    void startWaitingSubmissions() {
+        while (running_ < kRunningSubmissions && !waiting_.empty()) {
+            const SteamAPICall_t call = waiting_.front();
+            waiting_.pop_front();
+            const auto it = submissions_.find(call);
+            if (it == submissions_.end()) continue;
+            if (startSubmission(call, it->second)) {
+                ++running_;
+            } else {
+                const Submission& s = it->second;
+                complete(s.connection, call,
+                         {{"result", k_EResultFail}, {"item", s.item}, {"legal", options_.legalAgreement}});
+                submissions_.erase(it);
+            }
+        }
+    }
+
+    // Once the service stops, submissions that have not started never do:
+    // each fails at once, so that the stop waits only for those copying.
+    void dropWaitingSubmissions() {
+        for (const SteamAPICall_t call : std::exchange(waiting_, {})) {
+            const auto it = submissions_.find(call);
+            if (it == submissions_.end()) continue;
+            complete(it->second.connection, call,
+                     {{"result", k_EResultFail}, {"item", it->second.item}, {"legal", options_.legalAgreement}});
+            submissions_.erase(it);
+        }
+    }
+
+    // Its staging folder and copying thread; false (and nothing left) when
+    // either cannot be had.
+    bool startSubmission(SteamAPICall_t call, Submission& s) {
+        std::error_code ec;
+        try {
+            s.staged = store_.newStagingFolder();
+            // The copying thread must not take the stop signals meant for this one.
+            const SignalsBlocked blocked;
+            s.thread = std::thread([this, content = s.content, preview = s.preview, staged = s.staged, call] {
+                const EResult result = stageFiles(content, preview, staged, call, mailbox_,
+                                                  std::chrono::milliseconds(options_.copyPauseMs));
+                mailbox_.post({call, true, {}, result});
+            });
+            return true;
+        } catch (const std::exception& e) {
+            std::cerr << "rookvale-workshop: cannot start a submission: " << e.what() << '\n';
+            if (!s.staged.empty()) fs::remove_all(s.staged, ec);
+            return false;
+        }
     }
 
     void handleNews() {
@@ -783,11 +1058,13 @@ private:
                 continue;
             }
             s.thread.join();
+            --running_;
             EResult result = news.result;
             std::string retired;
             if (result == k_EResultOK) {
                 try {
-                    if (!store_.commit(s.item, s.staged, s.newContent, s.newPreview, s.changes, retired))
+                    if (!store_.commit(s.item, s.staged, s.content.has_value(), s.preview.has_value(), s.changes,
+                                       retired))
                         result = k_EResultFileNotFound;  // deleted meanwhile
                 } catch (const std::exception& e) {
                     std::cerr << "rookvale-workshop: " << e.what() << '\n';
@@ -802,6 +1079,7 @@ private:
             sendDue();
             store_.removeFiles(retired);  // after the answer is on its way
         }
+        startWaitingSubmissions();
     }
 
     struct Scheduled {
@@ -809,6 +1087,12 @@ private:
         SteamAPICall_t call;
         std::string line;
     };
+
+    // Steam's numbered choices the requests carry (EUserUGCList,
+    // EUserUGCListSortOrder, EWorkshopFileType).
+    static constexpr int kFirstList = 0, kLastList = 8;
+    static constexpr int kFirstSort = 0, kLastSort = 6;
+    static constexpr int kFirstFileType = 0, kLastFileType = 16;
 
     const Options& options_;
     Store& store_;
@@ -821,9 +1105,13 @@ private:
     SteamAPICall_t nextCall_ = 1;
     SteamAPICall_t startedCall_ = 0;  // taken by the request being handled
     std::map<std::uint64_t, Connection> connections_;
+    std::size_t held_ = 0;                             // what the connections hold together
     std::map<SteamAPICall_t, std::uint64_t> working_;  // calls kept alive, by connection
     std::multimap<Clock::time_point, Scheduled> scheduled_;
     std::map<SteamAPICall_t, Submission> submissions_;
+    std::deque<SteamAPICall_t> waiting_;  // submissions not started yet, in order
+    std::size_t running_ = 0;             // submissions copying
+    std::map<SteamAPICall_t, Creation> creations_;
     std::set<std::uint64_t> downloaded_;  // items DownloadItem has made readable
 };
 

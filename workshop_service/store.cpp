@@ -277,14 +277,16 @@ std::optional<Item> Store::item(std::uint64_t id) const {
     return readItem(s);
 }
 
-std::vector<Item> Store::itemsOf(std::uint32_t owner, std::uint32_t app, bool readyOnly, std::uint32_t page,
-                                 std::uint32_t perPage, std::uint32_t& total) const {
-    const char* filter = " FROM items WHERE owner = ?1 AND app = ?2 AND (ready = 1 OR ?3 = 0)";
+std::vector<Item> Store::itemsOf(std::uint32_t owner, std::uint32_t app, bool readyOnly, bool publicOnly,
+                                 std::uint32_t page, std::uint32_t perPage, std::uint32_t& total) const {
+    // Visibility 0 is public; an item whose visibility was never set is private.
+    const char* filter =
+        " FROM items WHERE owner = ?1 AND app = ?2 AND (ready = 1 OR ?3 = 0) AND (visibility = 0 OR ?6 = 0)";
     Statement count(db_, (std::string("SELECT count(*)") + filter).c_str());
-    count.bind(1, owner).bind(2, app).bind(3, readyOnly ? 1 : 0).step();
+    count.bind(1, owner).bind(2, app).bind(3, readyOnly ? 1 : 0).bind(6, publicOnly ? 1 : 0).step();
     total = static_cast<std::uint32_t>(count.integer(0));
     Statement s(db_, (std::string("SELECT ") + kItemColumns + filter + " ORDER BY id DESC LIMIT ?4 OFFSET ?5").c_str());
-    s.bind(1, owner).bind(2, app).bind(3, readyOnly ? 1 : 0).bind(4, perPage);
+    s.bind(1, owner).bind(2, app).bind(3, readyOnly ? 1 : 0).bind(4, perPage).bind(6, publicOnly ? 1 : 0);
     s.bind(5, static_cast<std::int64_t>(page - 1) * perPage);
     std::vector<Item> items;
     while (s.step()) items.push_back(readItem(s));
@@ -407,12 +409,19 @@ std::vector<std::string> Store::overlayLinks() const {
     return links;
 }
 
-std::vector<std::string> Store::contentFiles(const Item& item) const {
-    std::vector<std::string> files;
+std::optional<fs::path> Store::contentFolder(const Item& item) const {
     const auto folder = filesOf(item.files);
     std::error_code ec;
-    if (!folder || !fs::is_directory(fs::symlink_status(*folder / "content", ec))) return files;
-    const fs::path content = *folder / "content";
+    if (!folder || !fs::is_directory(fs::symlink_status(*folder / "content", ec))) return std::nullopt;
+    return *folder / "content";
+}
+
+std::vector<std::string> Store::contentFiles(const Item& item) const {
+    std::vector<std::string> files;
+    const auto folder = contentFolder(item);
+    if (!folder) return files;
+    const fs::path& content = *folder;
+    std::error_code ec;
     for (fs::recursive_directory_iterator it(content, ec), end; !ec && it != end; it.increment(ec))
         if (fs::is_regular_file(it->symlink_status(ec)))
             files.push_back(fs::relative(it->path(), content).generic_string());

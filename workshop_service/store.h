@@ -61,10 +61,11 @@ public:
 
     std::uint64_t createItem(std::uint32_t owner, std::uint32_t app);
     std::optional<Item> item(std::uint64_t id) const;
-    // Items of `owner` and `app` (ready ones only when asked), newest first,
-    // `perPage` from page `page` on (1-based); `total` gets the number matching.
-    std::vector<Item> itemsOf(std::uint32_t owner, std::uint32_t app, bool readyOnly, std::uint32_t page,
-                              std::uint32_t perPage, std::uint32_t& total) const;
+    // Items of `owner` and `app` (ready ones only, public ones only, when
+    // asked), newest first, `perPage` from page `page` on (1-based); `total`
+    // gets the number matching.
+    std::vector<Item> itemsOf(std::uint32_t owner, std::uint32_t app, bool readyOnly, bool publicOnly,
+                              std::uint32_t page, std::uint32_t perPage, std::uint32_t& total) const;
     std::vector<Item> allItems() const;
     std::vector<std::string> changeNotes(std::uint64_t id) const;
 
@@ -81,6 +82,10 @@ public:
 
     void addOverlayLink(const std::string& url);
     std::vector<std::string> overlayLinks() const;
+
+    // The folder of an item's content, only when it is the store's own: in
+    // one of its item folders, neither it nor that folder a link.
+    std::optional<fs::path> contentFolder(const Item& item) const;
 
     // Relative paths of the files of an item's content, sorted.
     std::vector<std::string> contentFiles(const Item& item) const;

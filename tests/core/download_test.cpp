@@ -3,14 +3,19 @@
 // and rookvale-mods download.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <atomic>
 #include <map>
+#include <thread>
 
 #include "app/use_cases.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "storage/incoming_copy.h"
 #include "storage/mods_txt.h"
 #include "tests/core/publishing_support.h"
@@ -341,9 +346,10 @@ TEST_F(IncomingCopy, UnusableNamesAndSourcePaths) {
         std::string_view name;
         bool usable;
     };
-    const Name names[] = {{"idle.png", true}, {".hidden", true}, {"a b", true},     {"", false},
-                          {".", false},       {"..", false},     {"a/b", false},    {"..\\..\\x", false},
-                          {"C:x", false},     {"/etc", false},   {"line\n", false}, {"\xe9t\xe9.png", true}};
+    const Name names[] = {{"idle.png", true}, {".hidden", true},      {"a b", true},     {"", false},
+                          {".", false},       {"..", false},          {"a/b", false},    {"..\\..\\x", false},
+                          {"C:x", false},     {"/etc", false},        {"line\n", false}, {"\xe9t\xe9.png", true},
+                          {"del\x7f", false}, {"\x1b]0;x\x07", false}};
     for (const Name& n : names) EXPECT_EQ(isSafeIncomingName(n.name), n.usable) << n.name;
 
     write(root / "item" / "a.png", "a");
@@ -385,6 +391,140 @@ TEST_F(IncomingCopy, BoundsAndALateRivalLeaveNothingBehind) {
     EXPECT_EQ(raced.code, static_cast<std::int32_t>(platform::error::kAlreadyExists));
     EXPECT_EQ(namesIn(root / "mods"), std::vector<std::string>{"Rook"});
     EXPECT_EQ(snapshot(root / "mods" / "Rook"), (std::map<std::string, std::string>{{"mine.txt", "mine"}}));
+}
+
+// What the user sees of the names left out: each control character as
+// \xHH, never the character itself (an escape sequence would act on the
+// terminal that rookvale-mods prints to).
+TEST_F(IncomingCopy, NamesLeftOutAreShownWithTheirControlCharactersWrittenOut) {
+    struct Case {
+        std::string name;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"title\x1b]0;owned\x07", "title\\x1B]0;owned\\x07"},
+        {"del\x7f", "del\\x7F"},
+        {"line\nbreak\r", "line\\x0Abreak\\x0D"},
+        {"c1\x9d\x90", "c1\\x9D\\x90"},   // undefined in Windows-1252: C1 controls once shown
+        {"c1\xc2\x9b[2J", "c1\\x9B[2J"},  // a C1 control in UTF-8
+        {"\xe9t\xe9 \x80.png", "\xc3\xa9t\xc3\xa9 \xe2\x82\xac.png"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(printableIncomingName(platform::displayName(c.name)), c.shown) << c.shown;
+
+    const fs::path source = root / "item";
+    write(source / "a.png", "a");
+    for (const Case& c : cases) write(source / c.name, "x");
+    fs::create_directories(root / "mods");
+    const IncomingCopyResult copied = copyIncomingFolder(source, root / "mods" / "Rook");
+    ASSERT_TRUE(copied.ok()) << copied.reason;
+    const std::string text = incomingLeftOutText(copied);
+    for (const char ch : text) EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) << text;
+    for (const Case& c : cases)
+        if (!isSafeIncomingName(c.name)) EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+}
+
+// The folder Steam names, and the item's folder that holds it, are never
+// opened through a link; a link further up (a library on another disk) is
+// the system's own business and is followed.
+TEST_F(IncomingCopy, TheItemsFolderIsNeverOpenedThroughALink) {
+    write(root / "outside" / "content" / "secret.txt", "outside");
+    write(root / "steam" / "7" / "content" / "a.png", "a");
+    fs::create_directories(root / "mods");
+    struct Case {
+        const char* what;
+        fs::path source;
+        std::function<void()> make;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"the folder Steam names is a link", root / "steam" / "8" / "content",
+         [&] {
+             fs::create_directories(root / "steam" / "8");
+             fs::create_directory_symlink(root / "outside" / "content", root / "steam" / "8" / "content");
+         },
+         false},
+        {"the item's folder is a link", root / "steam" / "9" / "content",
+         [&] { fs::create_directory_symlink(root / "outside", root / "steam" / "9"); }, false},
+        {"a link above the item's folder", root / "library" / "7" / "content",
+         [&] { fs::create_directory_symlink(root / "steam", root / "library"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const IncomingCopyResult result = copyIncomingFolder(c.source, root / "mods" / "Rook");
+        EXPECT_EQ(result.ok(), c.copied) << result.reason;
+        if (c.copied) {
+            EXPECT_EQ(snapshot(root / "mods" / "Rook"), (std::map<std::string, std::string>{{"a.png", "a"}}));
+            fs::remove_all(root / "mods" / "Rook");
+        } else {
+            EXPECT_NE(result.reason.find("link"), std::string::npos) << result.reason;
+        }
+        EXPECT_TRUE(fs::is_empty(root / "mods"));
+    }
+}
+
+// Entries that a rival keeps swapping between a file and a pipe while the
+// copy runs: whichever the copy finds when it opens one, it never waits on
+// it. Each copy runs in a child process killed after a bound; the rounds are
+// many so that the moment between the copy's look and its open is hit.
+TEST_F(IncomingCopy, EntriesSwappedForPipesNeverHoldTheCopyAndAKilledCopyLeavesNothing) {
+    const fs::path source = root / "item";
+    const fs::path spare = root / "spare";
+    fs::create_directories(spare);
+    constexpr int kEntries = 32;
+    for (int i = 0; i < kEntries; ++i) write(source / ("e" + std::to_string(i)), "bytes");
+    const fs::path mods = root / "mods";
+    fs::create_directories(mods);
+
+    std::atomic<bool> stop{false};
+    std::thread rival([&] {
+        for (int round = 0; !stop; ++round) {
+            const fs::path entry = source / ("e" + std::to_string(round % kEntries));
+            const fs::path pipe = spare / "pipe", file = spare / "file";
+            ::mkfifo(pipe.c_str(), 0600);
+            ::rename(pipe.c_str(), entry.c_str());
+            std::ofstream(file) << "bytes";
+            ::rename(file.c_str(), entry.c_str());
+        }
+    });
+    bool held = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int round = 0; round < 60 && !held && std::chrono::steady_clock::now() < deadline; ++round) {
+        const fs::path target = mods / ("Rook" + std::to_string(round));
+        const pid_t child = ::fork();
+        if (child == 0) _exit(copyIncomingFolder(source, target).ok() ? 0 : 1);
+        int status = 0;
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (::waitpid(child, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > bound) {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, &status, 0);
+                held = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (!held) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+    }
+    stop = true;
+    rival.join();
+    EXPECT_FALSE(held) << "a copy waited on a pipe";
+
+    // The next copy into the same folder removes what a killed one left,
+    // and leaves a hidden folder that a running copy holds.
+    const fs::path abandoned = mods / "Old.download-a1b2c3";
+    const fs::path running = mods / "Busy.download-d4e5f6";
+    write(abandoned / "half.png", "half");
+    fs::create_directories(running);
+    const int lock = ::open(running.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    fs::remove_all(source);
+    write(source / "a.png", "a");
+    ASSERT_TRUE(copyIncomingFolder(source, mods / "Last").ok());
+    ::close(lock);
+    for (const std::string& name : namesIn(mods))
+        EXPECT_TRUE(name.find(".download-") == std::string::npos || name == running.filename()) << name;
+    EXPECT_TRUE(fs::is_directory(running));
 }
 
 }  // namespace

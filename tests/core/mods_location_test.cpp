@@ -257,6 +257,53 @@ TEST_F(ModsLocationTest, FolderNamesInsideThePrefixMatchWhateverTheirCase) {
     EXPECT_EQ(choose().chosen.folder, local.parent_path() / "local" / "ROOKVALE" / "Mods");
 }
 
+// Every part from the prefix down is checked before the mods folder is made
+// there: nothing is made through a link (AppData/Local leading elsewhere) or
+// in a folder of another user.
+TEST_F(ModsLocationTest, NothingIsMadeThroughALinkOrInAnotherUsersFolderInsideThePrefix) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> part;  // below steamuser
+        bool link;                      // else given to another user
+        std::string said;
+    };
+    const Case cases[] = {
+        {"AppData/Local is a link", {"AppData", "Local"}, true, "a link"},
+        {"Rookvale is a link", {"AppData", "Local", "Rookvale"}, true, "a link"},
+        {"steamuser belongs to another user", {}, false, "belongs to another user"},
+        {"Local belongs to another user", {"AppData", "Local"}, false, "belongs to another user"},
+        {"Rookvale belongs to another user", {"AppData", "Local", "Rookvale"}, false, "belongs to another user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.link && ::geteuid() != 0) continue;  // only root can give a folder away
+        fs::remove_all(home);
+        fs::remove_all(root / "elsewhere");
+        fs::create_directories(root / "elsewhere");
+        const fs::path native = steam();
+        installGame(native);
+        const fs::path pfx = prefix(native);
+        fs::path part = pfx / "drive_c" / "users" / "steamuser";
+        for (const std::string& name : c.part) part /= name;
+        if (c.link) {
+            fs::remove_all(part);
+            fs::create_directories(part.parent_path());
+            fs::create_directory_symlink(root / "elsewhere", part);
+        } else {
+            fs::create_directories(part);
+            ASSERT_EQ(::chown(part.c_str(), 65534, 65534), 0);
+        }
+        const auto choice = choose();
+        ASSERT_EQ(choice.chosen.source, Source::ProtonPrefix);
+        std::string why;
+        EXPECT_FALSE(locate::prepareChosenFolder(choice.chosen, why));
+        EXPECT_NE(why.find(c.said), std::string::npos) << why;
+        EXPECT_TRUE(fs::is_empty(root / "elsewhere")) << "made through the link";
+        std::error_code ec;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(modsIn(pfx), ec))) << "made in another user's folder";
+    }
+}
+
 // What cannot be used is skipped with a line that says why; nothing is made.
 TEST_F(ModsLocationTest, BrokenPartsOfSteamAreSkippedAndSaid) {
     fs::create_directories(home / ".steam");

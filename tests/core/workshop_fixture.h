@@ -297,6 +297,35 @@ protected:
         return found;
     }
 
+    // A ready item whose texts are at Steam's limits, every byte one that
+    // JSON writes out at its longest.
+    PublishedFileId_t longestItem() {
+        ItemUpdate u = fullUpdate();
+        u.title = std::string(k_cchPublishedDocumentTitleMax, '\x01');
+        u.description = std::string(k_cchPublishedDocumentDescriptionMax, '\x01');
+        u.metadata = std::string(k_cchDeveloperMetadataMax, '\x02');
+        const PublishedFileId_t item = createItem();
+        return submit(item, u) == k_EResultOK ? item : 0;
+    }
+
+    // The editor's query of `account`'s ready items as a wire line, with the
+    // whole descriptions when `whole`.
+    static std::string queryLine(long req, AccountID_t account, bool whole = false) {
+        return nlohmann::json{{"op", "query"},
+                              {"req", req},
+                              {"account", account},
+                              {"list", k_EUserUGCList_Published},
+                              {"sort", k_EUserUGCListSortOrder_CreationOrderDesc},
+                              {"consumer", kTestApp},
+                              {"creator", kTestCreatorApp},
+                              {"matching", k_EUGCMatchingUGCType_Items_ReadyToUse},
+                              {"page", 1},
+                              {"metadata", true},
+                              {"long_description", whole}}
+                   .dump() +
+               "\n";
+    }
+
     // What --list --json says of the store, and of one item in it.
     nlohmann::json store() { return nlohmann::json::parse(service().listJson()); }
     nlohmann::json storedItem(PublishedFileId_t id) {

@@ -42,33 +42,9 @@ std::chrono::milliseconds cpuTime(pid_t pid) {
     return std::chrono::milliseconds(ticks * 1000 / ::sysconf(_SC_CLK_TCK));
 }
 
-std::string queryLine(long req, AccountID_t account) {
-    return json{{"op", "query"},
-                {"req", req},
-                {"account", account},
-                {"consumer", kTestApp},
-                {"creator", kTestCreatorApp},
-                {"matching", k_EUGCMatchingUGCType_Items_ReadyToUse},
-                {"page", 1},
-                {"metadata", true}}
-               .dump() +
-           "\n";
-}
-
 class WorkshopLimits : public WorkshopTest {
 protected:
     AccountID_t account() { return SteamUser()->GetSteamID().GetAccountID(); }
-
-    // A ready item whose texts are at Steam's limits, every byte one that
-    // JSON writes out at its longest.
-    PublishedFileId_t longestItem() {
-        ItemUpdate u = fullUpdate();
-        u.title = std::string(k_cchPublishedDocumentTitleMax, '\x01');
-        u.description = std::string(k_cchPublishedDocumentDescriptionMax, '\x01');
-        u.metadata = std::string(k_cchDeveloperMetadataMax, '\x02');
-        const PublishedFileId_t item = createItem();
-        return submit(item, u) == k_EResultOK ? item : 0;
-    }
 };
 
 // --- a client that never reads ------------------------------------------------
@@ -77,7 +53,7 @@ TEST_F(WorkshopLimits, AClientThatNeverReadsIsNoLongerReadAndCostsTheServiceLitt
     startService();
     ASSERT_NE(longestItem(), 0u);
     RawClient greedy(service().socketPath());
-    ASSERT_TRUE(greedy.connected());
+    ASSERT_EQ(greedy.hello().value_or(json())["ok"], true);
     const std::string query = queryLine(1, account());
     int sent = 0;
     RawClient::Sent last = RawClient::Sent::whole;
@@ -227,6 +203,12 @@ TEST_F(WorkshopLimits, ARecordNeverLeadsTheServiceOutsideTheStore) {
              fs::rename(folder, root / "moved");
              fs::create_directory_symlink(outside, folder);
          }},
+        {"an item's content replaced by a link",
+         [this](const fs::path& store, PublishedFileId_t, const fs::path& outside) {
+             const fs::path content = store / "items" / recordedFiles(store) / "content";
+             fs::rename(content, root / "moved");
+             fs::create_directory_symlink(outside / "content", content);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,6 +223,12 @@ TEST_F(WorkshopLimits, ARecordNeverLeadsTheServiceOutsideTheStore) {
         startService();
 
         EXPECT_EQ(storedItem(item)["content"], json::array()) << "the service listed a folder outside the store";
+        // Nor does a download hand that folder to the client.
+        char folder[4096] = {};
+        (void)SteamUGC()->DownloadItem(item, true);
+        EXPECT_FALSE(runUntil(
+            [&] { return SteamUGC()->GetItemInstallInfo(item, nullptr, folder, sizeof folder, nullptr); }, 1500ms))
+            << "the service gave the folder " << folder;
         EXPECT_EQ(deleteItem(item), k_EResultOK);
         EXPECT_EQ(read(outside / "content" / "keep.txt"), "not the store's");
         SteamAPI_Shutdown();
@@ -310,6 +298,15 @@ TEST_F(WorkshopLimits, EveryBadNumberOrKindInARequestGetsAnErrorAndChangesNothin
         R"({"op":"submit","req":11,"item":)" + id + R"(,"title":5})",
         R"({"op":"query","req":12,"account":1,"consumer":1,"creator":1,"matching":2,"page":1,"metadata":1})",
         R"({"op":"query","req":13,"account":1,"consumer":1,"creator":1,"matching":2.5,"page":1})",
+        R"({"op":"query","req":14,"account":1,"list":9,"sort":0,"consumer":1,"creator":1,"matching":2,"page":1})",
+        R"({"op":"query","req":15,"account":1,"list":"0","sort":0,"consumer":1,"creator":1,"matching":2,"page":1})",
+        R"({"op":"query","req":16,"account":1,"list":0,"sort":7,"consumer":1,"creator":1,"matching":2,"page":1})",
+        R"({"op":"query","req":17,"account":1,"list":0,"consumer":1,"creator":1,"matching":2,"page":1})",
+        R"({"op":"create","req":18,"app":1,"type":17})",
+        R"({"op":"create","req":19,"app":1,"type":-1})",
+        R"({"op":"create","req":20,"app":1})",
+        R"({"op":"submit","req":21,"item":)" + id + R"(,"title":"t"})",
+        R"({"op":"submit","req":22,"item":)" + id + R"(,"app":-1,"title":"t"})",
     };
     RawClient client(service().socketPath());
     for (const std::string& request : requests) {

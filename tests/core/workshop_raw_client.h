@@ -80,6 +80,19 @@ public:
         return first;
     }
     bool closed() const { return closed_; }
+    // Says that nothing more will be sent, still reading (shutdown SHUT_WR).
+    void stopSending() { ::shutdown(fd_, SHUT_WR); }
+    // Reads what the service has sent so far without waiting; true once the
+    // service has closed the connection.
+    bool closedByService() {
+        char chunk[65536];
+        while (true) {
+            const ssize_t n = ::recv(fd_, chunk, sizeof(chunk), MSG_DONTWAIT);
+            if (n > 0) continue;
+            if (n < 0 && errno == EINTR) continue;
+            return n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        }
+    }
     std::optional<nlohmann::json> hello() {
         if (!send(R"({"op":"hello","req":1,"version":1})"
                   "\n"))

@@ -1,6 +1,7 @@
 // The wire format: narrow text survives the trip both ways, the line reader
-// never gives a line with its end in it nor holds more than its bound, and
-// no number from the wire reaches a conversion it does not fit.
+// never gives a line with its end in it nor holds more than its bound once
+// its overlong lines are given up (as the client does), and no number from
+// the wire reaches a conversion it does not fit.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -25,6 +26,10 @@ void numbers(const nlohmann::json& value, int depth = 0) {
         for (const auto& item : value) numbers(item, depth + 1);
 }
 
+void takeLines(wire::LineReader& reader, std::size_t limit) {
+    while (auto line = reader.next()) check(line->find('\n') == std::string::npos && line->size() <= limit);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -34,15 +39,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(back && *back == bytes);
     if (const auto narrow = wire::fromWire(bytes)) check(wire::toWire(*narrow) == bytes);
 
-    // Lines of at most 64 bytes, fed in pieces of the sizes the first byte gives.
+    // Lines of at most 64 bytes, fed in pieces of the sizes the first byte
+    // gives and read as the client reads them: the complete lines, then each
+    // overlong line given up in turn.
     constexpr std::size_t kLimit = 64;
     wire::LineReader reader(kLimit);
     const std::size_t piece = size > 0 ? 1 + data[0] % 100 : 1;
     for (std::size_t at = 0; at < size; at += piece) {
         reader.append(bytes.data() + at, std::min(piece, size - at));
-        while (auto line = reader.next()) check(line->find('\n') == std::string::npos);
-        if (reader.overlong()) (void)reader.skipOverlong();
-        check(reader.size() <= kLimit + piece);
+        takeLines(reader, kLimit);
+        while (reader.overlong()) {
+            (void)reader.skipOverlong();
+            takeLines(reader, kLimit);
+        }
+        check(reader.size() <= kLimit);
     }
 
     numbers(nlohmann::json::parse(bytes, nullptr, false));

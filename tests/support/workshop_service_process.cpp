@@ -134,6 +134,22 @@ int WorkshopServiceProcess::stop() {
     return code;
 }
 
+std::optional<int> WorkshopServiceProcess::stopWithin(std::chrono::milliseconds bound) {
+    if (!running()) return std::nullopt;
+    ::kill(pid_, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    int status = 0;
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill();
+            return std::nullopt;
+        }
+        ::usleep(10000);
+    }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 void WorkshopServiceProcess::kill() {
     if (!running()) return;
     ::kill(pid_, SIGKILL);

@@ -5,7 +5,9 @@
 // core tests (GoogleTest) and window tests (Qt Test) both use it.
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,9 @@ public:
     bool start(const std::vector<std::string>& switches = {});
     // SIGTERM, then waits; the exit code (-1 when it did not exit normally).
     int stop();
+    // SIGTERM, then waits at most `bound`; the exit code, or nothing when it
+    // did not stop in time (it is then killed).
+    std::optional<int> stopWithin(std::chrono::milliseconds bound);
     // SIGKILL, then waits.
     void kill();
     bool running() const { return pid_ > 0; }
