@@ -7,7 +7,6 @@
 #include "app/use_cases.h"
 #include "config/loader.h"
 #include "platform/files.h"
-#include "platform/text.h"
 #include "workshop/CGameManager.h"
 
 namespace rookvale::app {
@@ -51,7 +50,7 @@ DownloadOutcome downloadWorkshopRow(const fs::path& modsFolder, const WorkshopIt
                                     const IncomingLimits& limits) {
     DownloadOutcome outcome;
     if (!isUsableWorkshopName(item.metadata)) {
-        outcome.failureText = "Not a mod name: " + platform::ansiToUtf8(item.metadata);
+        outcome.failureText = "Not a mod name: " + item.metadata;
         return outcome;
     }
     outcome.folder = modsFolder / item.metadata;
@@ -69,9 +68,8 @@ DownloadOutcome downloadWorkshopRow(const fs::path& modsFolder, const WorkshopIt
     manager.DownloadItem(item.id);
     waitForSteam(manager, ui, ui.waitOptions(), /*showStatus=*/true);
     if (manager.installFolder.empty()) {
-        // Steam's texts are narrow; the outcome's are UTF-8.
-        outcome.failureText = platform::ansiToUtf8(manager.statusMessage);
-        if (!manager.failureReason.empty()) outcome.failureText += ": " + platform::ansiToUtf8(manager.failureReason);
+        outcome.failureText = manager.statusMessage;
+        if (!manager.failureReason.empty()) outcome.failureText += ": " + manager.failureReason;
         ui.setStatus(manager.statusMessage);
         return outcome;
     }

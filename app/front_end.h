@@ -48,7 +48,7 @@ public:
 class StatusLine {
 public:
     virtual ~StatusLine() = default;
-    virtual void setStatus(std::string_view text);  // narrow (Windows-1252) text
+    virtual void setStatus(std::string_view text);  // UTF-8
     virtual void report(const Report& report);
     // Where the diagnostic lines of the storage go ("Error: coudn't open
     // file"); standard error unless a front end says otherwise.

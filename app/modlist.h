@@ -13,9 +13,10 @@
 
 namespace rookvale {
 
-// One row of the mod list: five cells of narrow (Windows-1252) text, in the
-// order of the list's columns. `id` is the undisplayed ID cell: the Workshop
-// item ID as decimal text, or empty.
+// One row of the mod list: five cells in the order of the list's columns,
+// UTF-8 but for the name of a scanned folder, which holds the folder's bytes
+// (shown with platform::displayName). `id` is the undisplayed ID cell: the
+// Workshop item ID as decimal text, or empty.
 struct ModRow {
     std::string name;       // "Mod Name"
     std::string onSteam;    // "On Steam"

@@ -8,8 +8,8 @@
 namespace rookvale::app {
 
 void takeWorkshopTexts(LoadedMod& loaded, const WorkshopItem& item) {
-    loaded.settings.title = platform::ansiToUtf8(item.title);
-    loaded.settings.description = platform::ansiToUtf8(item.description);
+    loaded.settings.title = item.title;
+    loaded.settings.description = item.description;
 }
 
 OpenOutcome openMod(const std::filesystem::path& modsFolder, const std::string& name, FrontEnd& ui,
@@ -50,7 +50,7 @@ AdoptOutcome adoptWorkshopRow(EditedMod& mod, StatusLine& ui) {
     }
     const WorkshopItem& item = *mod.workshopOnly;
     if (!isUsableWorkshopName(item.metadata)) {
-        outcome.failureText = "Not a mod name: " + platform::ansiToUtf8(item.metadata);
+        outcome.failureText = "Not a mod name: " + item.metadata;
         return outcome;
     }
     const std::filesystem::path folder = mod.modsFolder / item.metadata;

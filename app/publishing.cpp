@@ -26,7 +26,7 @@ std::vector<TooLongText> textsTooLongForSteam(const UploadRequest& request) {
     std::vector<TooLongText> tooLong;
     // Steam counts the bytes it receives, in UTF-8: an accented letter is two.
     for (const Limit& limit : limits)
-        if (platform::utf8Size(*limit.text) > limit.max)
+        if (limit.text->size() > limit.max)
             tooLong.push_back({limit.field, 0,
                                std::string(kTooLongMark) + "at most " + std::to_string(limit.max) +
                                    " bytes of UTF-8 (an accented letter takes 2)"});
@@ -41,7 +41,7 @@ std::vector<TooLongText> textsTooLongForSteam(const UploadRequest& request) {
 std::string uploadQuestionText(const UploadRequest& request, std::uint64_t editId) {
     const bool update = request.modEdit && editId > 0;
     std::string text =
-        std::string(kUploadQuestion) + "\n\n" + request.modName +
+        std::string(kUploadQuestion) + "\n\n" + platform::displayName(request.modName) +
         (update ? " updates the Workshop item " + std::to_string(editId) : " becomes a new Workshop item");
     if (request.visibility >= 0 && request.visibility < static_cast<int>(kVisibilities.size()))
         text += " (" + std::string(kVisibilities[static_cast<std::size_t>(request.visibility)]) + ")";
@@ -106,8 +106,8 @@ std::string lostItemExplanation(const CGameManager& manager, std::uint64_t editI
 }  // namespace
 
 std::string unsavedIdText(PublishedFileId_t itemId, const std::filesystem::path& file, std::uint32_t code) {
-    return "The new Workshop item's ID " + std::to_string(itemId) + " could not be written into " + file.string() +
-           " (" + platform::errorText(code) + ").";
+    return "The new Workshop item's ID " + std::to_string(itemId) + " could not be written into " +
+           platform::displayName(file.string()) + " (" + platform::errorText(code) + ").";
 }
 
 UploadOutcome uploadToSteam(UploadFrontEnd& frontEnd, const WaitOptions& options) {

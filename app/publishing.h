@@ -22,7 +22,7 @@ inline constexpr std::string_view kShortenFields = "Please correct the marked fi
 inline constexpr std::string_view kUploading = "Uploading to Steam...Please wait...";
 inline constexpr std::string_view kReady = "Ready";
 
-// What an upload sends, as narrow (Windows-1252) text; paths as they are.
+// What an upload sends (UTF-8); paths as they are.
 struct UploadRequest {
     std::string modName;              // metadata
     std::filesystem::path modFolder;  // content; preview.png inside it
@@ -37,10 +37,10 @@ struct UploadRequest {
     bool modEdit = false;
 };
 
-// The question with what the upload will do (narrow): "Do you really want to
+// The question with what the upload will do: "Do you really want to
 // upload to Steam?\n\nPlume updates the Workshop item 123 (Friends only)."
 std::string uploadQuestionText(const UploadRequest& request, std::uint64_t editId);
-// The details of a successful upload's box (narrow): "Workshop item ID: 123".
+// The details of a successful upload's box: "Workshop item ID: 123".
 std::string uploadedItemText(std::uint64_t itemId);
 
 // The mark of a field that Steam would refuse starts with this.
@@ -60,7 +60,7 @@ std::vector<TooLongText> textsTooLongForSteam(const UploadRequest& request);
 class UploadFrontEnd : public WaitFrontEnd {
 public:
     virtual bool confirmUpload() = 0;                                          // the question; false: stop
-    virtual void setStatus(std::string_view narrow) = 0;                       // the status line
+    virtual void setStatus(std::string_view text) = 0;                         // the status line
     virtual void refuse(std::string_view text, std::string_view caption) = 0;  // a box with OK
     virtual bool hasErrors() = 0;                                              // the upload check, marking what misses
     virtual void markTooLong(const std::vector<TooLongText>& texts) = 0;       // empty: clear the marks
@@ -70,7 +70,7 @@ public:
     virtual SaveOutcome saveIni() = 0;
     virtual void setEditingEnabled(bool enabled) = 0;  // the configuration panel
     // The update failed because the item is gone or another account's:
-    // `explanation` (narrow) says so; true publishes the mod as a new item.
+    // `explanation` says so; true publishes the mod as a new item.
     virtual bool publishAsNewItem(std::string_view explanation) = 0;
 };
 
@@ -102,7 +102,7 @@ std::string unsavedIdText(PublishedFileId_t itemId, const std::filesystem::path&
 inline constexpr std::string_view kNotUploaded = "Not uploaded: ";
 
 // What the user is told when Steam wants the Workshop legal agreement
-// accepted (narrow text); the page is kLegalAgreementPage.
+// accepted; the page is kLegalAgreementPage.
 inline constexpr std::string_view kLegalAgreementText =
     "Steam says that you must accept the Workshop legal agreement before others can see your mod.";
 

@@ -133,7 +133,7 @@ struct DownloadOutcome {
 // editor stays open because the save failed.
 [[nodiscard]] bool leaveEditor(FrontEnd& ui);
 
-// Gives the open mod `modName` the name `newName` (narrow text): its folder
+// Gives the open mod `modName` the name `newName` (UTF-8): its folder
 // and its mods.txt line; `modName` follows. The name's mark and the asset
 // boxes are brought up to date. A mods.txt that could not be updated is said
 // on the status line (and given in `registry`).

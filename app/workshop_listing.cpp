@@ -101,7 +101,7 @@ std::string steamStatusDetail(const steam::SteamStatus& status) {
 
 std::optional<ListingNote> listingNote(const WorkshopListing& listing) {
     if (!listing.steamRunning) {
-        std::string why = platform::utf8ToAnsi(listing.unavailableReason);
+        std::string why = listing.unavailableReason;
         if (why.empty()) why = std::string(kCannotUpload);
         return ListingNote{std::string(kSteamNotAnswering), why + "\n" + std::string(kOnSteamUnknown)};
     }
@@ -142,8 +142,8 @@ bool localCopyGone(const std::filesystem::path& modsFolder, const ModRow& row) {
 }
 
 std::string localCopyGoneText(const ModRow& row, bool onWorkshop) {
-    const std::string gone =
-        "The folder of " + row.name + " is no longer in the mods folder: it was moved or deleted outside the editor.";
+    const std::string gone = "The folder of " + platform::displayName(row.name) +
+                             " is no longer in the mods folder: it was moved or deleted outside the editor.";
     if (onWorkshop) return gone + " Its Workshop item stays on Steam; its files can be downloaded again.";
     return gone + " The mod list is read again.";
 }

@@ -15,8 +15,7 @@
 
 namespace rookvale {
 
-// One of the user's Workshop items as the query returned it. Texts are narrow
-// (Windows-1252).
+// One of the user's Workshop items as the query returned it (UTF-8).
 struct WorkshopItem {
     PublishedFileId_t id = 0;
     std::string metadata;  // the mod's folder name at its upload, or "Undefined"
@@ -46,7 +45,7 @@ struct WorkshopListing {
     std::string unavailableReason;    // why Steam cannot be used (UTF-8), when it is not running
     std::vector<WorkshopItem> items;  // what was read before a failure, if any
     bool queryFailed = false;         // the query failed, was refused or stayed silent
-    std::string failureReason;        // why, for people (narrow)
+    std::string failureReason;        // why, for people
     steam::SteamStatus steam;         // how the Workshop was reached, or why not
 };
 
@@ -59,18 +58,18 @@ std::string steamStatusLine(const steam::SteamStatus& status);
 // while it started.
 std::string steamStatusDetail(const steam::SteamStatus& status);
 
-// The note of a failed listing, beside "Ready" (narrow).
+// The note of a failed listing, beside "Ready".
 inline constexpr std::string_view kListingFailed = "Workshop items could not be loaded";
-// The note when Steam does not answer (narrow).
+// The note when Steam does not answer.
 inline constexpr std::string_view kSteamNotAnswering = "Steam is not answering";
-// What the note's reader is told besides why (narrow).
+// What the note's reader is told besides why.
 inline constexpr std::string_view kOnSteamUnknown =
     "Whether your mods are on the Steam Workshop is not known: the \"On Steam\" cells say \"No\" only for "
     "want of an answer. F5 reads the list again.";
 
 // The note of a listing that did not hear from Steam, and its explanation:
 // why (the reason Steam cannot be used, or why the query failed), what to do
-// and that the "On Steam" cells are not known (narrow). Nothing when Steam
+// and that the "On Steam" cells are not known. Nothing when Steam
 // answered in full.
 struct ListingNote {
     std::string text;     // kListingFailed or kSteamNotAnswering
@@ -91,8 +90,8 @@ bool isWorkshopOnlyRow(const ModRow& row);
 // it passes the mod name rule and is not the placeholder of a missing name.
 bool isUsableWorkshopName(std::string_view name);
 
-// The refusal of opening a Workshop-only row whose name is not usable
-// (narrow text), naming `deleteCommand` ("\"Delete Mod\"") as the way to
+// The refusal of opening a Workshop-only row whose name is not usable,
+// naming `deleteCommand` ("\"Delete Mod\"") as the way to
 // remove it; empty for a row that may be opened.
 std::string workshopRowOpenRefusal(const ModRow& row, std::string_view deleteCommand);
 
@@ -107,7 +106,7 @@ bool adoptWorkshopItem(const std::filesystem::path& modFolder, const WorkshopIte
 // editor after the list was made: opened, it would show an empty mod ready to
 // replace its Workshop item.
 bool localCopyGone(const std::filesystem::path& modsFolder, const ModRow& row);
-// What the user is told then (narrow): the row of an item on the Workshop is
+// What the user is told then: the row of an item on the Workshop is
 // offered as the Workshop's (`onWorkshop`), any other is read again.
 std::string localCopyGoneText(const ModRow& row, bool onWorkshop);
 

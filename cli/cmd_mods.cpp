@@ -121,9 +121,9 @@ int runCheck(Context& context, const std::vector<std::string>& args) {
     // Every check the upload runs: also what Steam would refuse.
     UploadRequest request;
     request.modFolder = modFolder;
-    request.title = platform::utf8ToAnsi(loaded->settings.title);
-    request.description = platform::utf8ToAnsi(loaded->settings.description);
-    request.changeNotes = platform::utf8ToAnsi(loaded->settings.changeNotes);
+    request.title = loaded->settings.title;
+    request.description = loaded->settings.description;
+    request.changeNotes = loaded->settings.changeNotes;
     const std::vector<TooLongText> refused = textsTooLongForSteam(request);
     printTooLong(context.out, refused);
     return check.hasErrors() || !refused.empty() ? kExitFailed : kExitOk;

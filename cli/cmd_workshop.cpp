@@ -51,9 +51,7 @@ public:
 
     bool confirmUpload() override { return true; }
     void setStatus(std::string_view) override {}
-    void refuse(std::string_view text, std::string_view) override {
-        context_.err << platform::ansiToUtf8(text) << '\n';
-    }
+    void refuse(std::string_view text, std::string_view) override { context_.err << text << '\n'; }
     bool hasErrors() override {
         const ValidationResult check = checkUpload(modFolder_, textsToCheck(settings_));
         printFailures(context_.err, check);
@@ -64,11 +62,11 @@ public:
         UploadRequest r;
         r.modName = modName_;
         r.modFolder = modFolder_;
-        r.title = platform::utf8ToAnsi(settings_.title);
-        r.author = platform::utf8ToAnsi(settings_.author);
-        r.descriptionOptional = platform::utf8ToAnsi(settings_.descriptionOptional);
-        r.description = platform::utf8ToAnsi(settings_.description);
-        r.changeNotes = platform::utf8ToAnsi(settings_.changeNotes);
+        r.title = settings_.title;
+        r.author = settings_.author;
+        r.descriptionOptional = settings_.descriptionOptional;
+        r.description = settings_.description;
+        r.changeNotes = settings_.changeNotes;
         r.visibility = visibility_;
         r.modEdit = true;  // the mod is opened as "Edit Mod" opens it
         return r;
@@ -80,7 +78,7 @@ public:
     }
     void setEditingEnabled(bool) override {}
     bool publishAsNewItem(std::string_view explanation) override {
-        context_.err << platform::ansiToUtf8(explanation) << '\n';
+        context_.err << explanation << '\n';
         if (!asNew_)
             context_.err << "To publish it as a new item: rookvale-mods upload " << platform::displayName(modName_)
                          << " --as-new\n";
@@ -147,12 +145,12 @@ int runUpload(Context& context, const std::vector<std::string>& args) {
     UploadCommand command(context, context.modsDir / row->name, row->name, visibility, asNew);
     const UploadOutcome outcome = uploadToSteam(command, waitOptions(context));
     if (outcome.end != UploadEnd::Finished) return kExitFailed;
-    context.out << platform::ansiToUtf8(outcome.statusMessage) << '\n';
+    context.out << outcome.statusMessage << '\n';
     if (outcome.legalAgreementNeeded)
-        context.err << platform::ansiToUtf8(kLegalAgreementText) << " Accept it at " << kLegalAgreementPage << '\n';
+        context.err << kLegalAgreementText << " Accept it at " << kLegalAgreementPage << '\n';
     if (!outcome.succeeded) {
-        context.err << platform::ansiToUtf8(outcome.statusMessage);
-        if (!outcome.failureReason.empty()) context.err << ": " << platform::ansiToUtf8(outcome.failureReason);
+        context.err << outcome.statusMessage;
+        if (!outcome.failureReason.empty()) context.err << ": " << outcome.failureReason;
         context.err << '\n';
         // The item exists, but the mod does not know it: say which, so that
         // it can be put into steam_metadata.ini ([steamID] id=) by hand

@@ -1,6 +1,6 @@
 #pragma once
-// The --json outputs, built with nlohmann-json. Strings go in as UTF-8;
-// convert narrow (Windows-1252) text with platform::ansiToUtf8 first.
+// The --json outputs, built with nlohmann-json. Strings go in as UTF-8 (a
+// folder's name through platform::displayName).
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>

@@ -37,7 +37,7 @@ std::vector<ModRow> buildModList(Context& context, bool sayWhenSteamIsAway) {
     const WorkshopListing listing = listWorkshopItems(quiet, waitOptions(context));
     // As the launch window's note beside "Ready" says it.
     if (const auto note = listingNote(listing); note && (listing.queryFailed || sayWhenSteamIsAway))
-        context.err << note->text << ": " << platform::ansiToUtf8(note->details) << '\n';
+        context.err << note->text << ": " << note->details << '\n';
     mergeWorkshopItems(rows, scanned, listing.items);
     context.listedItems = listing.items;
     return rows;
@@ -84,7 +84,7 @@ std::optional<ModRow> findOpenableRow(Context& context, std::string_view name) {
     }
     const std::string deleteCommand = "\"rookvale-mods delete #" + row->id + "\"";
     if (const std::string refusal = workshopRowOpenRefusal(*row, deleteCommand); !refusal.empty()) {
-        context.err << platform::ansiToUtf8(refusal) << '\n';
+        context.err << refusal << '\n';
         return std::nullopt;
     }
     return *row;

@@ -22,7 +22,9 @@ std::string withCrLf(std::string_view text) {
     return out;
 }
 
-std::string ansi(const std::string& utf8) { return platform::utf8ToAnsi(utf8); }
+// Text goes into the files as Windows-1252.
+using platform::AnsiText;
+AnsiText ansi(const std::string& utf8) { return platform::utf8ToAnsi(utf8); }
 
 bool isLineBreak(char c) { return c == '\r' || c == '\n'; }
 
@@ -46,10 +48,10 @@ std::string replaceLineBreaks(std::string_view text, std::string_view with) {
 // start a line of its own, where it could open a section or set a key. A
 // line break in a one-line text becomes a blank; one in a description the
 // game's own line break "#"; a multi-line comment is a comment line a line.
-std::string oneLine(const std::string& utf8) { return replaceLineBreaks(ansi(utf8), " "); }
-std::string gameLines(const std::string& utf8) { return replaceLineBreaks(ansi(utf8), "#"); }
+std::string oneLine(const std::string& utf8) { return replaceLineBreaks(ansi(utf8).bytes, " "); }
+std::string gameLines(const std::string& utf8) { return replaceLineBreaks(ansi(utf8).bytes, "#"); }
 std::string commentLines(std::string_view prefix, const std::string& utf8) {
-    return std::string(prefix) + replaceLineBreaks(ansi(utf8), "\n; ") + "\n";
+    return std::string(prefix) + replaceLineBreaks(ansi(utf8).bytes, "\n; ") + "\n";
 }
 
 // A text of steam_metadata.ini (the editor's own record of the Workshop
@@ -57,7 +59,8 @@ std::string commentLines(std::string_view prefix, const std::string& utf8) {
 // written escaped (backslash, CR, LF and the double quote as \\, \r, \n and
 // \q), marked by a backslash before its opening quote. Every other text is
 // written as it is, as it always was.
-void metadataLine(std::string& out, std::string_view key, const std::string& text) {
+void metadataLine(std::string& out, std::string_view key, const AnsiText& narrow) {
+    const std::string& text = narrow.bytes;
     out.append(key).append("=");
     const auto needsEscape = [](char c) { return isLineBreak(c) || c == '"'; };
     if (std::none_of(text.begin(), text.end(), needsEscape)) {
@@ -97,18 +100,18 @@ std::string steamMetadataBytes(std::uint64_t workshopId, const SteamMetadataText
     out += "[steamID]\n";
     out += "id=\"" + std::to_string(workshopId) + "\";\n";
     out += "[steamData]\n";
-    metadataLine(out, "title", t.title);
-    metadataLine(out, "description", t.description);
-    metadataLine(out, "changeNotes", t.changeNotes);
+    metadataLine(out, "title", ansi(t.title));
+    metadataLine(out, "description", ansi(t.description));
+    metadataLine(out, "changeNotes", ansi(t.changeNotes));
     out += "[credits]\n";
-    metadataLine(out, "author", t.author);
-    metadataLine(out, "description_optional", t.descriptionOptional);
+    metadataLine(out, "author", ansi(t.author));
+    metadataLine(out, "description_optional", ansi(t.descriptionOptional));
     return withCrLf(out);
 }
 
 std::string steamMetadataBytes(std::uint64_t workshopId, const ModSettings& s) {
-    return steamMetadataBytes(workshopId, SteamMetadataTexts{ansi(s.title), ansi(s.description), ansi(s.changeNotes),
-                                                             ansi(s.author), ansi(s.descriptionOptional)});
+    return steamMetadataBytes(
+        workshopId, SteamMetadataTexts{s.title, s.description, s.changeNotes, s.author, s.descriptionOptional});
 }
 
 std::string configIniBytes(const ModSettings& s) {
@@ -171,10 +174,10 @@ std::optional<std::uint64_t> parseWorkshopId(std::string_view text) {
 }
 
 std::string readSteamMetadataText(const std::filesystem::path& file, std::string_view section, std::string_view key) {
-    std::string raw = platform::getPrivateProfileString(file, section, key, "");
+    std::string raw = platform::getPrivateProfileString(file, section, key, "").bytes;
     const bool escaped = raw.starts_with("\\\"");
     std::string value = platform::returnIniValue(std::move(raw));
-    if (!escaped) return value;
+    if (!escaped) return platform::ansiToUtf8(AnsiText(std::move(value)));
     std::string text;
     text.reserve(value.size());
     for (std::size_t i = 0; i < value.size(); ++i) {
@@ -186,7 +189,7 @@ std::string readSteamMetadataText(const std::filesystem::path& file, std::string
             text += value[i];
         }
     }
-    return text;
+    return platform::ansiToUtf8(AnsiText(std::move(text)));
 }
 
 namespace {
@@ -197,12 +200,13 @@ constexpr std::string_view kNoIdText = "0";
 }  // namespace
 
 std::string readWorkshopIdText(const std::filesystem::path& modFolder) {
-    return platform::readIniValue(modFolder / std::string(kSteamMetadataName), kIdSection, kIdKey, kNoIdText);
+    return platform::ansiToUtf8(
+        platform::readIniValue(modFolder / std::string(kSteamMetadataName), kIdSection, kIdKey, kNoIdText));
 }
 
 std::string readWorkshopIdText(const platform::OpenFolder& modsFolder, const std::string& modName) {
-    return platform::readIniValue(modsFolder, std::filesystem::path(modName) / std::string(kSteamMetadataName),
-                                  kIdSection, kIdKey, kNoIdText);
+    return platform::ansiToUtf8(platform::readIniValue(
+        modsFolder, std::filesystem::path(modName) / std::string(kSteamMetadataName), kIdSection, kIdKey, kNoIdText));
 }
 
 WorkshopIdRead readWorkshopId(const std::filesystem::path& modFolder) {

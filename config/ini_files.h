@@ -37,7 +37,7 @@ inline constexpr PositionKey kAbilityKey{"ability", "Ability number [0-8]"};
 // A text with line breaks is written escaped on its one line.
 std::string steamMetadataBytes(std::uint64_t workshopId, const ModSettings& settings);
 
-// The texts of steam_metadata.ini, already narrow (Windows-1252).
+// The texts of steam_metadata.ini (UTF-8; written as Windows-1252).
 struct SteamMetadataTexts {
     std::string title;
     std::string description;
@@ -45,16 +45,16 @@ struct SteamMetadataTexts {
     std::string author;
     std::string descriptionOptional;
 };
-std::string steamMetadataBytes(std::uint64_t workshopId, const SteamMetadataTexts& narrow);
+std::string steamMetadataBytes(std::uint64_t workshopId, const SteamMetadataTexts& texts);
 // The whole content of config.ini, Windows-1252, CR LF, conditional lines
 // left out when their condition fails. No text starts a line of its own:
 // line breaks become blanks in one-line texts and "#" in descriptions, and
 // each line of the notes is a comment line.
 std::string configIniBytes(const ModSettings& settings);
 
-// One text of steam_metadata.ini (narrow bytes) by the reading rule, ""
-// when missing; a text written escaped (it holds line breaks) comes back
-// whole, line breaks included.
+// One text of steam_metadata.ini by the reading rule, as UTF-8, "" when
+// missing; a text written escaped (it holds line breaks) comes back whole,
+// line breaks included.
 std::string readSteamMetadataText(const std::filesystem::path& file, std::string_view section, std::string_view key);
 
 // The one reading of the Workshop item ID, wherever it is read (the mod
@@ -66,7 +66,7 @@ std::string readSteamMetadataText(const std::filesystem::path& file, std::string
 std::optional<std::uint64_t> parseWorkshopId(std::string_view text);
 
 // The text of [steamID] id of the mod folder's steam_metadata.ini by the
-// reading rule, "0" when the file or key is missing.
+// reading rule (UTF-8), "0" when the file or key is missing.
 std::string readWorkshopIdText(const std::filesystem::path& modFolder);
 // The same for the mod `modName` of a mods folder held open (the mod list).
 std::string readWorkshopIdText(const platform::OpenFolder& modsFolder, const std::string& modName);

@@ -139,7 +139,7 @@ LoadedMod loadModSettings(const std::filesystem::path& modFolder) {
     for (const Numeric n : kNumericLoadOrder) {
         const auto& field = numericField(n);
         const std::string_view section = field.groupColumn < 0 ? "stats" : "modifiers";
-        const std::string value = platform::readIniValue(config, section, field.key, field.initial.toString());
+        const std::string value = platform::readIniValue(config, section, field.key, field.initial.toString()).bytes;
         Decimal high = field.maximum;
         // HP can never exceed the max HP loaded just before it.
         if (n == Numeric::Hp) high = s.number(Numeric::MaxHp);
@@ -151,13 +151,13 @@ LoadedMod loadModSettings(const std::filesystem::path& modFolder) {
             s.number(n) = numberFromIniText(value, field.minimum, high, field.initial);
         }
     }
-    s.weapon = integerFromIniText(platform::readIniValue(config, "stats", kWeaponKey.key, "0"), 0,
+    s.weapon = integerFromIniText(platform::readIniValue(config, "stats", kWeaponKey.key, "0").bytes, 0,
                                   static_cast<std::int32_t>(kWeapons.size()) - 1);
-    s.ability = integerFromIniText(platform::readIniValue(config, "stats", kAbilityKey.key, "0"), 0,
+    s.ability = integerFromIniText(platform::readIniValue(config, "stats", kAbilityKey.key, "0").bytes, 0,
                                    static_cast<std::int32_t>(kAbilities.size()) - 1);
 
     const auto metadataText = [&metadata](std::string_view section, std::string_view key) {
-        return platform::ansiToUtf8(readSteamMetadataText(metadata, section, key));
+        return readSteamMetadataText(metadata, section, key);
     };
     s.author = metadataText("credits", "author");
     s.descriptionOptional = metadataText("credits", "description_optional");

@@ -68,9 +68,9 @@ std::string profileValue(const std::optional<std::string>& content, std::string_
 
 }  // namespace
 
-std::string getPrivateProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
-                                    std::string_view fallback) {
-    return profileValue(readRegularFile(file), section, key, fallback);
+AnsiText getPrivateProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                                 std::string_view fallback) {
+    return AnsiText(profileValue(readRegularFile(file), section, key, fallback));
 }
 
 std::string returnIniValue(std::string text) {
@@ -82,14 +82,14 @@ std::string returnIniValue(std::string text) {
     return text;
 }
 
-std::string readIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key,
-                         std::string_view fallback) {
-    return returnIniValue(getPrivateProfileString(file, section, key, fallback));
+AnsiText readIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                      std::string_view fallback) {
+    return AnsiText(returnIniValue(getPrivateProfileString(file, section, key, fallback).bytes));
 }
 
-std::string readIniValue(const OpenFolder& folder, const std::filesystem::path& relative, std::string_view section,
-                         std::string_view key, std::string_view fallback) {
-    return returnIniValue(profileValue(folder.readRegularFile(relative), section, key, fallback));
+AnsiText readIniValue(const OpenFolder& folder, const std::filesystem::path& relative, std::string_view section,
+                      std::string_view key, std::string_view fallback) {
+    return AnsiText(returnIniValue(profileValue(folder.readRegularFile(relative), section, key, fallback)));
 }
 
 }  // namespace rookvale::platform

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text.h"
+
 namespace rookvale::platform {
 
 class OpenFolder;
@@ -13,19 +15,20 @@ class OpenFolder;
 // (both matched without regard to letter case): the text after the first "=",
 // blanks around it dropped, one pair of matching quotes (" or ') around it
 // stripped. `fallback` when the file, the section or the key is missing.
-// Values are delivered whole, whatever their length. Bytes as in the file.
-std::string getPrivateProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
-                                    std::string_view fallback);
+// Values are delivered whole, whatever their length: Windows-1252 bytes as
+// in the file (`fallback` too).
+AnsiText getPrivateProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                                 std::string_view fallback);
 
 // Step two of the reading rule: no double quote -> unchanged; otherwise the
 // text after the first double quote, up to the next one.
 std::string returnIniValue(std::string text);
 
-// Both steps: one value of config.ini or steam_metadata.ini (narrow bytes).
-std::string readIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key,
-                         std::string_view fallback);
+// Both steps: one value of config.ini or steam_metadata.ini.
+AnsiText readIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                      std::string_view fallback);
 // The same for `relative` inside a folder held open.
-std::string readIniValue(const OpenFolder& folder, const std::filesystem::path& relative, std::string_view section,
-                         std::string_view key, std::string_view fallback);
+AnsiText readIniValue(const OpenFolder& folder, const std::filesystem::path& relative, std::string_view section,
+                      std::string_view key, std::string_view fallback);
 
 }  // namespace rookvale::platform

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 
 namespace rookvale::platform {
 namespace {
@@ -84,7 +85,7 @@ std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& pos) {
     return cp;
 }
 
-std::string utf8ToAnsi(std::string_view utf8) {
+AnsiText utf8ToAnsi(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     std::size_t pos = 0;
@@ -93,7 +94,7 @@ std::string utf8ToAnsi(std::string_view utf8) {
         const auto byte = cp ? byteOfCodePoint(*cp) : std::nullopt;
         out.push_back(byte ? *byte : '?');
     }
-    return out;
+    return AnsiText(std::move(out));
 }
 
 std::string charactersAnsiLacks(std::string_view utf8) {
@@ -109,10 +110,10 @@ std::string charactersAnsiLacks(std::string_view utf8) {
     return out;
 }
 
-std::string ansiToUtf8(std::string_view ansi) {
+std::string ansiToUtf8(const AnsiText& ansi) {
     std::string out;
-    out.reserve(ansi.size() + ansi.size() / 4);
-    for (const char c : ansi) appendUtf8(out, codePointOfByte(static_cast<unsigned char>(c)));
+    out.reserve(ansi.bytes.size() + ansi.bytes.size() / 4);
+    for (const char c : ansi.bytes) appendUtf8(out, codePointOfByte(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -126,10 +127,10 @@ std::string_view trimCSpace(std::string_view text) {
 
 std::string displayName(std::string_view pathBytes) {
     for (std::size_t pos = 0; pos < pathBytes.size();)
-        if (!decodeUtf8(pathBytes, pos)) return ansiToUtf8(pathBytes);
+        if (!decodeUtf8(pathBytes, pos)) return ansiToUtf8(AnsiText(std::string(pathBytes)));
     return std::string(pathBytes);
 }
 
-std::size_t utf8Size(std::string_view ansi) { return ansiToUtf8(ansi).size(); }
+std::size_t utf8Size(const AnsiText& ansi) { return ansiToUtf8(ansi).size(); }
 
 }  // namespace rookvale::platform

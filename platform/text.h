@@ -1,18 +1,30 @@
 #pragma once
-// Narrow text is Windows-1252. The window's text (UTF-8 in the core) is
-// converted to it for files and Steam, a missing character becoming "?", and
-// back. Paths are never converted.
+// Text is UTF-8 everywhere inside the editor. Windows-1252 ("narrow" text)
+// is met only where a settings file is read or written and on the local
+// Workshop service's wire; there it is held as AnsiText until converted, a
+// missing character becoming "?". Paths are never converted.
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace rookvale::platform {
 
-std::string utf8ToAnsi(std::string_view utf8);
-std::string ansiToUtf8(std::string_view ansi);
+// Windows-1252 bytes, kept apart from UTF-8 text by their type: made only
+// by utf8ToAnsi or explicitly from bytes read or received, and read back only
+// through ansiToUtf8 or `bytes` where they are written or sent.
+struct AnsiText {
+    std::string bytes;
+    AnsiText() = default;
+    explicit AnsiText(std::string narrow) : bytes(std::move(narrow)) {}
+    bool operator==(const AnsiText&) const = default;
+};
+
+AnsiText utf8ToAnsi(std::string_view utf8);
+std::string ansiToUtf8(const AnsiText& ansi);
 // The bytes of ansiToUtf8(ansi), as Steam counts a text's length.
-std::size_t utf8Size(std::string_view ansi);
+std::size_t utf8Size(const AnsiText& ansi);
 
 // A folder or file name (path bytes, never converted) as the window shows
 // it: the bytes themselves when they are UTF-8, as the file system writes

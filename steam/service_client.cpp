@@ -90,6 +90,13 @@ std::string textField(const json& object, const char* key) {
     return *text;
 }
 
+// Texts travel to and from the service as Windows-1252 (the editor's are
+// UTF-8); paths travel as they are.
+std::string textToWire(std::string_view utf8) { return wire::toWire(rookvale::platform::utf8ToAnsi(utf8).bytes); }
+std::string itemText(const json& object, const char* key) {
+    return rookvale::platform::ansiToUtf8(rookvale::platform::AnsiText(textField(object, key)));
+}
+
 template <class T>
 T numberField(const json& object, const char* key, T fallback = T{}) {
     const auto it = object.find(key);
@@ -162,7 +169,7 @@ public:
 
     // --- ISteamFriends ----------------------------------------------------
     void ActivateGameOverlayToWebPage(const char* url, EActivateGameOverlayToWebPageMode) override {
-        if (url) (void)request({{"op", wire::kOpOverlay}, {"url", wire::toWire(url)}});
+        if (url) (void)request({{"op", wire::kOpOverlay}, {"url", textToWire(url)}});
     }
 
     // --- ISteamUGC: queries -------------------------------------------------
@@ -241,10 +248,10 @@ public:
         return setText(update, "metadata", metadata, k_cchDeveloperMetadataMax);
     }
     bool SetItemContent(UGCUpdateHandle_t update, const char* contentFolder) override {
-        return setText(update, "content", contentFolder, SIZE_MAX);
+        return setPath(update, "content", contentFolder);
     }
     bool SetItemPreview(UGCUpdateHandle_t update, const char* previewFile) override {
-        return setText(update, "preview", previewFile, SIZE_MAX);
+        return setPath(update, "preview", previewFile);
     }
 
     bool SetItemVisibility(UGCUpdateHandle_t update, ERemoteStoragePublishedFileVisibility visibility) override {
@@ -265,7 +272,7 @@ public:
             const char* tag = tags->m_ppStrings[i];
             if (!tag) return false;
             joined += std::strlen(tag) + (i > 0 ? 1 : 0);
-            list.push_back(wire::toWire(tag));
+            list.push_back(textToWire(tag));
         }
         if (joined >= k_cchTagListMax) return false;
         u->fields["tags"] = std::move(list);
@@ -275,13 +282,12 @@ public:
     SteamAPICall_t SubmitItemUpdate(UGCUpdateHandle_t update, const char* changeNote) override {
         Update* u = findUpdate(update);
         const std::string note = changeNote ? changeNote : "";
-        if (!u || rookvale::platform::utf8Size(note) > k_cchPublishedDocumentChangeDescriptionMax)
-            return k_uAPICallInvalid;
+        if (!u || note.size() > k_cchPublishedDocumentChangeDescriptionMax) return k_uAPICallInvalid;
         json request = u->fields;
         request["op"] = wire::kOpSubmit;
         request["app"] = u->app;
         request["item"] = u->item;
-        request["note"] = wire::toWire(note);
+        request["note"] = textToWire(note);
         SubmitItemUpdateResult_t record;
         record.m_nPublishedFileId = u->item;
         u->stage = k_EItemUpdateStatusPreparingConfig;
@@ -566,14 +572,14 @@ private:
             d.m_eResult = k_EResultOK;
             d.m_nCreatorAppID = numberField<AppId_t>(item, "creator");
             d.m_nConsumerAppID = numberField<AppId_t>(item, "app");
-            copyText(d.m_rgchTitle, textField(item, "title"));
-            copyText(d.m_rgchDescription, textField(item, "description"));
+            copyText(d.m_rgchTitle, itemText(item, "title"));
+            copyText(d.m_rgchDescription, itemText(item, "description"));
             d.m_ulSteamIDOwner = kIndividualSteamIdBase | numberField<AccountID_t>(item, "owner");
             d.m_rtimeCreated = numberField<uint32>(item, "created");
             d.m_rtimeUpdated = numberField<uint32>(item, "updated");
             d.m_eVisibility = static_cast<ERemoteStoragePublishedFileVisibility>(
                 numberField<int>(item, "visibility", k_ERemoteStoragePublishedFileVisibilityPrivate));
-            copyText(d.m_rgchTags, textField(item, "tags"));
+            copyText(d.m_rgchTags, itemText(item, "tags"));
             // Steam gives sizes as 32-bit numbers; a larger one shows as the largest.
             const auto bytes = [&](const char* key) {
                 return static_cast<int32>(std::min<uint64>(numberField<uint64>(item, key), INT32_MAX));
@@ -581,7 +587,7 @@ private:
             d.m_nFileSize = bytes("content_bytes");
             d.m_ulTotalFilesSize = numberField<uint64>(item, "content_bytes");
             d.m_nPreviewFileSize = bytes("preview_bytes");
-            if (item.contains("metadata")) result.metadata = textField(item, "metadata");
+            if (item.contains("metadata")) result.metadata = itemText(item, "metadata");
             results.push_back(std::move(result));
         }
         record.m_unNumResultsReturned = static_cast<uint32>(results.size());
@@ -635,13 +641,18 @@ private:
         return it == updates_.end() ? nullptr : &it->second;
     }
 
+    // Steam counts the UTF-8 it receives: the limit counts the text as given.
     bool setText(UGCUpdateHandle_t update, const char* key, const char* text, std::size_t limit) {
         Update* u = findUpdate(update);
-        if (!u || !text) return false;
-        const std::string_view bytes(text);
-        // Steam counts the UTF-8 it receives; paths are not converted.
-        if (limit != SIZE_MAX && rookvale::platform::utf8Size(bytes) > limit) return false;
-        u->fields[key] = wire::toWire(bytes);
+        if (!u || !text || std::strlen(text) > limit) return false;
+        u->fields[key] = textToWire(text);
+        return true;
+    }
+
+    bool setPath(UGCUpdateHandle_t update, const char* key, const char* path) {
+        Update* u = findUpdate(update);
+        if (!u || !path) return false;
+        u->fields[key] = wire::toWire(path);
         return true;
     }
 

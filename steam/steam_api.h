@@ -23,8 +23,9 @@
 // - If the connection to the service drops, every pending call completes
 //   with the I/O-failure flag at the next SteamAPI_RunCallbacks.
 // - SteamAPI_Init reconnects when the service has restarted.
-// - Texts are narrow (Windows-1252) bytes and go to the service unchanged;
-//   paths are bytes too and are never converted.
+// - Texts are UTF-8, as Steam takes and gives them (the service's client
+//   converts them to and from the service's Windows-1252); paths are bytes
+//   and are never converted.
 //
 // Waiting without spinning: a wait loop calls rookvale::steam::waitForActivity
 // between passes (it blocks on the connection for at most the bound given)
@@ -158,7 +159,7 @@ struct DownloadItemResult_t {
     EResult m_eResult = k_EResultNone;
 };
 
-// One item of a query's results. Texts are zero-terminated narrow text.
+// One item of a query's results. Texts are zero-terminated UTF-8.
 struct SteamUGCDetails_t {
     PublishedFileId_t m_nPublishedFileId = 0;
     EResult m_eResult = k_EResultNone;
@@ -177,7 +178,7 @@ struct SteamUGCDetails_t {
     int32 m_nPreviewFileSize = 0;           // bytes of the preview
 };
 
-// A list of narrow texts, e.g. the tags of an item.
+// A list of texts, e.g. the tags of an item.
 struct SteamParamStringArray_t {
     const char** m_ppStrings = nullptr;
     int32 m_nNumStrings = 0;

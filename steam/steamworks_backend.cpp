@@ -17,7 +17,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/text.h"
 #include "steam/call_results.h"
 #include "steam/output_capture.h"
 #include "steam/steamworks_abi.h"
@@ -93,14 +92,11 @@ void diagnostic(const std::string& text) { std::cerr << "rookvale: " << text << 
 uint64 fromSteamHandle(uint64 handle) { return handle == abi::kInvalidQueryHandle ? 0 : handle; }
 uint64 toSteamHandle(uint64 handle) { return handle == 0 ? abi::kInvalidQueryHandle : handle; }
 
-// Steam takes and gives UTF-8; the editor's texts are Windows-1252.
-std::string toSteamText(const char* narrow) { return narrow ? platform::ansiToUtf8(narrow) : std::string(); }
-
+// Steam takes and gives UTF-8, as the editor's texts are: they pass unchanged.
 template <std::size_t N>
 void copyFromSteam(char (&target)[N], const char* utf8, std::size_t capacity) {
-    const std::string narrow = platform::utf8ToAnsi(std::string_view(utf8, ::strnlen(utf8, capacity)));
-    const std::size_t n = std::min(narrow.size(), N - 1);
-    std::memcpy(target, narrow.data(), n);
+    const std::size_t n = std::min(::strnlen(utf8, capacity), N - 1);
+    std::memcpy(target, utf8, n);
     target[n] = '\0';
 }
 
@@ -349,10 +345,10 @@ public:
         if (!api_.getQueryMetadata(ugc_, toSteamHandle(query), index, buffer.data(), abi::kMetadataBuffer))
             return false;
         buffer.back() = '\0';
-        const std::string narrow = platform::utf8ToAnsi(buffer.data());
-        if (narrow.empty()) return false;
-        const std::size_t n = std::min<std::size_t>(narrow.size(), size - 1);
-        std::memcpy(metadata, narrow.data(), n);
+        const std::string_view text(buffer.data());
+        if (text.empty()) return false;
+        const std::size_t n = std::min<std::size_t>(text.size(), size - 1);
+        std::memcpy(metadata, text.data(), n);
         metadata[n] = '\0';
         return true;
     }
@@ -371,20 +367,20 @@ public:
         return fromSteamHandle(api_.startItemUpdate(ugc_, consumerAppId, item));
     }
     bool SetItemTitle(UGCUpdateHandle_t update, const char* title) override {
-        return setText(api_.setItemTitle, update, toSteamText(title).c_str(), title);
+        return setText(api_.setItemTitle, update, title);
     }
     bool SetItemDescription(UGCUpdateHandle_t update, const char* description) override {
-        return setText(api_.setItemDescription, update, toSteamText(description).c_str(), description);
+        return setText(api_.setItemDescription, update, description);
     }
     bool SetItemMetadata(UGCUpdateHandle_t update, const char* metadata) override {
-        return setText(api_.setItemMetadata, update, toSteamText(metadata).c_str(), metadata);
+        return setText(api_.setItemMetadata, update, metadata);
     }
     // Paths are bytes and go as they are.
     bool SetItemContent(UGCUpdateHandle_t update, const char* contentFolder) override {
-        return setText(api_.setItemContent, update, contentFolder, contentFolder);
+        return setText(api_.setItemContent, update, contentFolder);
     }
     bool SetItemPreview(UGCUpdateHandle_t update, const char* previewFile) override {
-        return setText(api_.setItemPreview, update, previewFile, previewFile);
+        return setText(api_.setItemPreview, update, previewFile);
     }
     bool SetItemVisibility(UGCUpdateHandle_t update, ERemoteStoragePublishedFileVisibility visibility) override {
         return initialised_ && api_.setItemVisibility(ugc_, toSteamHandle(update), visibility);
@@ -392,23 +388,17 @@ public:
     bool SetItemTags(UGCUpdateHandle_t update, const SteamParamStringArray_t* tags) override {
         if (!initialised_ || !tags || tags->m_nNumStrings < 0 || (tags->m_nNumStrings > 0 && !tags->m_ppStrings))
             return false;
-        std::vector<std::string> texts;
-        for (int32 i = 0; i < tags->m_nNumStrings; ++i) {
+        for (int32 i = 0; i < tags->m_nNumStrings; ++i)
             if (!tags->m_ppStrings[i]) return false;
-            texts.push_back(toSteamText(tags->m_ppStrings[i]));
-        }
-        std::vector<const char*> pointers;
-        for (const std::string& text : texts) pointers.push_back(text.c_str());
-        const abi::SteamParamStringArray_t array{pointers.data(), static_cast<int32>(pointers.size())};
+        const abi::SteamParamStringArray_t array{tags->m_ppStrings, tags->m_nNumStrings};
         if (abi::tagsTakeAdminFlag(ugcVersion_))
             return reinterpret_cast<abi::SetItemTags3>(api_.setItemTags)(ugc_, toSteamHandle(update), &array, false);
         return reinterpret_cast<abi::SetItemTags2>(api_.setItemTags)(ugc_, toSteamHandle(update), &array);
     }
     SteamAPICall_t SubmitItemUpdate(UGCUpdateHandle_t update, const char* changeNote) override {
         if (!initialised_) return k_uAPICallInvalid;
-        const std::string note = toSteamText(changeNote);
-        return started(api_.submitItemUpdate(ugc_, toSteamHandle(update), note.c_str()), SubmitItemUpdateResult_t{},
-                       update);
+        return started(api_.submitItemUpdate(ugc_, toSteamHandle(update), changeNote ? changeNote : ""),
+                       SubmitItemUpdateResult_t{}, update);
     }
     EItemUpdateStatus GetItemUpdateProgress(UGCUpdateHandle_t update, uint64* bytesProcessed,
                                             uint64* bytesTotal) override {
@@ -504,8 +494,8 @@ private:
         return call;
     }
 
-    bool setText(abi::SetItemText function, UGCUpdateHandle_t update, const char* text, const char* given) {
-        return initialised_ && given && function(ugc_, toSteamHandle(update), text);
+    bool setText(abi::SetItemText function, UGCUpdateHandle_t update, const char* text) {
+        return initialised_ && text && function(ugc_, toSteamHandle(update), text);
     }
 
     static std::size_t recordSize(int kind) {

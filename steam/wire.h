@@ -6,8 +6,8 @@
 // request with {"re": "<op>", "req": N, ...}. A call is answered with its
 // handle ({"re":"call","req":N,"call":H}, H 0 when refused) and later
 // reported on with events {"ev":"alive"|"progress"|"done","call":H,...}.
-// Narrow texts and paths travel as strings whose code points 0-255 are the
-// bytes (see toWire), so every byte arrives unchanged.
+// Texts (as Windows-1252) and paths travel as strings whose code points
+// 0-255 are the bytes (see toWire), so every byte arrives unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>

@@ -80,7 +80,7 @@ private:
     std::vector<std::size_t> changedLines_;
 };
 
-// Gives the mod `modName` of `modsFolder` the name `newName` (narrow text), as
+// Gives the mod `modName` of `modsFolder` the name `newName` (UTF-8), as
 // leaving the mod name box with a changed text does: the registry line is
 // renamed first, then the folder, then `modName` becomes `newName`.
 //

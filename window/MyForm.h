@@ -116,7 +116,7 @@ public:
     QString& descriptionSlot(int position);    // 0 -> description1 ... 4 -> description5
 
     // ---- Start-up, status, launch window (MyForm_launch_window.cpp) --------
-    void SetStatus(const std::string& text);  // narrow (Windows-1252) text
+    void SetStatus(const std::string& text);  // UTF-8
     void SetStatus(const QString& text);
     void checkLaunchSuccess();
     void checkFolders();

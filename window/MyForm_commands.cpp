@@ -8,7 +8,6 @@
 #include "app/modlist.h"
 #include "app/use_cases.h"
 #include "app/workshop_listing.h"
-#include "platform/text.h"
 #include "window/MyForm.h"
 #include "window/WindowFrontEnd.h"
 
@@ -17,7 +16,7 @@ namespace Project1 {
 namespace {
 
 // The first selected row of the mod list (the selected row with the lowest
-// index), its cells as narrow text.
+// index), its cells as the list shows them.
 std::optional<rookvale::ModRow> firstSelectedRow(const QTreeWidget* list) {
     int first = -1;
     for (const QTreeWidgetItem* item : list->selectedItems()) {
@@ -26,7 +25,7 @@ std::optional<rookvale::ModRow> firstSelectedRow(const QTreeWidget* list) {
     }
     if (first < 0) return std::nullopt;
     const QTreeWidgetItem* item = list->topLevelItem(first);
-    const auto cell = [item](int column) { return rookvale::platform::utf8ToAnsi(item->text(column).toStdString()); };
+    const auto cell = [item](int column) { return item->text(column).toStdString(); };
     return rookvale::ModRow{cell(0), cell(1), cell(2), cell(3), cell(4)};
 }
 
@@ -52,9 +51,8 @@ void MyForm::button_edit_mod1_Click() {
     // row goes when the list is read again.
     if (rookvale::localCopyGone(modsFolder(), *row)) {
         const bool onWorkshop = row->onSteam == rookvale::kYes && rookvale::workshopIdOfRow(*row) > 0;
-        dialogs().messageBox(
-            this, QString::fromStdString(rookvale::platform::ansiToUtf8(rookvale::localCopyGoneText(*row, onWorkshop))),
-            QStringLiteral("Edit Mod"), Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
+        dialogs().messageBox(this, QString::fromStdString(rookvale::localCopyGoneText(*row, onWorkshop)),
+                             QStringLiteral("Edit Mod"), Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
         if (!onWorkshop) {
             rescanModList();
             return;
@@ -64,8 +62,8 @@ void MyForm::button_edit_mod1_Click() {
     // A Workshop item's name becomes a folder and a mods.txt line only when
     // it is a mod name.
     if (const std::string refusal = rookvale::workshopRowOpenRefusal(*row, "\"Delete Mod\""); !refusal.empty()) {
-        dialogs().messageBox(this, QString::fromStdString(rookvale::platform::ansiToUtf8(refusal)),
-                             QStringLiteral("Edit Mod"), Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
+        dialogs().messageBox(this, QString::fromStdString(refusal), QStringLiteral("Edit Mod"), Dialogs::Buttons::Ok,
+                             Dialogs::Icon::Warning);
         return;
     }
     // The item as the Workshop listed it: its visibility, and for a row

@@ -15,13 +15,12 @@
 #include "app/workshop_listing.h"
 #include "platform/text.h"
 #include "window/MyForm.h"
+#include "window/QtText.h"
 #include "window/SteamWaitWindow.h"
 
 namespace Project1 {
 
-void MyForm::SetStatus(const std::string& text) {
-    SetStatus(QString::fromStdString(rookvale::platform::ansiToUtf8(text)));
-}
+void MyForm::SetStatus(const std::string& text) { SetStatus(qs(text)); }
 
 void MyForm::SetStatus(const QString& text) { toolStripStatusLabel1->setText(text); }
 
@@ -66,10 +65,10 @@ constexpr int kOnSteamColumn = 1;
 constexpr int kIdColumn = 4;
 
 // A folder name is shown as the file system's UTF-8 when it is that, else
-// as Windows-1252 text like every other cell.
-QString nameCellText(const std::string& name) { return QString::fromStdString(rookvale::platform::displayName(name)); }
+// read as Windows-1252; a name from the Workshop is UTF-8 already.
+QString nameCellText(const std::string& name) { return qs(rookvale::platform::displayName(name)); }
 
-QString cellText(const std::string& narrow) { return QString::fromStdString(rookvale::platform::ansiToUtf8(narrow)); }
+QString cellText(const std::string& text) { return qs(text); }
 
 }  // namespace
 
@@ -130,7 +129,7 @@ void MyForm::listWorkshopItems(int scannedRows) {
     rows.reserve(static_cast<std::size_t>(scannedRows));
     for (int i = 0; i < scannedRows; ++i) {
         rookvale::ModRow row;
-        row.id = rookvale::platform::utf8ToAnsi(listView_mods->topLevelItem(i)->text(kIdColumn).toStdString());
+        row.id = listView_mods->topLevelItem(i)->text(kIdColumn).toStdString();
         rows.push_back(std::move(row));
     }
     rookvale::mergeWorkshopItems(rows, rows.size(), listing.items);
@@ -140,8 +139,8 @@ void MyForm::listWorkshopItems(int scannedRows) {
     QList<QTreeWidgetItem*> items;
     for (std::size_t i = static_cast<std::size_t>(scannedRows); i < rows.size(); ++i) {
         const rookvale::ModRow& row = rows[i];
-        items.append(new QTreeWidgetItem(QStringList{cellText(row.name), cellText(row.onSteam), cellText(row.localCopy),
-                                                     cellText(row.error), cellText(row.id)}));
+        items.append(new QTreeWidgetItem(QStringList{nameCellText(row.name), cellText(row.onSteam),
+                                                     cellText(row.localCopy), cellText(row.error), cellText(row.id)}));
     }
     listView_mods->addTopLevelItems(items);
 }
@@ -155,7 +154,7 @@ void MyForm::listView_mods_SelectedIndexChanged() {
     bool usable = false;
     if (first >= 0) {
         rookvale::ModRow row;
-        row.localCopy = rookvale::platform::utf8ToAnsi(listView_mods->topLevelItem(first)->text(2).toStdString());
+        row.localCopy = listView_mods->topLevelItem(first)->text(2).toStdString();
         usable = rookvale::rowCanBeOpened(row);
     }
     button_edit_mod1->setEnabled(usable);

@@ -6,7 +6,6 @@
 #include <QValidator>
 
 #include "app/use_cases.h"
-#include "platform/text.h"
 #include "storage/naming.h"
 #include "window/MyForm.h"
 #include "window/QtText.h"
@@ -92,7 +91,7 @@ void MyForm::textBox_mod_name_LostFocus() {
     if (text == tempModName) return;
     WindowFrontEnd ui(*this);
     const std::string before = modName;
-    (void)rookvale::app::renameMod(modsFolder(), modName, rookvale::platform::utf8ToAnsi(text.toStdString()), ui);
+    (void)rookvale::app::renameMod(modsFolder(), modName, text.toStdString(), ui);
     // A kept Workshop item ID goes with the mod.
     if (modName == before) return;
     if (const auto kept = unsavedWorkshopIds.find(before); kept != unsavedWorkshopIds.end()) {

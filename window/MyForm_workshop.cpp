@@ -11,21 +11,14 @@
 #include <utility>
 
 #include "app/workshop_listing.h"
-#include "platform/text.h"
 #include "window/ErrorProvider.h"
 #include "window/MyForm.h"
+#include "window/QtText.h"
 #include "window/SteamWaitWindow.h"
 
 namespace Project1 {
 
-namespace {
-
-QString fromNarrow(std::string_view narrow) { return QString::fromStdString(rookvale::platform::ansiToUtf8(narrow)); }
-std::string narrow(const QString& text) { return rookvale::platform::utf8ToAnsi(text.toStdString()); }
-
-}  // namespace
-
-void SteamWaitWindow::showStatus(std::string_view narrowText) { form_.SetStatus(std::string(narrowText)); }
+void SteamWaitWindow::showStatus(std::string_view text) { form_.SetStatus(qs(text)); }
 
 void SteamWaitWindow::showProgress(const rookvale::SubmissionProgress& progress) {
     QProgressBar* bar = form_.progressBar_upload;
@@ -69,14 +62,13 @@ public:
 
     bool confirmUpload() override {
         // Names the mod, whether it creates or updates, and the visibility.
-        return form_.dialogs().messageBox(&form_, fromNarrow(rookvale::uploadQuestionText(request(), form_.editId)),
+        return form_.dialogs().messageBox(&form_, qs(rookvale::uploadQuestionText(request(), form_.editId)),
                                           QStringLiteral("Warning"), Dialogs::Buttons::YesNo,
                                           Dialogs::Icon::Question) == Dialogs::Answer::Yes;
     }
-    void setStatus(std::string_view text) override { form_.SetStatus(std::string(text)); }
+    void setStatus(std::string_view text) override { form_.SetStatus(qs(text)); }
     void refuse(std::string_view text, std::string_view caption) override {
-        form_.dialogs().messageBox(&form_, fromNarrow(text), fromNarrow(caption), Dialogs::Buttons::Ok,
-                                   Dialogs::Icon::Warning);
+        form_.dialogs().messageBox(&form_, qs(text), qs(caption), Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
     }
     bool hasErrors() override { return form_.hasErrors(); }
     void markTooLong(const std::vector<rookvale::TooLongText>& texts) override {
@@ -85,10 +77,9 @@ public:
                              form_.fieldControl(Field::ChangeNotes), form_.fieldControl(Field::Asset, 0)}) {
             QString mark;
             for (const auto& text : texts)
-                if (form_.fieldControl(text.field, text.asset) == box) mark = fromNarrow(text.mark);
+                if (form_.fieldControl(text.field, text.asset) == box) mark = qs(text.mark);
             // A field Steam accepts loses only this mark, not another one of its box.
-            if (mark.isEmpty() && !form_.errorProvider->error(box).startsWith(fromNarrow(rookvale::kTooLongMark)))
-                continue;
+            if (mark.isEmpty() && !form_.errorProvider->error(box).startsWith(qs(rookvale::kTooLongMark))) continue;
             form_.errorProvider->SetError(box, mark);
         }
     }
@@ -96,11 +87,11 @@ public:
         rookvale::UploadRequest r;
         r.modName = form_.modName;
         r.modFolder = form_.modFolder();
-        r.title = narrow(form_.textBox_steam_name->text());
-        r.author = narrow(form_.textBox_author->text());
-        r.descriptionOptional = narrow(form_.textBox_description_optional->toPlainText());
-        r.description = narrow(form_.textBox_steam_description->toPlainText());
-        r.changeNotes = narrow(form_.textBox_patch->toPlainText());
+        r.title = form_.textBox_steam_name->text().toStdString();
+        r.author = form_.textBox_author->text().toStdString();
+        r.descriptionOptional = form_.textBox_description_optional->toPlainText().toStdString();
+        r.description = form_.textBox_steam_description->toPlainText().toStdString();
+        r.changeNotes = form_.textBox_patch->toPlainText().toStdString();
         r.visibility = form_.comboBox1->currentIndex();
         r.modEdit = form_.modEdit;
         return r;
@@ -109,8 +100,7 @@ public:
     void setEditingEnabled(bool enabled) override { form_.panel_configuration->setEnabled(enabled); }
     bool publishAsNewItem(std::string_view explanation) override {
         if (form_.closeDuringWait_) return false;
-        const QString text = fromNarrow(rookvale::kStatusSubmissionFailed) + QStringLiteral("\n\n") +
-                             fromNarrow(explanation) +
+        const QString text = qs(rookvale::kStatusSubmissionFailed) + QStringLiteral("\n\n") + qs(explanation) +
                              QStringLiteral(
                                  "\n\nPublish this mod as a new Workshop item? Its new ID is kept in "
                                  "steam_metadata.ini.");
@@ -144,19 +134,17 @@ void MyForm::button_save_changes_Click() {
         textBox_patch->clear();
         (void)saveIni();
     }
-    QString details =
-        outcome.succeeded ? fromNarrow(rookvale::uploadedItemText(editId)) : fromNarrow(outcome.failureReason);
+    QString details = outcome.succeeded ? qs(rookvale::uploadedItemText(editId)) : qs(outcome.failureReason);
     if (outcome.unsavedItemId != 0)
         details += QStringLiteral(
             "\n\nThe editor keeps the ID while it runs: the next upload updates this item, and the next save "
             "that succeeds writes the ID.");
     if (!outcome.legalAgreementNeeded) {
-        dialogs().outcomeBox(this, fromNarrow(outcome.statusMessage), QStringLiteral("Upload Status"), details);
+        dialogs().outcomeBox(this, qs(outcome.statusMessage), QStringLiteral("Upload Status"), details);
         return;
     }
     // The overlay may be out of reach on this desktop: offer the browser.
-    QString text = fromNarrow(outcome.statusMessage) + QStringLiteral("\n\n") +
-                   fromNarrow(rookvale::kLegalAgreementText) +
+    QString text = qs(outcome.statusMessage) + QStringLiteral("\n\n") + qs(rookvale::kLegalAgreementText) +
                    QStringLiteral("\n\nOpen the agreement page in your browser?");
     if (!outcome.succeeded && !details.isEmpty()) text += QStringLiteral("\n\n") + details;
     if (dialogs().messageBox(this, text, QStringLiteral("Upload Status"), Dialogs::Buttons::YesNo,

@@ -12,7 +12,7 @@ class MyForm;
 class SteamWaitWindow : public rookvale::WaitFrontEnd {
 public:
     explicit SteamWaitWindow(MyForm& form) : form_(form) {}
-    void showStatus(std::string_view narrow) override;
+    void showStatus(std::string_view text) override;
     void showProgress(const rookvale::SubmissionProgress& progress) override;
     void keepPainted() override;
     bool waitCancelled() override;

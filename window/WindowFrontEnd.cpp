@@ -53,7 +53,7 @@ void WindowFrontEnd::openEditor(const std::string& modName, bool newMod) {
     f_.tabControl1->setCurrentIndex(0);
     f_.panel_configuration->show();
     f_.modName = modName;
-    f_.textBox_mod_name->setText(QString::fromStdString(rookvale::platform::ansiToUtf8(modName)));
+    f_.textBox_mod_name->setText(qs(rookvale::platform::displayName(modName)));
     f_.errorProvider->SetError(f_.textBox_mod_name,
                                QString());  // a refused name of the last mod is no concern of this one
     f_.panel_launch_window->hide();

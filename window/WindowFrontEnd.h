@@ -38,7 +38,7 @@ public:
     void reloadModList() override;
     bool modsFolderUsable() override;
 
-    void showStatus(std::string_view narrow) override { wait_.showStatus(narrow); }
+    void showStatus(std::string_view text) override { wait_.showStatus(text); }
     void showProgress(const rookvale::SubmissionProgress& progress) override { wait_.showProgress(progress); }
     void keepPainted() override { wait_.keepPainted(); }
     bool waitCancelled() override { return wait_.waitCancelled(); }

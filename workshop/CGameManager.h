@@ -6,8 +6,8 @@
 // leave the outcome in `statusMessage` (and, after a query, in `itemDetails`
 // and `itemMetadata`). The manager shows nothing itself.
 //
-// All texts are narrow (Windows-1252) and go to Steam and into files as they
-// are; paths are never converted.
+// All texts are UTF-8 and go to Steam as they are; paths are never
+// converted.
 #include <chrono>
 #include <cstdint>
 #include <optional>

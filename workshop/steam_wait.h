@@ -26,7 +26,7 @@ class WaitFrontEnd {
 public:
     virtual ~WaitFrontEnd() = default;
     // The manager's status text, before each pass of a wait that shows it.
-    virtual void showStatus(std::string_view /*narrow*/) {}
+    virtual void showStatus(std::string_view /*text*/) {}
     // The progress of a submission, after each pass while one runs; stage
     // Invalid once it has ended.
     virtual void showProgress(const SubmissionProgress& /*progress*/) {}

@@ -78,7 +78,10 @@ fs::path defaultStore() {
     return fs::path(home ? home : ".") / ".local" / "share" / "rookvale-workshop";
 }
 
-std::string utf8(const std::string& narrow) { return rookvale::platform::ansiToUtf8(narrow); }
+// The store keeps texts as the editor's client sent them: Windows-1252.
+std::string utf8(const std::string& narrow) {
+    return rookvale::platform::ansiToUtf8(rookvale::platform::AnsiText(narrow));
+}
 
 const char* visibilityName(const std::optional<int>& visibility) {
     if (!visibility) return "not set";

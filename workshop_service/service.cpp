@@ -971,7 +971,7 @@ private:
         if (item->owner != options_.account) return finish(k_EResultAccessDenied);
         // As Steam counts: the bytes of the text in UTF-8.
         const auto over = [](const std::optional<std::string>& text, std::size_t limit) {
-            return text && platform::utf8Size(*text) > limit;
+            return text && platform::utf8Size(platform::AnsiText(*text)) > limit;
         };
         std::size_t joinedTags = 0;  // as the query gives them: separated by commas
         if (changes.tags)
@@ -979,7 +979,7 @@ private:
         if (over(changes.title, k_cchPublishedDocumentTitleMax) ||
             over(changes.description, k_cchPublishedDocumentDescriptionMax) ||
             over(changes.metadata, k_cchDeveloperMetadataMax) ||
-            platform::utf8Size(changes.changeNote) > k_cchPublishedDocumentChangeDescriptionMax ||
+            platform::utf8Size(platform::AnsiText(changes.changeNote)) > k_cchPublishedDocumentChangeDescriptionMax ||
             joinedTags >= k_cchTagListMax)
             return finish(k_EResultLimitExceeded);
         if (changes.visibility && (*changes.visibility < k_ERemoteStoragePublishedFileVisibilityPublic ||

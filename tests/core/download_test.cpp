@@ -308,10 +308,10 @@ TEST_F(Download, EveryOutcomeNamesAFolderWithAnAccentAsItIs) {
         EXPECT_TRUE(noMojibake(text)) << text;
 
     // A name from the Workshop that is no mod name, as Steam gives it
-    // (Windows-1252).
+    // (UTF-8), told once, unconverted.
     WorkshopItem named;
     named.id = id;
-    named.metadata = "caf\xE9";
+    named.metadata = "caf\u00E9";
     EXPECT_EQ(app::downloadWorkshopRow(mods, named, ui).failureText, "Not a mod name: caf\xC3\xA9");
 }
 

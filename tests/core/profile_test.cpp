@@ -27,7 +27,7 @@ class ReadingRuleTest : public TempFolderTest, public ::testing::WithParamInterf
 TEST_P(ReadingRuleTest, LineGivesValue) {
     const fs::path file = root / "steam_metadata.ini";
     write(file, std::string("[s]\r\n") + GetParam().line + "\r\n");
-    EXPECT_EQ(readIniValue(file, "s", "k", "DEFAULT"), GetParam().expected) << GetParam().line;
+    EXPECT_EQ(readIniValue(file, "s", "k", "DEFAULT").bytes, GetParam().expected) << GetParam().line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ReadingRuleTest,
@@ -59,28 +59,28 @@ TEST_F(TempFolderTest, FirstLineOfTheKeyUnderItsSectionCountsAndCaseIsIgnored) {
           "no equals sign\r\n"
           "  k  = first  \r\n"
           "k=second\r\n");
-    EXPECT_EQ(getPrivateProfileString(file, "STATS", "K", "d"), "first");
-    EXPECT_EQ(getPrivateProfileString(file, "other", "k", "d"), "other");
+    EXPECT_EQ(getPrivateProfileString(file, "STATS", "K", "d").bytes, "first");
+    EXPECT_EQ(getPrivateProfileString(file, "other", "k", "d").bytes, "other");
 }
 
 TEST_F(TempFolderTest, MissingFileSectionOrKeyGivesTheFallback) {
     const fs::path file = root / "steam_metadata.ini";
-    EXPECT_EQ(readIniValue(file, "steamID", "id", "0"), "0");
+    EXPECT_EQ(readIniValue(file, "steamID", "id", "0").bytes, "0");
     write(file, "[steamID]\nother=\"5\";\n[steamData]\nid=\"7\";\n");
-    EXPECT_EQ(readIniValue(file, "steamID", "id", "0"), "0");  // key only in another section
-    EXPECT_EQ(readIniValue(file, "credits", "id", "0"), "0");  // section missing
-    EXPECT_EQ(readIniValue(root, "steamID", "id", "0"), "0");  // a folder is no file
-    EXPECT_EQ(readIniValue(file, "steamData", "id", "0"), "7");
+    EXPECT_EQ(readIniValue(file, "steamID", "id", "0").bytes, "0");  // key only in another section
+    EXPECT_EQ(readIniValue(file, "credits", "id", "0").bytes, "0");  // section missing
+    EXPECT_EQ(readIniValue(root, "steamID", "id", "0").bytes, "0");  // a folder is no file
+    EXPECT_EQ(readIniValue(file, "steamData", "id", "0").bytes, "7");
 }
 
 TEST_F(TempFolderTest, ReadingThroughAnOpenFolderKeepsTheRules) {
     const platform::OpenFolder folder(root);
     write(root / "mod" / "steam_metadata.ini", "[steamID]\r\nid=\"41\";\r\n");
-    EXPECT_EQ(readIniValue(folder, "mod/steam_metadata.ini", "steamID", "id", "0"), "41");
-    EXPECT_EQ(readIniValue(folder, "gone/steam_metadata.ini", "steamID", "id", "0"), "0");  // missing
-    EXPECT_EQ(readIniValue(folder, "mod", "steamID", "id", "0"), "0");                      // a folder
+    EXPECT_EQ(readIniValue(folder, "mod/steam_metadata.ini", "steamID", "id", "0").bytes, "41");
+    EXPECT_EQ(readIniValue(folder, "gone/steam_metadata.ini", "steamID", "id", "0").bytes, "0");  // missing
+    EXPECT_EQ(readIniValue(folder, "mod", "steamID", "id", "0").bytes, "0");                      // a folder
     ASSERT_EQ(mkfifo((root / "pipe").c_str(), 0600), 0);
-    EXPECT_EQ(readIniValue(folder, "pipe", "steamID", "id", "0"), "0");  // no wait on a pipe
+    EXPECT_EQ(readIniValue(folder, "pipe", "steamID", "id", "0").bytes, "0");  // no wait on a pipe
     // A file of exactly 4096 bytes is read whole by both readers.
     const std::string big = "[steamID]\nid=" + std::string(4096 - 13, '9');
     write(root / "big.ini", big);
@@ -94,7 +94,7 @@ TEST_F(TempFolderTest, ValueLongerThan255BytesIsReadWhole) {
     const std::string description(5000, 'x');
     const fs::path file = root / "steam_metadata.ini";
     write(file, "[steamData]\r\ndescription=\"" + description + "\";\r\n");
-    EXPECT_EQ(readIniValue(file, "steamData", "description", ""), description);
+    EXPECT_EQ(readIniValue(file, "steamData", "description", "").bytes, description);
 }
 
 // The file's content and the value read from it are made by the test that
@@ -114,10 +114,11 @@ TEST_P(HostileFileTest, GivesASaneValueOrTheFallback) {
     const fs::path file = root / "steam_metadata.ini";
     write(file, GetParam().content());
     const std::string expected = GetParam().expected();
-    EXPECT_EQ(readIniValue(file, "steamID", "id", "0"), expected) << GetParam().what;
+    EXPECT_EQ(readIniValue(file, "steamID", "id", "0").bytes, expected) << GetParam().what;
     // The mod list reads through the mods folder held open: the same value.
     EXPECT_EQ(readIniValue(platform::OpenFolder(root.parent_path()), root.filename() / "steam_metadata.ini", "steamID",
-                           "id", "0"),
+                           "id", "0")
+                  .bytes,
               expected)
         << GetParam().what;
 }

@@ -162,14 +162,15 @@ TEST(SteamLimits, TitleDescriptionAndChangeNoteOverTheirLimitsAreNamed) {
 
 TEST(SteamLimits, AreCountedInTheUtf8BytesSteamReceives) {
     struct Case {
-        std::string title;  // Windows-1252
+        std::string title;
         bool refused;
     };
     const Case cases[] = {
-        {std::string(100, '\xE9'), true},         // 100 letters, 200 bytes in UTF-8
-        {std::string(64, '\xE9'), false},         // 128 bytes
-        {std::string(63, '\xE9') + "abc", true},  // 66 letters, 129 bytes
-        {std::string(42, '\x80') + "ab", false},  // the euro sign takes 3: 128 bytes
+        {repeated("\u00E9", 100), true},         // 100 letters, 200 bytes in UTF-8
+        {repeated("\u00E9", 64), false},         // 128 bytes
+        {repeated("\u00E9", 63) + "abc", true},  // 66 letters, 129 bytes
+        {repeated("\u20AC", 42) + "ab", false},  // the euro sign takes 3: 128 bytes
+        {repeated("\u20AC", 43), true},          // 43 characters that fit Windows-1252: 129 bytes
         {std::string(128, 'a'), false},
     };
     for (const Case& c : cases) {
@@ -178,7 +179,7 @@ TEST(SteamLimits, AreCountedInTheUtf8BytesSteamReceives) {
         EXPECT_EQ(textsTooLongForSteam(request).size(), c.refused ? 1u : 0u) << c.title.size();
     }
     UploadRequest request;
-    request.description = std::string(4001, '\xE9');
+    request.description = repeated("\u00E9", 4001);
     ASSERT_EQ(textsTooLongForSteam(request).size(), 1u);
     EXPECT_EQ(textsTooLongForSteam(request)[0].field, Field::SteamDescription);
 }

@@ -344,20 +344,22 @@ TEST_F(SteamLibrary, RecordsHandlesAndTextsAsSteamHasThem) {
         EXPECT_FALSE(ugcInterface->SetReturnMetadata(k_UGCQueryHandleInvalid, true));
         EXPECT_TRUE(logged("SetReturnMetadata(18446744073709551615, true)")) << log();
 
-        // Windows-1252 texts reach Steam as UTF-8 and come back the same.
-        ItemUpdate u = fullUpdate("Caf\xe9");
-        u.description = "Cr\xe8me br\xfbl\xe9";
+        // The editor's UTF-8 reaches Steam unchanged (the fake refuses any
+        // other text) and comes back the same.
+        ItemUpdate u = fullUpdate("Caf\u00E9 \u20AC");
+        u.description = "Cr\u00E8me br\u00FBl\u00E9e";
         ASSERT_EQ(submit(id, u), k_EResultOK);
-        EXPECT_EQ(storedItem(id)["title"], "Café");
-        EXPECT_TRUE(logged(", \"Café\")")) << log();
+        EXPECT_EQ(storedItem(id)["title"], "Caf\u00E9 \u20AC");
+        EXPECT_EQ(storedItem(id)["description"], "Cr\u00E8me br\u00FBl\u00E9e");
+        EXPECT_TRUE(logged(", \"Caf\xC3\xA9 \xE2\x82\xAC\")")) << log();
         EXPECT_TRUE(logged(ugc >= 18 ? "[\"Character\"], false)" : "[\"Character\"])")) << log();
 
         const auto found = queryItems();
         ASSERT_TRUE(found);
         ASSERT_EQ(found->size(), 1u);
         EXPECT_EQ((*found)[0].id, id);
-        EXPECT_EQ((*found)[0].title, "Caf\xe9");
-        EXPECT_EQ((*found)[0].metadata, "Caf\xe9");
+        EXPECT_EQ((*found)[0].title, "Caf\u00E9 \u20AC");
+        EXPECT_EQ((*found)[0].metadata, "Caf\u00E9 \u20AC");
         // The details record of the generation; a metadata buffer for any.
         EXPECT_TRUE(logged(ugc >= 20 ? "wrote 9772 bytes" : "wrote 9764 bytes")) << log();
         EXPECT_TRUE(logged(", " + std::to_string(steam::abi::kMetadataBuffer) + ")")) << log();
@@ -376,14 +378,15 @@ TEST_F(SteamLibrary, RecordsHandlesAndTextsAsSteamHasThem) {
 
 TEST_F(SteamLibrary, TextLimitsAreCountedInUtf8ThroughEveryBackEnd) {
     struct Case {
-        std::string title;  // Windows-1252, as the editor hands it over
+        std::string title;  // UTF-8, as the editor hands it over
         bool taken;
     };
     const Case cases[] = {
-        {std::string(100, '\xE9'), false},  // 100 accented letters: 200 bytes in UTF-8
-        {std::string(64, '\xE9'), true},    // 128 bytes
-        {std::string(128, 'a'), true},
-        {std::string(129, 'a'), false},
+        {repeated("\u00E9", 100), false},       // 100 accented letters: 200 bytes in UTF-8
+        {repeated("\u00E9", 64), true},         // 128 bytes
+        {repeated("\u20AC", 42) + "ab", true},  // the euro sign takes 3: 128 bytes
+        {repeated("\u20AC", 43), false},        // 129 bytes
+        {std::string(128, 'a'), true},         {std::string(129, 'a'), false},
     };
     for (const BackEnd backEnd : {BackEnd::LocalService, BackEnd::Steam017, BackEnd::Steam021}) {
         SCOPED_TRACE(static_cast<int>(backEnd));
@@ -397,9 +400,9 @@ TEST_F(SteamLibrary, TextLimitsAreCountedInUtf8ThroughEveryBackEnd) {
         ISteamUGC* ugc = SteamUGC();
         const UGCUpdateHandle_t update = ugc->StartItemUpdate(kTestApp, id);
         for (const Case& c : cases) EXPECT_EQ(ugc->SetItemTitle(update, c.title.c_str()), c.taken) << c.title.size();
-        EXPECT_FALSE(ugc->SetItemDescription(update, std::string(4001, '\xE9').c_str()));
-        EXPECT_TRUE(ugc->SetItemDescription(update, std::string(4000, '\xE9').c_str()));
-        EXPECT_EQ(ugc->SubmitItemUpdate(update, std::string(4001, '\xE9').c_str()), k_uAPICallInvalid);
+        EXPECT_FALSE(ugc->SetItemDescription(update, repeated("\u00E9", 4001).c_str()));
+        EXPECT_TRUE(ugc->SetItemDescription(update, repeated("\u00E9", 4000).c_str()));
+        EXPECT_EQ(ugc->SubmitItemUpdate(update, repeated("\u00E9", 4001).c_str()), k_uAPICallInvalid);
         SteamAPI_Shutdown();
         SteamAPI_RunCallbacks();
     }

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands_fixture.h"
@@ -79,6 +80,13 @@ struct Completed {
         return call;
     }
 };
+
+// `text` `times` times over ("\u00E9" 64 times: 128 bytes of UTF-8).
+inline std::string repeated(std::string_view text, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += text;
+    return out;
+}
 
 // What one item update sets; unset fields are not set at all.
 struct ItemUpdate {
@@ -230,13 +238,8 @@ protected:
     // IDs, oldest first. For tests that need many items, not their uploads.
     std::vector<PublishedFileId_t> seedReadyItems(int count, const std::string& prefix) {
         std::vector<PublishedFileId_t> ids;
-        sqlite3* db = nullptr;
-        if (sqlite3_open((service().storeFolder() / "items.sqlite").c_str(), &db) != SQLITE_OK) {
-            ADD_FAILURE() << "cannot open the store";
-            sqlite3_close(db);
-            return ids;
-        }
-        sqlite3_busy_timeout(db, 5000);
+        sqlite3* db = openStore();
+        if (!db) return ids;
         const auto run = [&](const std::string& sql) {
             char* error = nullptr;
             if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK)
@@ -264,6 +267,35 @@ protected:
         run("COMMIT");
         sqlite3_close(db);
         return ids;
+    }
+
+    // The running service's store, opened beside it; nullptr (a failure
+    // added) when it cannot be.
+    sqlite3* openStore() {
+        sqlite3* db = nullptr;
+        if (sqlite3_open((service().storeFolder() / "items.sqlite").c_str(), &db) != SQLITE_OK) {
+            ADD_FAILURE() << "cannot open the store";
+            sqlite3_close(db);
+            return nullptr;
+        }
+        sqlite3_busy_timeout(db, 5000);
+        return db;
+    }
+
+    // The bytes the store holds in the first column of the first row that
+    // `sql` selects; nothing without such a row.
+    std::optional<std::string> storedBytes(const std::string& sql) {
+        sqlite3* db = openStore();
+        if (!db) return std::nullopt;
+        sqlite3_stmt* stmt = nullptr;
+        std::optional<std::string> bytes;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
+            const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, 0));
+            bytes = std::string(data ? data : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return bytes;
     }
 
     // One result of the user's item query: the item and its metadata, if any.

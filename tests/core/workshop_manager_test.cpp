@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "app/workshop_listing.h"
 #include "tests/core/publishing_support.h"
 
 namespace rookvale::testing {
@@ -64,6 +65,45 @@ TEST_P(Manager, CreatesAppliesTheSettingsWritesTheIdAndSubmits) {
     const auto content = item["content"].get<std::vector<std::string>>();
     EXPECT_NE(std::find(content.begin(), content.end(), "steam_metadata.ini"), content.end());
     EXPECT_NE(std::find(content.begin(), content.end(), "config.ini"), content.end());
+}
+
+// The editor's texts are UTF-8 on their way to Steam, and real Steam gets
+// them so; the service keeps them as Windows-1252 (a character it lacks as
+// "?"), as steam_metadata.ini does, and the listing gives them back as the
+// same UTF-8.
+TEST_P(Manager, TextsGoToSteamAsUtf8AndIntoTheStoreAsWindows1252) {
+    startService();
+    const fs::path folder = makeCompleteMod(root / "mods", "Rook");
+    CGameManager manager;
+    fillUpload(manager, folder);
+    manager.itemTitle = "Caf\u00E9 \u20AC";
+    manager.itemDescription = "Cr\u00E8me \u4E2D";
+    manager.changeNotes = "\u00E9t\u00E9";
+    manager.CreateItem();
+    waitFor(manager);
+    ASSERT_EQ(manager.statusMessage, kStatusUploaded) << manager.failureReason;
+    const std::string id = std::to_string(onlyItemId());
+
+    EXPECT_EQ(storedBytes("SELECT title FROM items WHERE id = " + id), "Caf\xE9 \x80");
+    EXPECT_EQ(storedBytes("SELECT description FROM items WHERE id = " + id), "Cr\xE8me ?");
+    EXPECT_EQ(storedBytes("SELECT note FROM change_notes WHERE item = " + id), "\xE9t\xE9");
+    const std::string file = read(folder / "steam_metadata.ini");
+    EXPECT_NE(file.find("\r\ntitle=\"Caf\xE9 \x80\";\r\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("\r\ndescription=\"Cr\xE8me ?\";\r\n"), std::string::npos) << file;
+    if (GetParam() != BackEnd::LocalService) {
+        const std::string log = read(steamLog());
+        EXPECT_NE(log.find(", \"Caf\xC3\xA9 \xE2\x82\xAC\")"), std::string::npos) << log;
+        EXPECT_NE(log.find(", \"Cr\xC3\xA8me \xE4\xB8\xAD\")"), std::string::npos) << log;
+    }
+
+    WaitFrontEnd quiet;
+    WaitOptions options;
+    options.silenceBound = 20s;
+    const WorkshopListing listing = listWorkshopItems(quiet, options);
+    ASSERT_EQ(listing.items.size(), 1u);
+    EXPECT_EQ(listing.items[0].title, "Caf\u00E9 \u20AC");
+    EXPECT_EQ(listing.items[0].description, "Cr\u00E8me ?");
+    EXPECT_EQ(listing.items[0].metadata, "Rook");
 }
 
 TEST_P(Manager, VisibilityEntriesMapToSteamsVisibilities) {

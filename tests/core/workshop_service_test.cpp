@@ -90,7 +90,7 @@ TEST_F(WorkshopService, OverlayLinksAreRecordedInOrder) {
     startService();
     const std::string agreement = "steam://openurl/https://steamcommunity.com/sharedfiles/workshoplegalagreement";
     SteamFriends()->ActivateGameOverlayToWebPage(agreement.c_str());
-    SteamFriends()->ActivateGameOverlayToWebPage("steam://openurl/https://example.org/caf\xE9");
+    SteamFriends()->ActivateGameOverlayToWebPage("steam://openurl/https://example.org/caf\u00E9");
     EXPECT_EQ(store()["overlay"], json::array({agreement, "steam://openurl/https://example.org/café"}));
 }
 
@@ -141,11 +141,11 @@ TEST_F(WorkshopService, ChangeNoteOverTheLimitIsRefused) {
 TEST_F(WorkshopService, SubmissionPutsEverythingInTheStore) {
     startService();
     const PublishedFileId_t item = createItem();
-    ItemUpdate u = fullUpdate("Caf\xE9");
+    ItemUpdate u = fullUpdate("Caf\u00E9");
     u.visibility = k_ERemoteStoragePublishedFileVisibilityFriendsOnly;
     ASSERT_EQ(submit(item, u), k_EResultOK);
     const json stored = storedItem(item);
-    EXPECT_EQ(stored["title"], "Café");  // narrow text, read as Windows-1252
+    EXPECT_EQ(stored["title"], "Café");  // kept as Windows-1252, listed as UTF-8
     EXPECT_EQ(stored["description"], "A knight");
     EXPECT_EQ(stored["metadata"], "Café");
     EXPECT_EQ(stored["visibility"], 1);

@@ -101,7 +101,8 @@ std::string quoted(const char* text) {
     return result;
 }
 
-// Steam takes UTF-8; the service keeps the editor's Windows-1252.
+// Steam takes and gives UTF-8, as the service's client does: texts pass
+// between them unchanged.
 bool isUtf8(const char* text) {
     const std::string_view view(text ? text : "");
     for (std::size_t pos = 0; pos < view.size();)
@@ -110,10 +111,10 @@ bool isUtf8(const char* text) {
 }
 
 template <std::size_t N>
-void copyUtf8(char (&target)[N], const char* narrow) {
-    const std::string utf8 = rookvale::platform::ansiToUtf8(narrow);
-    std::strncpy(target, utf8.c_str(), N - 1);
-    target[N - 1] = '\0';
+void copyUtf8(char (&target)[N], const char* utf8, std::size_t capacity) {
+    const std::size_t n = std::min(::strnlen(utf8, capacity), N - 1);
+    std::memcpy(target, utf8, n);
+    target[n] = '\0';
 }
 
 struct Message {
@@ -512,13 +513,13 @@ FAKE_EXPORT SteamBool SteamAPI_ISteamUGC_GetQueryUGCResult(void* self, std::uint
     r.m_eFileType = d.m_eFileType;
     r.m_nCreatorAppID = d.m_nCreatorAppID;
     r.m_nConsumerAppID = d.m_nConsumerAppID;
-    copyUtf8(r.m_rgchTitle, d.m_rgchTitle);
-    copyUtf8(r.m_rgchDescription, d.m_rgchDescription);
+    copyUtf8(r.m_rgchTitle, d.m_rgchTitle, sizeof d.m_rgchTitle);
+    copyUtf8(r.m_rgchDescription, d.m_rgchDescription, sizeof d.m_rgchDescription);
     r.m_ulSteamIDOwner = d.m_ulSteamIDOwner;
     r.m_rtimeCreated = d.m_rtimeCreated;
     r.m_rtimeUpdated = d.m_rtimeUpdated;
     r.m_eVisibility = d.m_eVisibility;
-    copyUtf8(r.m_rgchTags, d.m_rgchTags);
+    copyUtf8(r.m_rgchTags, d.m_rgchTags, sizeof d.m_rgchTags);
 #if FAKE_UGC_VERSION >= 20
     r.m_nFileSize = 0;  // "may not be accurate for non-legacy items": the total is
 #else
@@ -538,13 +539,14 @@ FAKE_EXPORT SteamBool SteamAPI_ISteamUGC_GetQueryUGCMetadata(void* self, std::ui
     log("SteamAPI_ISteamUGC_GetQueryUGCMetadata(" + std::to_string(query) + ", " + std::to_string(index) + ", " +
         std::to_string(size) + ")");
     if (!metadata || size == 0) return steamBool(false);
-    std::vector<char> narrow(k_cchDeveloperMetadataMax + 1, '\0');
-    if (!serviceClient().GetQueryUGCMetadata(clientHandle(query), index, narrow.data(),
-                                             static_cast<std::uint32_t>(narrow.size()))) {
+    // Room for the service's longest metadata once it is UTF-8.
+    std::vector<char> text(2 * k_cchDeveloperMetadataMax + 1, '\0');
+    if (!serviceClient().GetQueryUGCMetadata(clientHandle(query), index, text.data(),
+                                             static_cast<std::uint32_t>(text.size()))) {
         metadata[0] = '\0';
         return steamBool(true);
     }
-    const std::string utf8 = rookvale::platform::ansiToUtf8(narrow.data());
+    const std::string utf8(text.data());
     const std::size_t n = std::min<std::size_t>(utf8.size(), size - 1);
     std::memcpy(metadata, utf8.data(), n);
     metadata[n] = '\0';
@@ -575,7 +577,7 @@ namespace {
 
 using TextSetter = bool (ISteamUGC::*)(UGCUpdateHandle_t, const char*);
 
-// A text Steam takes as UTF-8, handed to the service as Windows-1252.
+// A text Steam takes as UTF-8, handed on as it is.
 SteamBool setText(const char* name, TextSetter setter, std::uint64_t update, const char* text, bool isPath) {
     log(std::string("SteamAPI_ISteamUGC_") + name + "(" + std::to_string(update) + ", " + quoted(text) + ")");
     if (!text || refused(name)) return steamBool(false);
@@ -583,8 +585,7 @@ SteamBool setText(const char* name, TextSetter setter, std::uint64_t update, con
         log(std::string("ERROR ") + name + " text is not UTF-8");
         return steamBool(false);
     }
-    const std::string passed = isPath ? std::string(text) : rookvale::platform::utf8ToAnsi(text);
-    return steamBool((serviceClient().*setter)(clientHandle(update), passed.c_str()));
+    return steamBool((serviceClient().*setter)(clientHandle(update), text));
 }
 
 }  // namespace
@@ -622,16 +623,16 @@ namespace {
 
 SteamBool setTags(std::uint64_t update, const abi::SteamParamStringArray_t* tags, const std::string& more) {
     std::string listed;
-    std::vector<std::string> narrow;
+    std::vector<std::string> texts;
     for (std::int32_t i = 0; tags && i < tags->m_nNumStrings; ++i) {
         if (i) listed += ", ";
         listed += quoted(tags->m_ppStrings[i]);
-        narrow.push_back(rookvale::platform::utf8ToAnsi(tags->m_ppStrings[i] ? tags->m_ppStrings[i] : ""));
+        texts.push_back(tags->m_ppStrings[i] ? tags->m_ppStrings[i] : "");
     }
     log("SteamAPI_ISteamUGC_SetItemTags(" + std::to_string(update) + ", [" + listed + "]" + more + ")");
     if (!tags || refused("SetItemTags")) return steamBool(false);
     std::vector<const char*> pointers;
-    for (const std::string& tag : narrow) pointers.push_back(tag.c_str());
+    for (const std::string& tag : texts) pointers.push_back(tag.c_str());
     const SteamParamStringArray_t array{pointers.data(), static_cast<int32>(pointers.size())};
     return steamBool(serviceClient().SetItemTags(clientHandle(update), &array));
 }
@@ -656,8 +657,7 @@ FAKE_EXPORT std::uint64_t SteamAPI_ISteamUGC_SubmitItemUpdate(void* self, std::u
     checkSelf(self, &ugcTag, "SubmitItemUpdate");
     log("SteamAPI_ISteamUGC_SubmitItemUpdate(" + std::to_string(update) + ", " + quoted(note) + ")");
     if (note && !isUtf8(note)) return 0;
-    const std::string narrow = rookvale::platform::utf8ToAnsi(note ? note : "");
-    return caught<SubmitItemUpdateResult_t>(serviceClient().SubmitItemUpdate(clientHandle(update), narrow.c_str()));
+    return caught<SubmitItemUpdateResult_t>(serviceClient().SubmitItemUpdate(clientHandle(update), note ? note : ""));
 }
 
 FAKE_EXPORT std::int32_t SteamAPI_ISteamUGC_GetItemUpdateProgress(void* self, std::uint64_t update,

@@ -1,7 +1,9 @@
 // steam_metadata.ini, written and read back: the Workshop item ID and the
-// five texts come back as they were written, whatever their bytes. The input
-// is the ID (its first eight bytes) and the texts, separated by NUL bytes
-// (a text from the editor never holds one).
+// five texts (UTF-8) come back as they were written, whatever their bytes,
+// as far as Windows-1252 holds them (a character it lacks, or a broken
+// sequence, comes back as "?"). The input is the ID (its first eight bytes)
+// and the texts, separated by NUL bytes (a text from the editor never holds
+// one).
 #include <stdlib.h>
 
 #include <array>
@@ -15,6 +17,7 @@
 #include <string_view>
 
 #include "config/ini_files.h"
+#include "platform/text.h"
 
 namespace config = rookvale;
 
@@ -58,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (config::readWorkshopId(folder.path).id != id) std::abort();
     const auto same = [&](std::string_view section, std::string_view key, const std::string& text) {
         const std::string read = back(section, key);
-        if (read == text) return;
+        // What the file can hold of the text.
+        if (read == rookvale::platform::ansiToUtf8(rookvale::platform::utf8ToAnsi(text))) return;
         std::fprintf(stderr, "%s: wrote %zu bytes [%s], read %zu bytes [%s]\n", std::string(key).c_str(), text.size(),
                      text.c_str(), read.size(), read.c_str());
         std::abort();
