@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace rookvale {
 
@@ -178,7 +179,8 @@ std::string exportFailureText(std::int32_t code) {
 std::string exportLeftOutText(const ExportResult& result) {
     if (result.leftOut.empty()) return {};
     std::string text = "Not exported (links are not copied): ";
-    for (std::size_t i = 0; i < result.leftOut.size(); ++i) text.append(i ? ", " : "").append(result.leftOut[i]);
+    for (std::size_t i = 0; i < result.leftOut.size(); ++i)
+        text.append(i ? ", " : "").append(platform::displayName(result.leftOut[i]));
     return text;
 }
 

@@ -252,13 +252,17 @@ void NamingTest::exportNamesTheLinksItLeftOut() {
     open.form->textBox_character_name->setText(QStringLiteral("Plume"));
     open.form->description1 = QStringLiteral("A bird");
     fs::create_symlink(open.fixture.modFolder("Other"), open.fixture.modFolder("Plume") / "elsewhere");
+    // A name the file system writes in UTF-8 is shown as it is, never converted again.
+    fs::create_symlink(open.fixture.modFolder("Other"), open.fixture.modFolder("Plume") / "\xC3\xA9t\xC3\xA9");
     QTemporaryDir out;
     open.dialogs.answerFolder(out.path());
     open.dialogs.answerMessage(Answer::Ok);
     QTest::mouseClick(open.form->button_save_locally, Qt::LeftButton);
     QCOMPARE(open.dialogs.messageBoxes().last().text, QStringLiteral("Mod export was successful"));
-    QCOMPARE(open.form->toolStripStatusLabel1->text(),
-             QStringLiteral("Not exported (links are not copied): elsewhere"));
+    const QString status = open.form->toolStripStatusLabel1->text();
+    QVERIFY2(status == QStringLiteral("Not exported (links are not copied): elsewhere, \u00E9t\u00E9") ||
+                 status == QStringLiteral("Not exported (links are not copied): \u00E9t\u00E9, elsewhere"),
+             qPrintable(status));
     QVERIFY(!fs::exists(fs::symlink_status(fs::path(out.path().toStdString()) / "Plume" / "elsewhere")));
 }
 
