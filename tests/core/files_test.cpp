@@ -247,7 +247,9 @@ TEST_F(TempFolderTest, CopyFileTakesRegularFilesOnlyAndWritesOnlyWhereItMay) {
     for (const Case& c : cases) {
         const platform::CopyResult result = platform::copyFile(c.from, c.to, copyOptions(c.target, c.followLinks));
         EXPECT_EQ(result.code, c.code) << c.what;
-        if (!result.ok()) EXPECT_EQ(result.reading, c.reading) << c.what;
+        if (!result.ok()) {
+            EXPECT_EQ(result.reading, c.reading) << c.what;
+        }
         EXPECT_EQ(fs::is_regular_file(c.to) ? std::optional(read(c.to)) : std::nullopt, c.copy) << c.what;
     }
     EXPECT_EQ(read(root / "outside.txt"), "outside");
