@@ -81,8 +81,7 @@ void copyText(char (&target)[N], const std::string& bytes) {
 using wire::BadField;
 using wire::flag;
 using wire::number;
-
-std::string textField(const json& object, const char* key) { return wire::optionalText(object, key).value_or(""); }
+using wire::optionalText;
 
 // A line the client cannot use is dropped and said on standard error.
 void dropLine(const std::string& why) {
@@ -303,7 +302,7 @@ public:
         if (!answer) return false;
         try {
             if (!flag(*answer, "ok")) return false;
-            const std::string path = textField(*answer, "folder");
+            const std::string path = optionalText(*answer, "folder").value_or("");
             const auto bytes = number<uint64>(*answer, "bytes", 0);
             const auto time = number<uint32>(*answer, "time", 0);
             if (path.empty() || path.find('\0') != std::string::npos) throw BadField("\"folder\" is no path");
@@ -486,7 +485,7 @@ private:
         const auto it = pending_.find(call);
         if (it == pending_.end()) return;
         it->second.lastHeard = Clock::now();
-        const std::string kind = textField(event, "ev");
+        const std::string kind = optionalText(event, "ev").value_or("");
         if (kind == "progress") {
             const auto stage = static_cast<EItemUpdateStatus>(number<int>(event, "stage", 0));
             const auto done = number<uint64>(event, "done", 0);
