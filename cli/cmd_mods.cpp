@@ -13,7 +13,6 @@
 #include "cli/rows.h"
 #include "config/loader.h"
 #include "editor/validation.h"
-#include "platform/text.h"
 #include "storage/export.h"
 
 namespace rookvale::cli {
