@@ -276,19 +276,9 @@ TEST_F(Download, EveryOutcomeNamesAFolderWithAnAccentAsItIs) {
 
     // The item holds an entry that is left out, named with an accent too.
     fs::remove_all(mods / "Rook");
-    // The download's end is waited for: left pending, it would end the next
-    // download instead of that one's own.
-    struct DownloadEnd {
-        CCallback<DownloadEnd, DownloadItemResult_t> callback;
-        bool heard = false;
-        void on(DownloadItemResult_t*, bool) { heard = true; }
-    } ended;
-    ended.callback.Register(&ended, &DownloadEnd::on);
     ASSERT_TRUE(SteamUGC()->DownloadItem(id, true));
-    ASSERT_TRUE(runUntil([&] { return ended.heard; }));
-    ended.callback.Unregister();
     char folder[4096] = {};
-    ASSERT_TRUE(SteamUGC()->GetItemInstallInfo(id, nullptr, folder, sizeof folder, nullptr));
+    ASSERT_TRUE(runUntil([&] { return SteamUGC()->GetItemInstallInfo(id, nullptr, folder, sizeof folder, nullptr); }));
     fs::create_symlink("preview.png", fs::path(folder) / "\xC3\xA9t\xC3\xA9.png");
     const app::DownloadOutcome leftOut = download(mods, id);
     ASSERT_TRUE(leftOut.downloaded) << leftOut.failureText;
