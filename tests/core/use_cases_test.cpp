@@ -73,7 +73,7 @@ protected:
 
 TEST_F(UseCasesTest, CreateMakesTheFolderAndListsItBeforeTheEditorShowsIt) {
     const app::CreateOutcome created = app::createMod(mods, ui);
-    ASSERT_TRUE(created.created);
+    ASSERT_TRUE(created.ok());
     EXPECT_TRUE(fs::is_directory(mods / created.name));
     EXPECT_EQ(read(mods / "mods.txt"), created.name + "\r\n");
     EXPECT_EQ(ui.steps, (Steps{"status Creating new mod...", "openEditor new", "status Ready", "showSettings",
@@ -84,11 +84,11 @@ TEST_F(UseCasesTest, CreateThatCannotMakeTheFolderLeavesTheEditorAndSaysWhy) {
     write(root / "file", "x");
     const fs::path blocked = root / "file" / "mods";  // below a plain file
     const app::CreateOutcome created = app::createMod(blocked, ui);
-    EXPECT_FALSE(created.created);
-    EXPECT_EQ(created.failureText,
+    EXPECT_FALSE(created.ok());
+    EXPECT_EQ(created.failure.value_or(Failure{}).reason,
               "Cannot create the mod folder " + (blocked / created.name).string() + ": No such file or directory");
     EXPECT_EQ(ui.steps, (Steps{"status Creating new mod...", "openEditor new", "closeEditor", "status Ready",
-                               "report Create Status | " + created.failureText}));
+                               "report Create Status | " + created.failure.value_or(Failure{}).reason}));
 }
 
 TEST_F(UseCasesTest, OpenShowsTheModThenListsIt) {
