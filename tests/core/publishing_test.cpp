@@ -320,7 +320,7 @@ TEST_F(Upload, RunsItsStepsInOrderAndCreatesThenUpdatesTheSameItem) {
     // The editor's values were saved before the item was created.
     ASSERT_TRUE(created.saved && created.saved->ok());
     EXPECT_EQ(created.saved->workshopId.id, 0u);
-    EXPECT_EQ(readSteamMetadataText(folder / "steam_metadata.ini", "steamData", "change_notes"), "notes");
+    EXPECT_EQ(readSteamMetadataText(folder / "steam_metadata.ini", "steamData", "changeNotes"), "notes");
     EXPECT_TRUE(created.created);
     const PublishedFileId_t id = onlyItemId();
     ASSERT_GT(id, 0u);
@@ -415,10 +415,11 @@ TEST_F(Upload, AFailedSaveStopsBeforeAnythingIsCreatedOrSubmitted) {
             ASSERT_TRUE(seed.upload().ok());
         }
         const nlohmann::json before = store()["items"];
+        // The editor holds the mod's values from before.
+        ScriptedUpload upload(folder, /*modEdit=*/true);
         fs::remove_all(folder / c.blocked);
         fs::create_directories(folder / c.blocked);
 
-        ScriptedUpload upload(folder, /*modEdit=*/true);
         const app::UploadOutcome outcome = upload.upload();
         EXPECT_EQ(outcome.end, app::UploadEnd::SaveFailed) << c.blocked;
         EXPECT_FALSE(outcome.ok());
