@@ -91,11 +91,11 @@ DeleteReport deleteReport(bool localCopy, const std::optional<Failure>& folderFa
     }
     report.failed = folderFailure || workshopFailed;
     if (folderFailure)
-        report.text = deleteStatusText(static_cast<std::int32_t>(folderFailure->code));
+        report.text = deleteStatusText(folderFailure);
     else if (workshopFailed)
         report.text = std::string(kStatusDeletionFailed);
     else
-        report.text = deleteStatusText(0);
+        report.text = deleteStatusText(std::nullopt);
     // Each half in its own words whenever one went otherwise than asked, or
     // the item was kept.
     if (report.failed || localOnly) {
