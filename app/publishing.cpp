@@ -50,6 +50,10 @@ std::string uploadQuestionText(const UploadRequest& request, std::uint64_t editI
 
 std::string uploadedItemText(std::uint64_t itemId) { return "Workshop item ID: " + std::to_string(itemId); }
 
+std::string workshopItemPage(std::uint64_t itemId) {
+    return "https://steamcommunity.com/sharedfiles/filedetails/?id=" + std::to_string(itemId);
+}
+
 std::string unsavedIdText(PublishedFileId_t itemId, const std::filesystem::path& file, const Failure& why) {
     return "The new Workshop item's ID " + std::to_string(itemId) + " could not be written into " + file.string() +
            " (" + why.reason + ").";

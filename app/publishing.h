@@ -44,6 +44,8 @@ struct UploadRequest {
 std::string uploadQuestionText(const UploadRequest& request, std::uint64_t editId);
 // The details of a successful upload's box (narrow): "Workshop item ID: 123".
 std::string uploadedItemText(std::uint64_t itemId);
+// The item's page on the Steam Workshop, for the desktop's browser.
+std::string workshopItemPage(std::uint64_t itemId);
 
 // The mark of a field that Steam would refuse starts with this.
 inline constexpr std::string_view kTooLongMark = "Steam accepts ";

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 
 namespace Project1 {
@@ -58,6 +59,16 @@ void DesktopDialogs::outcomeBox(QWidget* owner, const QString& text, const QStri
     QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, owner);
     if (!details.isEmpty()) box.setDetailedText(details);
     box.exec();
+}
+
+bool DesktopDialogs::outcomeBoxWithLink(QWidget* owner, const QString& text, const QString& caption,
+                                        const QString& details, const QString& linkButton) {
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, owner);
+    if (!details.isEmpty()) box.setDetailedText(details);
+    QPushButton* link = box.addButton(linkButton, QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+    return box.clickedButton() == link;
 }
 
 std::optional<QString> DesktopDialogs::openFile(QWidget* owner, const FileDialogSettings& settings) {

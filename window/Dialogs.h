@@ -38,6 +38,10 @@ public:
         (void)details;
         messageBox(owner, text, caption, Buttons::Ok, Icon::Warning);
     }
+    // An outcome box with a second button, `linkButton`, beside OK; true
+    // when the user chose it.
+    virtual bool outcomeBoxWithLink(QWidget* owner, const QString& text, const QString& caption, const QString& details,
+                                    const QString& linkButton) = 0;
     // The chosen file's full path, or nothing when the user does not confirm.
     virtual std::optional<QString> openFile(QWidget* owner, const FileDialogSettings& settings) = 0;
     // The chosen folder, or nothing when the user does not confirm; `title`
@@ -55,6 +59,8 @@ class DesktopDialogs final : public Dialogs {
 public:
     Answer messageBox(QWidget* owner, const QString& text, const QString& caption, Buttons buttons, Icon icon) override;
     void outcomeBox(QWidget* owner, const QString& text, const QString& caption, const QString& details) override;
+    bool outcomeBoxWithLink(QWidget* owner, const QString& text, const QString& caption, const QString& details,
+                            const QString& linkButton) override;
     std::optional<QString> openFile(QWidget* owner, const FileDialogSettings& settings) override;
     std::optional<QString> chooseFolder(QWidget* owner, const QString& title) override;
     void openUrl(const QUrl& url) override;

@@ -74,6 +74,8 @@ std::future<EarlyModList>& earlyModList() {
 
 }  // namespace
 
+QSize MyForm::clientSize(const FontCell& cell) { return cell.size(kClientWidth, kClientHeight); }
+
 void MyForm::readModListEarly() {
     earlyModList() = std::async(std::launch::async, [] {
         const std::filesystem::path folder = rookvale::app::findModsFolder().chosen.folder;
@@ -153,7 +155,7 @@ void MyForm::InitializeComponent() {
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     fontCell_ = FontCell(font());
     const FontCell& cell = fontCell_;
-    setFixedSize(cell.size(kClientWidth, kClientHeight));
+    setFixedSize(clientSize(cell));
 
     // ---- Configuration panel: filled when a mod is first opened. ----
     panel_configuration = new QWidget(this);

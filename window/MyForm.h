@@ -332,6 +332,8 @@ public:
     // The cell of the window's font, which every fixed position and size
     // scales with; taken when the window is built.
     const FontCell& fontCell() const { return fontCell_; }
+    // The window's fixed client size for the font cell `cell`.
+    static QSize clientSize(const FontCell& cell);
     // Builds the configuration panel's controls when first needed (opening a
     // mod does); they keep their names, order and settings.
     void ensureConfigurationPanel();

@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QMenu>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <iostream>
@@ -28,6 +29,21 @@ using rookvale::locate::Source;
 
 constexpr int kButtonTextWidth = 300;  // pixels of the folder's text; the rest is elided in the middle
 const QString kCaption = QStringLiteral("Mods Folder");
+
+// A tool button whose menu arrow, drawn in its corner, gets room of its own
+// instead of covering the text's last letter.
+class MenuArrowButton final : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+    QSize sizeHint() const override { return withArrowRoom(QToolButton::sizeHint()); }
+    QSize minimumSizeHint() const override { return withArrowRoom(QToolButton::minimumSizeHint()); }
+
+private:
+    // Room for the arrow on both sides, since the text stays centred.
+    QSize withArrowRoom(QSize size) const {
+        return {size.width() + 2 * style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, this), size.height()};
+    }
+};
 
 QString pathText(const std::filesystem::path& path) {
     return QFile::decodeName(QByteArray::fromStdString(path.string()));
@@ -66,7 +82,7 @@ bool MyForm::modsFolderUsable() const {
 }
 
 void MyForm::buildModsFolderButton() {
-    auto* button = new QToolButton(statusStrip1);
+    auto* button = new MenuArrowButton(statusStrip1);
     button->setObjectName(QStringLiteral("toolStripDropDownButton_mods_folder"));
     button->setAutoRaise(true);
     button->setPopupMode(QToolButton::InstantPopup);

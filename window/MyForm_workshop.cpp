@@ -10,9 +10,11 @@
 #include <QUrl>
 #include <utility>
 
+#include "app/publishing.h"
 #include "app/use_cases.h"
 #include "app/workshop_listing.h"
 #include "platform/text.h"
+#include "steam/steam_api.h"
 #include "window/ErrorProvider.h"
 #include "window/MyForm.h"
 #include "window/SteamWaitWindow.h"
@@ -88,6 +90,13 @@ void MyForm::button_save_changes_Click() {
             "\n\nThe editor keeps the ID while it runs: the next upload updates this item, and the next save "
             "that succeeds writes the ID.");
     if (!outcome.legalAgreementNeeded) {
+        // Real Steam gives the item a page on the Workshop; the local service has none.
+        if (outcome.ok() && rookvale::steam::status().steamLibrary) {
+            if (dialogs().outcomeBoxWithLink(this, fromNarrow(outcome.statusText), QStringLiteral("Upload Status"),
+                                             details, QStringLiteral("Open Workshop Page")))
+                dialogs().openUrl(QUrl(QString::fromStdString(rookvale::workshopItemPage(editId))));
+            return;
+        }
         dialogs().outcomeBox(this, fromNarrow(outcome.statusText), QStringLiteral("Upload Status"), details);
         return;
     }

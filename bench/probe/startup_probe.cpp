@@ -25,6 +25,7 @@
 #include <string>
 
 #include "minimal_read.h"
+#include "window/FontCell.h"
 #include "window/MyForm.h"
 
 namespace {
@@ -78,7 +79,8 @@ int main(int argc, char** argv) {
         window = std::move(form);
     } else {
         window = std::make_unique<QWidget>();
-        window->setFixedSize(764, 437);
+        // The editor's size at the same font.
+        window->setFixedSize(Project1::MyForm::clientSize(Project1::FontCell(QApplication::font())));
         const bool read = argc > 1 && std::strcmp(argv[1], "textread") == 0;
         if (read) minimalReadOfTheModsFolder();
         if (read || (argc > 1 && std::strcmp(argv[1], "text") == 0)) new QLabel(QStringLiteral("Ready"), window.get());

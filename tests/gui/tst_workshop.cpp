@@ -224,6 +224,8 @@ void WorkshopWindowTest::newModUploadedTwiceCreatesThenUpdatesTheSameItem() {
     QVERIFY(id > 0);
     // The box's details give the new item's ID.
     QCOMPARE(lastBox(dialogs).details, QStringLiteral("Workshop item ID: %1").arg(id));
+    // The local service gives the item no web page to open.
+    QCOMPARE(lastBox(dialogs).linkButton, QString());
     QCOMPARE(workshop.item(id)["title"].get<std::string>(), std::string("Rook on Steam"));
     QCOMPARE(workshop.item(id)["metadata"].get<std::string>(), form.modName);
     // Its notes went with it: the next upload never sends them again unnoticed.
@@ -957,10 +959,16 @@ void WorkshopWindowTest::uploadKeepsTheNewItemsIdItCouldNotWrite() {
     // And the next upload updates that item.
     QVERIFY(editRow(form, "Rook"));
     dialogs.clearCalls();
+    dialogs.followLinks = true;
     upload(form, dialogs);
     QCOMPARE(message(dialogs, 1), QStringLiteral("Upload Status | Successfully uploaded mod to Steam"));
     QCOMPARE(int(workshop.items().size()), 1);
     QCOMPARE(workshop.item(id)["change_notes"].size(), std::size_t(2));
+    // With real Steam the success box offers the item's page, and opens it when asked.
+    QCOMPARE(lastBox(dialogs).linkButton, QStringLiteral("Open Workshop Page"));
+    QCOMPARE(dialogs.openedUrls.size(), 1);
+    QCOMPARE(dialogs.openedUrls[0].toString(),
+             QStringLiteral("https://steamcommunity.com/sharedfiles/filedetails/?id=%1").arg(id));
 }
 
 void WorkshopWindowTest::refusedSetterIsNamedInTheUploadsBox() {

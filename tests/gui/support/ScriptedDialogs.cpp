@@ -76,6 +76,13 @@ void ScriptedDialogs::outcomeBox(QWidget* owner, const QString& text, const QStr
     calls_.last().details = details;
 }
 
+bool ScriptedDialogs::outcomeBoxWithLink(QWidget* owner, const QString& text, const QString& caption,
+                                         const QString& details, const QString& linkButton) {
+    outcomeBox(owner, text, caption, details);
+    calls_.last().linkButton = linkButton;
+    return followLinks;
+}
+
 std::optional<QString> ScriptedDialogs::openFile(QWidget*, const Project1::FileDialogSettings& settings) {
     Call call;
     call.kind = Kind::OpenFile;

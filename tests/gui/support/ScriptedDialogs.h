@@ -37,6 +37,7 @@ public:
         Buttons buttons = Buttons::Ok;          // message boxes
         Icon icon = Icon::Warning;              // message boxes
         QString details;                        // outcome boxes: the detailed text
+        QString linkButton;                     // outcome boxes: the second button, if any
         Project1::FileDialogSettings settings;  // file dialogs: filter and title; folder pickers: title
         QString folder;                         // ShowFolder: the folder opened in the file manager
         bool expected = true;                   // false when no answer was queued
@@ -59,6 +60,10 @@ public:
 
     Answer messageBox(QWidget* owner, const QString& text, const QString& caption, Buttons buttons, Icon icon) override;
     void outcomeBox(QWidget* owner, const QString& text, const QString& caption, const QString& details) override;
+    // Recorded; answers `followLinks` (the link button chosen or not).
+    bool outcomeBoxWithLink(QWidget* owner, const QString& text, const QString& caption, const QString& details,
+                            const QString& linkButton) override;
+    bool followLinks = false;
     std::optional<QString> openFile(QWidget* owner, const Project1::FileDialogSettings& settings) override;
     std::optional<QString> chooseFolder(QWidget* owner, const QString& title) override;
     // Recorded, never opened.
