@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace rookvale::platform {
 
@@ -200,13 +202,6 @@ std::uint32_t writeAll(int fd, std::string_view bytes) {
     return error::kSuccess;
 }
 
-void syncFolder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // The file that a write of `file` is to change: `file` itself, or the
 // target of a link that stays inside the link's folder. Nothing for a link
 // that leads out of it or to nothing.
@@ -267,7 +262,8 @@ std::uint32_t rewriteInPlace(const std::filesystem::path& file, std::size_t size
 // `replace`). On any failure the temporary file is removed and `file` is
 // left as it was.
 template <typename Fill>
-std::uint32_t writeThroughTemporary(const std::filesystem::path& requested, bool replace, std::size_t size, Fill fill) {
+std::uint32_t writeThroughTemporary(const std::filesystem::path& requested, bool replace, std::size_t size, Fill fill,
+                                    unsigned mode = 0666) {
     const std::optional<std::filesystem::path> target = writeTarget(requested);
     if (!target) return error::kAccessDenied;
     const std::filesystem::path& file = *target;
@@ -278,7 +274,7 @@ std::uint32_t writeThroughTemporary(const std::filesystem::path& requested, bool
 
     removeLeftoversOf(file);
     const std::filesystem::path temp = temporarySibling(file);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0) {
         const int err = errno;
         // The folder takes no new entry, but the file itself may be written.
@@ -306,7 +302,7 @@ std::uint32_t writeThroughTemporary(const std::filesystem::path& requested, bool
     }
     if (code != error::kSuccess || !replace) ::unlink(temp.c_str());
     // The rename (or the new name) is on disk only once the folder is.
-    if (code == error::kSuccess) syncFolder(file.parent_path());
+    if (code == error::kSuccess) flushFolder(file.parent_path());
     return code;
 }
 
@@ -326,33 +322,96 @@ std::uint32_t writeFileAtomically(const std::filesystem::path& file, std::string
     return writeThroughTemporary(file, true, bytes.size(), [&](int fd) { return writeAll(fd, bytes); });
 }
 
-std::uint32_t copyFile(const std::filesystem::path& from, const std::filesystem::path& to, bool overwrite) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (in < 0) return windowsErrorFromErrno(errno);
-    struct stat info {};
-    if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(in);
-        return error::kAccessDenied;
-    }
-    if (!overwrite && ::access(to.c_str(), F_OK) == 0) {
-        ::close(in);
-        return error::kFileExists;
-    }
-    const std::uint32_t code =
-        writeThroughTemporary(to, overwrite, static_cast<std::size_t>(info.st_size), [&](int out) {
-            if (::lseek(in, 0, SEEK_SET) != 0) return windowsErrorFromErrno(errno);
-            char buffer[1 << 16];
-            for (;;) {
-                const ssize_t got = ::read(in, buffer, sizeof buffer);
-                if (got < 0 && errno == EINTR) continue;
-                if (got < 0) return windowsErrorFromErrno(errno);
-                if (got == 0) return error::kSuccess;
-                if (const std::uint32_t put = writeAll(out, std::string_view(buffer, static_cast<std::size_t>(got))))
-                    return put;
+namespace {
+
+// Copies what is left of `in` to `out`, a piece at a time: in the kernel
+// where the file systems allow it, else through a buffer. Writing back to
+// disk starts after each piece, while the copy goes on, so that a flush at
+// the end waits only for what is left.
+CopyResult copyData(int in, int out, const CopyOptions& options) {
+    const std::size_t piece = static_cast<std::size_t>(std::max<std::uint64_t>(options.piece, 1));
+    bool kernelCopy = true;
+    std::uint64_t copied = 0;
+    std::vector<char> buffer;
+    while (true) {
+        ssize_t n = -1;
+        if (kernelCopy) {
+            n = ::copy_file_range(in, nullptr, out, nullptr, piece, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                // Not here (another file system, an old kernel), or a failure
+                // that reading and writing on their own tell apart.
+                kernelCopy = false;
+                continue;
             }
-        });
+        } else {
+            buffer.resize(std::min<std::size_t>(piece, 1024 * 1024));
+            n = ::read(in, buffer.data(), buffer.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return {windowsErrorFromErrno(errno), true};
+            if (const std::uint32_t put = writeAll(out, std::string_view(buffer.data(), static_cast<std::size_t>(n))))
+                return {put, false};
+        }
+        if (n == 0) return {};
+        ::sync_file_range(out, static_cast<off_t>(copied), n, SYNC_FILE_RANGE_WRITE);
+        copied += static_cast<std::uint64_t>(n);
+        if (options.progress && !options.progress(copied)) return {error::kCancelled, false};
+    }
+}
+
+}  // namespace
+
+CopyResult copyFile(int in, const std::filesystem::path& to, const CopyOptions& options) {
+    struct stat info {};
+    if (::fstat(in, &info) != 0) return {windowsErrorFromErrno(errno), true};
+    if (!S_ISREG(info.st_mode)) return {error::kAccessDenied, true};
+    bool readFailed = false;
+    const auto fill = [&](int out) {
+        CopyResult copied;
+        if (::lseek(in, 0, SEEK_SET) != 0)
+            copied = {windowsErrorFromErrno(errno), true};
+        else
+            copied = copyData(in, out, options);
+        readFailed = copied.reading;
+        return copied.code;
+    };
+    std::uint32_t code = error::kSuccess;
+    switch (options.target) {
+        case CopyTarget::staged: {
+            const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY,
+                                   static_cast<mode_t>(options.mode));
+            if (out < 0) return {windowsErrorFromErrno(errno), false};
+            code = fill(out);
+            if (::close(out) != 0 && code == error::kSuccess) code = windowsErrorFromErrno(errno);
+            break;
+        }
+        case CopyTarget::create:
+            if (::access(to.c_str(), F_OK) == 0) return {error::kFileExists, false};
+            [[fallthrough]];
+        case CopyTarget::replace:
+            code = writeThroughTemporary(to, options.target == CopyTarget::replace,
+                                         static_cast<std::size_t>(info.st_size), fill, options.mode);
+            break;
+    }
+    return {code, code != error::kSuccess && readFailed};
+}
+
+CopyResult copyFile(const std::filesystem::path& from, const std::filesystem::path& to, const CopyOptions& options) {
+    // Never waiting on a pipe or a device put where a file was.
+    const int in =
+        ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (options.followLinks ? 0 : O_NOFOLLOW));
+    if (in < 0) return {windowsErrorFromErrno(errno), true};
+    const CopyResult result = copyFile(in, to, options);
     ::close(in);
-    return code;
+    return result;
+}
+
+bool flushFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool flushed = ::fsync(fd) == 0;
+    ::close(fd);
+    return flushed;
 }
 
 bool isWithin(const std::filesystem::path& inner, const std::filesystem::path& outer) {
@@ -379,7 +438,9 @@ std::optional<std::filesystem::path> keepFile(const std::filesystem::path& file)
     // second link keeps the old data as it is; file systems without links
     // get a copy.
     if (::link(file.c_str(), kept.c_str()) == 0) return kept;
-    if (copyFile(file, kept, false) == error::kSuccess) return kept;
+    CopyOptions newFile;
+    newFile.target = CopyTarget::create;
+    if (copyFile(file, kept, newFile).ok()) return kept;
     return std::nullopt;
 }
 

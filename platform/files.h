@@ -4,6 +4,7 @@
 // always has.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,7 @@ inline constexpr std::uint32_t kAlreadyExists = 183;
 inline constexpr std::uint32_t kFileTooLarge = 223;
 inline constexpr std::uint32_t kDirectory = 267;  // a folder where a file was expected
 inline constexpr std::uint32_t kGeneralFailure = 31;
+inline constexpr std::uint32_t kCancelled = 1223;  // stopped by its caller
 }  // namespace error
 
 // The Windows code closest to an errno value.
@@ -96,10 +98,53 @@ private:
 // else, a missing file included.
 bool isWriteProtected(const std::filesystem::path& file);
 
-// Copies a file, replacing an existing target when `overwrite` (in the same
-// safe way as writeFileAtomically).
-[[nodiscard]] std::uint32_t copyFile(const std::filesystem::path& from, const std::filesystem::path& to,
-                                     bool overwrite);
+// Told the bytes of the file copied so far after each piece of a copy;
+// false stops the copy (error::kCancelled).
+using CopyProgress = std::function<bool(std::uint64_t copied)>;
+
+// How a copy puts the new file in place.
+enum class CopyTarget {
+    // A new or an existing file, replaced whole in the same safe way as
+    // writeFileAtomically (the old file's mode kept, a protected file left alone).
+    replace,
+    // A new file only (error::kFileExists when the name is taken), appearing
+    // whole and flushed to disk.
+    create,
+    // A new file in a folder that is filled first, flushed whole
+    // (flushFolderTree) and only then put in place: written where it is
+    // (never through a link, never over an existing entry) and not flushed
+    // on its own. A failed copy may leave part of it: the caller drops the
+    // folder whole.
+    staged,
+};
+
+struct CopyOptions {
+    CopyTarget target = CopyTarget::replace;
+    // A link given as the source is copied as the file it leads to; when
+    // false it is refused (error::kPathNotFound).
+    bool followLinks = true;
+    unsigned mode = 0666;  // of a new file, before the umask
+    CopyProgress progress;
+    std::uint64_t piece = 1024 * 1024;  // bytes copied between two reports of the progress
+};
+
+struct CopyResult {
+    std::uint32_t code = error::kSuccess;  // a Windows error code
+    bool reading = false;                  // the failure was in reading the source, else in writing the copy
+    bool ok() const { return code == error::kSuccess; }
+};
+
+// Copies the regular file `from` to `to`. The source is opened as it is
+// now: anything but a regular file (a folder, a pipe or a device, which could
+// block or never end) is refused with error::kAccessDenied.
+[[nodiscard]] CopyResult copyFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                                  const CopyOptions& options = {});
+// The same from a source already open for reading.
+[[nodiscard]] CopyResult copyFile(int from, const std::filesystem::path& to, const CopyOptions& options = {});
+
+// Flushes the entries of `folder` (a file created, renamed or removed in
+// it) to disk; false when it cannot be opened or flushed.
+bool flushFolder(const std::filesystem::path& folder);
 
 // Flushes everything written below `folder` (its files, its folders and
 // their entries) to disk at once: one flush of the file system that holds it

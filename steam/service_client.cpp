@@ -76,34 +76,12 @@ void copyText(char (&target)[N], const std::string& bytes) {
     target[n] = '\0';
 }
 
-// The fields of the service's lines. A field that is there but of the wrong
-// kind, or a number out of its range, makes the whole line a bad one.
-struct BadLine : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-std::string textField(const json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end()) return {};
-    auto text = it->is_string() ? wire::fromWire(it->get_ref<const std::string&>()) : std::nullopt;
-    if (!text) throw BadLine(std::string("\"") + key + "\" is not narrow text");
-    return *text;
-}
-
-template <class T>
-T numberField(const json& object, const char* key, T fallback = T{}) {
-    const auto it = object.find(key);
-    if (it == object.end()) return fallback;
-    if (auto value = wire::integer<T>(*it)) return *value;
-    throw BadLine(std::string("\"") + key + "\" is not a number in range");
-}
-
-bool flagField(const json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end()) return false;
-    if (!it->is_boolean()) throw BadLine(std::string("\"") + key + "\" is not true or false");
-    return it->get<bool>();
-}
+// The fields of the service's lines (wire.h). A field that is there but of
+// the wrong kind, or a number out of its range, makes the whole line a bad one.
+using wire::BadField;
+using wire::flag;
+using wire::number;
+using wire::optionalText;
 
 // A line the client cannot use is dropped and said on standard error.
 void dropLine(const std::string& why) {
@@ -323,18 +301,18 @@ public:
         const auto answer = request({{"op", wire::kOpInstallInfo}, {"item", item}});
         if (!answer) return false;
         try {
-            if (!flagField(*answer, "ok")) return false;
-            const std::string path = textField(*answer, "folder");
-            const auto bytes = numberField<uint64>(*answer, "bytes");
-            const auto time = numberField<uint32>(*answer, "time");
-            if (path.empty() || path.find('\0') != std::string::npos) throw BadLine("\"folder\" is no path");
+            if (!flag(*answer, "ok")) return false;
+            const std::string path = optionalText(*answer, "folder").value_or("");
+            const auto bytes = number<uint64>(*answer, "bytes", 0);
+            const auto time = number<uint32>(*answer, "time", 0);
+            if (path.empty() || path.find('\0') != std::string::npos) throw BadField("\"folder\" is no path");
             const std::size_t n = std::min<std::size_t>(path.size(), folderSize - 1);
             std::memcpy(folder, path.data(), n);
             folder[n] = '\0';
             if (sizeOnDisk) *sizeOnDisk = bytes;
             if (timeStamp) *timeStamp = time;
             return true;
-        } catch (const BadLine& e) {
+        } catch (const BadField& e) {
             dropLine(e.what());
             return false;
         }
@@ -379,11 +357,11 @@ private:
 
     bool acceptHello(const json& answer) {
         try {
-            if (flagField(answer, "ok") && numberField<int>(answer, "version") == wire::kVersion) {
-                account_ = numberField<AccountID_t>(answer, "account");
+            if (flag(answer, "ok") && number<int>(answer, "version", 0) == wire::kVersion) {
+                account_ = number<AccountID_t>(answer, "account", 0);
                 return account_ != 0;
             }
-        } catch (const BadLine& e) {
+        } catch (const BadField& e) {
             dropLine(e.what());
         }
         drop();
@@ -472,7 +450,7 @@ private:
             }
             try {
                 if (message.contains("re")) {
-                    if (awaited && numberField<long>(message, "req", -2) == awaited->req) {
+                    if (awaited && number<long>(message, "req", -2) == awaited->req) {
                         if (awaited->onAnswer) awaited->onAnswer(message);
                         awaited->answer = std::move(message);
                     }
@@ -501,17 +479,17 @@ private:
     }
 
     void handleEvent(const json& event) {
-        const auto known = serviceCalls_.find(numberField<uint64>(event, "call"));
+        const auto known = serviceCalls_.find(number<uint64>(event, "call", 0));
         if (known == serviceCalls_.end()) return;
         const SteamAPICall_t call = known->second;
         const auto it = pending_.find(call);
         if (it == pending_.end()) return;
         it->second.lastHeard = Clock::now();
-        const std::string kind = textField(event, "ev");
+        const std::string kind = optionalText(event, "ev").value_or("");
         if (kind == "progress") {
-            const auto stage = static_cast<EItemUpdateStatus>(numberField<int>(event, "stage"));
-            const auto done = numberField<uint64>(event, "done");
-            const auto total = numberField<uint64>(event, "total");
+            const auto stage = static_cast<EItemUpdateStatus>(number<int>(event, "stage", 0));
+            const auto done = number<uint64>(event, "done", 0);
+            const auto total = number<uint64>(event, "total", 0);
             if (Update* u = findUpdate(it->second.update)) {
                 u->stage = stage;
                 u->done = done;
@@ -525,8 +503,8 @@ private:
     }
 
     void complete(SteamAPICall_t call, PendingCall& pending, const json& event) {
-        const auto result = static_cast<EResult>(numberField<int>(event, "result", k_EResultFail));
-        const bool ioFailure = flagField(event, "io_failure");
+        const auto result = static_cast<EResult>(number<int>(event, "result", k_EResultFail));
+        const bool ioFailure = flag(event, "io_failure");
         Record record = pending.record;  // filled in whole before anything changes
         std::vector<QueryResult> results;
         std::visit(
@@ -534,14 +512,14 @@ private:
                 using R = std::decay_t<decltype(r)>;
                 r.m_eResult = result;
                 if constexpr (std::is_same_v<R, CreateItemResult_t>) {
-                    r.m_nPublishedFileId = numberField<PublishedFileId_t>(event, "item");
-                    r.m_bUserNeedsToAcceptWorkshopLegalAgreement = flagField(event, "legal");
+                    r.m_nPublishedFileId = number<PublishedFileId_t>(event, "item", 0);
+                    r.m_bUserNeedsToAcceptWorkshopLegalAgreement = flag(event, "legal");
                 } else if constexpr (std::is_same_v<R, SubmitItemUpdateResult_t>) {
-                    r.m_bUserNeedsToAcceptWorkshopLegalAgreement = flagField(event, "legal");
+                    r.m_bUserNeedsToAcceptWorkshopLegalAgreement = flag(event, "legal");
                 } else if constexpr (std::is_same_v<R, SteamUGCQueryCompleted_t>) {
                     results = queryResults(r, event);
                 } else if constexpr (std::is_same_v<R, DownloadItemResult_t>) {
-                    r.m_unAppID = numberField<AppId_t>(event, "app");
+                    r.m_unAppID = number<AppId_t>(event, "app", 0);
                 }
             },
             record);
@@ -557,35 +535,32 @@ private:
     std::vector<QueryResult> queryResults(SteamUGCQueryCompleted_t& record, const json& event) {
         std::vector<QueryResult> results;
         const auto items = event.find("items");
-        if (items != event.end() && !items->is_array()) throw BadLine("\"items\" is not a list");
-        for (const json& item : items != event.end() ? *items : json::array()) {
-            if (!item.is_object()) throw BadLine("an item is not a JSON object");
+        if (items != event.end() && !items->is_array()) throw BadField("\"items\" is not a list");
+        for (const json& object : items != event.end() ? *items : json::array()) {
+            const wire::Item item = wire::itemFromJson(object);
             QueryResult result;
             SteamUGCDetails_t& d = result.details;
-            d.m_nPublishedFileId = numberField<PublishedFileId_t>(item, "id");
+            d.m_nPublishedFileId = item.id;
             d.m_eResult = k_EResultOK;
-            d.m_nCreatorAppID = numberField<AppId_t>(item, "creator");
-            d.m_nConsumerAppID = numberField<AppId_t>(item, "app");
-            copyText(d.m_rgchTitle, textField(item, "title"));
-            copyText(d.m_rgchDescription, textField(item, "description"));
-            d.m_ulSteamIDOwner = kIndividualSteamIdBase | numberField<AccountID_t>(item, "owner");
-            d.m_rtimeCreated = numberField<uint32>(item, "created");
-            d.m_rtimeUpdated = numberField<uint32>(item, "updated");
-            d.m_eVisibility = static_cast<ERemoteStoragePublishedFileVisibility>(
-                numberField<int>(item, "visibility", k_ERemoteStoragePublishedFileVisibilityPrivate));
-            copyText(d.m_rgchTags, textField(item, "tags"));
+            d.m_nCreatorAppID = item.creator;
+            d.m_nConsumerAppID = item.app;
+            copyText(d.m_rgchTitle, item.title);
+            copyText(d.m_rgchDescription, item.description);
+            d.m_ulSteamIDOwner = kIndividualSteamIdBase | item.owner;
+            d.m_rtimeCreated = item.created;
+            d.m_rtimeUpdated = item.updated;
+            d.m_eVisibility = static_cast<ERemoteStoragePublishedFileVisibility>(item.visibility);
+            copyText(d.m_rgchTags, item.tags);
             // Steam gives sizes as 32-bit numbers; a larger one shows as the largest.
-            const auto bytes = [&](const char* key) {
-                return static_cast<int32>(std::min<uint64>(numberField<uint64>(item, key), INT32_MAX));
-            };
-            d.m_nFileSize = bytes("content_bytes");
-            d.m_ulTotalFilesSize = numberField<uint64>(item, "content_bytes");
-            d.m_nPreviewFileSize = bytes("preview_bytes");
-            if (item.contains("metadata")) result.metadata = textField(item, "metadata");
+            const auto bytes = [](uint64 n) { return static_cast<int32>(std::min<uint64>(n, INT32_MAX)); };
+            d.m_nFileSize = bytes(item.contentBytes);
+            d.m_ulTotalFilesSize = item.contentBytes;
+            d.m_nPreviewFileSize = bytes(item.previewBytes);
+            result.metadata = item.metadata;
             results.push_back(std::move(result));
         }
         record.m_unNumResultsReturned = static_cast<uint32>(results.size());
-        record.m_unTotalMatchingResults = numberField<uint32>(event, "total", record.m_unNumResultsReturned);
+        record.m_unTotalMatchingResults = number<uint32>(event, "total", record.m_unNumResultsReturned);
         return results;
     }
 
@@ -613,7 +588,7 @@ private:
     SteamAPICall_t startCall(const json& message, Record record, UGCUpdateHandle_t update = k_UGCUpdateHandleInvalid) {
         SteamAPICall_t call = k_uAPICallInvalid;
         (void)request(message, kAnswerBound, [&](const json& answer) {
-            const auto serviceCall = numberField<uint64>(answer, "call");
+            const auto serviceCall = number<uint64>(answer, "call", 0);
             if (serviceCall == 0) return;  // refused
             // Handles stay unique across connections: a late completion from
             // an earlier connection never meets a newer call.

@@ -43,6 +43,75 @@ std::optional<std::string> fromWire(std::string_view utf8) {
     return out;
 }
 
+std::optional<std::string> optionalText(const nlohmann::json& object, std::string_view key) {
+    const auto it = object.find(key);
+    if (it == object.end()) return std::nullopt;
+    auto bytes = it->is_string() ? fromWire(it->get_ref<const std::string&>()) : std::nullopt;
+    if (!bytes) throw BadField("\"" + std::string(key) + "\" is not narrow text");
+    return bytes;
+}
+
+std::string text(const nlohmann::json& object, std::string_view key) {
+    if (auto bytes = optionalText(object, key)) return std::move(*bytes);
+    throw BadField("\"" + std::string(key) + "\" is missing");
+}
+
+std::optional<std::vector<std::string>> optionalTexts(const nlohmann::json& object, std::string_view key) {
+    const auto it = object.find(key);
+    if (it == object.end()) return std::nullopt;
+    if (!it->is_array()) throw BadField("\"" + std::string(key) + "\" is not a list");
+    std::vector<std::string> texts;
+    for (const auto& element : *it) {
+        auto bytes = element.is_string() ? fromWire(element.get_ref<const std::string&>()) : std::nullopt;
+        if (!bytes) throw BadField("\"" + std::string(key) + "\" holds what is not narrow text");
+        texts.push_back(std::move(*bytes));
+    }
+    return texts;
+}
+
+bool flag(const nlohmann::json& object, std::string_view key) {
+    const auto it = object.find(key);
+    if (it == object.end()) return false;
+    if (!it->is_boolean()) throw BadField("\"" + std::string(key) + "\" is not true or false");
+    return it->get<bool>();
+}
+
+nlohmann::json itemToJson(const Item& item) {
+    nlohmann::json object = {{"id", item.id},
+                             {"owner", item.owner},
+                             {"app", item.app},
+                             {"creator", item.creator},
+                             {"title", toWire(item.title)},
+                             {"description", toWire(item.description)},
+                             {"visibility", item.visibility},
+                             {"tags", toWire(item.tags)},
+                             {"content_bytes", item.contentBytes},
+                             {"preview_bytes", item.previewBytes},
+                             {"created", item.created},
+                             {"updated", item.updated}};
+    if (item.metadata) object["metadata"] = toWire(*item.metadata);
+    return object;
+}
+
+Item itemFromJson(const nlohmann::json& object) {
+    if (!object.is_object()) throw BadField("an item is not a JSON object");
+    Item item;
+    item.id = number<PublishedFileId_t>(object, "id", 0);
+    item.owner = number<AccountID_t>(object, "owner", 0);
+    item.app = number<AppId_t>(object, "app", 0);
+    item.creator = number<AppId_t>(object, "creator", 0);
+    item.title = optionalText(object, "title").value_or("");
+    item.description = optionalText(object, "description").value_or("");
+    item.visibility = number<int>(object, "visibility", k_ERemoteStoragePublishedFileVisibilityPrivate);
+    item.tags = optionalText(object, "tags").value_or("");
+    item.contentBytes = number<std::uint64_t>(object, "content_bytes", 0);
+    item.previewBytes = number<std::uint64_t>(object, "preview_bytes", 0);
+    item.created = number<std::uint32_t>(object, "created", 0);
+    item.updated = number<std::uint32_t>(object, "updated", 0);
+    item.metadata = optionalText(object, "metadata");
+    return item;
+}
+
 std::string defaultSocketPath() {
     const char* runtime = ::getenv("XDG_RUNTIME_DIR");
     if (runtime && *runtime) return std::string(runtime) + "/rookvale-workshop.sock";

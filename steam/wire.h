@@ -12,9 +12,11 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "steam/steam_api.h"
 
@@ -74,6 +76,70 @@ std::optional<T> integer(const nlohmann::json& value) {
     }
     return std::nullopt;
 }
+
+// A field of a line that is there but of the wrong kind (a text with a code
+// point over 255, a number out of its type's range, ...), or missing where it
+// must be: the whole line is refused.
+struct BadField : std::invalid_argument {
+    using std::invalid_argument::invalid_argument;
+};
+
+// The typed readers of a line's fields, the same on both sides of the wire.
+// A missing field gives nothing (or the fallback); one of the wrong kind
+// throws BadField.
+template <class T>
+std::optional<T> optionalNumber(const nlohmann::json& object, std::string_view key) {
+    const auto it = object.find(key);
+    if (it == object.end()) return std::nullopt;
+    if (auto value = integer<T>(*it)) return value;
+    throw BadField("\"" + std::string(key) + "\" is not a number in range");
+}
+
+template <class T>
+T number(const nlohmann::json& object, std::string_view key, T fallback) {
+    return optionalNumber<T>(object, key).value_or(fallback);
+}
+
+// A number that must be there.
+template <class T>
+T number(const nlohmann::json& object, std::string_view key) {
+    if (auto value = optionalNumber<T>(object, key)) return *value;
+    throw BadField("\"" + std::string(key) + "\" is missing");
+}
+
+// A text as its narrow bytes (every byte, NUL included, as it was sent).
+std::optional<std::string> optionalText(const nlohmann::json& object, std::string_view key);
+// A text that must be there.
+std::string text(const nlohmann::json& object, std::string_view key);
+// A list of texts.
+std::optional<std::vector<std::string>> optionalTexts(const nlohmann::json& object, std::string_view key);
+// True or false; false when missing.
+bool flag(const nlohmann::json& object, std::string_view key);
+
+// A Workshop item as a query's answer carries it: Steam's details of the
+// item, its texts as narrow bytes.
+struct Item {
+    PublishedFileId_t id = 0;
+    AccountID_t owner = 0;
+    AppId_t app = 0;      // the consumer app
+    AppId_t creator = 0;  // the app that created it
+    std::string title;
+    std::string description;
+    int visibility = k_ERemoteStoragePublishedFileVisibilityPrivate;
+    std::string tags;  // joined by commas, as Steam gives them
+    std::uint64_t contentBytes = 0;
+    std::uint64_t previewBytes = 0;
+    std::uint32_t created = 0;
+    std::uint32_t updated = 0;
+    std::optional<std::string> metadata;  // only when the query asked for it
+
+    friend bool operator==(const Item&, const Item&) = default;
+};
+
+// The item as one element of a query's "items", and back; itemFromJson
+// throws BadField when a field is of the wrong kind.
+nlohmann::json itemToJson(const Item& item);
+Item itemFromJson(const nlohmann::json& object);
 
 // Splits bytes read from a socket into lines of at most `limit` bytes.
 class LineReader {

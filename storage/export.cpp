@@ -87,7 +87,10 @@ struct Copy {
             std::error_code ec;
             // Devices, pipes and sockets are no part of a mod.
             if (!fs::is_regular_file(fs::symlink_status(source, ec))) continue;
-            if (const auto code = placeFile(target, [&] { return platform::copyFile(source, target, true); }))
+            // A link put in its place since the listing is not followed either.
+            platform::CopyOptions options;
+            options.followLinks = false;
+            if (const auto code = placeFile(target, [&] { return platform::copyFile(source, target, options).code; }))
                 return code;
         }
         if (top) {

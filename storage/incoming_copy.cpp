@@ -31,18 +31,10 @@ public:
         if (fd_ >= 0) ::close(fd_);
     }
     int get() const { return fd_; }
-    // Closes now; false when the close reported an error (a write that failed late).
-    bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
 
 private:
     int fd_;
 };
-
-constexpr std::size_t kChunk = 1024 * 1024;
 
 class IncomingCopy {
 public:
@@ -127,29 +119,27 @@ private:
         return true;
     }
 
+    // Flushed with the whole tree before it is put in place.
     bool file(int source, const fs::path& target) {
-        Fd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
-        if (out.get() < 0) return failErrno("The mod folder could not be written");
-        std::vector<char> buffer(kChunk);
-        while (true) {
-            const ssize_t n = ::read(source, buffer.data(), buffer.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return failErrno("The Workshop item's files could not be read");
-            if (n == 0) break;
+        const std::uint64_t before = bytes_;
+        platform::CopyOptions options;
+        options.target = platform::CopyTarget::staged;
+        options.mode = 0644;
+        bool tooLarge = false;
+        options.progress = [&](std::uint64_t copied) {
             // The file may grow while it is read: the bound counts what is read.
-            bytes_ += static_cast<std::uint64_t>(n);
-            if (bytes_ > limits_.maxBytes)
-                return fail(error::kFileTooLarge, "The Workshop item's files are larger than " + sizeText() + ".");
-            for (ssize_t written = 0; written < n;) {
-                const ssize_t w = ::write(out.get(), buffer.data() + written, static_cast<std::size_t>(n - written));
-                if (w < 0 && errno == EINTR) continue;
-                if (w < 0) return failErrno("The mod folder could not be written");
-                written += w;
-            }
+            bytes_ = before + copied;
+            if (bytes_ > limits_.maxBytes) return !(tooLarge = true);
             if (progress_) progress_(bytes_);
-        }
-        // Flushed with the whole tree before it is put in place.
-        if (!out.close()) return failErrno("The mod folder could not be written");
+            return true;
+        };
+        const platform::CopyResult copied = platform::copyFile(source, target, options);
+        if (tooLarge)
+            return fail(error::kFileTooLarge, "The Workshop item's files are larger than " + sizeText() + ".");
+        if (!copied.ok())
+            return fail(copied.code, std::string(copied.reading ? "The Workshop item's files could not be read"
+                                                                : "The mod folder could not be written") +
+                                         ": " + platform::errorText(copied.code));
         return true;
     }
 
@@ -159,11 +149,6 @@ private:
     std::size_t entries_ = 0;
     std::uint64_t bytes_ = 0;
 };
-
-bool syncFolder(const fs::path& folder) {
-    const Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return fd.get() >= 0 && ::fsync(fd.get()) == 0;
-}
 
 constexpr std::string_view kStagedMark = ".download-";
 constexpr std::size_t kStagedRandom = 6;  // the XXXXXX of mkdtemp
@@ -313,7 +298,7 @@ IncomingCopyResult copyIncomingFolder(const fs::path& source, const fs::path& ta
         fs::remove_all(staged, ec);
         return result;
     }
-    syncFolder(target.parent_path());
+    platform::flushFolder(target.parent_path());
     return result;
 }
 

@@ -64,7 +64,7 @@ ImportResult importAssetFile(const std::filesystem::path& modFolder, std::size_t
                              const std::filesystem::path& source) {
     ImportResult result = checkAssetSource(source, asset);
     if (!result.imported()) return result;
-    if (const auto code = platform::copyFile(source, assetFilePath(modFolder, asset), true))
+    if (const auto code = platform::copyFile(source, assetFilePath(modFolder, asset)).code)
         return {ImportOutcome::CopyFailed, "Could not copy " + platform::displayName(source.string()) + " to " +
                                                std::string(kAssets.at(asset).fileName) + ": " +
                                                platform::errorText(code)};

@@ -1,9 +1,9 @@
 #pragma once
-// The Workshop service's server: accepts this user's clients on a Unix
-// socket, answers their Steam calls from the store, and produces the
-// failures its fault switches ask for. One thread serves every connection
-// with poll(); each submission copies its files on a thread of its own, so a
-// large one never holds up the others.
+// The Workshop service: accepts this user's clients on a Unix socket
+// (server.h), answers their Steam calls from the store (operations.h) and
+// produces the failures its fault switches ask for. One thread serves every
+// connection with poll(); each submission copies its files on a thread of
+// its own (staging.h), so a large one never holds up the others.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -37,6 +37,12 @@ struct Options {
     // Pause after each chunk a submission copies (--copy-pause-ms), so that
     // tests and demonstrations can act while a submission is under way.
     int copyPauseMs = 0;
+
+    // The fault switches set for `op`; nothing when none is.
+    const Fault* fault(std::string_view op) const {
+        const auto it = faults.find(op);
+        return it == faults.end() ? nullptr : &it->second;
+    }
 };
 
 // The account a service plays when none is given.

@@ -11,6 +11,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "platform/files.h"
+
 namespace rookvale::workshop {
 
 namespace {
@@ -123,14 +125,6 @@ void linkTree(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
-bool syncPath(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 Store::Store(const fs::path& folder, bool readOnly) : folder_(folder) {
     if (!readOnly) {
         std::error_code ec;
@@ -234,8 +228,8 @@ void Store::removeLeftovers() {
     while (s.step()) inUse.insert(s.bytes(0));
     for (const auto& entry : fs::directory_iterator(folder_ / "items", ec))
         if (!inUse.count(entry.path().filename().string())) fs::remove_all(entry.path(), ec);
-    syncPath(folder_ / "tmp");
-    syncPath(folder_ / "items");
+    platform::flushFolder(folder_ / "tmp");
+    platform::flushFolder(folder_ / "items");
 }
 
 fs::path Store::newStagingFolder() {
@@ -313,16 +307,25 @@ bool Store::commit(std::uint64_t id, const fs::path& staged, bool newContent, bo
     const std::optional<Item> old = item(id);
     if (!old) return false;
     const fs::path items = folder_ / "items";
+    bool linkedContent = false;
     if (const auto files = filesOf(old->files)) {
         std::error_code ec;
-        if (!newContent && fs::is_directory(fs::symlink_status(*files / "content", ec)))
+        if (!newContent && fs::is_directory(fs::symlink_status(*files / "content", ec))) {
             linkTree(*files / "content", staged / "content");
+            linkedContent = true;
+        }
         if (!newPreview && old->hasPreview && fs::is_regular_file(fs::symlink_status(*files / "preview", ec)))
             fs::create_hard_link(*files / "preview", staged / "preview");
     }
     const bool hasContent = fs::exists(staged / "content");
     const bool hasPreview = fs::exists(staged / "preview");
-    syncPath(staged);
+    // The folders and links made here are on disk before the record names
+    // them: the whole tree when the content was linked over, else the
+    // staging folder's own entries.
+    if (linkedContent)
+        (void)platform::flushFolderTree(staged);
+    else
+        platform::flushFolder(staged);
 
     exec("BEGIN IMMEDIATE");
     try {
@@ -331,7 +334,7 @@ bool Store::commit(std::uint64_t id, const fs::path& staged, bool newContent, bo
             // In place before the record names it; a crash between the two leaves
             // an unnamed folder, removed at the next start.
             fs::rename(staged, items / files);
-            syncPath(items);
+            platform::flushFolder(items);
             Statement u(db_,
                         "UPDATE items SET title = coalesce(?2, title), description = coalesce(?3, description),"
                         " metadata = coalesce(?4, metadata), visibility = coalesce(?5, visibility),"

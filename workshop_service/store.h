@@ -110,7 +110,4 @@ private:
 // "<ID>.<generation>", the only names the store gives item folders.
 bool isItemFolderName(const std::string& name);
 
-// Flushes a file or folder to disk; false on failure.
-bool syncPath(const fs::path& path);
-
 }  // namespace rookvale::workshop

@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "tests/core/commands_fixture.h"
@@ -170,17 +173,102 @@ TEST(SaveLeftovers, AreRecognisedByTheirWholeName) {
     for (const Case& c : cases) EXPECT_EQ(platform::isSaveLeftover(c.name), c.leftover) << c.name;
 }
 
+platform::CopyOptions copyOptions(platform::CopyTarget target, bool followLinks = true) {
+    platform::CopyOptions options;
+    options.target = target;
+    options.followLinks = followLinks;
+    return options;
+}
+
 TEST_F(TempFolderTest, CopyFileKeepsAnExistingTargetUnlessAskedToReplaceIt) {
+    using platform::CopyTarget;
     write(root / "from.png", "image");
     write(root / "to.png", "older");
-    EXPECT_EQ(platform::copyFile(root / "from.png", root / "to.png", false), error::kFileExists);
+    EXPECT_EQ(platform::copyFile(root / "from.png", root / "to.png", copyOptions(CopyTarget::create)).code,
+              error::kFileExists);
     EXPECT_EQ(read(root / "to.png"), "older");
-    EXPECT_EQ(platform::copyFile(root / "from.png", root / "to.png", true), error::kSuccess);
+    EXPECT_EQ(platform::copyFile(root / "from.png", root / "to.png").code, error::kSuccess);
     EXPECT_EQ(read(root / "to.png"), "image");
-    EXPECT_EQ(platform::copyFile(root / "from.png", root / "new.png", false), error::kSuccess);
+    EXPECT_EQ(platform::copyFile(root / "from.png", root / "new.png", copyOptions(CopyTarget::create)).code,
+              error::kSuccess);
     EXPECT_EQ(read(root / "new.png"), "image");
-    EXPECT_EQ(platform::copyFile(root / "missing.png", root / "x.png", true), error::kFileNotFound);
+    EXPECT_EQ(platform::copyFile(root / "missing.png", root / "x.png").code, error::kFileNotFound);
     EXPECT_FALSE(fs::exists(root / "x.png"));
+}
+
+// The one copy's ends: what it takes as a source, where it refuses to
+// write, and a copy of several pieces reported on or stopped on the way.
+TEST_F(TempFolderTest, CopyFileTakesRegularFilesOnlyAndWritesOnlyWhereItMay) {
+    using platform::CopyTarget;
+    const std::string big(3 * 1024 * 1024 + 7, 'b');  // several pieces of the default size
+    write(root / "big.bin", big);
+    write(root / "outside.txt", "outside");
+    fs::create_symlink(root / "big.bin", root / "link.bin");
+    fs::create_directory(root / "folder");
+    ASSERT_EQ(::mkfifo((root / "pipe").c_str(), 0600), 0);
+    fs::create_symlink(root / "outside.txt", root / "staged-link");
+    write(root / "taken", "taken");
+
+    struct Case {
+        const char* what;
+        fs::path from;
+        fs::path to;
+        CopyTarget target;
+        bool followLinks;
+        std::uint32_t code;
+        bool reading;
+        std::optional<std::string> copy;  // what `to` holds afterwards; nothing: no file
+    } const cases[] = {
+        {"a link followed", root / "link.bin", root / "a", CopyTarget::replace, true, error::kSuccess, false, big},
+        {"a link refused", root / "link.bin", root / "b", CopyTarget::replace, false, error::kPathNotFound, true, {}},
+        {"a folder", root / "folder", root / "c", CopyTarget::replace, true, error::kAccessDenied, true, {}},
+        {"a pipe, without waiting",
+         root / "pipe",
+         root / "d",
+         CopyTarget::replace,
+         true,
+         error::kAccessDenied,
+         true,
+         {}},
+        {"staged over a link", root / "big.bin", root / "staged-link", CopyTarget::staged, true, error::kAlreadyExists,
+         false, "outside"},
+        {"staged over a file", root / "big.bin", root / "taken", CopyTarget::staged, true, error::kAlreadyExists, false,
+         "taken"},
+        {"staged", root / "big.bin", root / "e", CopyTarget::staged, false, error::kSuccess, false, big},
+        {"into no folder",
+         root / "big.bin",
+         root / "none" / "f",
+         CopyTarget::replace,
+         true,
+         error::kPathNotFound,
+         false,
+         {}},
+    };
+    for (const Case& c : cases) {
+        const platform::CopyResult result = platform::copyFile(c.from, c.to, copyOptions(c.target, c.followLinks));
+        EXPECT_EQ(result.code, c.code) << c.what;
+        if (!result.ok()) {
+            EXPECT_EQ(result.reading, c.reading) << c.what;
+        }
+        EXPECT_EQ(fs::is_regular_file(c.to) ? std::optional(read(c.to)) : std::nullopt, c.copy) << c.what;
+    }
+    EXPECT_EQ(read(root / "outside.txt"), "outside");
+
+    // Told after each piece, up to the whole size; stopped on the way.
+    std::vector<std::uint64_t> told;
+    platform::CopyOptions reporting;
+    reporting.progress = [&](std::uint64_t copied) {
+        told.push_back(copied);
+        return true;
+    };
+    ASSERT_TRUE(platform::copyFile(root / "big.bin", root / "told", reporting).ok());
+    ASSERT_GE(told.size(), 4u);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(told.back(), big.size());
+    platform::CopyOptions stopped = copyOptions(CopyTarget::create);
+    stopped.progress = [](std::uint64_t) { return false; };
+    EXPECT_EQ(platform::copyFile(root / "big.bin", root / "stopped", stopped).code, error::kCancelled);
+    EXPECT_FALSE(fs::exists(root / "stopped"));
 }
 
 }  // namespace
