@@ -27,6 +27,13 @@ void CallResults::complete(SteamAPICall_t call, const Record& record, bool ioFai
     completions_.push_back({call, record, ioFailure});
 }
 
+void CallResults::dropQueuedDownloads(PublishedFileId_t item) {
+    std::erase_if(completions_, [item](const Completion& queued) {
+        const auto* download = std::get_if<DownloadItemResult_t>(&queued.record);
+        return download && download->m_nPublishedFileId == item;
+    });
+}
+
 void CallResults::runCompleted() {
     // Only what has completed so far; a handler may start new calls.
     std::size_t count = completions_.size();

@@ -29,6 +29,10 @@ public:
     // A record Steam sends on its own (DownloadItemResult_t) has no call: it
     // goes to every callback of its kind.
     void complete(SteamAPICall_t call, const Record& record, bool ioFailure);
+    // A new download of `item` was asked for: what an earlier download of it
+    // left waiting to be run is of no use to whoever waits now (it may come
+    // from a Steam that has since restarted and forgotten it), so it goes.
+    void dropQueuedDownloads(PublishedFileId_t item);
     bool hasCompletions() const { return !completions_.empty(); }
     // Runs the handlers of what has completed so far; a handler may start
     // new calls, whose completions wait for the next pass.

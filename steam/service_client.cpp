@@ -286,6 +286,7 @@ public:
     // --- ISteamUGC: downloads ----------------------------------------------
     bool DownloadItem(PublishedFileId_t item, bool highPriority) override {
         if (item == 0) return false;
+        callResults().dropQueuedDownloads(item);
         DownloadItemResult_t record;
         record.m_nPublishedFileId = item;
         const SteamAPICall_t call =

@@ -424,7 +424,9 @@ public:
         return started(api_.deleteItem(ugc_, item), DeleteItemResult_t{});
     }
     bool DownloadItem(PublishedFileId_t item, bool highPriority) override {
-        if (!initialised_ || !api_.downloadItem || !api_.downloadItem(ugc_, item, highPriority)) return false;
+        if (!initialised_ || !api_.downloadItem) return false;
+        callResults().dropQueuedDownloads(item);
+        if (!api_.downloadItem(ugc_, item, highPriority)) return false;
         downloads_[item] = Download{Clock::now(), true};
         return true;
     }

@@ -2,6 +2,9 @@
 // for the call they hold, a refused call gets handle 0, a dropped connection
 // ends every pending call, and SteamAPI_Init finds a restarted service.
 #include <memory>
+#include <vector>
+
+#include "steam/call_results.h"
 
 #include "workshop_fixture.h"
 
@@ -140,6 +143,38 @@ TEST_F(SteamClient, ACompletionFromAnEarlierConnectionNeverMeetsANewerCall) {
     EXPECT_TRUE(old.ioFailure);
     EXPECT_FALSE(fresh.ioFailure);
     EXPECT_EQ(fresh.record.m_eResult, k_EResultOK);
+}
+
+// A download result left waiting from an earlier download of the same item
+// (from a Steam that may have restarted since) never answers a new one;
+// another item's result still arrives.
+TEST(CallResults, ANewDownloadOfAnItemDropsWhatAnEarlierOneLeftWaiting) {
+    struct Listener final : CCallbackBase {
+        std::vector<std::pair<PublishedFileId_t, EResult>> heard;
+        void Run(void* param, bool, SteamAPICall_t) override {
+            const auto* result = static_cast<DownloadItemResult_t*>(param);
+            heard.emplace_back(result->m_nPublishedFileId, result->m_eResult);
+        }
+        int callbackKind() const override { return DownloadItemResult_t::k_iCallback; }
+    };
+    const auto result = [](PublishedFileId_t item, EResult outcome) {
+        DownloadItemResult_t record;
+        record.m_nPublishedFileId = item;
+        record.m_eResult = outcome;
+        return record;
+    };
+    rookvale::steam::CallResults results;
+    results.complete(k_uAPICallInvalid, result(5, k_EResultOK), false);
+    results.complete(k_uAPICallInvalid, result(6, k_EResultOK), false);
+    results.complete(k_uAPICallInvalid, result(5, k_EResultFail), true);
+    results.dropQueuedDownloads(5);
+    Listener listener;
+    results.registerCallback(&listener);
+    results.complete(k_uAPICallInvalid, result(5, k_EResultFileNotFound), false);  // the new download's own
+    results.runCompleted();
+    EXPECT_EQ(listener.heard,
+              (std::vector<std::pair<PublishedFileId_t, EResult>>{{6, k_EResultOK}, {5, k_EResultFileNotFound}}));
+    results.unregisterCallback(&listener);
 }
 
 }  // namespace
