@@ -21,14 +21,13 @@ CreateOutcome createMod(const std::filesystem::path& modsFolder, FrontEnd& ui) {
     // A mod without a folder could keep nothing the user gives it: the
     // editor does not stay open on it.
     if (claimed.code != 0) {
-        outcome.failureText =
-            "Cannot create the mod folder " + folder.string() + ": " + platform::errorText(claimed.code);
+        outcome.failure = Failure{
+            claimed.code, "Cannot create the mod folder " + folder.string() + ": " + platform::errorText(claimed.code)};
         ui.closeEditor();
         ui.setStatus("Ready");
-        ui.report({"Create Status", outcome.failureText});
+        ui.report({"Create Status", outcome.failure->reason});
         return outcome;
     }
-    outcome.created = true;
     outcome.registry = createInModsTxt(modsFolder, outcome.name, ui.diagnostics());
     ui.setStatus("Ready");
     ui.showSettings(loadModSettings(folder));

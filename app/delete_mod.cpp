@@ -43,19 +43,20 @@ DeleteOutcome deleteMod(const std::filesystem::path& modsFolder, const ModRow& r
 
     ui.lockModList();
     if (localCopy) {
-        outcome.localCode = deleteDirectory(modsFolder / row.name);
-        if (outcome.localCode == 0) outcome.registry = deleteInModsTxt(modsFolder, row.name, ui.diagnostics());
+        outcome.folderFailure = systemFailure(static_cast<std::uint32_t>(deleteDirectory(modsFolder / row.name)));
+        if (!outcome.folderFailure) outcome.registry = deleteInModsTxt(modsFolder, row.name, ui.diagnostics());
     }
     ui.setStatus("Deleting mod. Please wait.");
     // The Workshop half runs whatever became of the folder, as it always has.
     const WorkshopDeletion workshop =
         outcome.localOnly ? WorkshopDeletion{} : deleteFromWorkshop(itemId, ui, ui.waitOptions());
-    const DeleteReport report = deleteReport(localCopy, outcome.localCode, itemId, workshop, outcome.localOnly);
+    const DeleteReport report = deleteReport(localCopy, outcome.folderFailure, itemId, workshop, outcome.localOnly);
     ui.setStatus("");
     ui.unlockModList();
     ui.reloadModList();
     if (!outcome.registry.updated()) ui.setStatus(modsTxtFailureText(outcome.registry));
-    outcome.workshopFailed = itemId > 0 && !outcome.localOnly && !workshop.succeeded;
+    if (itemId > 0 && !outcome.localOnly && !workshop.ok())
+        outcome.workshopFailure = workshop.failure.value_or(Failure{0, "Steam is not running."});
     outcome.statusText = report.text;
     outcome.folderText = report.folder;
     outcome.workshopText = report.workshop;

@@ -50,26 +50,25 @@ DownloadOutcome downloadWorkshopRow(const fs::path& modsFolder, const WorkshopIt
                                     const IncomingLimits& limits) {
     DownloadOutcome outcome;
     if (!isUsableWorkshopName(item.metadata)) {
-        outcome.failureText = "Not a mod name: " + item.metadata;
+        outcome.failure = Failure{0, "Not a mod name: " + item.metadata};
         return outcome;
     }
     outcome.folder = modsFolder / item.metadata;
     std::error_code ec;
     if (fs::exists(fs::symlink_status(outcome.folder, ec))) {
-        outcome.failureText = folderTakenText(outcome.folder);
+        outcome.failure = Failure{0, folderTakenText(outcome.folder)};
         return outcome;
     }
     if (!SteamAPI_Init()) {
-        outcome.failureText = std::string(kCannotDownload);
+        outcome.failure = Failure{0, std::string(kCannotDownload)};
         return outcome;
     }
 
     CGameManager manager;
     manager.DownloadItem(item.id);
     waitForSteam(manager, ui, ui.waitOptions(), /*showStatus=*/true);
-    if (manager.installFolder.empty()) {
-        outcome.failureText = manager.statusMessage;
-        if (!manager.failureReason.empty()) outcome.failureText += ": " + manager.failureReason;
+    if (const std::optional<Failure> failed = failureOf(manager)) {
+        outcome.failure = Failure{0, manager.statusMessage + ": " + failed->reason};
         ui.setStatus(manager.statusMessage);
         return outcome;
     }
@@ -81,11 +80,10 @@ DownloadOutcome downloadWorkshopRow(const fs::path& modsFolder, const WorkshopIt
         std::ref(progress));
     outcome.leftOutText = incomingLeftOutText(copied);
     if (!copied.ok()) {
-        outcome.failureText = std::string(kStatusDownloadFailed) + ": " + copied.reason;
+        outcome.failure = Failure{0, std::string(kStatusDownloadFailed) + ": " + copied.reason};
         ui.setStatus(kStatusDownloadFailed);
         return outcome;
     }
-    outcome.downloaded = true;
     outcome.registry = createInModsTxt(modsFolder, item.metadata, ui.diagnostics());
     ui.setStatus(outcome.registry.updated() ? std::string(kStatusDownloaded) : modsTxtFailureText(outcome.registry));
     return outcome;

@@ -51,16 +51,16 @@ ExportOutcome exportMod(const std::filesystem::path& modFolder, const ModSetting
         for (auto& file : settingsFiles(modFolder, settings, id))
             files.push_back({std::string(file.name), std::move(file.bytes)});
     const rookvale::ExportResult copied = exportModFolder(modFolder, *destination, askReplace, files);
-    outcome.code = copied.code;
     outcome.leftOut = copied.leftOut;
     outcome.leftOutText = exportLeftOutText(copied);
-    if (outcome.code == 0) {
+    if (copied.code == 0) {
         outcome.result = ExportResult::Exported;
         // Entries left out of the copy are named instead of "Ready".
         ui.setStatus(outcome.leftOutText.empty() ? std::string("Ready") : outcome.leftOutText);
         ui.report({"Export Status", "Mod export was successful"});
     } else {
-        outcome.result = outcome.code == kExportCancelled ? ExportResult::Declined : ExportResult::Failed;
+        outcome.result = copied.code == kExportCancelled ? ExportResult::Declined : ExportResult::Failed;
+        outcome.failure = Failure{static_cast<std::uint32_t>(copied.code), exportFailureText(copied.code)};
         ui.setStatus(kCouldNotExport);
         ui.report({"Export Status", "Mod export failed"});
     }

@@ -14,6 +14,7 @@ void Screen::showSettings(const LoadedMod&) {}
 void Screen::showAssets(AssetKind, const AssetPresence&) {}
 void Screen::showWorkshopId(std::uint64_t) {}
 void Screen::showChecks(const ValidationResult&) {}
+void Screen::showSteamLimits(const std::vector<TooLongText>&) {}
 void Screen::showNameMark(std::string_view) {}
 bool Screen::saveEditor() { return true; }
 bool Screen::editorChanged() { return true; }

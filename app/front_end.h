@@ -9,7 +9,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/publishing.h"
 #include "base/assets.h"
 #include "config/loader.h"
 #include "editor/validation.h"
@@ -24,6 +26,8 @@ enum class Question {
     SaveChanges,           // "Back": save the editor's values? It must be answered.
     ReplaceExportedFiles,  // the export's destination holds the mod's folder already
     DownloadWorkshopItem,  // "Edit Mod" on a Workshop-only row: fetch the item's files first?
+    Upload,                // "Upload to Steam": what the upload will do; No stops it
+    PublishAsNewItem,      // the mod's item is gone or another account's: publish a new one?
 };
 
 // A command's outcome as the window shows it: a box with OK and the warning
@@ -69,6 +73,8 @@ public:
     virtual void showAssets(AssetKind kind, const AssetPresence& present);
     virtual void showWorkshopId(std::uint64_t id);
     virtual void showChecks(const ValidationResult& checks);
+    // Marks the fields Steam would refuse; empty: clears those marks only.
+    virtual void showSteamLimits(const std::vector<TooLongText>& fields);
     virtual void showNameMark(std::string_view mark);
     // Writes the editor's values into the open mod (telling the user when a
     // file could not be written); false then. The command line keeps its

@@ -44,13 +44,9 @@ NewModFolder claimNewModFolder(const fs::path& modsFolder) {
     return claimed;
 }
 
-std::string deleteStatusText(std::int32_t code) {
-    if (code == 0) return "Deleted mod successfully";
-    return "Deleting mod failed (error " + std::to_string(code) + ")";
-}
-
-std::string deleteFailureText(std::int32_t code) {
-    return "Deleting mod failed: " + platform::errorText(static_cast<std::uint32_t>(code));
+std::string deleteStatusText(const std::optional<Failure>& folderFailure) {
+    if (!folderFailure) return "Deleted mod successfully";
+    return "Deleting mod failed (error " + std::to_string(folderFailure->code) + ")";
 }
 
 }  // namespace rookvale

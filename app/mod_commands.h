@@ -3,7 +3,10 @@
 // of a deletion.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+
+#include "platform/failure.h"
 
 namespace rookvale {
 
@@ -37,13 +40,9 @@ struct NewModFolder {
 };
 NewModFolder claimNewModFolder(const std::filesystem::path& modsFolder);
 
-// The text of the box "Delete Status" after the local deletion returned
-// `code`: "Deleted mod successfully" for 0, otherwise a failure with the code
+// The text of the box "Delete Status" after the local deletion: "Deleted
+// mod successfully" when it went, otherwise a failure with its code
 // ("Deleting mod failed (error 145)").
-std::string deleteStatusText(std::int32_t code);
-
-// The same failure with the system's reason, for the command line:
-// "Deleting mod failed: Directory not empty".
-std::string deleteFailureText(std::int32_t code);
+std::string deleteStatusText(const std::optional<Failure>& folderFailure);
 
 }  // namespace rookvale

@@ -44,19 +44,15 @@ OpenOutcome openMod(const std::filesystem::path& modsFolder, const std::string& 
 
 AdoptOutcome adoptWorkshopRow(EditedMod& mod, StatusLine& ui) {
     AdoptOutcome outcome;
-    if (!mod.workshopOnly) {
-        outcome.adopted = true;
-        return outcome;
-    }
+    if (!mod.workshopOnly) return outcome;
     const WorkshopItem& item = *mod.workshopOnly;
     if (!isUsableWorkshopName(item.metadata)) {
-        outcome.failureText = "Not a mod name: " + item.metadata;
+        outcome.failure = Failure{0, "Not a mod name: " + item.metadata};
         return outcome;
     }
     const std::filesystem::path folder = mod.modsFolder / item.metadata;
-    outcome.adopted = adoptWorkshopItem(folder, item);
-    if (!outcome.adopted) {
-        outcome.failureText = "Could not create the mod folder " + platform::displayName(folder.string());
+    if (!adoptWorkshopItem(folder, item)) {
+        outcome.failure = Failure{0, "Could not create the mod folder " + platform::displayName(folder.string())};
         return outcome;
     }
     outcome.registry = createInModsTxt(mod.modsFolder, item.metadata, ui.diagnostics());

@@ -54,126 +54,9 @@ std::string workshopItemPage(std::uint64_t itemId) {
     return "https://steamcommunity.com/sharedfiles/filedetails/?id=" + std::to_string(itemId);
 }
 
-namespace {
-
-// Fills a manager with what `request` sends.
-void fillManager(CGameManager& manager, const UploadRequest& request) {
-    manager.itemTitle = request.title;
-    manager.author = request.author;
-    manager.descriptionOptional = request.descriptionOptional;
-    manager.itemDescription = request.description;
-    manager.changeNotes = request.changeNotes;
-    manager.contentFolder = request.modFolder.string();
-    manager.previewFile = (request.modFolder / "preview.png").string();
-    manager.metadata = request.modName;
-    manager.visibility = request.visibility;
-}
-
-// Creates a new item (hidden unless a visibility is chosen) or updates
-// `editId`, and waits for Steam.
-void publish(UploadOutcome& outcome, UploadRequest request, std::uint64_t editId, bool create, UploadFrontEnd& frontEnd,
-             const WaitOptions& options, CGameManager& manager) {
-    if (create && request.visibility < 0) request.visibility = 0;
-    fillManager(manager, request);
-    outcome.created = create;
-    if (create)
-        manager.CreateItem();
-    else
-        manager.UpdateItem(editId);
-    waitForSteam(manager, frontEnd, options, /*showStatus=*/false);
-    outcome.succeeded = manager.statusMessage == kStatusUploaded;
-    outcome.statusMessage = manager.statusMessage;
-    outcome.failureReason = manager.failureReason;
-    outcome.legalAgreementNeeded = outcome.legalAgreementNeeded || manager.legalAgreementNeeded;
-    if (manager.createdItemId != 0 && manager.idWriteCode != platform::error::kSuccess) {
-        // The item exists but the mod does not know it: never a success.
-        outcome.unsavedItemId = manager.createdItemId;
-        const std::string why = unsavedIdText(manager.createdItemId,
-                                              request.modFolder / std::string(kSteamMetadataName), manager.idWriteCode);
-        if (outcome.succeeded) outcome.statusMessage = kIdNotSaved;
-        outcome.failureReason = outcome.failureReason.empty() ? why : outcome.failureReason + " " + why;
-        outcome.succeeded = false;
-    }
-}
-
-// Why an update failed for good: the item is gone or another account's.
-std::string lostItemExplanation(const CGameManager& manager, std::uint64_t editId) {
-    const std::string id = std::to_string(editId);
-    if (manager.failedResult == k_EResultFileNotFound)
-        return "The Workshop item of this mod (ID " + id + ") no longer exists on Steam.";
-    if (manager.failedResult == k_EResultAccessDenied)
-        return "The Workshop item of this mod (ID " + id +
-               ") belongs to another Steam account: the mod may be a copy of someone else's.";
-    return {};
-}
-
-}  // namespace
-
-std::string unsavedIdText(PublishedFileId_t itemId, const std::filesystem::path& file, std::uint32_t code) {
+std::string unsavedIdText(PublishedFileId_t itemId, const std::filesystem::path& file, const Failure& why) {
     return "The new Workshop item's ID " + std::to_string(itemId) + " could not be written into " +
-           platform::displayName(file.string()) + " (" + platform::errorText(code) + ").";
-}
-
-UploadOutcome uploadToSteam(UploadFrontEnd& frontEnd, const WaitOptions& options) {
-    UploadOutcome outcome;
-    if (!frontEnd.confirmUpload()) return outcome;
-
-    if (!SteamAPI_Init()) {
-        frontEnd.setStatus(kCannotUpload);
-        frontEnd.refuse(kCannotUpload, "Upload Status");
-        outcome.end = UploadEnd::SteamNotRunning;
-        return outcome;
-    }
-    if (frontEnd.hasErrors()) {
-        frontEnd.setStatus(kFillRequiredFields);
-        frontEnd.refuse(kFillRequiredFields, "Missing required fields");
-        outcome.end = UploadEnd::MissingFields;
-        return outcome;
-    }
-    // Steam would drop a text over its limit and still report success.
-    const std::vector<TooLongText> tooLong = textsTooLongForSteam(frontEnd.request());
-    frontEnd.markTooLong(tooLong);
-    if (!tooLong.empty()) {
-        frontEnd.setStatus(kShortenFields);
-        frontEnd.refuse(kShortenFields, "Upload Status");
-        outcome.end = UploadEnd::TextsTooLong;
-        return outcome;
-    }
-
-    frontEnd.setStatus(kUploading);
-    frontEnd.setEditingEnabled(false);
-    // An upload never follows a failed save: the ID of a file that could not
-    // be read would be taken as 0 and create a second item.
-    const SaveOutcome saved = frontEnd.saveIni();
-    if (!saved.ok()) {
-        frontEnd.setStatus(std::string(kNotUploaded) + saveFailureText(saved));
-        frontEnd.setEditingEnabled(true);
-        outcome.end = UploadEnd::SaveFailed;
-        outcome.failureReason = saveFailureText(saved);
-        return outcome;
-    }
-    const std::uint64_t editId = saved.workshopId.id;
-
-    const UploadRequest request = frontEnd.request();
-    {
-        CGameManager manager;
-        publish(outcome, request, editId, !(request.modEdit && editId > 0), frontEnd, options, manager);
-        const std::string lost =
-            outcome.succeeded || outcome.created ? std::string() : lostItemExplanation(manager, editId);
-        if (!lost.empty()) {
-            if (frontEnd.publishAsNewItem(lost)) {
-                CGameManager again;
-                publish(outcome, request, 0, /*create=*/true, frontEnd, options, again);
-            } else {
-                outcome.newItemDeclined = true;
-            }
-        }
-    }
-
-    frontEnd.setStatus(kReady);
-    frontEnd.setEditingEnabled(true);
-    outcome.end = UploadEnd::Finished;
-    return outcome;
+           platform::displayName(file.string()) + " (" + why.reason + ").";
 }
 
 WorkshopDeletion deleteFromWorkshop(PublishedFileId_t itemId, WaitFrontEnd& frontEnd, const WaitOptions& options) {
@@ -183,20 +66,17 @@ WorkshopDeletion deleteFromWorkshop(PublishedFileId_t itemId, WaitFrontEnd& fron
     CGameManager manager;
     manager.DeleteItem(itemId);
     waitForSteam(manager, frontEnd, options, /*showStatus=*/false);
-    deletion.succeeded = manager.statusMessage == kStatusDeleted;
     deletion.statusMessage = manager.statusMessage;
-    deletion.failureReason = manager.failureReason;
+    deletion.failure = failureOf(manager);
     return deletion;
 }
 
-DeleteReport deleteReport(bool localCopy, std::int32_t localCode, PublishedFileId_t itemId,
+DeleteReport deleteReport(bool localCopy, const std::optional<Failure>& folderFailure, PublishedFileId_t itemId,
                           const WorkshopDeletion& workshop, bool localOnly) {
     DeleteReport report;
     if (localCopy)
-        report.folder =
-            localCode == 0
-                ? std::string("The mod folder was deleted.")
-                : "The mod folder was not deleted: " + platform::errorText(static_cast<std::uint32_t>(localCode)) + ".";
+        report.folder = folderFailure ? "The mod folder was not deleted: " + folderFailure->reason + "."
+                                      : std::string("The mod folder was deleted.");
     bool workshopFailed = false;
     if (itemId > 0) {
         const std::string item = "The Workshop item " + std::to_string(itemId);
@@ -206,20 +86,20 @@ DeleteReport deleteReport(bool localCopy, std::int32_t localCode, PublishedFileI
         } else if (!workshop.steamRunning) {
             report.workshop = item + " was not deleted: Steam is not running.";
             workshopFailed = true;
-        } else if (!workshop.succeeded) {
-            report.workshop = item + " was not deleted: " + workshop.failureReason;
+        } else if (workshop.failure) {
+            report.workshop = item + " was not deleted: " + workshop.failure->reason;
             workshopFailed = true;
         } else {
             report.workshop = item + " was deleted: it is gone from the Workshop for every subscriber.";
         }
     }
-    report.failed = localCode != 0 || workshopFailed;
-    if (localCode != 0)
-        report.text = deleteStatusText(localCode);
+    report.failed = folderFailure || workshopFailed;
+    if (folderFailure)
+        report.text = deleteStatusText(folderFailure);
     else if (workshopFailed)
         report.text = std::string(kStatusDeletionFailed);
     else
-        report.text = deleteStatusText(0);
+        report.text = deleteStatusText(std::nullopt);
     // Each half in its own words whenever one went otherwise than asked, or
     // the item was kept.
     if (report.failed || localOnly) {

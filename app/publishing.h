@@ -1,15 +1,17 @@
 #pragma once
-// "Upload to Steam" and the Workshop step of "Delete Mod", once for the
-// window and the command line. What differs between the two front ends (the
-// question, the status line, the marks, the save) goes through UploadFrontEnd.
+// What "Upload to Steam" (app::uploadMod, upload_mod.cpp) sends and says,
+// the limits Steam puts on it, and the Workshop step of "Delete Mod" with
+// its report, once for the window and the command line.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "config/ini_files.h"
 #include "editor/validation.h"
+#include "platform/failure.h"
 #include "steam/steam_api.h"
 #include "workshop/steam_wait.h"
 
@@ -59,45 +61,12 @@ struct TooLongText {
 // more (Steam would refuse it only after the item exists).
 std::vector<TooLongText> textsTooLongForSteam(const UploadRequest& request);
 
-class UploadFrontEnd : public WaitFrontEnd {
-public:
-    virtual bool confirmUpload() = 0;                                          // the question; false: stop
-    virtual void setStatus(std::string_view text) = 0;                         // the status line
-    virtual void refuse(std::string_view text, std::string_view caption) = 0;  // a box with OK
-    virtual bool hasErrors() = 0;                                              // the upload check, marking what misses
-    virtual void markTooLong(const std::vector<TooLongText>& texts) = 0;       // empty: clear the marks
-    virtual UploadRequest request() = 0;                                       // the values to send
-    // Writes both files (telling the user when one could not be written);
-    // the outcome holds the Workshop item ID they hold.
-    virtual SaveOutcome saveIni() = 0;
-    virtual void setEditingEnabled(bool enabled) = 0;  // the configuration panel
-    // The update failed because the item is gone or another account's:
-    // `explanation` says so; true publishes the mod as a new item.
-    virtual bool publishAsNewItem(std::string_view explanation) = 0;
-};
-
-enum class UploadEnd { NotConfirmed, SteamNotRunning, MissingFields, TextsTooLong, SaveFailed, Finished };
-
-struct UploadOutcome {
-    UploadEnd end = UploadEnd::NotConfirmed;
-    bool succeeded = false;
-    std::string statusMessage;          // the manager's final text (Finished)
-    std::string failureReason;          // why it failed, when it did
-    bool created = false;               // a new item was asked for
-    bool newItemDeclined = false;       // publishAsNewItem was asked and answered No
-    bool legalAgreementNeeded = false;  // Steam wants the Workshop legal agreement accepted
-    // A new item whose ID could not be written into steam_metadata.ini: the
-    // caller keeps it, and its next save writes it (0: none). The upload is
-    // then no success, and failureReason names the ID and the file.
-    PublishedFileId_t unsavedItemId = 0;
-};
-
 // The final text of an upload whose new item's ID could not be saved.
 inline constexpr std::string_view kIdNotSaved = "Uploaded mod to Steam, but its Workshop item ID was not saved";
 
 // Why the ID of the new item `itemId` is not in `file`: names both and the
-// system's reason for Windows error `code`.
-std::string unsavedIdText(PublishedFileId_t itemId, const std::filesystem::path& file, std::uint32_t code);
+// system's reason `why`.
+std::string unsavedIdText(PublishedFileId_t itemId, const std::filesystem::path& file, const Failure& why);
 
 // The status line after a save that failed stopped an upload: "Not
 // uploaded: " and the save's reason.
@@ -108,21 +77,18 @@ inline constexpr std::string_view kNotUploaded = "Not uploaded: ";
 inline constexpr std::string_view kLegalAgreementText =
     "Steam says that you must accept the Workshop legal agreement before others can see your mod.";
 
-// The upload command. For a Finished outcome the caller sets modEdit and
-// shows statusMessage in "Upload Status".
-UploadOutcome uploadToSteam(UploadFrontEnd& frontEnd, const WaitOptions& options);
-
 // The Workshop step of "Delete Mod".
 struct WorkshopDeletion {
     bool steamRunning = false;
-    bool succeeded = false;
-    std::string statusMessage;
-    std::string failureReason;
+    std::optional<Failure> failure;  // why Steam did not delete the item
+    std::string statusMessage;       // the manager's final text
+    bool ok() const { return steamRunning && !failure; }
 };
 WorkshopDeletion deleteFromWorkshop(PublishedFileId_t itemId, WaitFrontEnd& frontEnd, const WaitOptions& options);
 
-// The final box of "Delete Mod": what happened to the mod folder (the local
-// deletion's code, for a row with a local copy) and to the row's item. A
+// The final box of "Delete Mod": what happened to the mod folder (for a row
+// with a local copy: the local deletion's failure, nothing when it went) and
+// to the row's item. A
 // Workshop deletion of an item (ID above 0) that was refused or could not be
 // asked is a failure, unless the user chose to keep the item (`localOnly`);
 // ID 0 is the request of a mod that was never uploaded.
@@ -132,7 +98,7 @@ struct DeleteReport {
     std::string workshop;  // "The Workshop item N was deleted ..."; empty for ID 0
     bool failed = false;
 };
-DeleteReport deleteReport(bool localCopy, std::int32_t localCode, PublishedFileId_t itemId,
+DeleteReport deleteReport(bool localCopy, const std::optional<Failure>& folderFailure, PublishedFileId_t itemId,
                           const WorkshopDeletion& workshop, bool localOnly = false);
 
 }  // namespace rookvale

@@ -15,7 +15,9 @@
 //   deleteMod    "Delete Mod"                     delete_mod.cpp
 //   exportMod    "Export"                         export_mod.cpp
 //   downloadWorkshopRow  "Edit Mod" asked to download  download_mod.cpp
-// The upload ("Upload to Steam") joins them with the Workshop manager.
+//   uploadMod    "Upload to Steam"                upload_mod.cpp
+// A step that failed is said by a Failure (platform/failure.h): an outcome
+// holds one, or nothing when the step went as asked.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -25,10 +27,12 @@
 
 #include "app/front_end.h"
 #include "app/modlist.h"
+#include "app/publishing.h"
 #include "app/workshop_listing.h"
 #include "config/ini_files.h"
 #include "config/loader.h"
 #include "editor/validation.h"
+#include "platform/failure.h"
 #include "storage/incoming_copy.h"
 #include "storage/mod_folder.h"
 #include "storage/mods_txt.h"
@@ -37,10 +41,11 @@
 namespace rookvale::app {
 
 struct CreateOutcome {
-    std::string name;      // the new mod's temporary name
-    bool created = false;  // its folder exists; the editor is open on it
+    std::string name;                // the new mod's temporary name
+    std::optional<Failure> failure;  // why no mod was created (the folder's code)
     ModsTxtResult registry{ModsTxtOutcome::NotRead, 0};
-    std::string failureText;  // why no mod was created; empty when created
+    // Its folder exists; the editor is open on it.
+    bool ok() const { return !failure; }
 };
 // A new mod under a temporary name: its folder, its line in mods.txt, the
 // editor on its defaults. A folder that cannot be created is reported and
@@ -76,9 +81,10 @@ struct EditedMod {
 };
 
 struct AdoptOutcome {
-    bool adopted = false;     // the mod is a local one (also when it was one already)
-    std::string failureText;  // why the folder could not be made
-    ModsTxtResult registry;   // the mods.txt line of an adopted item
+    std::optional<Failure> failure;  // why the folder could not be made
+    ModsTxtResult registry;          // the mods.txt line of an adopted item
+    // The mod is a local one (also when it was one already).
+    bool ok() const { return !failure; }
 };
 // A Workshop-only row's item becomes a local mod, as the editor makes it at
 // its first write: its folder, a steam_metadata.ini holding the item's ID,
@@ -95,11 +101,11 @@ inline constexpr std::string_view kCannotDownload = "Cannot download, make sure 
 inline constexpr std::string_view kCopyingModFiles = "Copying mod files...";
 
 struct DownloadOutcome {
-    bool downloaded = false;
-    std::filesystem::path folder;  // the new mod folder
-    std::string failureText;       // why nothing was made (UTF-8); empty when downloaded
-    std::string leftOutText;       // entries of the item not copied (UTF-8); empty when none
+    std::filesystem::path folder;    // the new mod folder
+    std::optional<Failure> failure;  // why nothing was made (UTF-8)
+    std::string leftOutText;         // entries of the item not copied (UTF-8); empty when none
     ModsTxtResult registry{ModsTxtOutcome::NotRead, 0};
+    bool ok() const { return !failure; }
 };
 // A Workshop-only row's item becomes a local mod with its files: Steam
 // downloads the item, its files are copied (as outside input) into a new mod
@@ -141,16 +147,19 @@ struct DownloadOutcome {
                                      const std::string& newName, FrontEnd& ui, ModsTxtResult* registry = nullptr);
 
 struct DeleteOutcome {
-    bool confirmed = false;       // false: the user kept the mod, nothing changed
-    std::int32_t localCode = 0;   // the folder deletion's code; 0 for a row without local copy
-    bool workshopFailed = false;  // the row's item (ID above 0) is still on the Workshop, though it was to go
-    bool localOnly = false;       // Steam was away and the user chose to delete only the local copy
-    std::string stopText;         // why nothing was deleted, when Steam was away (UTF-8)
-    std::string statusText;       // the text of the "Delete Status" box
-    std::string folderText;       // what happened to the mod folder; empty for a row without local copy
-    std::string workshopText;     // what happened to the Workshop item; empty for a mod never uploaded
-    ModsTxtResult registry;       // the removal of the mods.txt line
-    bool ok() const { return confirmed && localCode == 0 && !workshopFailed; }
+    bool confirmed = false;  // false: the user kept the mod, nothing changed
+    // Why the mod folder is still there (code 145: a file kept it); nothing
+    // when it went, or for a row without local copy.
+    std::optional<Failure> folderFailure;
+    // Why the row's item (ID above 0) is still on the Workshop, though it was to go.
+    std::optional<Failure> workshopFailure;
+    bool localOnly = false;    // Steam was away and the user chose to delete only the local copy
+    std::string stopText;      // why nothing was deleted, when Steam was away (UTF-8)
+    std::string statusText;    // the text of the "Delete Status" box
+    std::string folderText;    // what happened to the mod folder; empty for a row without local copy
+    std::string workshopText;  // what happened to the Workshop item; empty for a mod never uploaded
+    ModsTxtResult registry;    // the removal of the mods.txt line
+    bool ok() const { return confirmed && !folderFailure && !workshopFailure; }
 };
 // Deletes the mod of `row`: its folder and mods.txt line when it has a
 // local copy, then its Workshop item. When the row has an item and Steam
@@ -175,7 +184,7 @@ struct ExportOutcome {
     ExportResult result = ExportResult::NotChosen;
     ValidationResult checks;
     std::filesystem::path target;      // the folder that the export makes
-    std::int32_t code = 0;             // the copy's code
+    std::optional<Failure> failure;    // why the copy failed (its code; 1223: declined)
     std::vector<std::string> leftOut;  // entries not copied (links)
     std::string leftOutText;           // "Not exported (links are not copied): ..."; empty when none
     bool ok() const { return result == ExportResult::Exported; }
@@ -188,5 +197,49 @@ struct ExportOutcome {
 // the folder is copied as it is.
 [[nodiscard]] ExportOutcome exportMod(const std::filesystem::path& modFolder, const ModSettings& settings, FrontEnd& ui,
                                       bool settingsIntoCopy = true);
+
+enum class UploadEnd { NotConfirmed, SteamNotRunning, MissingFields, TextsTooLong, SaveFailed, Finished };
+
+// What the user chose for an upload besides the mod's values.
+struct UploadChoices {
+    // Entry of the visibility list; -1 keeps the visibility of an existing
+    // item (a new item is then hidden).
+    int visibility = 0;
+    // The mod was opened to be edited: an item it has is updated (else a
+    // new one is created).
+    bool modEdit = false;
+    // A Workshop item of the mod whose ID is not in its steam_metadata.ini
+    // yet (0: none): its save writes it, and the upload updates that item.
+    std::uint64_t keptItemId = 0;
+};
+
+struct UploadOutcome {
+    UploadEnd end = UploadEnd::NotConfirmed;
+    // Why the upload did not succeed: the refusal of an early end, the
+    // save's failure, or Steam's (Finished). Nothing when it succeeded.
+    std::optional<Failure> failure;
+    ValidationResult checks;            // the upload check
+    std::vector<TooLongText> tooLong;   // the fields Steam would refuse
+    std::optional<SaveOutcome> saved;   // the save before the upload, once it ran
+    std::string statusText;             // the final text of a Finished upload ("Successfully uploaded mod to Steam")
+    PublishedFileId_t itemId = 0;       // the item created or updated (Finished)
+    bool created = false;               // a new item was asked for
+    bool itemLost = false;              // the update failed: the mod's item is gone or another account's
+    std::string lostItemText;           // why, for people
+    bool newItemDeclined = false;       // publishing as a new item was asked and answered No
+    bool legalAgreementNeeded = false;  // Steam wants the Workshop legal agreement accepted
+    // A new item whose ID could not be written into steam_metadata.ini: the
+    // caller keeps it, and its next save writes it (0: none). The upload is
+    // then no success, and the failure names the ID and the file.
+    PublishedFileId_t unsavedItemId = 0;
+    bool ok() const { return end == UploadEnd::Finished && !failure; }
+};
+// "Upload to Steam" of `mod`, holding `settings`: the question, Steam, the
+// upload check, the fields Steam would refuse, the save (a Workshop-only row
+// made a local mod first), then the creation or update of its Workshop item;
+// an update refused because the item is gone or another account's offers a
+// new item. Every end before the save leaves the files as they were.
+[[nodiscard]] UploadOutcome uploadMod(EditedMod& mod, const ModSettings& settings, const UploadChoices& choices,
+                                      FrontEnd& ui);
 
 }  // namespace rookvale::app

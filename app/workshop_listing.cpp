@@ -67,8 +67,7 @@ WorkshopListing listWorkshopItems(WaitFrontEnd& frontEnd, const WaitOptions& opt
              entryForVisibility(details.m_eVisibility)});
     }
     // A listing that failed is no word that the mods are not on Steam.
-    listing.queryFailed = !manager.failureReason.empty();
-    listing.failureReason = manager.failureReason;
+    listing.queryFailure = failureOf(manager);
     return listing;
 }
 
@@ -105,8 +104,9 @@ std::optional<ListingNote> listingNote(const WorkshopListing& listing) {
         if (why.empty()) why = std::string(kCannotUpload);
         return ListingNote{std::string(kSteamNotAnswering), why + "\n" + std::string(kOnSteamUnknown)};
     }
-    if (listing.queryFailed)
-        return ListingNote{std::string(kListingFailed), listing.failureReason + "\n" + std::string(kOnSteamUnknown)};
+    if (listing.queryFailure)
+        return ListingNote{std::string(kListingFailed),
+                           listing.queryFailure->reason + "\n" + std::string(kOnSteamUnknown)};
     return std::nullopt;
 }
 

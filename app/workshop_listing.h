@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/modlist.h"
+#include "platform/failure.h"
 #include "steam/steam_api.h"
 #include "workshop/steam_wait.h"
 
@@ -44,9 +45,10 @@ struct WorkshopListing {
     bool steamRunning = false;        // false: "Upload to Steam" is disabled
     std::string unavailableReason;    // why Steam cannot be used (UTF-8), when it is not running
     std::vector<WorkshopItem> items;  // what was read before a failure, if any
-    bool queryFailed = false;         // the query failed, was refused or stayed silent
-    std::string failureReason;        // why, for people
-    steam::SteamStatus steam;         // how the Workshop was reached, or why not
+    // Why the query failed, was refused or stayed silent; nothing
+    // when every page was read.
+    std::optional<Failure> queryFailure;
+    steam::SteamStatus steam;  // how the Workshop was reached, or why not
 };
 
 // How the Workshop is reached, in one line for people (UTF-8): "Steam:

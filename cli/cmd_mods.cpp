@@ -24,8 +24,8 @@ int runNew(Context& context, const std::vector<std::string>& args) {
     if (!readArguments(context, "new", args, 0, values, {})) return kExitUsage;
     CommandFrontEnd ui(context);
     const app::CreateOutcome created = app::createMod(context.modsDir, ui);
-    if (!created.created) {
-        context.err << created.failureText << '\n';
+    if (!created.ok()) {
+        context.err << created.failure->reason << '\n';
         return kExitFailed;
     }
     context.out << created.name << '\n';
@@ -74,7 +74,9 @@ int runExport(Context& context, const std::vector<std::string>& args) {
             context.err << exported.target.string() << " already exists (use --replace)\n";
             break;
         case app::ExportResult::NotChosen:
-        case app::ExportResult::Failed: context.err << exportFailureText(exported.code) << '\n'; break;
+        case app::ExportResult::Failed:
+            context.err << (exported.failure ? exported.failure->reason : exportFailureText(0)) << '\n';
+            break;
     }
     return kExitFailed;
 }

@@ -2,6 +2,7 @@
 // the editor's button; download: "Edit Mod" on a Workshop-only row answered
 // Yes to the download, without opening the editor.
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <string_view>
 
@@ -39,76 +40,17 @@ const char* stageName(EItemUpdateStatus stage) {
     }
 }
 
-class UploadCommand final : public UploadFrontEnd {
-public:
-    UploadCommand(Context& context, fs::path modFolder, std::string modName, int visibility, bool asNew)
-        : context_(context),
-          modFolder_(std::move(modFolder)),
-          modName_(std::move(modName)),
-          visibility_(visibility),
-          asNew_(asNew),
-          settings_(loadModSettings(modFolder_).settings) {}
-
-    bool confirmUpload() override { return true; }
-    void setStatus(std::string_view) override {}
-    void refuse(std::string_view text, std::string_view) override { context_.err << text << '\n'; }
-    bool hasErrors() override {
-        const ValidationResult check = checkUpload(modFolder_, textsToCheck(settings_));
-        printFailures(context_.err, check);
-        return check.hasErrors();
-    }
-    void markTooLong(const std::vector<TooLongText>& texts) override { printTooLong(context_.err, texts); }
-    UploadRequest request() override {
-        UploadRequest r;
-        r.modName = modName_;
-        r.modFolder = modFolder_;
-        r.title = settings_.title;
-        r.author = settings_.author;
-        r.descriptionOptional = settings_.descriptionOptional;
-        r.description = settings_.description;
-        r.changeNotes = settings_.changeNotes;
-        r.visibility = visibility_;
-        r.modEdit = true;  // the mod is opened as "Edit Mod" opens it
-        return r;
-    }
-    SaveOutcome saveIni() override {
-        const SaveOutcome saved = saveModFiles(modFolder_, settings_);
-        if (!saved.ok()) context_.err << saveFailureText(saved) << '\n';
-        return saved;
-    }
-    void setEditingEnabled(bool) override {}
-    bool publishAsNewItem(std::string_view explanation) override {
-        context_.err << explanation << '\n';
-        if (!asNew_)
-            context_.err << "To publish it as a new item: rookvale-mods upload " << platform::displayName(modName_)
-                         << " --as-new\n";
-        return asNew_;
-    }
-
-    // One line per stage and per tenth of the bytes.
-    void showProgress(const SubmissionProgress& progress) override {
-        if (progress.stage == k_EItemUpdateStatusInvalid) return;
-        const int tenth =
-            progress.bytesTotal ? static_cast<int>(progress.bytesProcessed * 10 / progress.bytesTotal) : 0;
-        if (progress.stage == lastStage_ && tenth == lastTenth_) return;
-        lastStage_ = progress.stage;
-        lastTenth_ = tenth;
-        context_.err << "Upload: " << stageName(progress.stage) << ", " << progress.bytesProcessed << " of "
-                     << progress.bytesTotal << " bytes\n";
-    }
-
-private:
-    Context& context_;
-    fs::path modFolder_;
-    std::string modName_;
-    int visibility_;
-    bool asNew_;
-    ModSettings settings_;
-    EItemUpdateStatus lastStage_ = k_EItemUpdateStatusInvalid;
-    int lastTenth_ = -1;
-};
-
 }  // namespace
+
+void CommandFrontEnd::showProgress(const SubmissionProgress& progress) {
+    if (progress.stage == k_EItemUpdateStatusInvalid) return;
+    const int tenth = progress.bytesTotal ? static_cast<int>(progress.bytesProcessed * 10 / progress.bytesTotal) : 0;
+    if (progress.stage == lastStage_ && tenth == lastTenth_) return;
+    lastStage_ = progress.stage;
+    lastTenth_ = tenth;
+    context_.err << "Upload: " << stageName(progress.stage) << ", " << progress.bytesProcessed << " of "
+                 << progress.bytesTotal << " bytes\n";
+}
 
 int runUpload(Context& context, const std::vector<std::string>& args) {
     constexpr const char* usage = "upload NAME [--visibility hidden|friends-only|public] [--as-new]";
@@ -142,16 +84,39 @@ int runUpload(Context& context, const std::vector<std::string>& args) {
     const auto row = findRowToWrite(context, values[0]);
     if (!row) return kExitFailed;
 
-    UploadCommand command(context, context.modsDir / row->name, row->name, visibility, asNew);
-    const UploadOutcome outcome = uploadToSteam(command, waitOptions(context));
-    if (outcome.end != UploadEnd::Finished) return kExitFailed;
-    context.out << outcome.statusMessage << '\n';
+    CommandFrontEnd ui(context);
+    ui.publishAsNewItem = asNew;
+    // The mod is uploaded as "Edit Mod" opens it, with the values of its files.
+    app::EditedMod mod{context.modsDir, row->name, std::nullopt};
+    const ModSettings settings = loadModSettings(mod.folder()).settings;
+    const app::UploadOutcome outcome = app::uploadMod(mod, settings, {visibility, /*modEdit=*/true, 0}, ui);
+    switch (outcome.end) {
+        case app::UploadEnd::NotConfirmed: return kExitFailed;
+        case app::UploadEnd::MissingFields: printFailures(context.err, outcome.checks); break;
+        case app::UploadEnd::TextsTooLong: printTooLong(context.err, outcome.tooLong); break;
+        case app::UploadEnd::SteamNotRunning:
+        case app::UploadEnd::SaveFailed:
+        case app::UploadEnd::Finished: break;
+    }
+    if (outcome.end == app::UploadEnd::SaveFailed) {
+        context.err << outcome.failure->reason << '\n';  // the save's own text
+        return kExitFailed;
+    }
+    if (outcome.end != app::UploadEnd::Finished) {
+        context.err << outcome.failure->reason << '\n';
+        return kExitFailed;
+    }
+    if (outcome.itemLost) {
+        context.err << outcome.lostItemText << '\n';
+        if (outcome.newItemDeclined)
+            context.err << "To publish it as a new item: rookvale-mods upload " << platform::displayName(row->name)
+                        << " --as-new\n";
+    }
+    context.out << outcome.statusText << '\n';
     if (outcome.legalAgreementNeeded)
         context.err << kLegalAgreementText << " Accept it at " << kLegalAgreementPage << '\n';
-    if (!outcome.succeeded) {
-        context.err << outcome.statusMessage;
-        if (!outcome.failureReason.empty()) context.err << ": " << outcome.failureReason;
-        context.err << '\n';
+    if (!outcome.ok()) {
+        context.err << outcome.statusText << ": " << outcome.failure->reason << '\n';
         // The item exists, but the mod does not know it: say which, so that
         // it can be put into steam_metadata.ini ([steamID] id=) by hand
         // before the next upload, which would otherwise create another.
@@ -174,8 +139,8 @@ int runDownload(Context& context, const std::vector<std::string>& args) {
     CommandFrontEnd ui(context);
     const app::DownloadOutcome outcome = app::downloadWorkshopRow(context.modsDir, item, ui);
     if (!outcome.leftOutText.empty()) context.err << outcome.leftOutText << '\n';
-    if (!outcome.downloaded) {
-        context.err << outcome.failureText << '\n';
+    if (!outcome.ok()) {
+        context.err << outcome.failure->reason << '\n';
         return kExitFailed;
     }
     context.out << outcome.folder.string() << '\n';

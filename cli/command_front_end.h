@@ -20,6 +20,8 @@ public:
     bool deleteLocalOnly = false;
     // The DIR argument of export.
     std::optional<std::filesystem::path> exportFolder;
+    // --as-new: publish a mod whose item is gone or another account's as a new item.
+    bool publishAsNewItem = false;
 
     bool ask(app::Question question, std::string_view) override {
         switch (question) {
@@ -27,6 +29,8 @@ public:
             case app::Question::DeleteLocalOnly: return deleteLocalOnly;
             case app::Question::ReplaceExportedFiles: return replaceExportedFiles;
             case app::Question::DownloadWorkshopItem: return true;  // the download command
+            case app::Question::Upload: return true;                // the upload command
+            case app::Question::PublishAsNewItem: return publishAsNewItem;
             case app::Question::SaveChanges: break;
         }
         return false;
@@ -34,9 +38,13 @@ public:
     std::optional<std::filesystem::path> chooseExportFolder() override { return exportFolder; }
     std::ostream& diagnostics() override { return context_.err; }
     WaitOptions waitOptions() const override { return cli::waitOptions(context_); }
+    // One line per stage and per tenth of the bytes of a submission.
+    void showProgress(const SubmissionProgress& progress) override;
 
 private:
     Context& context_;
+    EItemUpdateStatus lastStage_ = k_EItemUpdateStatusInvalid;
+    int lastTenth_ = -1;
 };
 
 }  // namespace rookvale::cli

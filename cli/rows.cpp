@@ -36,7 +36,7 @@ std::vector<ModRow> buildModList(Context& context, bool sayWhenSteamIsAway) {
     WaitFrontEnd quiet;
     const WorkshopListing listing = listWorkshopItems(quiet, waitOptions(context));
     // As the launch window's note beside "Ready" says it.
-    if (const auto note = listingNote(listing); note && (listing.queryFailed || sayWhenSteamIsAway))
+    if (const auto note = listingNote(listing); note && (listing.queryFailure || sayWhenSteamIsAway))
         context.err << note->text << ": " << note->details << '\n';
     mergeWorkshopItems(rows, scanned, listing.items);
     context.listedItems = listing.items;
@@ -100,8 +100,8 @@ std::optional<ModRow> findRowToWrite(Context& context, std::string_view name) {
     app::EditedMod mod{context.modsDir, row->name, workshopItemOfRow(*row, context.listedItems)};
     CommandFrontEnd ui(context);
     const app::AdoptOutcome adopted = app::adoptWorkshopRow(mod, ui);
-    if (!adopted.adopted) {
-        context.err << adopted.failureText << '\n';
+    if (!adopted.ok()) {
+        context.err << adopted.failure->reason << '\n';
         return std::nullopt;
     }
     if (reportModsTxt(context, adopted.registry) != kExitOk) return std::nullopt;

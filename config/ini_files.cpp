@@ -261,6 +261,12 @@ std::string saveFailureText(const SaveOutcome& outcome) {
     return text;
 }
 
+std::optional<Failure> saveFailure(const SaveOutcome& outcome) {
+    if (outcome.ok()) return std::nullopt;
+    const std::uint32_t code = !outcome.steamMetadataWritten ? outcome.steamMetadataCode : outcome.configCode;
+    return Failure{code, saveFailureText(outcome)};
+}
+
 std::array<SettingsFile, 2> settingsFiles(const std::filesystem::path& modFolder, const ModSettings& settings,
                                           WorkshopIdRead& workshopId, std::uint64_t keptItemId) {
     workshopId = keptItemId != 0 ? WorkshopIdRead{keptItemId, false} : readWorkshopId(modFolder);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/mod_settings.h"
+#include "platform/failure.h"
 
 namespace rookvale::platform {
 class OpenFolder;
@@ -105,6 +106,10 @@ std::string joinFileNames(const std::vector<std::string_view>& names);
 // config.ini, so it was not replaced." for a file left as it was because it
 // could not be read; empty when the save succeeded.
 std::string saveFailureText(const SaveOutcome& outcome);
+// The same as a Failure: the code of the first file that was not written (0
+// for one left as it was because it could not be read) and that text;
+// nothing when the save succeeded.
+std::optional<Failure> saveFailure(const SaveOutcome& outcome);
 
 // The two files as saveModFiles writes them into `modFolder`, in writing
 // order: steam_metadata.ini (with the Workshop item ID that the folder's file

@@ -122,7 +122,7 @@ bool start(Choice& c, Backend& library) {
     c.status.ugcVersion = facts.ugcVersion;
     c.status.steamError = facts.steamError;
     c.status.steamOutput = facts.steamOutput;
-    c.status.reason = facts.reason;
+    c.status.reason = facts.failure ? facts.failure->reason : std::string();
     if (c.status.answers) c.status.account = library.GetSteamID().GetAccountID();
     return c.status.answers;
 }

@@ -177,7 +177,8 @@ public:
             shutdown();  // Steam went away: start again
         }
         facts_.steamError.clear();
-        facts_.reason.clear();
+        facts_.failure.reset();
+        facts_.steamNotRunning = false;
         // Run as the game: Steam reads the app ID from the environment.
         const std::string app = std::to_string(kConsumerAppId);
         ::setenv("SteamAppId", app.c_str(), 1);
@@ -196,7 +197,7 @@ public:
         error[sizeof(error) - 1] = '\0';
         facts_.steamError = error;
         if (result != abi::kInitOK) {
-            facts_.reason = initFailureText(result);
+            facts_.failure = Failure{0, initFailureText(result)};
             return false;
         }
         api_.manualDispatchInit();
@@ -211,8 +212,7 @@ public:
         if (!missing.empty()) {
             // The flat init does not check the interfaces: the running Steam
             // may lack the one this library's generation speaks.
-            facts_.reason = lacksInterfaceText(missing);
-            facts_.versionMismatch = true;
+            facts_.failure = Failure{0, lacksInterfaceText(missing)};
             api_.shutdown();
             ugc_ = user_ = friends_ = nullptr;
             return false;
@@ -469,10 +469,8 @@ private:
     // What the player must do, from the init's result, whether Steam runs and
     // Steam's own text.
     std::string initFailureText(abi::InitResult result) {
-        if (result == abi::kInitVersionMismatch) {
-            facts_.versionMismatch = true;
+        if (result == abi::kInitVersionMismatch)
             return lacksInterfaceText("STEAMUGC_INTERFACE_VERSION" + threeDigits(ugcVersion_));
-        }
         const bool running = result != abi::kInitNoSteamClient && (!api_.isSteamRunning || api_.isSteamRunning());
         if (!running) {
             facts_.steamNotRunning = true;

@@ -2,9 +2,11 @@
 // Real Steam: a libsteam_api.so loaded with dlopen, its flat C interface
 // called through dlsym, completions taken by manual dispatch.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/failure.h"
 #include "steam/backend.h"
 
 namespace rookvale::steam {
@@ -22,11 +24,10 @@ std::vector<std::string> requiredSteamSymbols();
 // What the last init of a back end made by loadSteamworks found.
 struct SteamworksFacts {
     int ugcVersion = 0;
-    std::string steamError;        // Steam's own text
-    std::string steamOutput;       // what Steam's library printed while it started ("[S_API] ...")
-    std::string reason;            // why Steam cannot be used; empty after a good init
-    bool steamNotRunning = false;  // the reason: no Steam to reach (not running, or sandboxed)
-    bool versionMismatch = false;  // the reason: the running Steam lacks this generation's interfaces
+    std::string steamError;          // Steam's own text
+    std::string steamOutput;         // what Steam's library printed while it started ("[S_API] ...")
+    std::optional<Failure> failure;  // why Steam cannot be used; nothing after a good init
+    bool steamNotRunning = false;    // the failure: no Steam to reach (not running, or sandboxed)
 };
 SteamworksFacts steamworksFacts(const Backend& backend);
 

@@ -192,8 +192,6 @@ public:
     // Writes both files; false (after telling the user) when one could not
     // be written.
     bool saveIni();
-    // saveIni for "Upload to Steam": the save's whole outcome.
-    rookvale::SaveOutcome saveForUpload();
     void showLoadedMod(const rookvale::LoadedMod& loaded);  // the controls filled from loaded values
     rookvale::ModSettings collectSettings() const;          // the controls' values as plain values
     // The values of the open mod's last save in this editor (an upload and

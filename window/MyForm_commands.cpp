@@ -40,7 +40,7 @@ void focusFirstField(QLineEdit* modNameBox) {
 
 void MyForm::button_create_new_mod_Click() {
     WindowFrontEnd ui(*this);
-    if (rookvale::app::createMod(modsFolder(), ui).created) focusFirstField(textBox_mod_name);
+    if (rookvale::app::createMod(modsFolder(), ui).ok()) focusFirstField(textBox_mod_name);
 }
 
 void MyForm::button_edit_mod1_Click() {
@@ -77,8 +77,8 @@ void MyForm::button_edit_mod1_Click() {
         if (ui.ask(rookvale::app::Question::DownloadWorkshopItem, rookvale::app::kDownloadQuestion)) {
             const rookvale::app::DownloadOutcome downloaded =
                 rookvale::app::downloadWorkshopRow(modsFolder(), item, ui);
-            if (!downloaded.downloaded) {
-                ui.report({"Download Status", downloaded.failureText});
+            if (!downloaded.ok()) {
+                ui.report({"Download Status", downloaded.failure->reason});
                 return;
             }
             if (!downloaded.leftOutText.empty()) ui.report({"Download Status", downloaded.leftOutText});

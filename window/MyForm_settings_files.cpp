@@ -40,7 +40,7 @@ rookvale::ModSettings MyForm::collectSettings() const {
     return s;
 }
 
-rookvale::SaveOutcome MyForm::saveForUpload() {
+bool MyForm::saveIni() {
     WindowFrontEnd ui(*this);
     const rookvale::ModSettings settings = collectSettings();
     const std::uint64_t kept = unsavedWorkshopId();
@@ -48,7 +48,7 @@ rookvale::SaveOutcome MyForm::saveForUpload() {
         writeOpenMod([&](rookvale::app::EditedMod& mod) { return rookvale::app::saveMod(mod, settings, ui, kept); });
     noteSaved(outcome);
     if (outcome.ok()) savedSettings = settings;
-    return outcome;
+    return outcome.ok();
 }
 
 std::uint64_t MyForm::unsavedWorkshopId() const {
@@ -65,8 +65,6 @@ bool MyForm::editorChanged() const {
     // A kept Workshop item ID is not on disk yet either.
     return unsavedWorkshopId() != 0 || !savedSettings || *savedSettings != collectSettings();
 }
-
-bool MyForm::saveIni() { return saveForUpload().ok(); }
 
 void MyForm::showLoadedMod(const rookvale::LoadedMod& loaded) {
     using rookvale::Numeric;

@@ -11,12 +11,14 @@
 #include <utility>
 
 #include "app/publishing.h"
+#include "app/use_cases.h"
 #include "app/workshop_listing.h"
 #include "steam/steam_api.h"
 #include "window/ErrorProvider.h"
 #include "window/MyForm.h"
 #include "window/QtText.h"
 #include "window/SteamWaitWindow.h"
+#include "window/WindowFrontEnd.h"
 
 namespace Project1 {
 
@@ -49,78 +51,17 @@ rookvale::WaitOptions SteamWaitWindow::options() const {
     return options;
 }
 
-namespace {
-
-// "Upload to Steam" as the window does it: its question and boxes, the error
-// marks, the values of the Steam page and the configuration panel.
-class UploadWindow final : public rookvale::UploadFrontEnd {
-public:
-    explicit UploadWindow(MyForm& form) : form_(form), wait_(form) {}
-    rookvale::WaitOptions options() const { return wait_.options(); }
-
-    void showProgress(const rookvale::SubmissionProgress& p) override { wait_.showProgress(p); }
-    void keepPainted() override { wait_.keepPainted(); }
-    bool waitCancelled() override { return wait_.waitCancelled(); }
-
-    bool confirmUpload() override {
-        // Names the mod, whether it creates or updates, and the visibility.
-        return form_.dialogs().messageBox(&form_, qs(rookvale::uploadQuestionText(request(), form_.editId)),
-                                          QStringLiteral("Warning"), Dialogs::Buttons::YesNo,
-                                          Dialogs::Icon::Question) == Dialogs::Answer::Yes;
-    }
-    void setStatus(std::string_view text) override { form_.SetStatus(qs(text)); }
-    void refuse(std::string_view text, std::string_view caption) override {
-        form_.dialogs().messageBox(&form_, qs(text), qs(caption), Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
-    }
-    bool hasErrors() override { return form_.hasErrors(); }
-    void markTooLong(const std::vector<rookvale::TooLongText>& texts) override {
-        using rookvale::Field;
-        for (QWidget* box : {form_.fieldControl(Field::Title), form_.fieldControl(Field::SteamDescription),
-                             form_.fieldControl(Field::ChangeNotes), form_.fieldControl(Field::Asset, 0)}) {
-            QString mark;
-            for (const auto& text : texts)
-                if (form_.fieldControl(text.field, text.asset) == box) mark = qs(text.mark);
-            // A field Steam accepts loses only this mark, not another one of its box.
-            if (mark.isEmpty() && !form_.errorProvider->error(box).startsWith(qs(rookvale::kTooLongMark))) continue;
-            form_.errorProvider->SetError(box, mark);
-        }
-    }
-    rookvale::UploadRequest request() override {
-        rookvale::UploadRequest r;
-        r.modName = form_.modName;
-        r.modFolder = form_.modFolder();
-        r.title = form_.textBox_steam_name->text().toStdString();
-        r.author = form_.textBox_author->text().toStdString();
-        r.descriptionOptional = form_.textBox_description_optional->toPlainText().toStdString();
-        r.description = form_.textBox_steam_description->toPlainText().toStdString();
-        r.changeNotes = form_.textBox_patch->toPlainText().toStdString();
-        r.visibility = form_.comboBox1->currentIndex();
-        r.modEdit = form_.modEdit;
-        return r;
-    }
-    rookvale::SaveOutcome saveIni() override { return form_.saveForUpload(); }
-    void setEditingEnabled(bool enabled) override { form_.panel_configuration->setEnabled(enabled); }
-    bool publishAsNewItem(std::string_view explanation) override {
-        if (form_.closeDuringWait_) return false;
-        const QString text = qs(rookvale::kStatusSubmissionFailed) + QStringLiteral("\n\n") + qs(explanation) +
-                             QStringLiteral(
-                                 "\n\nPublish this mod as a new Workshop item? Its new ID is kept in "
-                                 "steam_metadata.ini.");
-        return form_.dialogs().messageBox(&form_, text, QStringLiteral("Upload Status"), Dialogs::Buttons::YesNo,
-                                          Dialogs::Icon::Question) == Dialogs::Answer::Yes;
-    }
-
-private:
-    MyForm& form_;
-    SteamWaitWindow wait_;
-};
-
-}  // namespace
-
 void MyForm::button_save_changes_Click() {
-    UploadWindow window(*this);
-    const rookvale::UploadOutcome outcome = rookvale::uploadToSteam(window, window.options());
-    if (outcome.end != rookvale::UploadEnd::Finished) return;
+    WindowFrontEnd ui(*this);
+    const rookvale::ModSettings settings = collectSettings();
+    const rookvale::app::UploadChoices choices{comboBox1->currentIndex(), modEdit, unsavedWorkshopId()};
+    const rookvale::app::UploadOutcome outcome = writeOpenMod(
+        [&](rookvale::app::EditedMod& mod) { return rookvale::app::uploadMod(mod, settings, choices, ui); });
+    if (outcome.saved) {
+        noteSaved(*outcome.saved);
+        if (outcome.saved->ok()) savedSettings = settings;
+    }
+    if (outcome.end != rookvale::app::UploadEnd::Finished) return;
     modEdit = true;
     // The new item's ID that did not reach the file: the next upload updates
     // that item, and the next save writes it.
@@ -131,31 +72,31 @@ void MyForm::button_save_changes_Click() {
     // Closed while Steam was asked: the close comes next. Declined to publish
     // anew: that question was the final box.
     if (closeDuringWait_ || outcome.newItemDeclined) return;
-    if (outcome.succeeded) {
+    if (outcome.ok()) {
         // These notes went with this upload: the next one starts without them.
         textBox_patch->clear();
         (void)saveIni();
     }
-    QString details = outcome.succeeded ? qs(rookvale::uploadedItemText(editId)) : qs(outcome.failureReason);
+    QString details = outcome.ok() ? qs(rookvale::uploadedItemText(editId)) : qs(outcome.failure->reason);
     if (outcome.unsavedItemId != 0)
         details += QStringLiteral(
             "\n\nThe editor keeps the ID while it runs: the next upload updates this item, and the next save "
             "that succeeds writes the ID.");
     if (!outcome.legalAgreementNeeded) {
         // Real Steam gives the item a page on the Workshop; the local service has none.
-        if (outcome.succeeded && rookvale::steam::status().steamLibrary) {
-            if (dialogs().outcomeBoxWithLink(this, qs(outcome.statusMessage), QStringLiteral("Upload Status"), details,
+        if (outcome.ok() && rookvale::steam::status().steamLibrary) {
+            if (dialogs().outcomeBoxWithLink(this, qs(outcome.statusText), QStringLiteral("Upload Status"), details,
                                              QStringLiteral("Open Workshop Page")))
                 dialogs().openUrl(QUrl(QString::fromStdString(rookvale::workshopItemPage(editId))));
             return;
         }
-        dialogs().outcomeBox(this, qs(outcome.statusMessage), QStringLiteral("Upload Status"), details);
+        dialogs().outcomeBox(this, qs(outcome.statusText), QStringLiteral("Upload Status"), details);
         return;
     }
     // The overlay may be out of reach on this desktop: offer the browser.
-    QString text = qs(outcome.statusMessage) + QStringLiteral("\n\n") + qs(rookvale::kLegalAgreementText) +
+    QString text = qs(outcome.statusText) + QStringLiteral("\n\n") + qs(rookvale::kLegalAgreementText) +
                    QStringLiteral("\n\nOpen the agreement page in your browser?");
-    if (!outcome.succeeded && !details.isEmpty()) text += QStringLiteral("\n\n") + details;
+    if (!outcome.ok() && !details.isEmpty()) text += QStringLiteral("\n\n") + details;
     if (dialogs().messageBox(this, text, QStringLiteral("Upload Status"), Dialogs::Buttons::YesNo,
                              Dialogs::Icon::Warning) == Dialogs::Answer::Yes)
         dialogs().openUrl(QUrl(QString::fromLatin1(rookvale::kLegalAgreementPage)));

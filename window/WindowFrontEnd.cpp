@@ -21,15 +21,26 @@ Dialogs::Buttons buttonsFor(rookvale::app::Question question) {
         case rookvale::app::Question::DeleteLocalOnly: return Dialogs::Buttons::YesNoDefaultNo;
         case rookvale::app::Question::SaveChanges: return Dialogs::Buttons::YesNoMustAnswer;
         case rookvale::app::Question::ReplaceExportedFiles:
-        case rookvale::app::Question::DownloadWorkshopItem: break;
+        case rookvale::app::Question::DownloadWorkshopItem:
+        case rookvale::app::Question::Upload:
+        case rookvale::app::Question::PublishAsNewItem: break;
     }
     return Dialogs::Buttons::YesNo;
+}
+
+// The question after a failed update is part of the upload's outcome.
+QString captionFor(rookvale::app::Question question) {
+    return question == rookvale::app::Question::PublishAsNewItem ? QStringLiteral("Upload Status")
+                                                                 : QStringLiteral("Warning");
 }
 
 }  // namespace
 
 bool WindowFrontEnd::ask(rookvale::app::Question question, std::string_view text) {
-    return f_.dialogs().messageBox(&f_, qs(text), QStringLiteral("Warning"), buttonsFor(question),
+    // The user closed the window while Steam was asked: the close comes
+    // next, and nothing more is done meanwhile.
+    if (f_.closeDuringWait_) return false;
+    return f_.dialogs().messageBox(&f_, qs(text), captionFor(question), buttonsFor(question),
                                    Dialogs::Icon::Question) == Dialogs::Answer::Yes;
 }
 
@@ -86,6 +97,20 @@ void WindowFrontEnd::showWorkshopId(std::uint64_t id) {
 void WindowFrontEnd::showChecks(const rookvale::ValidationResult& checks) {
     f_.ensureConfigurationPanel();
     f_.showCheckResults(checks);
+}
+
+void WindowFrontEnd::showSteamLimits(const std::vector<rookvale::TooLongText>& fields) {
+    using rookvale::Field;
+    f_.ensureConfigurationPanel();
+    for (QWidget* box : {f_.fieldControl(Field::Title), f_.fieldControl(Field::SteamDescription),
+                         f_.fieldControl(Field::ChangeNotes), f_.fieldControl(Field::Asset, 0)}) {
+        QString mark;
+        for (const auto& field : fields)
+            if (f_.fieldControl(field.field, field.asset) == box) mark = qs(field.mark);
+        // A field Steam accepts loses only this mark, not another one of its box.
+        if (mark.isEmpty() && !f_.errorProvider->error(box).startsWith(qs(rookvale::kTooLongMark))) continue;
+        f_.errorProvider->SetError(box, mark);
+    }
 }
 
 void WindowFrontEnd::showNameMark(std::string_view mark) {

@@ -28,6 +28,7 @@ public:
     void showAssets(rookvale::AssetKind kind, const rookvale::AssetPresence& present) override;
     void showWorkshopId(std::uint64_t id) override;
     void showChecks(const rookvale::ValidationResult& checks) override;
+    void showSteamLimits(const std::vector<rookvale::TooLongText>& fields) override;
     void showNameMark(std::string_view mark) override;
     bool saveEditor() override;
     bool editorChanged() override;

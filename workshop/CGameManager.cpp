@@ -10,7 +10,7 @@ namespace rookvale {
 
 namespace {
 
-bool succeeded(EResult result, bool ioFailure) { return result == k_EResultOK && !ioFailure; }
+bool completedOk(EResult result, bool ioFailure) { return result == k_EResultOK && !ioFailure; }
 
 }  // namespace
 
@@ -54,9 +54,20 @@ std::string resultInWords(EResult result) {
     return "error " + number;
 }
 
-std::string failureReasonText(CGameManager::Waiting call, EResult result, bool ioFailure) {
-    using Waiting = CGameManager::Waiting;
-    if (ioFailure) return "The connection to Steam was lost.";
+std::string silenceReasonText(std::chrono::milliseconds bound) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::duration<double>>(bound).count();
+    std::string text = std::to_string(seconds);
+    // "30", "0.5": no trailing zeros.
+    text.erase(text.find_last_not_of('0') + 1);
+    if (!text.empty() && text.back() == '.') text.pop_back();
+    return "Steam stopped answering (nothing heard for " + text + " s).";
+}
+
+namespace {
+
+// The reason of a call that Steam completed with `result`, for people.
+std::string resultReasonText(WorkshopCall call, EResult result) {
+    using Waiting = WorkshopCall;
     const bool submission = call == Waiting::Submission || call == Waiting::Update;
     switch (result) {
         case k_EResultFileNotFound:
@@ -81,6 +92,44 @@ std::string failureReasonText(CGameManager::Waiting call, EResult result, bool i
     return "Steam answered: " + resultInWords(result) + ".";
 }
 
+const char* setterWords(ItemSetter setter) {
+    switch (setter) {
+        case ItemSetter::Title: return "title";
+        case ItemSetter::Description: return "description";
+        case ItemSetter::Metadata: return "metadata (the mod's folder name)";
+        case ItemSetter::Visibility: return "visibility";
+        case ItemSetter::Tags: return "tag \"Character\"";
+        case ItemSetter::Content: return "content (the mod folder)";
+        case ItemSetter::Preview: return "preview image (preview.png)";
+    }
+    return "value";
+}
+
+}  // namespace
+
+std::string failureReasonText(const WorkshopFailure& failure) {
+    using Kind = WorkshopFailure::Kind;
+    switch (failure.kind) {
+        case Kind::Result: return resultReasonText(failure.call, failure.result);
+        case Kind::IoFailure: return "The connection to Steam was lost.";
+        case Kind::Silence: return silenceReasonText(failure.silence);
+        case Kind::Cancelled: return std::string(kReasonCancelled);
+        case Kind::Refused: return std::string(kReasonRefused);
+        case Kind::UpdateNotStarted:
+            return "Steam did not start an update of the Workshop item " + std::to_string(failure.item) + ".";
+        case Kind::SetterRefused:
+            return std::string("Steam refused the item's ") + setterWords(failure.setter) + "; nothing was submitted.";
+        case Kind::DownloadRefused: return "Steam refused to download the Workshop item.";
+        case Kind::NoInstallFolder: return "Steam did not say where the Workshop item's files are.";
+    }
+    return std::string(kReasonRefused);
+}
+
+std::optional<Failure> failureOf(const CGameManager& manager) {
+    if (!manager.failure) return std::nullopt;
+    return Failure{0, failureReasonText(*manager.failure)};
+}
+
 CGameManager::~CGameManager() {
     // Withdraw every pending call so that no handler runs on a destroyed manager.
     deleteItemCallResult.Cancel();
@@ -91,9 +140,14 @@ CGameManager::~CGameManager() {
 }
 
 void CGameManager::noteFailure(EResult result, bool ioFailure) {
-    if (!failureReason.empty()) return;
-    failureReason = failureReasonText(waiting_, result, ioFailure);
-    if (!ioFailure) failedResult = result;
+    // The first failure is what happened; a handler run by abandon keeps its kind.
+    if (failure) return;
+    failure = WorkshopFailure{waiting_, ioFailure ? WorkshopFailure::Kind::IoFailure : WorkshopFailure::Kind::Result,
+                              ioFailure ? k_EResultNone : result};
+}
+
+void CGameManager::noteFailure(WorkshopFailure::Kind kind) {
+    if (!failure) failure = WorkshopFailure{waiting_, kind};
 }
 
 void CGameManager::CreateQueryUserUGCRequest() {
@@ -116,7 +170,7 @@ void CGameManager::sendQuery(uint32 page) {
 }
 
 void CGameManager::onUGCQueryCompleted(SteamUGCQueryCompleted_t* result, bool ioFailure) {
-    if (!succeeded(result->m_eResult, ioFailure)) {
+    if (!completedOk(result->m_eResult, ioFailure)) {
         noteFailure(result->m_eResult, ioFailure);
         queryFinished = true;
         return;
@@ -153,7 +207,9 @@ bool CGameManager::applyItemSettings(PublishedFileId_t itemId) {
     ISteamUGC* ugc = SteamUGC();
     updateHandle_ = ugc->StartItemUpdate(consumerAppId, itemId);
     if (updateHandle_ == k_UGCUpdateHandleInvalid) {
-        endRefused("Steam did not start an update of the Workshop item " + std::to_string(itemId) + ".");
+        WorkshopFailure refusal{waiting_, WorkshopFailure::Kind::UpdateNotStarted};
+        refusal.item = itemId;
+        endRefused(refusal);
         return false;
     }
     // Each setter says whether Steam took its value; one refused ends the
@@ -163,30 +219,32 @@ bool CGameManager::applyItemSettings(PublishedFileId_t itemId) {
     ERemoteStoragePublishedFileVisibility passed{};
     const bool setsVisibility = visibilityForEntry(visibility, passed);
     // Evaluated in this order, each only when the ones before were taken.
-    const auto refused = [&]() -> const char* {
-        if (!ugc->SetItemTitle(updateHandle_, itemTitle.c_str())) return "title";
-        if (!ugc->SetItemDescription(updateHandle_, itemDescription.c_str())) return "description";
-        if (!ugc->SetItemMetadata(updateHandle_, metadata.c_str())) return "metadata (the mod's folder name)";
-        if (setsVisibility && !ugc->SetItemVisibility(updateHandle_, passed)) return "visibility";
-        if (!ugc->SetItemTags(updateHandle_, &tagArray)) return "tag \"Character\"";
-        if (!ugc->SetItemContent(updateHandle_, contentFolder.c_str())) return "content (the mod folder)";
-        if (!ugc->SetItemPreview(updateHandle_, previewFile.c_str())) return "preview image (preview.png)";
-        return nullptr;
+    const auto refused = [&]() -> std::optional<ItemSetter> {
+        if (!ugc->SetItemTitle(updateHandle_, itemTitle.c_str())) return ItemSetter::Title;
+        if (!ugc->SetItemDescription(updateHandle_, itemDescription.c_str())) return ItemSetter::Description;
+        if (!ugc->SetItemMetadata(updateHandle_, metadata.c_str())) return ItemSetter::Metadata;
+        if (setsVisibility && !ugc->SetItemVisibility(updateHandle_, passed)) return ItemSetter::Visibility;
+        if (!ugc->SetItemTags(updateHandle_, &tagArray)) return ItemSetter::Tags;
+        if (!ugc->SetItemContent(updateHandle_, contentFolder.c_str())) return ItemSetter::Content;
+        if (!ugc->SetItemPreview(updateHandle_, previewFile.c_str())) return ItemSetter::Preview;
+        return std::nullopt;
     }();
     if (!refused) return true;
-    endRefused(std::string("Steam refused the item's ") + refused + "; nothing was submitted.");
+    WorkshopFailure refusal{waiting_, WorkshopFailure::Kind::SetterRefused};
+    refusal.setter = *refused;
+    endRefused(refusal);
     return false;
 }
 
-void CGameManager::endRefused(std::string reason) {
+void CGameManager::endRefused(WorkshopFailure refusal) {
     updateHandle_ = k_UGCUpdateHandleInvalid;
-    if (failureReason.empty()) failureReason = std::move(reason);
+    if (!failure) failure = refusal;
     statusMessage = kStatusSubmissionFailed;
     queryFinished = true;
 }
 
 void CGameManager::onItemCreated(CreateItemResult_t* result, bool ioFailure) {
-    if (!succeeded(result->m_eResult, ioFailure)) {
+    if (!completedOk(result->m_eResult, ioFailure)) {
         noteFailure(result->m_eResult, ioFailure);
         statusMessage = kStatusCreationFailed;
         queryFinished = true;
@@ -204,17 +262,17 @@ void CGameManager::onItemCreated(CreateItemResult_t* result, bool ioFailure) {
     // refused a setting: the item exists), so that the next upload updates
     // this item even when the submission fails. A file that cannot be
     // written is noted: the caller keeps the ID.
-    idWriteCode = platform::writeFileAtomically(
+    idWriteFailure = systemFailure(platform::writeFileAtomically(
         std::filesystem::path(contentFolder) / std::string(kSteamMetadataName),
         steamMetadataBytes(itemId,
-                           SteamMetadataTexts{itemTitle, itemDescription, changeNotes, author, descriptionOptional}));
+                           SteamMetadataTexts{itemTitle, itemDescription, changeNotes, author, descriptionOptional})));
     if (!settingsTaken) return;
     submitItemUpdateCallResult.Set(SteamUGC()->SubmitItemUpdate(updateHandle_, changeNotes.c_str()), this,
                                    &CGameManager::onItemSubmitted);
 }
 
 void CGameManager::onItemSubmitted(SubmitItemUpdateResult_t* result, bool ioFailure) {
-    const bool ok = succeeded(result->m_eResult, ioFailure);
+    const bool ok = completedOk(result->m_eResult, ioFailure);
     if (!ioFailure && result->m_bUserNeedsToAcceptWorkshopLegalAgreement) legalAgreementNeeded = true;
     if (!ok) noteFailure(result->m_eResult, ioFailure);
     statusMessage = ok ? kStatusUploaded : kStatusSubmissionFailed;
@@ -238,7 +296,7 @@ void CGameManager::DeleteItem(PublishedFileId_t itemId) {
 }
 
 void CGameManager::onItemDeleted(DeleteItemResult_t* result, bool ioFailure) {
-    const bool ok = succeeded(result->m_eResult, ioFailure);
+    const bool ok = completedOk(result->m_eResult, ioFailure);
     if (!ok) noteFailure(result->m_eResult, ioFailure);
     statusMessage = ok ? kStatusDeleted : kStatusDeletionFailed;
     queryFinished = true;
@@ -252,7 +310,7 @@ void CGameManager::DownloadItem(PublishedFileId_t itemId) {
     if (!SteamUGC()->DownloadItem(itemId, /*highPriority=*/true)) {
         // Nothing will come for it.
         downloadResultCallback.Unregister();
-        failureReason = "Steam refused to download the Workshop item.";
+        noteFailure(WorkshopFailure::Kind::DownloadRefused);
         statusMessage = kStatusDownloadFailed;
         queryFinished = true;
     }
@@ -267,7 +325,7 @@ void CGameManager::onItemDownloaded(DownloadItemResult_t* result, bool ioFailure
     if (!ioFailure && !ours) return;
     downloadResultCallback.Unregister();
     queryFinished = true;
-    if (!succeeded(result->m_eResult, ioFailure)) {
+    if (!completedOk(result->m_eResult, ioFailure)) {
         noteFailure(result->m_eResult, ioFailure);
         statusMessage = kStatusDownloadFailed;
         return;
@@ -275,7 +333,7 @@ void CGameManager::onItemDownloaded(DownloadItemResult_t* result, bool ioFailure
     char folder[4096] = {};  // Linux's longest path
     uint32 updated = 0;
     if (!SteamUGC()->GetItemInstallInfo(downloadItem_, &installBytes, folder, sizeof folder, &updated) || !*folder) {
-        failureReason = "Steam did not say where the Workshop item's files are.";
+        noteFailure(WorkshopFailure::Kind::NoInstallFolder);
         statusMessage = kStatusDownloadFailed;
         return;
     }
@@ -308,9 +366,10 @@ SteamAPICall_t CGameManager::pendingCall() const {
     return k_uAPICallInvalid;
 }
 
-void CGameManager::abandon(std::string reason) {
+void CGameManager::abandon(WorkshopFailure::Kind kind, std::chrono::milliseconds silence) {
     if (queryFinished) return;
-    failureReason = std::move(reason);
+    noteFailure(kind);
+    failure->silence = silence;
     switch (waiting_) {
         case Waiting::Query: {
             queryCompletedCallResult.Cancel();

@@ -3,8 +3,9 @@
 // Workshop builds a fresh manager, fills its inputs, starts exactly one
 // operation and waits (workshop/steam_wait.h) until `queryFinished`; the
 // completion handlers run inside SteamAPI_RunCallbacks on the same thread and
-// leave the outcome in `statusMessage` (and, after a query, in `itemDetails`
-// and `itemMetadata`). The manager shows nothing itself.
+// leave the outcome in `failure` (nothing when the operation succeeded; after
+// a query the items are in `itemDetails` and `itemMetadata`) and the text of
+// the status line in `statusMessage`. The manager shows nothing itself.
 //
 // All texts are UTF-8 and go to Steam as they are; paths are never
 // converted.
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/failure.h"
 #include "steam/steam_api.h"
 
 namespace rookvale {
@@ -50,6 +52,34 @@ inline constexpr uint32 kMaxQueryPages = 200;
 // them, set when the build is configured.
 inline constexpr AppId_t kCreatorAppId = steam::kCreatorAppId;
 inline constexpr AppId_t kConsumerAppId = steam::kConsumerAppId;
+
+// The calls an operation waits for.
+enum class WorkshopCall { Nothing, Query, Creation, Submission, Update, Deletion, Download };
+
+// The values an update sets, in the order it sets them.
+enum class ItemSetter { Title, Description, Metadata, Visibility, Tags, Content, Preview };
+
+// What made a Workshop operation fail: which call, and how.
+struct WorkshopFailure {
+    enum class Kind {
+        Result,            // Steam completed the call with `result`
+        IoFailure,         // the connection to Steam was lost
+        Silence,           // Steam said nothing about the call for `silence`
+        Cancelled,         // the wait was ended: the window was closed
+        Refused,           // Steam refused the call outright (handle 0)
+        UpdateNotStarted,  // Steam gave no update handle for `item`
+        SetterRefused,     // Steam refused the value of `setter`; nothing was submitted
+        DownloadRefused,   // Steam refused to start the download
+        NoInstallFolder,   // the download ended, but Steam did not say where its files are
+    };
+    WorkshopCall call = WorkshopCall::Nothing;
+    Kind kind = Kind::Result;
+    EResult result = k_EResultNone;         // Kind::Result
+    std::chrono::milliseconds silence{0};   // Kind::Silence: the bound that passed
+    PublishedFileId_t item = 0;             // Kind::UpdateNotStarted
+    ItemSetter setter = ItemSetter::Title;  // Kind::SetterRefused
+    bool operator==(const WorkshopFailure&) const = default;
+};
 
 // Progress of the running submission, as Steam reports it.
 struct SubmissionProgress {
@@ -88,21 +118,21 @@ public:
     std::string installFolder;
     uint64 installBytes = 0;
 
-    // Why the operation failed, for people ("The item belongs to another
-    // Steam account."); empty while nothing failed.
-    std::string failureReason;
-    // Steam's result of the call that failed; k_EResultNone while nothing
-    // failed or when the call was lost (I/O failure, silence, refusal).
-    EResult failedResult = k_EResultNone;
+    // What made the operation fail; nothing while nothing failed. Its text
+    // for people is failureReasonText(*failure).
+    std::optional<WorkshopFailure> failure;
     // Steam said that the user must accept the Workshop legal agreement
     // before the item can be seen by others.
     bool legalAgreementNeeded = false;
-    // The item CreateItem made, 0 while none; and the Windows error code of
-    // writing its ID into steam_metadata.ini (0: written). An item whose ID
+    // The item CreateItem made, 0 while none; and why its ID could not be
+    // written into steam_metadata.ini (nothing: written). An item whose ID
     // is not on disk must not be forgotten: the next upload would create a
     // second one.
     PublishedFileId_t createdItemId = 0;
-    std::uint32_t idWriteCode = 0;
+    std::optional<Failure> idWriteFailure;
+
+    // The operation has finished and nothing failed.
+    bool succeeded() const { return queryFinished && !failure; }
 
     CGameManager() = default;
     CGameManager(const CGameManager&) = delete;
@@ -136,21 +166,22 @@ public:
     std::optional<std::chrono::steady_clock::duration> silence() const;
     // Ends the operation as a failure of the call it waits for, as if that
     // call had completed with an I/O failure: the pending call is withdrawn
-    // and its handler sets the failure text. `reason` becomes failureReason.
-    void abandon(std::string reason);
+    // and its handler runs. `kind` (Silence, with the bound that passed;
+    // Cancelled; Refused) becomes the failure.
+    void abandon(WorkshopFailure::Kind kind, std::chrono::milliseconds silence = {});
     // The submission's progress; stage Invalid while no submission runs.
     SubmissionProgress progress() const;
 
-    // The calls an operation waits for.
-    enum class Waiting { Nothing, Query, Creation, Submission, Update, Deletion, Download };
+    using Waiting = WorkshopCall;
 
 private:
     // Starts the update of `itemId` and applies the item's settings; false,
     // with the operation ended as a failure naming the field, when Steam
     // refuses one of them.
     bool applyItemSettings(PublishedFileId_t itemId);
-    void endRefused(std::string reason);
+    void endRefused(WorkshopFailure failure);
     void noteFailure(EResult result, bool ioFailure);
+    void noteFailure(WorkshopFailure::Kind kind);
     void sendQuery(uint32 page);
 
     Waiting waiting_ = Waiting::Nothing;
@@ -166,8 +197,17 @@ bool visibilityForEntry(int32 entry, ERemoteStoragePublishedFileVisibility& pass
 // entry for (its visibility is then left as it is).
 int32 entryForVisibility(ERemoteStoragePublishedFileVisibility visibility);
 
-// The reason of a failed completion of `call`, for people.
-std::string failureReasonText(CGameManager::Waiting call, EResult result, bool ioFailure);
+// Reasons of a wait that Steam did not end.
+inline constexpr std::string_view kReasonRefused = "Steam refused the request.";
+inline constexpr std::string_view kReasonCancelled = "The wait for Steam was ended: the window was closed.";
+std::string silenceReasonText(std::chrono::milliseconds bound);
+
+// A failure in words, for people ("The Workshop item belongs to another
+// Steam account."): the one place where the Workshop's failures become text.
+std::string failureReasonText(const WorkshopFailure& failure);
+// The manager's failure as the use cases report it (its words, no system
+// code); nothing when nothing failed.
+std::optional<Failure> failureOf(const CGameManager& manager);
 // Steam's result in words: "Access denied (15)"; "error 42" for one it has no name for here.
 std::string resultInWords(EResult result);
 

@@ -1,17 +1,6 @@
 #include "workshop/steam_wait.h"
 
-#include <string>
-
 namespace rookvale {
-
-std::string silenceReasonText(std::chrono::milliseconds bound) {
-    const auto seconds = std::chrono::duration_cast<std::chrono::duration<double>>(bound).count();
-    std::string text = std::to_string(seconds);
-    // "30", "0.5": no trailing zeros.
-    text.erase(text.find_last_not_of('0') + 1);
-    if (!text.empty() && text.back() == '.') text.pop_back();
-    return "Steam stopped answering (nothing heard for " + text + " s).";
-}
 
 void waitForSteam(CGameManager& manager, WaitFrontEnd& frontEnd, const WaitOptions& options, bool showStatus) {
     bool progressShown = false;
@@ -25,11 +14,11 @@ void waitForSteam(CGameManager& manager, WaitFrontEnd& frontEnd, const WaitOptio
         const auto silence = manager.silence();
         if (!silence) {
             // Refused outright: nothing will ever complete it.
-            manager.abandon(std::string(kReasonRefused));
+            manager.abandon(WorkshopFailure::Kind::Refused);
             break;
         }
         if (*silence >= silenceBound) {
-            manager.abandon(silenceReasonText(silenceBound));
+            manager.abandon(WorkshopFailure::Kind::Silence, silenceBound);
             break;
         }
         const SubmissionProgress progress = manager.progress();
@@ -39,7 +28,7 @@ void waitForSteam(CGameManager& manager, WaitFrontEnd& frontEnd, const WaitOptio
         }
         frontEnd.keepPainted();
         if (frontEnd.waitCancelled()) {
-            manager.abandon(std::string(kReasonCancelled));
+            manager.abandon(WorkshopFailure::Kind::Cancelled);
             break;
         }
         rookvale::steam::waitForActivity(options.passBound);

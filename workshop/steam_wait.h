@@ -5,7 +5,7 @@
 // blocks on the connection to Steam for at most a short bound, and lets the
 // front end keep its window painted. A call that hears nothing from Steam for
 // `silenceBound`, or that Steam refused outright (handle 0), ends as a
-// failure of that call, with the manager's failure text.
+// failure of that call (the manager's `failure` says which and how).
 #include <chrono>
 #include <string_view>
 
@@ -36,11 +36,6 @@ public:
     // call is withdrawn and ends as a failure.
     virtual bool waitCancelled() { return false; }
 };
-
-// Reasons of a wait that Steam did not end.
-inline constexpr std::string_view kReasonRefused = "Steam refused the request.";
-inline constexpr std::string_view kReasonCancelled = "The wait for Steam was ended: the window was closed.";
-std::string silenceReasonText(std::chrono::milliseconds bound);
 
 // Waits until `manager.queryFinished`. With `showStatus`, copies the
 // manager's status text to the front end before every pass.

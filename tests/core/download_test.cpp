@@ -157,7 +157,7 @@ TEST_F(Download, OnlyTheResultForTheGamesOwnItemCountsAndProgressIsShown) {
     startService();
     const PublishedFileId_t id = publishRook().second;
     fs::remove_all(mods / "Rook");
-    ASSERT_TRUE(download(mods, id).downloaded);
+    ASSERT_TRUE(download(mods, id).ok());
     ASSERT_FALSE(ui.statuses.empty());
     EXPECT_EQ(ui.statuses.front(), "Downloading mod from Steam...");
     EXPECT_NE(std::find(ui.statuses.begin(), ui.statuses.end(), "Copying mod files... 100%"), ui.statuses.end());
@@ -171,8 +171,8 @@ TEST_F(Download, OnlyTheResultForTheGamesOwnItemCountsAndProgressIsShown) {
     ASSERT_EQ(submit(created.record.m_nPublishedFileId, fullUpdate("Rook")), k_EResultOK);
     ui.options.silenceBound = std::chrono::milliseconds(500);
     const app::DownloadOutcome other = download(mods, created.record.m_nPublishedFileId);
-    EXPECT_FALSE(other.downloaded);
-    EXPECT_EQ(other.failureText,
+    EXPECT_FALSE(other.ok());
+    EXPECT_EQ(other.failure.value_or(Failure{}).reason,
               "Downloading mod from Steam failed: Steam stopped answering (nothing heard for 0.5 s).");
     EXPECT_FALSE(fs::exists(mods / "Rook"));
 }
@@ -190,7 +190,7 @@ TEST_F(Download, LinksInTheItemAreLeftOutAndNothingOutsideIsRead) {
     fs::create_directory_symlink(root / "secret", fs::path(folder) / "extra" / "secret");
 
     const app::DownloadOutcome outcome = download(mods, id);
-    ASSERT_TRUE(outcome.downloaded) << outcome.failureText;
+    ASSERT_TRUE(outcome.ok()) << outcome.failure.value_or(Failure{}).reason;
     EXPECT_TRUE(outcome.leftOutText.starts_with("Not copied (links, special files and unusable names are left out): "))
         << outcome.leftOutText;
     EXPECT_NE(outcome.leftOutText.find("extra/secret"), std::string::npos);
@@ -213,11 +213,11 @@ TEST_F(Download, ATakenNameIsNeverOverwritten) {
     // An empty folder of that name, or a file, is no less taken.
     fs::remove_all(mods / "Rook");
     fs::create_directory(mods / "Rook");
-    EXPECT_FALSE(download(mods, id).downloaded);
+    EXPECT_FALSE(download(mods, id).ok());
     EXPECT_TRUE(fs::is_empty(mods / "Rook"));
     fs::remove(mods / "Rook");
     write(mods / "Rook", "a file");
-    EXPECT_FALSE(download(mods, id).downloaded);
+    EXPECT_FALSE(download(mods, id).ok());
     EXPECT_EQ(read(mods / "Rook"), "a file");
 }
 
@@ -251,9 +251,11 @@ TEST_F(Download, AFullDiskLeavesNothingHalfWritten) {
     const auto after = snapshot(small);
     if (mounted) ::umount(small.c_str());
 
-    EXPECT_FALSE(outcome.downloaded);
-    EXPECT_NE(outcome.failureText.find(mounted ? "No space left on device" : "could not be written"), std::string::npos)
-        << outcome.failureText;
+    EXPECT_FALSE(outcome.ok());
+    EXPECT_NE(
+        outcome.failure.value_or(Failure{}).reason.find(mounted ? "No space left on device" : "could not be written"),
+        std::string::npos)
+        << outcome.failure.value_or(Failure{}).reason;
     EXPECT_EQ(after, before);
 }
 
@@ -269,7 +271,7 @@ TEST_F(Download, EveryOutcomeNamesAFolderWithAnAccentAsItIs) {
 
     // The name is taken.
     const std::string taken = "A mod folder of that name exists already: " + (mods / "Rook").string();
-    EXPECT_EQ(download(mods, id).failureText, taken);
+    EXPECT_EQ(download(mods, id).failure.value_or(Failure{}).reason, taken);
     ModsToolRun run = runModsTool(mods, {"download", item});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find(taken), std::string::npos) << run.err;
@@ -281,7 +283,7 @@ TEST_F(Download, EveryOutcomeNamesAFolderWithAnAccentAsItIs) {
     ASSERT_TRUE(runUntil([&] { return SteamUGC()->GetItemInstallInfo(id, nullptr, folder, sizeof folder, nullptr); }));
     fs::create_symlink("preview.png", fs::path(folder) / "\xC3\xA9t\xC3\xA9.png");
     const app::DownloadOutcome leftOut = download(mods, id);
-    ASSERT_TRUE(leftOut.downloaded) << leftOut.failureText;
+    ASSERT_TRUE(leftOut.ok()) << leftOut.failure.value_or(Failure{}).reason;
     EXPECT_NE(leftOut.leftOutText.find("\xC3\xA9t\xC3\xA9.png"), std::string::npos) << leftOut.leftOutText;
     fs::remove_all(mods / "Rook");
     write(mods / "mods.txt", "");
@@ -294,17 +296,19 @@ TEST_F(Download, EveryOutcomeNamesAFolderWithAnAccentAsItIs) {
     fs::remove_all(mods / "Rook");
     restartService({"--fail", "download=9"});
     const std::string failed = "Downloading mod from Steam failed: The Workshop item no longer exists.";
-    EXPECT_EQ(download(mods, id).failureText, failed);
+    EXPECT_EQ(download(mods, id).failure.value_or(Failure{}).reason, failed);
     run = runModsTool(mods, {"download", item});
     EXPECT_NE(run.err.find(failed), std::string::npos) << run.err;
     ASSERT_EQ(service().stop(), 0);
-    EXPECT_EQ(download(mods, id).failureText, "Cannot download, make sure Steam client is running.");
+    EXPECT_EQ(download(mods, id).failure.value_or(Failure{}).reason,
+              "Cannot download, make sure Steam client is running.");
 
     // The copy fails.
     startService();
     const app::DownloadOutcome tooLarge = download(mods, id, {16, 100, 8});
-    EXPECT_NE(tooLarge.failureText.find("larger than 16 bytes"), std::string::npos) << tooLarge.failureText;
-    for (const std::string& text : {taken, leftOut.leftOutText, tooLarge.failureText, run.err})
+    EXPECT_NE(tooLarge.failure.value_or(Failure{}).reason.find("larger than 16 bytes"), std::string::npos)
+        << tooLarge.failure.value_or(Failure{}).reason;
+    for (const std::string& text : {taken, leftOut.leftOutText, tooLarge.failure.value_or(Failure{}).reason, run.err})
         EXPECT_TRUE(noMojibake(text)) << text;
 
     // A name from the Workshop that is no mod name, as Steam gives it
@@ -312,7 +316,8 @@ TEST_F(Download, EveryOutcomeNamesAFolderWithAnAccentAsItIs) {
     WorkshopItem named;
     named.id = id;
     named.metadata = "caf\u00E9";
-    EXPECT_EQ(app::downloadWorkshopRow(mods, named, ui).failureText, "Not a mod name: caf\xC3\xA9");
+    EXPECT_EQ(app::downloadWorkshopRow(mods, named, ui).failure.value_or(Failure{}).reason,
+              "Not a mod name: caf\xC3\xA9");
 }
 
 // The copy itself, on folders made here.

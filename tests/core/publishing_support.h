@@ -12,6 +12,9 @@
 
 namespace rookvale::testing {
 
+// The manager's failure in words; empty while nothing failed.
+inline std::string failureWords(const CGameManager& manager) { return failureOf(manager).value_or(Failure{}).reason; }
+
 class PublishingTest : public WorkshopTest {
 protected:
     // A mod folder that passes the upload check: name, one description, the

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/use_cases.h"
 #include "app/workshop_listing.h"
 #include "tests/core/publishing_support.h"
 
@@ -95,16 +96,16 @@ TEST(WorkshopNames, AdoptingAnItemCreatesTheFolderWithItsTextsAndKeepsItsIdThrou
 TEST(DeleteReport, EachHalfIsToldInItsOwnWordsWhenOneWentWrong) {
     struct Case {
         bool localCopy;
-        std::int32_t localCode;
+        std::uint32_t localCode;
         PublishedFileId_t id;
         WorkshopDeletion workshop;
         bool localOnly;
         std::string text;
         bool failed;
     };
-    const WorkshopDeletion deleted{true, true, "Deleted mod successfully", ""};
-    const WorkshopDeletion refused{true, false, "Deleting mod failed",
-                                   "The Workshop item belongs to another Steam account."};
+    const WorkshopDeletion deleted{true, std::nullopt, "Deleted mod successfully"};
+    const WorkshopDeletion refused{true, Failure{0, "The Workshop item belongs to another Steam account."},
+                                   "Deleting mod failed"};
     const WorkshopDeletion noSteam{};
     const std::string folderGone = "The mod folder was deleted.";
     const std::string folderStays = "The mod folder was not deleted: Directory not empty.";
@@ -136,7 +137,8 @@ TEST(DeleteReport, EachHalfIsToldInItsOwnWordsWhenOneWentWrong) {
         {true, 145, 0, deleted, false, "Deleting mod failed (error 145)\n\n" + folderStays, true},
     };
     for (const Case& c : cases) {
-        const DeleteReport report = deleteReport(c.localCopy, c.localCode, c.id, c.workshop, c.localOnly);
+        const DeleteReport report =
+            deleteReport(c.localCopy, systemFailure(c.localCode), c.id, c.workshop, c.localOnly);
         EXPECT_EQ(report.text, c.text) << c.localCode << " " << c.id;
         EXPECT_EQ(report.failed, c.failed) << c.text;
     }
@@ -235,54 +237,74 @@ TEST(FailureReasons, NameWhatTheFailedCallWasAbout) {
         {W::Query, static_cast<EResult>(42), "Steam answered: error 42."},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(failureReasonText(c.call, c.result, false), c.reason) << static_cast<int>(c.call) << " " << c.result;
-    EXPECT_EQ(failureReasonText(W::Creation, k_EResultOK, true), "The connection to Steam was lost.");
+        EXPECT_EQ(failureReasonText({c.call, WorkshopFailure::Kind::Result, c.result}), c.reason)
+            << static_cast<int>(c.call) << " " << c.result;
+    EXPECT_EQ(failureReasonText({W::Creation, WorkshopFailure::Kind::IoFailure}), "The connection to Steam was lost.");
+}
+
+TEST(FailureReasons, SayHowACallWasLostOrRefused) {
+    using K = WorkshopFailure::Kind;
+    WorkshopFailure silence{WorkshopCall::Query, K::Silence};
+    silence.silence = std::chrono::milliseconds(500);
+    WorkshopFailure notStarted{WorkshopCall::Update, K::UpdateNotStarted};
+    notStarted.item = 42;
+    WorkshopFailure setter{WorkshopCall::Update, K::SetterRefused};
+    setter.setter = ItemSetter::Preview;
+    const std::pair<WorkshopFailure, std::string> cases[] = {
+        {silence, "Steam stopped answering (nothing heard for 0.5 s)."},
+        {{WorkshopCall::Deletion, K::Cancelled}, "The wait for Steam was ended: the window was closed."},
+        {{WorkshopCall::Creation, K::Refused}, "Steam refused the request."},
+        {notStarted, "Steam did not start an update of the Workshop item 42."},
+        {setter, "Steam refused the item's preview image (preview.png); nothing was submitted."},
+        {{WorkshopCall::Download, K::DownloadRefused}, "Steam refused to download the Workshop item."},
+        {{WorkshopCall::Download, K::NoInstallFolder}, "Steam did not say where the Workshop item's files are."},
+    };
+    for (const auto& [failure, reason] : cases)
+        EXPECT_EQ(failureReasonText(failure), reason) << static_cast<int>(failure.kind);
 }
 
 // ---- The upload command ----------------------------------------------------------
 
-// A front end that answers as told and logs each step.
-class ScriptedUpload final : public UploadFrontEnd {
+// A front end that answers as told and logs each step, and the mod it uploads.
+class ScriptedUpload final : public app::FrontEnd {
 public:
-    ScriptedUpload(fs::path folder, bool modEdit) {
-        request_.modName = folder.filename().string();
-        request_.modFolder = std::move(folder);
-        request_.title = "Rook title";
-        request_.description = "Plays as a rook";
-        request_.changeNotes = "notes";
-        request_.modEdit = modEdit;
+    ScriptedUpload(const fs::path& folder, bool modEdit)
+        : mod{folder.parent_path(), folder.filename().string(), std::nullopt},
+          settings(loadModSettings(folder).settings) {
+        settings.title = "Rook title";
+        settings.description = "Plays as a rook";
+        settings.changeNotes = "notes";
+        choices.modEdit = modEdit;
     }
     bool confirm = true;
-    bool errors = false;
     std::vector<std::string> log;
-    UploadRequest& values() { return request_; }
+    app::EditedMod mod;
+    ModSettings settings;
+    app::UploadChoices choices;
+    std::optional<bool> asNew;  // the answer to publishing a new item; unset: not expected
 
-    bool confirmUpload() override { return log.push_back("question"), confirm; }
+    app::UploadOutcome upload() { return app::uploadMod(mod, settings, choices, *this); }
+
+    bool ask(app::Question question, std::string_view text) override {
+        if (question == app::Question::PublishAsNewItem) {
+            log.push_back("asNew? " + std::string(text));
+            return asNew.value_or(false);
+        }
+        log.push_back(question == app::Question::Upload ? "question" : "ask " + std::string(text));
+        return confirm;
+    }
+    std::optional<fs::path> chooseExportFolder() override { return std::nullopt; }
     void setStatus(std::string_view text) override { log.push_back("status " + std::string(text)); }
-    void refuse(std::string_view text, std::string_view caption) override {
-        log.push_back("box " + std::string(caption) + ": " + std::string(text));
+    void report(const app::Report& report) override {
+        log.push_back("box " + std::string(report.caption) + ": " + report.text);
     }
-    bool hasErrors() override { return log.push_back("hasErrors"), errors; }
-    void markTooLong(const std::vector<TooLongText>& texts) override {
-        for (const auto& t : texts) log.push_back("mark field " + std::to_string(static_cast<int>(t.field)));
+    void showChecks(const ValidationResult& checks) override {
+        log.push_back(checks.hasErrors() ? "checks failed" : "checks");
     }
-    UploadRequest request() override { return request_; }
-    std::uint64_t keptItemId = 0;  // an item the front end keeps whose ID the file lacks
-    SaveOutcome saveIni() override {
-        log.push_back("saveIni");
-        ModSettings settings;
-        settings.title = request_.title;
-        return saveModFiles(request_.modFolder, settings, keptItemId);
+    void showSteamLimits(const std::vector<TooLongText>& fields) override {
+        for (const auto& t : fields) log.push_back("mark field " + std::to_string(static_cast<int>(t.field)));
     }
-    void setEditingEnabled(bool enabled) override { log.push_back(enabled ? "enable" : "disable"); }
-    std::optional<bool> asNew;  // the answer to publishAsNewItem; unset: not expected
-    bool publishAsNewItem(std::string_view explanation) override {
-        log.push_back("asNew? " + std::string(explanation));
-        return asNew.value_or(false);
-    }
-
-private:
-    UploadRequest request_;
+    void setEditorEnabled(bool enabled) override { log.push_back(enabled ? "enable" : "disable"); }
 };
 
 class Upload : public PublishingTest {};
@@ -291,20 +313,23 @@ TEST_F(Upload, RunsItsStepsInOrderAndCreatesThenUpdatesTheSameItem) {
     startService();
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
     ScriptedUpload first(folder, /*modEdit=*/false);
-    const UploadOutcome created = uploadToSteam(first, WaitOptions{});
-    EXPECT_EQ(first.log,
-              (std::vector<std::string>{"question", "hasErrors", "status Uploading to Steam...Please wait...",
-                                        "disable", "saveIni", "status Ready", "enable"}));
-    EXPECT_EQ(created.end, UploadEnd::Finished);
-    EXPECT_TRUE(created.succeeded);
+    const app::UploadOutcome created = first.upload();
+    EXPECT_EQ(first.log, (std::vector<std::string>{"question", "checks", "status Uploading to Steam...Please wait...",
+                                                   "disable", "status Ready", "enable"}));
+    EXPECT_EQ(created.end, app::UploadEnd::Finished);
+    EXPECT_TRUE(created.ok());
+    // The editor's values were saved before the item was created.
+    ASSERT_TRUE(created.saved && created.saved->ok());
+    EXPECT_EQ(created.saved->workshopId.id, 0u);
+    EXPECT_EQ(readSteamMetadataText(folder / "steam_metadata.ini", "steamData", "changeNotes"), "notes");
     EXPECT_TRUE(created.created);
     const PublishedFileId_t id = onlyItemId();
     ASSERT_GT(id, 0u);
 
     // After an upload the window counts the mod as edited: the next one updates.
     ScriptedUpload second(folder, /*modEdit=*/true);
-    const UploadOutcome updated = uploadToSteam(second, WaitOptions{});
-    EXPECT_TRUE(updated.succeeded);
+    const app::UploadOutcome updated = second.upload();
+    EXPECT_TRUE(updated.ok());
     EXPECT_FALSE(updated.created);
     EXPECT_EQ(onlyItemId(), id);
     EXPECT_EQ(storedItem(id)["change_notes"].size(), 2u);
@@ -323,12 +348,12 @@ TEST_F(Upload, ChoosesCreateOrUpdateByModeAndSavedId) {
         PublishedFileId_t existing = 0;
         if (c.withItem) {
             ScriptedUpload seed(folder, false);
-            ASSERT_TRUE(uploadToSteam(seed, WaitOptions{}).succeeded);
+            ASSERT_TRUE(seed.upload().ok());
             existing = readWorkshopId(folder).id;
         }
         ScriptedUpload upload(folder, c.modEdit);
-        const UploadOutcome outcome = uploadToSteam(upload, WaitOptions{});
-        EXPECT_TRUE(outcome.succeeded);
+        const app::UploadOutcome outcome = upload.upload();
+        EXPECT_TRUE(outcome.ok());
         EXPECT_EQ(outcome.created, c.creates) << c.modEdit << c.withItem;
         if (!c.creates) EXPECT_EQ(readWorkshopId(folder).id, existing);
     }
@@ -340,29 +365,35 @@ TEST_F(Upload, StopsBeforeSavingWhenNotConfirmedSteamAbsentFieldsMissingOrTextsT
 
     ScriptedUpload no(folder, false);
     no.confirm = false;
-    EXPECT_EQ(uploadToSteam(no, WaitOptions{}).end, UploadEnd::NotConfirmed);
+    EXPECT_EQ(no.upload().end, app::UploadEnd::NotConfirmed);
     EXPECT_EQ(no.log, std::vector<std::string>{"question"});
 
     // Steam is tested before the fields: missing fields are not even looked at.
     ScriptedUpload absent(folder, false);
-    absent.errors = true;
-    EXPECT_EQ(uploadToSteam(absent, WaitOptions{}).end, UploadEnd::SteamNotRunning);
+    absent.settings.characterName.clear();
+    EXPECT_EQ(absent.upload().end, app::UploadEnd::SteamNotRunning);
     EXPECT_EQ(absent.log,
               (std::vector<std::string>{"question", "status Cannot upload, make sure Steam client is running.",
                                         "box Upload Status: Cannot upload, make sure Steam client is running."}));
 
     startService();
     ScriptedUpload missing(folder, false);
-    missing.errors = true;
-    EXPECT_EQ(uploadToSteam(missing, WaitOptions{}).end, UploadEnd::MissingFields);
-    EXPECT_EQ(missing.log.back(), "box Missing required fields: Please fill out all the required fields");
+    missing.settings.characterName.clear();
+    const app::UploadOutcome missed = missing.upload();
+    EXPECT_EQ(missed.end, app::UploadEnd::MissingFields);
+    EXPECT_EQ(missed.failure, (Failure{0, "Please fill out all the required fields"}));
+    EXPECT_TRUE(missed.checks.hasErrors());
+    EXPECT_EQ(missing.log,
+              (std::vector<std::string>{"question", "checks failed", "status Please fill out all the required fields",
+                                        "box Missing required fields: Please fill out all the required "
+                                        "fields"}));
 
     ScriptedUpload tooLong(folder, false);
-    tooLong.values().description = std::string(8001, 'd');
-    EXPECT_EQ(uploadToSteam(tooLong, WaitOptions{}).end, UploadEnd::TextsTooLong);
+    tooLong.settings.description = std::string(8001, 'd');
+    EXPECT_EQ(tooLong.upload().end, app::UploadEnd::TextsTooLong);
     EXPECT_EQ(tooLong.log,
               (std::vector<std::string>{
-                  "question", "hasErrors", "mark field " + std::to_string(static_cast<int>(Field::SteamDescription)),
+                  "question", "checks", "mark field " + std::to_string(static_cast<int>(Field::SteamDescription)),
                   "status Please correct the marked fields: Steam does not accept them",
                   "box Upload Status: Please correct the marked fields: Steam does not accept them"}));
 
@@ -382,17 +413,19 @@ TEST_F(Upload, AFailedSaveStopsBeforeAnythingIsCreatedOrSubmitted) {
         const fs::path folder = makeCompleteMod(root / "mods", std::string("Blocked") + (c.withItem ? "I" : "N"));
         if (c.withItem) {
             ScriptedUpload seed(folder, false);
-            ASSERT_TRUE(uploadToSteam(seed, WaitOptions{}).succeeded);
+            ASSERT_TRUE(seed.upload().ok());
         }
         const nlohmann::json before = store()["items"];
+        // The editor holds the mod's values from before.
+        ScriptedUpload upload(folder, /*modEdit=*/true);
         fs::remove_all(folder / c.blocked);
         fs::create_directories(folder / c.blocked);
 
-        ScriptedUpload upload(folder, /*modEdit=*/true);
-        const UploadOutcome outcome = uploadToSteam(upload, WaitOptions{});
-        EXPECT_EQ(outcome.end, UploadEnd::SaveFailed) << c.blocked;
-        EXPECT_FALSE(outcome.succeeded);
-        EXPECT_NE(outcome.failureReason.find(c.blocked), std::string::npos) << outcome.failureReason;
+        const app::UploadOutcome outcome = upload.upload();
+        EXPECT_EQ(outcome.end, app::UploadEnd::SaveFailed) << c.blocked;
+        EXPECT_FALSE(outcome.ok());
+        ASSERT_TRUE(outcome.failure);
+        EXPECT_NE(outcome.failure->reason.find(c.blocked), std::string::npos) << outcome.failure->reason;
         ASSERT_GE(upload.log.size(), 2u);
         EXPECT_TRUE(upload.log[upload.log.size() - 2].starts_with("status Not uploaded: "))
             << upload.log[upload.log.size() - 2];
@@ -407,21 +440,21 @@ TEST_F(Upload, AnExistingItemKeepsItsVisibilityUnlessOneIsChosen) {
     startService();
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
     ScriptedUpload first(folder, false);
-    first.values().visibility = 2;  // public
-    ASSERT_TRUE(uploadToSteam(first, WaitOptions{}).succeeded);
+    first.choices.visibility = 2;  // public
+    ASSERT_TRUE(first.upload().ok());
     const PublishedFileId_t id = onlyItemId();
     EXPECT_EQ(storedItem(id)["visibility"], k_ERemoteStoragePublishedFileVisibilityPublic);
 
     ScriptedUpload keep(folder, true);
-    keep.values().visibility = -1;
-    ASSERT_TRUE(uploadToSteam(keep, WaitOptions{}).succeeded);
+    keep.choices.visibility = -1;
+    ASSERT_TRUE(keep.upload().ok());
     EXPECT_EQ(storedItem(id)["visibility"], k_ERemoteStoragePublishedFileVisibilityPublic);
 
     // A new item with nothing chosen is hidden.
     const fs::path other = makeCompleteMod(root / "mods", "Other");
     ScriptedUpload fresh(other, false);
-    fresh.values().visibility = -1;
-    ASSERT_TRUE(uploadToSteam(fresh, WaitOptions{}).succeeded);
+    fresh.choices.visibility = -1;
+    ASSERT_TRUE(fresh.upload().ok());
     EXPECT_EQ(storedItem(readWorkshopId(other).id)["visibility"], k_ERemoteStoragePublishedFileVisibilityPrivate);
 }
 
@@ -435,7 +468,7 @@ TEST_F(Upload, AModWhoseItemIsGoneOrAnothersIsOfferedANewItem) {
     for (const Case& c : {Case{"GoneYes", false, true}, Case{"GoneNo", false, false}, Case{"OtherYes", true, true}}) {
         const fs::path folder = makeCompleteMod(root / "mods", c.name);
         ScriptedUpload seed(folder, false);
-        ASSERT_TRUE(uploadToSteam(seed, WaitOptions{}).succeeded);
+        ASSERT_TRUE(seed.upload().ok());
         const PublishedFileId_t old = readWorkshopId(folder).id;
         if (c.otherAccount) {
             restartService({"--account", "424242"});
@@ -445,7 +478,7 @@ TEST_F(Upload, AModWhoseItemIsGoneOrAnothersIsOfferedANewItem) {
 
         ScriptedUpload again(folder, true);
         again.asNew = c.answer;
-        const UploadOutcome outcome = uploadToSteam(again, WaitOptions{});
+        const app::UploadOutcome outcome = again.upload();
         const auto asked = std::find_if(again.log.begin(), again.log.end(),
                                         [](const std::string& line) { return line.starts_with("asNew? "); });
         ASSERT_NE(asked, again.log.end()) << c.name;
@@ -453,7 +486,7 @@ TEST_F(Upload, AModWhoseItemIsGoneOrAnothersIsOfferedANewItem) {
         EXPECT_NE(asked->find(c.otherAccount ? "belongs to another Steam account" : "no longer exists"),
                   std::string::npos)
             << *asked;
-        EXPECT_EQ(outcome.succeeded, c.answer) << c.name;
+        EXPECT_EQ(outcome.ok(), c.answer) << c.name;
         EXPECT_EQ(outcome.newItemDeclined, !c.answer);
         const PublishedFileId_t now = readWorkshopId(folder).id;
         if (c.answer) {
@@ -471,11 +504,11 @@ TEST_F(Upload, ARefusedUpdateForOtherReasonsOffersNothing) {
     startService();
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
     ScriptedUpload seed(folder, false);
-    ASSERT_TRUE(uploadToSteam(seed, WaitOptions{}).succeeded);
+    ASSERT_TRUE(seed.upload().ok());
     restartService({"--fail", "submit=2"});
     ScriptedUpload again(folder, true);
-    const UploadOutcome outcome = uploadToSteam(again, WaitOptions{});
-    EXPECT_FALSE(outcome.succeeded);
+    const app::UploadOutcome outcome = again.upload();
+    EXPECT_FALSE(outcome.ok());
     EXPECT_FALSE(outcome.created);
     for (const std::string& line : again.log) EXPECT_FALSE(line.starts_with("asNew? ")) << line;
 }
@@ -484,12 +517,12 @@ TEST_F(Upload, TheLegalAgreementIsPassedOnToTheFrontEnd) {
     startService({"--legal-agreement"});
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
     ScriptedUpload upload(folder, false);
-    const UploadOutcome outcome = uploadToSteam(upload, WaitOptions{});
-    EXPECT_TRUE(outcome.succeeded);
+    const app::UploadOutcome outcome = upload.upload();
+    EXPECT_TRUE(outcome.ok());
     EXPECT_TRUE(outcome.legalAgreementNeeded);
     restartService();
     ScriptedUpload again(folder, true);
-    EXPECT_FALSE(uploadToSteam(again, WaitOptions{}).legalAgreementNeeded);
+    EXPECT_FALSE(again.upload().legalAgreementNeeded);
 }
 
 // ---- The listing --------------------------------------------------------------
@@ -512,7 +545,7 @@ TEST_F(Listing, ReadsEveryPageAndTheItemsTextsAndVisibility) {
     }
     WaitFrontEnd quiet;
     const WorkshopListing listing = listWorkshopItems(quiet, WaitOptions{});
-    EXPECT_FALSE(listing.queryFailed);
+    EXPECT_FALSE(listing.queryFailure);
     ASSERT_EQ(listing.items.size(), 52u);
     const WorkshopItem* oldest = findWorkshopItem(listing.items, first);
     ASSERT_NE(oldest, nullptr);
@@ -539,12 +572,12 @@ TEST_F(Listing, AFailedRefusedOrSilentQueryIsReportedNotTakenForNoItems) {
         options.silenceBound = 300ms;
         const WorkshopListing listing = listWorkshopItems(quiet, options);
         EXPECT_TRUE(listing.steamRunning);
-        EXPECT_TRUE(listing.queryFailed) << c.reason;
-        EXPECT_EQ(listing.failureReason, c.reason);
+        ASSERT_TRUE(listing.queryFailure) << c.reason;
+        EXPECT_EQ(listing.queryFailure->reason, c.reason);
     }
     restartService();
     WaitFrontEnd quiet;
-    EXPECT_FALSE(listWorkshopItems(quiet, WaitOptions{}).queryFailed);
+    EXPECT_FALSE(listWorkshopItems(quiet, WaitOptions{}).queryFailure);
 }
 
 TEST_F(Upload, ANewItemWhoseIdCannotBeWrittenIsNoSuccessAndTheNextUploadUpdatesIt) {
@@ -556,24 +589,26 @@ TEST_F(Upload, ANewItemWhoseIdCannotBeWrittenIsNoSuccessAndTheNextUploadUpdatesI
     const fs::path file = folder / "steam_metadata.ini";
     ::setenv("ROOKVALE_FAKE_STEAM_BLOCK_AFTER_CREATE", file.c_str(), 1);
     ScriptedUpload first(folder, /*modEdit=*/false);
-    const UploadOutcome lost = uploadToSteam(first, WaitOptions{});
+    const app::UploadOutcome lost = first.upload();
     ::unsetenv("ROOKVALE_FAKE_STEAM_BLOCK_AFTER_CREATE");
     const PublishedFileId_t id = onlyItemId();
     ASSERT_GT(id, 0u);
-    EXPECT_EQ(lost.end, UploadEnd::Finished);
-    EXPECT_FALSE(lost.succeeded);
-    EXPECT_EQ(lost.statusMessage, "Uploaded mod to Steam, but its Workshop item ID was not saved");
+    EXPECT_EQ(lost.end, app::UploadEnd::Finished);
+    EXPECT_FALSE(lost.ok());
+    EXPECT_EQ(lost.statusText, "Uploaded mod to Steam, but its Workshop item ID was not saved");
     EXPECT_EQ(lost.unsavedItemId, id);
-    EXPECT_NE(lost.failureReason.find(std::to_string(id)), std::string::npos) << lost.failureReason;
-    EXPECT_NE(lost.failureReason.find(file.string()), std::string::npos) << lost.failureReason;
+    ASSERT_TRUE(lost.failure);
+    EXPECT_NE(lost.failure->code, 0u);  // the system's code of the write
+    EXPECT_NE(lost.failure->reason.find(std::to_string(id)), std::string::npos) << lost.failure->reason;
+    EXPECT_NE(lost.failure->reason.find(file.string()), std::string::npos) << lost.failure->reason;
 
     // The front end keeps the ID: once the file can be written, the next
     // upload writes it and updates that item instead of creating another.
     fs::remove_all(file);
     ScriptedUpload second(folder, /*modEdit=*/true);
-    second.keptItemId = lost.unsavedItemId;
-    const UploadOutcome updated = uploadToSteam(second, WaitOptions{});
-    EXPECT_TRUE(updated.succeeded) << updated.failureReason;
+    second.choices.keptItemId = lost.unsavedItemId;
+    const app::UploadOutcome updated = second.upload();
+    EXPECT_TRUE(updated.ok()) << updated.failure.value_or(Failure{}).reason;
     EXPECT_FALSE(updated.created);
     EXPECT_EQ(updated.unsavedItemId, 0u);
     EXPECT_EQ(onlyItemId(), id);
@@ -601,14 +636,15 @@ TEST_F(Upload, ASetterSteamRefusesEndsTheUpdateBeforeTheSubmissionAndNamesTheFie
         fs::remove(steamLog());
         for (const bool update : {false, true}) {
             ScriptedUpload upload(folder, /*modEdit=*/update);
-            upload.values().visibility = 2;
-            const UploadOutcome outcome = uploadToSteam(upload, WaitOptions{});
-            EXPECT_EQ(outcome.end, UploadEnd::Finished);
-            EXPECT_FALSE(outcome.succeeded);
+            upload.choices.visibility = 2;
+            const app::UploadOutcome outcome = upload.upload();
+            EXPECT_EQ(outcome.end, app::UploadEnd::Finished);
+            EXPECT_FALSE(outcome.ok());
             EXPECT_EQ(outcome.created, !update);
-            EXPECT_EQ(outcome.statusMessage, "Uploading mod to Steam failed");
-            EXPECT_NE(outcome.failureReason.find(std::string("refused the item's ") + c.field), std::string::npos)
-                << outcome.failureReason;
+            EXPECT_EQ(outcome.statusText, "Uploading mod to Steam failed");
+            ASSERT_TRUE(outcome.failure);
+            EXPECT_NE(outcome.failure->reason.find(std::string("refused the item's ") + c.field), std::string::npos)
+                << outcome.failure->reason;
         }
         // Nothing was submitted, but the item that was created is the mod's:
         // the second upload updated it rather than creating another.
@@ -625,17 +661,19 @@ TEST_F(Upload, WorkshopStepOfADeletionRemovesTheItem) {
     startService();
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
     ScriptedUpload upload(folder, false);
-    ASSERT_TRUE(uploadToSteam(upload, WaitOptions{}).succeeded);
+    ASSERT_TRUE(upload.upload().ok());
     const PublishedFileId_t id = onlyItemId();
 
     WaitFrontEnd quiet;
     const WorkshopDeletion deleted = deleteFromWorkshop(id, quiet, WaitOptions{});
     EXPECT_TRUE(deleted.steamRunning);
-    EXPECT_TRUE(deleted.succeeded);
+    EXPECT_TRUE(deleted.ok());
+    EXPECT_FALSE(deleted.failure);
     EXPECT_TRUE(store()["items"].empty());
     const WorkshopDeletion again = deleteFromWorkshop(id, quiet, WaitOptions{});
-    EXPECT_FALSE(again.succeeded);
+    EXPECT_FALSE(again.ok());
     EXPECT_EQ(again.statusMessage, "Deleting mod failed");
+    EXPECT_EQ(again.failure, (Failure{0, "The Workshop item no longer exists."}));
 }
 
 }  // namespace

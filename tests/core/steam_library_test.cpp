@@ -419,7 +419,7 @@ TEST_F(SteamLibrary, SubmissionCountsAsAliveWhileItProgresses) {
     const auto started = std::chrono::steady_clock::now();
     waitFor(manager, 700ms);
     EXPECT_GT(std::chrono::steady_clock::now() - started, 1400ms) << "the submission was not slow enough to tell";
-    EXPECT_EQ(manager.statusMessage, "Successfully uploaded mod to Steam") << manager.failureReason;
+    EXPECT_EQ(manager.statusMessage, "Successfully uploaded mod to Steam") << failureWords(manager);
 }
 
 TEST_F(SteamLibrary, ModsToolTellsHowTheWorkshopIsReached) {

@@ -73,7 +73,7 @@ protected:
 
 TEST_F(UseCasesTest, CreateMakesTheFolderAndListsItBeforeTheEditorShowsIt) {
     const app::CreateOutcome created = app::createMod(mods, ui);
-    ASSERT_TRUE(created.created);
+    ASSERT_TRUE(created.ok());
     EXPECT_TRUE(fs::is_directory(mods / created.name));
     EXPECT_EQ(read(mods / "mods.txt"), created.name + "\r\n");
     EXPECT_EQ(ui.steps, (Steps{"status Creating new mod...", "openEditor new", "status Ready", "showSettings",
@@ -84,11 +84,11 @@ TEST_F(UseCasesTest, CreateThatCannotMakeTheFolderLeavesTheEditorAndSaysWhy) {
     write(root / "file", "x");
     const fs::path blocked = root / "file" / "mods";  // below a plain file
     const app::CreateOutcome created = app::createMod(blocked, ui);
-    EXPECT_FALSE(created.created);
-    EXPECT_EQ(created.failureText,
+    EXPECT_FALSE(created.ok());
+    EXPECT_EQ(created.failure.value_or(Failure{}).reason,
               "Cannot create the mod folder " + (blocked / created.name).string() + ": No such file or directory");
     EXPECT_EQ(ui.steps, (Steps{"status Creating new mod...", "openEditor new", "closeEditor", "status Ready",
-                               "report Create Status | " + created.failureText}));
+                               "report Create Status | " + created.failure.value_or(Failure{}).reason}));
 }
 
 TEST_F(UseCasesTest, OpenShowsTheModThenListsIt) {
@@ -143,6 +143,12 @@ TEST_F(UseCasesTest, DeleteAsksFirstAndReportsLast) {
         ui.answer = c.answer;
         const app::DeleteOutcome deleted = app::deleteMod(mods, ModRow{"Plume", "No", "Yes", "", "0"}, ui);
         EXPECT_EQ(deleted.ok(), c.answer && !c.folderStays);
+        // The folder's half fails with the Windows code the box names.
+        if (c.folderStays && c.answer)
+            EXPECT_EQ(deleted.folderFailure, (Failure{145, "Directory not empty"}));
+        else
+            EXPECT_FALSE(deleted.folderFailure);
+        EXPECT_FALSE(deleted.workshopFailure);  // a mod never uploaded
         EXPECT_EQ(fs::exists(mods / "Plume"), c.folderStays);
         EXPECT_EQ(read(mods / "mods.txt"), c.mods);
         EXPECT_EQ(ui.steps, c.steps);
@@ -183,6 +189,7 @@ TEST_F(UseCasesTest, DeleteWhileSteamIsAwayAsksBeforeLeavingTheItemBehind) {
             EXPECT_EQ(ui.steps.size(), 2u);  // nothing locked, nothing deleted
         } else {
             EXPECT_TRUE(deleted.ok());
+            EXPECT_FALSE(deleted.workshopFailure);  // kept, as chosen
             EXPECT_EQ(deleted.workshopText, "The Workshop item 42 was kept, as chosen: Steam is not running.");
         }
         fs::remove_all(mods / "Plume");
@@ -237,6 +244,10 @@ TEST_F(UseCasesTest, ExportStopsAtTheFirstStepThatFails) {
         if (!c.named) settings.characterName.clear();
         const app::ExportOutcome exported = app::exportMod(mods / "Plume", settings, ui);
         EXPECT_EQ(exported.result, c.result);
+        EXPECT_FALSE(exported.ok());
+        // A declined replacement is the copy's failure, with its Windows code.
+        if (c.result == app::ExportResult::Declined)
+            EXPECT_EQ(exported.failure, (Failure{1223, "Mod export failed: the existing folder was not replaced"}));
         EXPECT_EQ(ui.steps.back(), c.lastStep);
         EXPECT_FALSE(fs::exists(root / "out" / "Plume" / "config.ini"));
     }

@@ -46,7 +46,8 @@ TEST_P(Manager, CreatesAppliesTheSettingsWritesTheIdAndSubmits) {
 
     EXPECT_TRUE(manager.queryFinished);
     EXPECT_EQ(manager.statusMessage, "Successfully uploaded mod to Steam");
-    EXPECT_EQ(manager.failureReason, "");
+    EXPECT_TRUE(manager.succeeded());
+    EXPECT_EQ(failureWords(manager), "");
     const PublishedFileId_t id = onlyItemId();
     ASSERT_GT(id, 0u);
     // The new ID and the manager's texts, in the editor's nine lines.
@@ -81,7 +82,7 @@ TEST_P(Manager, TextsGoToSteamAsUtf8AndIntoTheStoreAsWindows1252) {
     manager.changeNotes = "\u00E9t\u00E9";
     manager.CreateItem();
     waitFor(manager);
-    ASSERT_EQ(manager.statusMessage, kStatusUploaded) << manager.failureReason;
+    ASSERT_TRUE(manager.succeeded()) << (manager.failure ? failureReasonText(*manager.failure) : "");
     const std::string id = std::to_string(onlyItemId());
 
     EXPECT_EQ(storedBytes("SELECT title FROM items WHERE id = " + id), "Caf\xE9 \x80");
@@ -134,7 +135,7 @@ TEST_P(Manager, RefusedCreationWritesNothingAndStartsNoUpdate) {
     EXPECT_EQ(manager.statusMessage, "Uploading to Steam failed");
     EXPECT_FALSE(fs::exists(folder / "steam_metadata.ini"));
     EXPECT_TRUE(store()["items"].empty());
-    EXPECT_EQ(manager.failureReason, "Steam answered: Failure (2).");
+    EXPECT_EQ(failureWords(manager), "Steam answered: Failure (2).");
 }
 
 TEST_P(Manager, RefusedSubmissionLeavesTheNewIdOnDisk) {
@@ -155,7 +156,7 @@ TEST_P(Manager, FailureReasonsNameWhatSteamRefused) {
     CGameManager tooBig;
     uploadNew(tooBig, big);
     EXPECT_EQ(tooBig.statusMessage, "Uploading mod to Steam failed");
-    EXPECT_NE(tooBig.failureReason.find("preview"), std::string::npos) << tooBig.failureReason;
+    EXPECT_NE(failureWords(tooBig).find("preview"), std::string::npos) << failureWords(tooBig);
 
     // An item of another account: AccessDenied on update and on deletion.
     const PublishedFileId_t id = readWorkshopId(big).id;
@@ -166,12 +167,12 @@ TEST_P(Manager, FailureReasonsNameWhatSteamRefused) {
     update.UpdateItem(id);
     waitFor(update);
     EXPECT_EQ(update.statusMessage, "Uploading mod to Steam failed");
-    EXPECT_NE(update.failureReason.find("another Steam account"), std::string::npos) << update.failureReason;
+    EXPECT_NE(failureWords(update).find("another Steam account"), std::string::npos) << failureWords(update);
     CGameManager deletion;
     deletion.DeleteItem(id);
     waitFor(deletion);
     EXPECT_EQ(deletion.statusMessage, "Deleting mod failed");
-    EXPECT_NE(deletion.failureReason.find("another Steam account"), std::string::npos);
+    EXPECT_NE(failureWords(deletion).find("another Steam account"), std::string::npos);
 }
 
 TEST_P(Manager, UpdateKeepsTheStatusTextAndWritesNoFile) {
@@ -332,7 +333,10 @@ TEST_P(Manager, SilentCallEndsAsAFailureAfterTheBound) {
     waitFor(manager, 400ms);
     EXPECT_TRUE(manager.queryFinished);
     EXPECT_EQ(manager.statusMessage, "Uploading mod to Steam failed");
-    EXPECT_EQ(manager.failureReason, silenceReasonText(400ms));
+    EXPECT_EQ(failureWords(manager), silenceReasonText(400ms));
+    WorkshopFailure silence{WorkshopCall::Submission, WorkshopFailure::Kind::Silence};
+    silence.silence = 400ms;
+    EXPECT_EQ(manager.failure, silence);
     EXPECT_EQ(manager.pendingCall(), k_uAPICallInvalid);
 }
 
@@ -347,7 +351,7 @@ TEST_P(Manager, DownloadsAnItemAndSaysWhereItsFilesAre) {
     EXPECT_EQ(manager.statusMessage, "Downloading mod from Steam...");
     waitFor(manager);
     EXPECT_EQ(manager.statusMessage, "Downloaded mod from Steam");
-    EXPECT_EQ(manager.failureReason, "");
+    EXPECT_TRUE(manager.succeeded());
     ASSERT_FALSE(manager.installFolder.empty());
     EXPECT_EQ(read(fs::path(manager.installFolder) / "config.ini"), read(folder / "config.ini"));
     EXPECT_GT(manager.installBytes, 0u);
@@ -357,23 +361,28 @@ TEST_P(Manager, DownloadsAnItemAndSaysWhereItsFilesAre) {
     unknown.DownloadItem(id + 1000);
     waitFor(unknown);
     EXPECT_EQ(unknown.statusMessage, "Downloading mod from Steam failed");
-    EXPECT_EQ(unknown.failureReason, "The Workshop item no longer exists.");
+    EXPECT_EQ(failureWords(unknown), "The Workshop item no longer exists.");
+    EXPECT_EQ(unknown.failure,
+              (WorkshopFailure{WorkshopCall::Download, WorkshopFailure::Kind::Result, k_EResultFileNotFound}));
     EXPECT_TRUE(unknown.installFolder.empty());
 
     restartService({"--refuse", "download"});
     CGameManager refused;
     refused.DownloadItem(id);
     EXPECT_TRUE(refused.queryFinished);
-    EXPECT_EQ(refused.failureReason, "Steam refused to download the Workshop item.");
+    EXPECT_EQ(failureWords(refused), "Steam refused to download the Workshop item.");
+    EXPECT_EQ(refused.failure, (WorkshopFailure{WorkshopCall::Download, WorkshopFailure::Kind::DownloadRefused}));
 }
 
 TEST_P(Manager, RefusedCallsEndAtOnceWithTheFailureTextOfTheirOperation) {
     struct Case {
         const char* op;
         const char* text;
+        WorkshopCall call;
     };
-    for (const Case& c : {Case{"create", "Uploading to Steam failed"}, Case{"submit", "Uploading mod to Steam failed"},
-                          Case{"delete", "Deleting mod failed"}}) {
+    for (const Case& c : {Case{"create", "Uploading to Steam failed", WorkshopCall::Creation},
+                          Case{"submit", "Uploading mod to Steam failed", WorkshopCall::Submission},
+                          Case{"delete", "Deleting mod failed", WorkshopCall::Deletion}}) {
         if (service().running()) {
             ASSERT_EQ(service().stop(), 0);
         }
@@ -388,7 +397,11 @@ TEST_P(Manager, RefusedCallsEndAtOnceWithTheFailureTextOfTheirOperation) {
         waitFor(manager, 1h);  // no silence bound needed: a refused call ends at once
         EXPECT_TRUE(manager.queryFinished) << c.op;
         EXPECT_EQ(manager.statusMessage, c.text) << c.op;
-        EXPECT_EQ(manager.failureReason, kReasonRefused) << c.op;
+        EXPECT_EQ(failureWords(manager), kReasonRefused) << c.op;
+        // Which call Steam refused, told apart from a failure it completed.
+        ASSERT_TRUE(manager.failure) << c.op;
+        EXPECT_EQ(manager.failure->kind, WorkshopFailure::Kind::Refused) << c.op;
+        EXPECT_EQ(manager.failure->call, c.call) << c.op;
     }
 }
 
@@ -402,7 +415,8 @@ TEST_P(Manager, DroppedConnectionEndsTheWaitWithTheFailureText) {
     service().kill();
     waitFor(manager, 1h);
     EXPECT_EQ(manager.statusMessage, "Uploading to Steam failed");
-    EXPECT_EQ(manager.failureReason, "The connection to Steam was lost.");
+    EXPECT_EQ(failureWords(manager), "The connection to Steam was lost.");
+    EXPECT_EQ(manager.failure, (WorkshopFailure{WorkshopCall::Creation, WorkshopFailure::Kind::IoFailure}));
 }
 
 // Records what a wait shows.

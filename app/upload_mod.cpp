@@ -1,0 +1,158 @@
+// "Upload to Steam": the mod's Workshop item created or updated.
+#include "app/publishing.h"
+#include "app/use_cases.h"
+#include "config/ini_files.h"
+#include "workshop/CGameManager.h"
+
+namespace rookvale::app {
+
+namespace {
+
+// What an upload of `mod` sends: the settings' texts (UTF-8, as Steam takes them).
+UploadRequest uploadRequest(const EditedMod& mod, const ModSettings& settings, const UploadChoices& choices) {
+    UploadRequest request;
+    request.modName = mod.name;
+    request.modFolder = mod.folder();
+    request.title = settings.title;
+    request.author = settings.author;
+    request.descriptionOptional = settings.descriptionOptional;
+    request.description = settings.description;
+    request.changeNotes = settings.changeNotes;
+    request.visibility = choices.visibility;
+    request.modEdit = choices.modEdit;
+    return request;
+}
+
+// The Workshop item the mod has before the upload, 0 when none: one kept
+// whose ID the file lacks, the item of a Workshop-only row, or the ID in its
+// steam_metadata.ini.
+std::uint64_t itemOfMod(const EditedMod& mod, std::uint64_t keptItemId) {
+    if (keptItemId != 0) return keptItemId;
+    if (mod.workshopOnly) return mod.workshopOnly->id;
+    return readWorkshopId(mod.folder()).id;
+}
+
+// Fills a manager with what `request` sends.
+void fillManager(CGameManager& manager, const UploadRequest& request) {
+    manager.itemTitle = request.title;
+    manager.author = request.author;
+    manager.descriptionOptional = request.descriptionOptional;
+    manager.itemDescription = request.description;
+    manager.changeNotes = request.changeNotes;
+    manager.contentFolder = request.modFolder.string();
+    manager.previewFile = (request.modFolder / "preview.png").string();
+    manager.metadata = request.modName;
+    manager.visibility = request.visibility;
+}
+
+// Creates a new item (hidden unless a visibility is chosen) or updates
+// `editId`, and waits for Steam.
+void publish(UploadOutcome& outcome, UploadRequest request, std::uint64_t editId, bool create, FrontEnd& ui,
+             CGameManager& manager) {
+    if (create && request.visibility < 0) request.visibility = 0;
+    fillManager(manager, request);
+    outcome.created = create;
+    if (create)
+        manager.CreateItem();
+    else
+        manager.UpdateItem(editId);
+    waitForSteam(manager, ui, ui.waitOptions(), /*showStatus=*/false);
+    outcome.statusText = manager.statusMessage;
+    outcome.itemId = create ? manager.createdItemId : editId;
+    outcome.failure = failureOf(manager);
+    outcome.legalAgreementNeeded = outcome.legalAgreementNeeded || manager.legalAgreementNeeded;
+    if (manager.createdItemId != 0 && manager.idWriteFailure) {
+        // The item exists but the mod does not know it: never a success.
+        outcome.unsavedItemId = manager.createdItemId;
+        const std::string why = unsavedIdText(
+            manager.createdItemId, request.modFolder / std::string(kSteamMetadataName), *manager.idWriteFailure);
+        if (!outcome.failure) outcome.statusText = kIdNotSaved;
+        outcome.failure =
+            Failure{manager.idWriteFailure->code, outcome.failure ? outcome.failure->reason + " " + why : why};
+    }
+}
+
+// An update that failed for good: Steam says the item is gone or another
+// account's.
+bool itemLost(const std::optional<WorkshopFailure>& failure) {
+    return failure && failure->kind == WorkshopFailure::Kind::Result &&
+           (failure->result == k_EResultFileNotFound || failure->result == k_EResultAccessDenied);
+}
+
+// Why, for people.
+std::string lostItemExplanation(const WorkshopFailure& failure, std::uint64_t editId) {
+    const std::string id = std::to_string(editId);
+    if (failure.result == k_EResultFileNotFound)
+        return "The Workshop item of this mod (ID " + id + ") no longer exists on Steam.";
+    return "The Workshop item of this mod (ID " + id +
+           ") belongs to another Steam account: the mod may be a copy of someone else's.";
+}
+
+// The question after such an update.
+std::string publishAsNewQuestion(std::string_view explanation) {
+    return std::string(kStatusSubmissionFailed) + "\n\n" + std::string(explanation) +
+           "\n\nPublish this mod as a new Workshop item? Its new ID is kept in steam_metadata.ini.";
+}
+
+}  // namespace
+
+UploadOutcome uploadMod(EditedMod& mod, const ModSettings& settings, const UploadChoices& choices, FrontEnd& ui) {
+    UploadOutcome outcome;
+    const UploadRequest request = uploadRequest(mod, settings, choices);
+    // Names the mod, whether it creates or updates, and the visibility.
+    if (!ui.ask(Question::Upload, uploadQuestionText(request, itemOfMod(mod, choices.keptItemId)))) return outcome;
+
+    // A refusal before anything is written: the status line and a box say it.
+    const auto refuse = [&](UploadEnd end, std::string_view text, std::string_view caption) {
+        ui.setStatus(text);
+        ui.report({caption, std::string(text)});
+        outcome.end = end;
+        outcome.failure = Failure{0, std::string(text)};
+        return outcome;
+    };
+    if (!SteamAPI_Init()) return refuse(UploadEnd::SteamNotRunning, kCannotUpload, "Upload Status");
+    outcome.checks = checkUpload(mod.folder(), textsToCheck(settings));
+    ui.showChecks(outcome.checks);
+    if (outcome.checks.hasErrors())
+        return refuse(UploadEnd::MissingFields, kFillRequiredFields, "Missing required fields");
+    // Steam would drop a text over its limit and still report success.
+    outcome.tooLong = textsTooLongForSteam(request);
+    ui.showSteamLimits(outcome.tooLong);
+    if (!outcome.tooLong.empty()) return refuse(UploadEnd::TextsTooLong, kShortenFields, "Upload Status");
+
+    ui.setStatus(kUploading);
+    ui.setEditorEnabled(false);
+    // An upload never follows a failed save: the ID of a file that could not
+    // be read would be taken as 0 and create a second item.
+    outcome.saved = saveMod(mod, settings, ui, choices.keptItemId);
+    if (!outcome.saved->ok()) {
+        outcome.failure = saveFailure(*outcome.saved);
+        ui.setStatus(std::string(kNotUploaded) + outcome.failure->reason);
+        ui.setEditorEnabled(true);
+        outcome.end = UploadEnd::SaveFailed;
+        return outcome;
+    }
+    const std::uint64_t editId = outcome.saved->workshopId.id;
+
+    {
+        CGameManager manager;
+        publish(outcome, request, editId, !(request.modEdit && editId > 0), ui, manager);
+        outcome.itemLost = !outcome.created && itemLost(manager.failure);
+        if (outcome.itemLost) {
+            outcome.lostItemText = lostItemExplanation(*manager.failure, editId);
+            if (ui.ask(Question::PublishAsNewItem, publishAsNewQuestion(outcome.lostItemText))) {
+                CGameManager again;
+                publish(outcome, request, 0, /*create=*/true, ui, again);
+            } else {
+                outcome.newItemDeclined = true;
+            }
+        }
+    }
+
+    ui.setStatus(kReady);
+    ui.setEditorEnabled(true);
+    outcome.end = UploadEnd::Finished;
+    return outcome;
+}
+
+}  // namespace rookvale::app
