@@ -113,6 +113,16 @@ bool editRow(MyForm& form, const QString& name) {
     return !form.panel_configuration->isHidden();
 }
 
+// Clicks "Delete Mod" on the row `name`, answering its question Yes and its
+// final box OK.
+bool deleteRow(MyForm& form, guitest::ScriptedDialogs& dialogs, const QString& name) {
+    if (!selectRow(form.listView_mods, name)) return false;
+    dialogs.answerMessage(Answer::Yes);
+    dialogs.answerMessage(Answer::Ok);
+    QTest::mouseClick(form.button_delete_mod, Qt::LeftButton);
+    return true;
+}
+
 // Clicks "Upload to Steam", answering its question Yes and its final box OK.
 void upload(MyForm& form, guitest::ScriptedDialogs& dialogs) {
     dialogs.answerMessage(Answer::Yes);
@@ -482,10 +492,7 @@ void WorkshopWindowTest::deleteModRemovesTheItem() {
 
     for (const char* name : {"Plume", "Ghost"}) {
         dialogs.clearCalls();
-        QVERIFY(selectRow(form.listView_mods, name));
-        dialogs.answerMessage(Answer::Yes);
-        dialogs.answerMessage(Answer::Ok);
-        QTest::mouseClick(form.button_delete_mod, Qt::LeftButton);
+        QVERIFY(deleteRow(form, dialogs, name));
         QCOMPARE(message(dialogs, 1), QStringLiteral("Delete Status | Deleted mod successfully"));
         QVERIFY(!rowNames(form.listView_mods).contains(name));
     }
@@ -506,10 +513,7 @@ void WorkshopWindowTest::refusedWorkshopDeletionIsReported() {
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
 
-    QVERIFY(selectRow(form.listView_mods, "Plume"));
-    dialogs.answerMessage(Answer::Yes);
-    dialogs.answerMessage(Answer::Ok);
-    QTest::mouseClick(form.button_delete_mod, Qt::LeftButton);
+    QVERIFY(deleteRow(form, dialogs, "Plume"));
     QCOMPARE(message(dialogs, 1), QStringLiteral("Delete Status | Deleting mod failed\n\nThe mod folder was "
                                                  "deleted.\nThe Workshop item %1 was not deleted: The Workshop item "
                                                  "belongs to another Steam account.")
@@ -517,10 +521,7 @@ void WorkshopWindowTest::refusedWorkshopDeletionIsReported() {
     QVERIFY(!workshop.item(plume).is_null());
 
     dialogs.clearCalls();
-    QVERIFY(selectRow(form.listView_mods, "Local"));
-    dialogs.answerMessage(Answer::Yes);
-    dialogs.answerMessage(Answer::Ok);
-    QTest::mouseClick(form.button_delete_mod, Qt::LeftButton);
+    QVERIFY(deleteRow(form, dialogs, "Local"));
     QCOMPARE(message(dialogs, 1), QStringLiteral("Delete Status | Deleted mod successfully"));
 }
 
@@ -536,10 +537,7 @@ void WorkshopWindowTest::deleteBlockedByADotFileSaysTheItemIsGone() {
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
 
-    QVERIFY(selectRow(form.listView_mods, "Plume"));
-    dialogs.answerMessage(Answer::Yes);
-    dialogs.answerMessage(Answer::Ok);
-    QTest::mouseClick(form.button_delete_mod, Qt::LeftButton);
+    QVERIFY(deleteRow(form, dialogs, "Plume"));
     QCOMPARE(message(dialogs, 1),
              QStringLiteral("Delete Status | Deleting mod failed (error 145)\n\nThe mod folder was not deleted: "
                             "Directory not empty.\nThe Workshop item %1 was deleted: it is gone from the Workshop "
