@@ -18,28 +18,12 @@
 
 #include "config/ini_files.h"
 #include "platform/text.h"
+#include "temp_folder.h"
 
 namespace config = rookvale;
 
-namespace {
-
-struct Folder {
-    Folder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "rookvale_fuzz_XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        path = pattern;
-    }
-    ~Folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::filesystem::path path;
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const Folder folder;
+    static const rookvale::fuzz::TempFolder folder;
     std::uint64_t id = 0;
     const std::size_t idBytes = std::min<std::size_t>(size, sizeof(id));
     std::memcpy(&id, data, idBytes);
@@ -52,13 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             texts[which] += static_cast<char>(data[i]);
     }
     const config::SteamMetadataTexts written{texts[0], texts[1], texts[2], texts[3], texts[4]};
-    const std::filesystem::path file = folder.path / std::string(config::kSteamMetadataName);
+    const std::filesystem::path file = folder.root / std::string(config::kSteamMetadataName);
     std::ofstream(file, std::ios::binary | std::ios::trunc) << config::steamMetadataBytes(id, written);
 
     const auto back = [&](std::string_view section, std::string_view key) {
         return config::readSteamMetadataText(file, section, key);
     };
-    if (config::readWorkshopId(folder.path).id != id) std::abort();
+    if (config::readWorkshopId(folder.root).id != id) std::abort();
     const auto same = [&](std::string_view section, std::string_view key, const std::string& text) {
         const std::string read = back(section, key);
         // What the file can hold of the text.
