@@ -89,6 +89,7 @@ MyForm::MyForm(Dialogs* dialogs, QWidget* parent, FirstListing first) : QWidget(
         dialogs = ownDialogs_.get();
     }
     dialogs_ = dialogs;
+    session_ = new EditorSession(this);
 
     takeModsFolderChoice(rookvale::app::findModsFolder());
     // Without a list read ahead (readModListEarly), the list is read here
@@ -102,7 +103,6 @@ MyForm::MyForm(Dialogs* dialogs, QWidget* parent, FirstListing first) : QWidget(
 
     InitializeComponent();
     tempModName = QString();
-    modName.clear();
     for (int slot = 0; slot < 5; ++slot) descriptionSlot(slot).clear();
     checkLaunchSuccess();
     tellPassedOverChoices();
@@ -123,8 +123,8 @@ QList<QTreeWidgetItem*> MyForm::takeReadAheadRows() {
 
 // Without an application-data folder the mods folder sits at the root of the
 // file system.
-std::filesystem::path MyForm::modsFolder() const { return modsFolderChoice.chosen.folder; }
-std::filesystem::path MyForm::modFolder() const { return modsFolder() / modName; }
+std::filesystem::path MyForm::modsFolder() const { return session_->modsFolder(); }
+std::filesystem::path MyForm::modFolder() const { return session_->modFolder(); }
 
 QString& MyForm::descriptionSlot(int position) {
     switch (position) {
@@ -237,6 +237,8 @@ void MyForm::InitializeComponent() {
     toolStripStatusLabel1 = new QLabel(QStringLiteral("Please wait"), statusStrip1);
     toolStripStatusLabel1->setObjectName(QStringLiteral("toolStripStatusLabel1"));
     statusStrip1->addWidget(toolStripStatusLabel1, 1);
+    connect(session_, &EditorSession::statusChanged, toolStripStatusLabel1, &QLabel::setText);
+    connect(session_, &EditorSession::steamChanged, this, [this] { showSteamAvailability(); });
     progressBar_upload = new QProgressBar(statusStrip1);
     progressBar_upload->setObjectName(QStringLiteral("progressBar_upload"));
     progressBar_upload->setRange(0, 1000);

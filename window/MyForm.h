@@ -45,6 +45,7 @@
 #include "editor/validation.h"
 #include "storage/mod_folder.h"
 #include "window/Dialogs.h"
+#include "window/EditorSession.h"
 #include "window/FontCell.h"
 
 class QComboBox;
@@ -83,36 +84,15 @@ public:
     explicit MyForm(Dialogs* dialogs = nullptr, QWidget* parent = nullptr, FirstListing first = FirstListing::Now);
     ~MyForm() override;
 
-    // ---- State of the run -------------------------------------------------
-    std::filesystem::path Path;  // the application-data folder of the mods folder, empty when unavailable
-                                 // or when the user named the mods folder itself
+    // What the run knows: the mods folder, the open mod, the Workshop, Steam.
+    EditorSession& session() { return *session_; }
+    const EditorSession& session() const { return *session_; }
     static constexpr const char* kRootFolder = "Rookvale/mods";
-    const std::filesystem::path rootFolder{kRootFolder};
-    std::string modName;  // open mod, also its folder name
     QString tempModName;  // mod name box text when it got the focus
     QString description1, description2, description3, description4, description5;
-    bool modEdit = false;
-    std::uint64_t editId = 0;
     std::int32_t previousDescriptionIndex = 0;
-
-    // The Workshop item of an opened Workshop-only row: its first save or
-    // import creates the mod's folder, keeping the item's ID and texts in its
-    // steam_metadata.ini.
-    std::optional<rookvale::WorkshopItem> workshopOnlyItem;
-
-    // Workshop items made by an upload whose ID could not be written into the
-    // mod's steam_metadata.ini, by mod name: kept while the editor runs, so
-    // that the next upload updates the item, and written at the next save.
-    std::map<std::string, std::uint64_t> unsavedWorkshopIds;
-    std::uint64_t unsavedWorkshopId() const;               // of the open mod, 0: none
-    void noteSaved(const rookvale::SaveOutcome& outcome);  // a written ID is no longer kept
-    // The user's Workshop items as the last launch check listed them.
-    std::vector<rookvale::WorkshopItem> workshopItems;
-    // A Steam call that hears nothing for this long has failed.
-    std::chrono::milliseconds steamSilenceBound{0};  // 0: the Steam back end's own bound
-
-    std::filesystem::path modsFolder() const;  // the folder in use: Path + rootFolder, or one the user chose
-    std::filesystem::path modFolder() const;   // the folder of modName
+    std::filesystem::path modsFolder() const;  // the folder in use
+    std::filesystem::path modFolder() const;   // the folder of the open mod
     QString& descriptionSlot(int position);    // 0 -> description1 ... 4 -> description5
 
     // ---- Start-up, status, launch window (MyForm_launch_window.cpp) --------
@@ -141,15 +121,6 @@ public:
     void listWorkshopItems(int scannedRows);
     // "Upload to Steam" usable while Steam answers; its tooltip says why not.
     void showSteamAvailability();
-    // Runs `write` (a use case that writes into the open mod) on the open mod;
-    // an opened Workshop-only row that it made a local mod stays one.
-    template <class Write>
-    auto writeOpenMod(Write&& write) {
-        rookvale::app::EditedMod mod{modsFolder(), modName, workshopOnlyItem};
-        auto result = write(mod);
-        workshopOnlyItem = std::move(mod.workshopOnly);
-        return result;
-    }
 
     // ---- Editor (MyForm_descriptions.cpp, MyForm_hp.cpp, MyForm_validation.cpp)
     void comboBox_descriptions_SelectedIndexChanged();
@@ -194,9 +165,6 @@ public:
     bool saveIni();
     void showLoadedMod(const rookvale::LoadedMod& loaded);  // the controls filled from loaded values
     rookvale::ModSettings collectSettings() const;          // the controls' values as plain values
-    // The values of the open mod's last save in this editor (an upload and
-    // Ctrl+S save too); nothing before its first save.
-    std::optional<rookvale::ModSettings> savedSettings;
     // Whether the editor holds values not saved yet; true before the first save.
     bool editorChanged() const;
 
@@ -204,9 +172,7 @@ public:
     // The game's folder (its Proton prefix when it runs through Steam's
     // Proton), ROOKVALE_MODS_DIR, or the one chosen through the status
     // strip's button, which shows it and offers the others.
-    rookvale::locate::ModsFolderChoice modsFolderChoice;
     void takeModsFolderChoice(rookvale::locate::ModsFolderChoice choice);
-    bool modsFolderUsable() const;                                                    // a folder that can be made below
     void useModsFolder(const std::optional<rookvale::locate::Candidate>& candidate);  // nothing: the game's folder
     void tellPassedOverChoices();  // an explicit choice that names no folder
     void showModsFolder();         // the button's text and tooltip
@@ -367,21 +333,11 @@ private:
 
     std::unique_ptr<Dialogs> ownDialogs_;
     FontCell fontCell_;
-    bool steamRunning_ = true;                  // the last launch check found Steam running
-    QString steamUnavailableReason_;            // else why not, for the upload button's tooltip
-    rookvale::steam::SteamStatus steamStatus_;  // how the last launch check reached the Workshop
+    EditorSession* session_ = nullptr;
     // The launch check's Workshop step and "Ready", after the scan.
     void finishLaunchCheck(int scannedRows);
     FirstListing firstListing_ = FirstListing::Now;
 
-public:
-    // ---- Waiting for Steam (SteamWaitWindow) -------------------------------
-    // True while a wait lets the window paint; a close asked for then ends the
-    // wait (closeDuringWait_) and is carried out once the command returns.
-    bool inSteamWait_ = false;
-    bool closeDuringWait_ = false;
-
-private:
     // The list's rows, read while the window was built; the first launch
     // check shows them.
     QList<QTreeWidgetItem*> firstScan_;

@@ -41,8 +41,7 @@ bool MyForm::importAssetFrom(std::size_t asset, const QString& file) {
     const bool image = rookvale::kAssets.at(asset).kind == rookvale::AssetKind::Image;
     assetBoxes[asset]->setText(file);
     WindowFrontEnd ui(*this);
-    const rookvale::ImportResult result = writeOpenMod(
-        [&](rookvale::app::EditedMod& mod) { return rookvale::app::importAsset(mod, asset, chosenPath(file), ui); });
+    const rookvale::ImportResult result = session_->importAsset(asset, chosenPath(file), ui);
     // A source refused (missing, of another type) is named on the box's
     // mark, for an image or a sound. Otherwise only images are required: a
     // sound's copy is not looked at.

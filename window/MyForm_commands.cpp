@@ -8,6 +8,7 @@
 #include "app/modlist.h"
 #include "app/use_cases.h"
 #include "app/workshop_listing.h"
+#include "window/ModListRows.h"
 #include "window/MyForm.h"
 #include "window/WindowFrontEnd.h"
 
@@ -16,17 +17,11 @@ namespace Project1 {
 namespace {
 
 // The first selected row of the mod list (the selected row with the lowest
-// index), its cells as the list shows them.
-std::optional<rookvale::ModRow> firstSelectedRow(const QTreeWidget* list) {
-    int first = -1;
-    for (const QTreeWidgetItem* item : list->selectedItems()) {
-        const int index = list->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(item));
-        if (index >= 0 && (first < 0 || index < first)) first = index;
-    }
-    if (first < 0) return std::nullopt;
-    const QTreeWidgetItem* item = list->topLevelItem(first);
-    const auto cell = [item](int column) { return item->text(column).toStdString(); };
-    return rookvale::ModRow{cell(0), cell(1), cell(2), cell(3), cell(4)};
+// index), as its data says.
+std::optional<rookvale::ModRow> selectedModRow(const QTreeWidget* list) {
+    const QTreeWidgetItem* item = firstSelectedRow(list);
+    if (!item) return std::nullopt;
+    return modRowOf(item);
 }
 
 // The editor opens with the focus in its first field, the mod name box, its
@@ -44,7 +39,7 @@ void MyForm::button_create_new_mod_Click() {
 }
 
 void MyForm::button_edit_mod1_Click() {
-    auto row = firstSelectedRow(listView_mods);
+    auto row = selectedModRow(listView_mods);
     if (!row) return;
     // A folder removed outside the editor is never opened as an empty mod:
     // the row of an item on the Workshop becomes the Workshop's, any other
@@ -68,11 +63,11 @@ void MyForm::button_edit_mod1_Click() {
     }
     // The item as the Workshop listed it: its visibility, and for a row
     // without local copy its texts.
-    const rookvale::WorkshopItem* listed = rookvale::listedItemOfRow(*row, workshopItems);
-    workshopOnlyItem.reset();
+    const rookvale::WorkshopItem* listed = rookvale::listedItemOfRow(*row, session_->workshopItems());
+    session_->setWorkshopOnlyItem(std::nullopt);
     WindowFrontEnd ui(*this);
     if (rookvale::isWorkshopOnlyRow(*row)) {
-        const rookvale::WorkshopItem item = rookvale::workshopItemOfRow(*row, workshopItems);
+        const rookvale::WorkshopItem item = rookvale::workshopItemOfRow(*row, session_->workshopItems());
         // Its files can come home first, so that nothing is imported again by hand.
         if (ui.ask(rookvale::app::Question::DownloadWorkshopItem, rookvale::app::kDownloadQuestion)) {
             const rookvale::app::DownloadOutcome downloaded =
@@ -83,7 +78,7 @@ void MyForm::button_edit_mod1_Click() {
             }
             if (!downloaded.leftOutText.empty()) ui.report({"Download Status", downloaded.leftOutText});
         } else {
-            workshopOnlyItem = item;
+            session_->setWorkshopOnlyItem(item);
         }
     }
     rookvale::app::openMod(modsFolder(), row->name, ui, listed);
@@ -96,15 +91,15 @@ void MyForm::button_back_Click() {
 }
 
 void MyForm::closeEvent(QCloseEvent* event) {
-    if (inSteamWait_) {
+    if (session_->inSteamWait) {
         // Ends the wait (its call withdrawn); the close is carried out, as
         // it would have been, once the command has returned.
-        closeDuringWait_ = true;
+        session_->closeDuringWait = true;
         event->ignore();
         QMetaObject::invokeMethod(
             this,
             [this] {
-                closeDuringWait_ = false;
+                session_->closeDuringWait = false;
                 close();
             },
             Qt::QueuedConnection);
@@ -133,7 +128,7 @@ void MyForm::closeEvent(QCloseEvent* event) {
 }
 
 void MyForm::button_delete_mod_Click() {
-    const auto row = firstSelectedRow(listView_mods);
+    const auto row = selectedModRow(listView_mods);
     if (!row) return;
     WindowFrontEnd ui(*this);
     (void)rookvale::app::deleteMod(modsFolder(), *row, ui);

@@ -14,6 +14,7 @@
 #include "app/modlist.h"
 #include "app/workshop_listing.h"
 #include "platform/text.h"
+#include "window/ModListRows.h"
 #include "window/MyForm.h"
 #include "window/QtText.h"
 #include "window/SteamWaitWindow.h"
@@ -22,13 +23,11 @@ namespace Project1 {
 
 void MyForm::SetStatus(const std::string& text) { SetStatus(qs(text)); }
 
-void MyForm::SetStatus(const QString& text) { toolStripStatusLabel1->setText(text); }
+void MyForm::SetStatus(const QString& text) { session_->setStatus(text); }
 
 void MyForm::checkLaunchSuccess() {
     SetStatus(std::string("Loading mods..."));
-    modEdit = false;
-    editId = 0;
-    workshopOnlyItem.reset();
+    session_->closeMod();
     panel_configuration->hide();
     if (comboBox_abilities) comboBox_abilities->setCurrentIndex(0);
     if (comboBox_weapons) comboBox_weapons->setCurrentIndex(0);
@@ -60,14 +59,6 @@ void MyForm::finishLaunchCheck(int scannedRows) {
 
 namespace {
 
-// The list's "On Steam" cell and its undisplayed ID cell.
-constexpr int kOnSteamColumn = 1;
-constexpr int kIdColumn = 4;
-
-// A folder name is shown as the file system's UTF-8 when it is that, else
-// read as Windows-1252; a name from the Workshop is UTF-8 already.
-QString nameCellText(const std::string& name) { return qs(rookvale::platform::displayName(name)); }
-
 QString cellText(const std::string& text) { return qs(text); }
 
 }  // namespace
@@ -76,10 +67,7 @@ QList<QTreeWidgetItem*> MyForm::scannedRows(const std::filesystem::path& modsFol
     const auto rows = rookvale::scanModsFolder(modsFolder);
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(rows.size()));
-    for (const rookvale::ModRow& row : rows) {
-        items.append(new QTreeWidgetItem(QStringList{nameCellText(row.name), cellText(row.onSteam),
-                                                     cellText(row.localCopy), cellText(row.error), cellText(row.id)}));
-    }
+    for (const rookvale::ModRow& row : rows) items.append(makeRowItem(row));
     return items;
 }
 
@@ -91,30 +79,27 @@ void MyForm::checkFolders() {
 
 void MyForm::showSteamAvailability() {
     if (!button_save_changes) return;
-    button_save_changes->setEnabled(steamRunning_);
+    const bool steamRunning = session_->steamRunning();
+    const QString& steamUnavailableReason = session_->steamUnavailableReason();
+    const rookvale::steam::SteamStatus& steamStatus = session_->steamStatus();
+    button_save_changes->setEnabled(steamRunning);
     // Disabled, it says why: the reason Steam cannot be used, on a line of its
     // own. Either way it says which Steam library is used, and below a blank
     // line the detail: where it came from and what Steam printed.
     QString tip;
-    if (!steamRunning_) tip = cellText(std::string(rookvale::kCannotUpload));
-    if (!steamRunning_ && !steamUnavailableReason_.isEmpty()) tip += QLatin1Char('\n') + steamUnavailableReason_;
-    const QString line = QString::fromStdString(rookvale::steamStatusLine(steamStatus_));
+    if (!steamRunning) tip = cellText(std::string(rookvale::kCannotUpload));
+    if (!steamRunning && !steamUnavailableReason.isEmpty()) tip += QLatin1Char('\n') + steamUnavailableReason;
+    const QString line = QString::fromStdString(rookvale::steamStatusLine(steamStatus));
     if (!line.isEmpty()) tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + line;
-    const bool more = !line.isEmpty() || !steamStatus_.passedOver.empty() || !steamStatus_.steamOutput.empty();
-    const QString detail = QString::fromStdString(rookvale::steamStatusDetail(steamStatus_));
+    const bool more = !line.isEmpty() || !steamStatus.passedOver.empty() || !steamStatus.steamOutput.empty();
+    const QString detail = QString::fromStdString(rookvale::steamStatusDetail(steamStatus));
     if (more && !detail.isEmpty()) tip += QStringLiteral("\n\n") + detail;
     button_save_changes->setToolTip(tip);
 }
 
 void MyForm::listWorkshopItems(int scannedRows) {
     SteamWaitWindow wait(*this);
-    const rookvale::WorkshopListing listing = rookvale::listWorkshopItems(wait, wait.options());
-    // "Upload to Steam" comes back when a later launch check finds Steam.
-    steamRunning_ = listing.steamRunning;
-    steamUnavailableReason_ = QString::fromStdString(listing.unavailableReason);
-    steamStatus_ = listing.steam;
-    showSteamAvailability();
-    workshopItems = listing.items;
+    const rookvale::WorkshopListing listing = session_->listWorkshop(wait);
     // A listing that did not hear from Steam is no word that the mods are not
     // on Steam: say so, with why and what to do on hover.
     const auto note = rookvale::listingNote(listing);
@@ -127,36 +112,19 @@ void MyForm::listWorkshopItems(int scannedRows) {
     if (!listing.steamRunning) return;
     std::vector<rookvale::ModRow> rows;
     rows.reserve(static_cast<std::size_t>(scannedRows));
-    for (int i = 0; i < scannedRows; ++i) {
-        rookvale::ModRow row;
-        row.id = listView_mods->topLevelItem(i)->text(kIdColumn).toStdString();
-        rows.push_back(std::move(row));
-    }
+    for (int i = 0; i < scannedRows; ++i) rows.push_back(modRowOf(listView_mods->topLevelItem(i)));
     rookvale::mergeWorkshopItems(rows, rows.size(), listing.items);
     for (int i = 0; i < scannedRows; ++i)
-        if (rows[static_cast<std::size_t>(i)].onSteam == rookvale::kYes)
-            listView_mods->topLevelItem(i)->setText(kOnSteamColumn, cellText(std::string(rookvale::kYes)));
+        if (rows[static_cast<std::size_t>(i)].onSteam == rookvale::kYes) markOnSteam(listView_mods->topLevelItem(i));
     QList<QTreeWidgetItem*> items;
-    for (std::size_t i = static_cast<std::size_t>(scannedRows); i < rows.size(); ++i) {
-        const rookvale::ModRow& row = rows[i];
-        items.append(new QTreeWidgetItem(QStringList{nameCellText(row.name), cellText(row.onSteam),
-                                                     cellText(row.localCopy), cellText(row.error), cellText(row.id)}));
-    }
+    for (std::size_t i = static_cast<std::size_t>(scannedRows); i < rows.size(); ++i)
+        items.append(makeRowItem(rows[i]));
     listView_mods->addTopLevelItems(items);
 }
 
 void MyForm::listView_mods_SelectedIndexChanged() {
-    // The first selected row is the selected row with the lowest index.
-    int first = -1;
-    for (const QModelIndex& index : listView_mods->selectionModel()->selectedIndexes()) {
-        if (first < 0 || index.row() < first) first = index.row();
-    }
-    bool usable = false;
-    if (first >= 0) {
-        rookvale::ModRow row;
-        row.localCopy = listView_mods->topLevelItem(first)->text(2).toStdString();
-        usable = rookvale::rowCanBeOpened(row);
-    }
+    const QTreeWidgetItem* first = firstSelectedRow(listView_mods);
+    const bool usable = first && rookvale::rowCanBeOpened(modRowOf(first));
     button_edit_mod1->setEnabled(usable);
     button_delete_mod->setEnabled(usable);
 }

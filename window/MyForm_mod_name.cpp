@@ -90,15 +90,7 @@ void MyForm::textBox_mod_name_LostFocus() {
     const QString text = textBox_mod_name->text();
     if (text == tempModName) return;
     WindowFrontEnd ui(*this);
-    const std::string before = modName;
-    (void)rookvale::app::renameMod(modsFolder(), modName, text.toStdString(), ui);
-    // A kept Workshop item ID goes with the mod.
-    if (modName == before) return;
-    if (const auto kept = unsavedWorkshopIds.find(before); kept != unsavedWorkshopIds.end()) {
-        const std::uint64_t id = kept->second;
-        unsavedWorkshopIds.erase(kept);
-        unsavedWorkshopIds[modName] = id;
-    }
+    session_->rename(text.toStdString(), ui);
 }
 
 }  // namespace Project1

@@ -66,19 +66,8 @@ bool sameFolder(const std::filesystem::path& a, const std::filesystem::path& b) 
 }  // namespace
 
 void MyForm::takeModsFolderChoice(rookvale::locate::ModsFolderChoice choice) {
-    modsFolderChoice = std::move(choice);
-    for (const std::string& line : modsFolderChoice.diagnostics) std::cerr << "rookvale-editor: " << line << '\n';
-    const Source source = modsFolderChoice.chosen.source;
-    Path = source == Source::AppData || source == Source::ProtonPrefix ? modsFolderChoice.chosen.appData
-                                                                       : std::filesystem::path();
+    session_->takeModsFolderChoice(std::move(choice));
     if (toolStripDropDownButton_mods_folder) showModsFolder();
-}
-
-bool MyForm::modsFolderUsable() const {
-    // The editor's own folder needs the application-data folder, made here
-    // when missing; the others exist.
-    return modsFolderChoice.chosen.source != Source::AppData ||
-           rookvale::platform::localAppDataFolder(true).has_value();
 }
 
 void MyForm::buildModsFolderButton() {
@@ -106,6 +95,7 @@ void MyForm::showModsFolder() {
     QString shown = QFontMetrics(button->font()).elidedText(folder, Qt::ElideMiddle, fontCell().x(kButtonTextWidth));
     shown.replace(QLatin1Char('&'), QStringLiteral("&&"));  // a "&" of the path is no shortcut
     button->setText(QStringLiteral("&Mods: ") + shown);
+    const rookvale::locate::ModsFolderChoice& modsFolderChoice = session_->modsFolderChoice();
     QString tip = pathText(modsFolder()) + QLatin1Char('\n') + qs(modsFolderChoice.reason);
     if (!modsFolderChoice.chosen.why.empty()) tip += QStringLiteral("\n") + qs(modsFolderChoice.chosen.why);
     button->setToolTip(tip);
@@ -132,6 +122,7 @@ void MyForm::modsFolderMenu_AboutToShow() {
 
     // While a mod is open, or while the option or variable decides, the
     // folder stays as it is.
+    const rookvale::locate::ModsFolderChoice& modsFolderChoice = session_->modsFolderChoice();
     const Source source = modsFolderChoice.chosen.source;
     const bool decidedOutside = source == Source::Option || source == Source::Variable;
     const bool canSwitch = panel_configuration->isHidden() && !decidedOutside;
@@ -173,11 +164,11 @@ void MyForm::modsFolderMenu_AboutToShow() {
                           (std::filesystem::is_directory(game.folder, ec) || game.source == Source::AppData));
     connect(automatic, &QAction::triggered, this, [this] { useModsFolder(std::nullopt); });
     // Which Steam library publishes, as the last launch check found it.
-    const QString steamLine = QString::fromStdString(rookvale::steamStatusLine(steamStatus_));
+    const QString steamLine = QString::fromStdString(rookvale::steamStatusLine(session_->steamStatus()));
     if (!steamLine.isEmpty()) {
         menu->addSeparator();
         QAction* steam = addAction(steamLine, "action_steam_library");
-        steam->setToolTip(QString::fromStdString(rookvale::steamStatusDetail(steamStatus_)));
+        steam->setToolTip(QString::fromStdString(rookvale::steamStatusDetail(session_->steamStatus())));
         steam->setEnabled(false);
     }
 }
@@ -207,6 +198,7 @@ void MyForm::useModsFolder(const std::optional<Candidate>& candidate) {
 
 void MyForm::tellPassedOverChoices() {
     bool forget = false;
+    rookvale::locate::ModsFolderChoice& modsFolderChoice = session_->modsFolderChoice();
     for (const rookvale::locate::Refusal& refused : modsFolderChoice.refused) {
         const QString text = QStringLiteral("\n") + pathText(refused.folder) +
                              QStringLiteral("\n\nThe editor uses this folder now:\n") + pathText(modsFolder());

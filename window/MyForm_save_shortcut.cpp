@@ -29,12 +29,7 @@ void MyForm::saveInPlace() {
     else
         focused = nullptr;
     WindowFrontEnd ui(*this);
-    const rookvale::ModSettings settings = collectSettings();
-    const std::uint64_t kept = unsavedWorkshopId();
-    const rookvale::SaveOutcome outcome = writeOpenMod(
-        [&](rookvale::app::EditedMod& mod) { return rookvale::app::saveWithoutLeaving(mod, settings, ui, kept); });
-    noteSaved(outcome);
-    if (outcome.ok()) savedSettings = settings;
+    (void)session_->save(collectSettings(), ui, EditorSession::SaveKind::InPlace);
     if (focused) focused->setFocus(Qt::OtherFocusReason);
 }
 

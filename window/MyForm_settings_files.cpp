@@ -42,29 +42,10 @@ rookvale::ModSettings MyForm::collectSettings() const {
 
 bool MyForm::saveIni() {
     WindowFrontEnd ui(*this);
-    const rookvale::ModSettings settings = collectSettings();
-    const std::uint64_t kept = unsavedWorkshopId();
-    const rookvale::SaveOutcome outcome =
-        writeOpenMod([&](rookvale::app::EditedMod& mod) { return rookvale::app::saveMod(mod, settings, ui, kept); });
-    noteSaved(outcome);
-    if (outcome.ok()) savedSettings = settings;
-    return outcome.ok();
+    return session_->save(collectSettings(), ui, EditorSession::SaveKind::Leaving);
 }
 
-std::uint64_t MyForm::unsavedWorkshopId() const {
-    const auto kept = unsavedWorkshopIds.find(modName);
-    return kept == unsavedWorkshopIds.end() ? 0 : kept->second;
-}
-
-void MyForm::noteSaved(const rookvale::SaveOutcome& outcome) {
-    editId = outcome.workshopId.id;
-    if (outcome.steamMetadataWritten) unsavedWorkshopIds.erase(modName);
-}
-
-bool MyForm::editorChanged() const {
-    // A kept Workshop item ID is not on disk yet either.
-    return unsavedWorkshopId() != 0 || !savedSettings || *savedSettings != collectSettings();
-}
+bool MyForm::editorChanged() const { return session_->changedSinceSave(collectSettings()); }
 
 void MyForm::showLoadedMod(const rookvale::LoadedMod& loaded) {
     using rookvale::Numeric;

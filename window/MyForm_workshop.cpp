@@ -38,46 +38,28 @@ void SteamWaitWindow::showProgress(const rookvale::SubmissionProgress& progress)
 void SteamWaitWindow::keepPainted() {
     // Paint and other window-system events are handled; keys and clicks wait.
     // A close asked for meanwhile ends the wait (MyForm::closeEvent).
-    const bool outer = std::exchange(form_.inSteamWait_, true);
+    const bool outer = std::exchange(form_.session().inSteamWait, true);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    form_.inSteamWait_ = outer;
+    form_.session().inSteamWait = outer;
 }
 
-bool SteamWaitWindow::waitCancelled() { return form_.closeDuringWait_; }
+bool SteamWaitWindow::waitCancelled() { return form_.session().closeDuringWait; }
 
-rookvale::WaitOptions SteamWaitWindow::options() const {
-    rookvale::WaitOptions options;
-    options.silenceBound = form_.steamSilenceBound;
-    return options;
-}
+rookvale::WaitOptions SteamWaitWindow::options() const { return form_.session().waitOptions(); }
 
 void MyForm::button_save_changes_Click() {
     WindowFrontEnd ui(*this);
-    const rookvale::ModSettings settings = collectSettings();
-    const rookvale::app::UploadChoices choices{comboBox1->currentIndex(), modEdit, unsavedWorkshopId()};
-    const rookvale::app::UploadOutcome outcome = writeOpenMod(
-        [&](rookvale::app::EditedMod& mod) { return rookvale::app::uploadMod(mod, settings, choices, ui); });
-    if (outcome.saved) {
-        noteSaved(*outcome.saved);
-        if (outcome.saved->ok()) savedSettings = settings;
-    }
+    const rookvale::app::UploadOutcome outcome = session_->upload(collectSettings(), comboBox1->currentIndex(), ui);
     if (outcome.end != rookvale::app::UploadEnd::Finished) return;
-    modEdit = true;
-    // The new item's ID that did not reach the file: the next upload updates
-    // that item, and the next save writes it.
-    if (outcome.unsavedItemId != 0) {
-        unsavedWorkshopIds[modName] = outcome.unsavedItemId;
-        editId = outcome.unsavedItemId;
-    }
     // Closed while Steam was asked: the close comes next. Declined to publish
     // anew: that question was the final box.
-    if (closeDuringWait_ || outcome.newItemDeclined) return;
+    if (session_->closeDuringWait || outcome.newItemDeclined) return;
     if (outcome.ok()) {
         // These notes went with this upload: the next one starts without them.
         textBox_patch->clear();
         (void)saveIni();
     }
-    QString details = outcome.ok() ? qs(rookvale::uploadedItemText(editId)) : qs(outcome.failure->reason);
+    QString details = outcome.ok() ? qs(rookvale::uploadedItemText(session_->editId())) : qs(outcome.failure->reason);
     if (outcome.unsavedItemId != 0)
         details += QStringLiteral(
             "\n\nThe editor keeps the ID while it runs: the next upload updates this item, and the next save "
@@ -87,7 +69,7 @@ void MyForm::button_save_changes_Click() {
         if (outcome.ok() && rookvale::steam::status().steamLibrary) {
             if (dialogs().outcomeBoxWithLink(this, qs(outcome.statusText), QStringLiteral("Upload Status"), details,
                                              QStringLiteral("Open Workshop Page")))
-                dialogs().openUrl(QUrl(QString::fromStdString(rookvale::workshopItemPage(editId))));
+                dialogs().openUrl(QUrl(QString::fromStdString(rookvale::workshopItemPage(session_->editId()))));
             return;
         }
         dialogs().outcomeBox(this, qs(outcome.statusText), QStringLiteral("Upload Status"), details);

@@ -39,7 +39,7 @@ QString captionFor(rookvale::app::Question question) {
 bool WindowFrontEnd::ask(rookvale::app::Question question, std::string_view text) {
     // The user closed the window while Steam was asked: the close comes
     // next, and nothing more is done meanwhile.
-    if (f_.closeDuringWait_) return false;
+    if (f_.session().closeDuringWait) return false;
     return f_.dialogs().messageBox(&f_, qs(text), captionFor(question), buttonsFor(question),
                                    Dialogs::Icon::Question) == Dialogs::Answer::Yes;
 }
@@ -55,7 +55,7 @@ void WindowFrontEnd::setStatus(std::string_view text) { f_.SetStatus(std::string
 
 void WindowFrontEnd::report(const rookvale::app::Report& report) {
     // The user closed the window while Steam was asked: the close comes next.
-    if (f_.closeDuringWait_) return;
+    if (f_.session().closeDuringWait) return;
     f_.dialogs().outcomeBox(&f_, qs(report.text), qs(report.caption), qs(report.details));
 }
 
@@ -63,14 +63,12 @@ void WindowFrontEnd::openEditor(const std::string& modName, bool newMod) {
     f_.ensureConfigurationPanel();
     f_.tabControl1->setCurrentIndex(0);
     f_.panel_configuration->show();
-    f_.modName = modName;
+    f_.session().openMod(modName, !newMod);
     f_.textBox_mod_name->setText(qs(rookvale::platform::displayName(modName)));
     f_.errorProvider->SetError(f_.textBox_mod_name,
                                QString());  // a refused name of the last mod is no concern of this one
     f_.panel_launch_window->hide();
     f_.button_save_changes->setText(QStringLiteral("Upload to Steam"));
-    f_.modEdit = !newMod;
-    f_.savedSettings.reset();
 }
 
 void WindowFrontEnd::selectVisibility(int entry) {
@@ -90,8 +88,7 @@ void WindowFrontEnd::showAssets(rookvale::AssetKind kind, const rookvale::AssetP
 
 void WindowFrontEnd::showWorkshopId(std::uint64_t id) {
     // An item whose ID did not reach the file is the mod's all the same.
-    const std::uint64_t unsaved = f_.unsavedWorkshopId();
-    f_.editId = unsaved != 0 ? unsaved : id;
+    f_.session().showWorkshopId(id);
 }
 
 void WindowFrontEnd::showChecks(const rookvale::ValidationResult& checks) {
@@ -153,6 +150,6 @@ void WindowFrontEnd::reloadModList() {
     f_.checkLaunchSuccess();
 }
 
-bool WindowFrontEnd::modsFolderUsable() { return f_.modsFolderUsable(); }
+bool WindowFrontEnd::modsFolderUsable() { return f_.session().modsFolderUsable(); }
 
 }  // namespace Project1

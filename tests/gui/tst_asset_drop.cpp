@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "support/Controls.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WindowHelpers.h"
@@ -98,7 +99,7 @@ private slots:
 void AssetDropTest::aTargetThatTakesTheFilesIsHighlightedWhileDragging() {
     OpenMod mod;
     QVERIFY(mod.open());
-    QLineEdit* box = mod.form->textBox_image_walk;
+    QLineEdit* box = guitest::control<QLineEdit>(*mod.form, "textBox_image_walk");
     const QColor before = box->palette().color(QPalette::Base);
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(mod.source(QStringLiteral("walk.png"), pngBytes(qRgb(1, 2, 3))))});
@@ -120,9 +121,9 @@ void AssetDropTest::aTargetThatTakesTheFilesIsHighlightedWhileDragging() {
     QDragEnterEvent refused(at, Qt::CopyAction, &sound, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(box, &refused);
     QVERIFY(!box->property("dropTarget").toBool());
-    QVERIFY(mod.form->Sprites->property("dropTarget").toBool());
-    QApplication::sendEvent(mod.form->Sprites, &leave);
-    QVERIFY(!mod.form->Sprites->property("dropTarget").toBool());
+    QVERIFY(guitest::control<QWidget>(*mod.form, "Sprites")->property("dropTarget").toBool());
+    QApplication::sendEvent(guitest::control<QWidget>(*mod.form, "Sprites"), &leave);
+    QVERIFY(!guitest::control<QWidget>(*mod.form, "Sprites")->property("dropTarget").toBool());
 }
 
 void AssetDropTest::oneFileOnAnAssetImportsIt_data() {
@@ -176,21 +177,26 @@ void AssetDropTest::oneFileOnAnAssetImportsIt() {
     auto* assetBox = qobject_cast<QLineEdit*>(mod.control(box.toLatin1().constData()));
     QVERIFY(assetBox);
     const bool image = box.startsWith(QStringLiteral("textBox_image"));
-    if (image) QVERIFY(!mod.form->errorProvider->error(assetBox).isEmpty());  // marked as missing on opening
+    if (image)
+        QVERIFY(!guitest::control<Project1::ErrorProvider>(*mod.form, "errorProvider")
+                     ->error(assetBox)
+                     .isEmpty());  // marked as missing on opening
     const QByteArray bytes = dropped.endsWith(QStringLiteral("ogg")) ? oggBytes('1') : pngBytes(qRgb(9, 8, 7));
     const QString source = mod.source(dropped, bytes);
-    const QString status = mod.form->toolStripStatusLabel1->text();
+    const QString status = guitest::control<QLabel>(*mod.form, "toolStripStatusLabel1")->text();
 
     QVERIFY(dropFiles(mod.control(target.toLatin1().constData()), {source}));
     if (!assetFile.isEmpty()) {
         QCOMPARE(mod.fixture.readFile(fs::path("Plume") / assetFile.toStdString()), bytes);
         QCOMPARE(assetBox->text(), source);
-        if (image) QVERIFY(mod.form->errorProvider->error(assetBox).isEmpty());
-        QCOMPARE(mod.form->toolStripStatusLabel1->text(), status);  // as the button: no word on the status line
+        if (image)
+            QVERIFY(guitest::control<Project1::ErrorProvider>(*mod.form, "errorProvider")->error(assetBox).isEmpty());
+        QCOMPARE(guitest::control<QLabel>(*mod.form, "toolStripStatusLabel1")->text(),
+                 status);  // as the button: no word on the status line
     } else {
         QVERIFY(assetBox->text().isEmpty());
         QCOMPARE(entries(mod.fixture.modFolder("Plume")), QStringList{QStringLiteral("steam_metadata.ini")});
-        QCOMPARE(mod.form->toolStripStatusLabel1->text(),
+        QCOMPARE(guitest::control<QLabel>(*mod.form, "toolStripStatusLabel1")->text(),
                  QStringLiteral("Imported 0 files; no asset is named: ") + dropped);
     }
     QVERIFY(mod.dialogs.calls().isEmpty());
@@ -207,32 +213,39 @@ void AssetDropTest::filesOnAPageImportTheAssetsTheyAreNamedFor() {
         mod.source(QStringLiteral("dead.png"), pngBytes(qRgb(3, 3, 3))),
     };
 
-    mod.form->tabControl1->setCurrentWidget(mod.form->Sprites);
-    QVERIFY(dropFiles(mod.form->Sprites, files));
-    QCOMPARE(mod.form->toolStripStatusLabel1->text(),
+    guitest::control<QTabWidget>(*mod.form, "tabControl1")
+        ->setCurrentWidget(guitest::control<QWidget>(*mod.form, "Sprites"));
+    QVERIFY(dropFiles(guitest::control<QWidget>(*mod.form, "Sprites"), files));
+    QCOMPARE(guitest::control<QLabel>(*mod.form, "toolStripStatusLabel1")->text(),
              QStringLiteral("Imported 3 files; no asset is named: readme.txt, Dead.png"));
     QCOMPARE(mod.fixture.readFile("Plume/idle.png"), pngBytes(qRgb(1, 1, 1)));
     QCOMPARE(mod.fixture.readFile("Plume/dead.png"), pngBytes(qRgb(3, 3, 3)));
     QCOMPARE(mod.fixture.readFile("Plume/die.ogg"), oggBytes('d'));
     QVERIFY(!fs::exists(mod.fixture.modFolder("Plume") / "readme.txt"));
-    QCOMPARE(mod.form->textBox_image_idle->text(), files[0]);
-    QCOMPARE(mod.form->textBox_sound_die->text(), files[2]);
-    QVERIFY(mod.form->errorProvider->error(mod.form->textBox_image_idle).isEmpty());
-    QVERIFY(!mod.form->errorProvider->error(mod.form->textBox_image_walk).isEmpty());  // not dropped: still missing
+    QCOMPARE(guitest::control<QLineEdit>(*mod.form, "textBox_image_idle")->text(), files[0]);
+    QCOMPARE(guitest::control<QLineEdit>(*mod.form, "textBox_sound_die")->text(), files[2]);
+    QVERIFY(guitest::control<Project1::ErrorProvider>(*mod.form, "errorProvider")
+                ->error(guitest::control<QLineEdit>(*mod.form, "textBox_image_idle"))
+                .isEmpty());
+    QVERIFY(!guitest::control<Project1::ErrorProvider>(*mod.form, "errorProvider")
+                 ->error(guitest::control<QLineEdit>(*mod.form, "textBox_image_walk"))
+                 .isEmpty());  // not dropped: still missing
 
     // Several files over one of the page's boxes count as dropped on the page.
     const QStringList sounds{mod.source(QStringLiteral("hit1.ogg"), oggBytes('h')),
                              mod.source(QStringLiteral("menu_ready.ogg"), oggBytes('m'))};
-    mod.form->tabControl1->setCurrentWidget(mod.form->Sounds);
-    QVERIFY(dropFiles(mod.form->textBox_sound_die, sounds));
-    QCOMPARE(mod.form->toolStripStatusLabel1->text(), QStringLiteral("Imported 2 files"));
+    guitest::control<QTabWidget>(*mod.form, "tabControl1")
+        ->setCurrentWidget(guitest::control<QWidget>(*mod.form, "Sounds"));
+    QVERIFY(dropFiles(guitest::control<QLineEdit>(*mod.form, "textBox_sound_die"), sounds));
+    QCOMPARE(guitest::control<QLabel>(*mod.form, "toolStripStatusLabel1")->text(), QStringLiteral("Imported 2 files"));
     QCOMPARE(mod.fixture.readFile("Plume/hit1.ogg"), oggBytes('h'));
     QCOMPARE(mod.fixture.readFile("Plume/menu_ready.ogg"), oggBytes('m'));
     QCOMPARE(mod.fixture.readFile("Plume/die.ogg"), oggBytes('d'));
 
     // The preview sits on the Steam page, which takes one file at a time.
-    mod.form->tabControl1->setCurrentWidget(mod.form->Steam);
-    QVERIFY(!dropFiles(mod.form->textBox_image_preview, files));
+    guitest::control<QTabWidget>(*mod.form, "tabControl1")
+        ->setCurrentWidget(guitest::control<QWidget>(*mod.form, "Steam"));
+    QVERIFY(!dropFiles(guitest::control<QLineEdit>(*mod.form, "textBox_image_preview"), files));
     QVERIFY(!fs::exists(mod.fixture.modFolder("Plume") / "preview.png"));
     QVERIFY(mod.dialogs.calls().isEmpty());
 }

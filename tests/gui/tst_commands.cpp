@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "base/decimal.h"
+#include "support/Controls.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WindowHelpers.h"
@@ -66,69 +67,77 @@ void CommandsTest::createNameFillBackEditExportDelete() {
 
     // Create New Mod, with another page chosen on an earlier visit.
     form.ensureConfigurationPanel();
-    form.tabControl1->setCurrentIndex(2);
-    QTest::mouseClick(form.button_create_new_mod, Qt::LeftButton);
-    QVERIFY(form.panel_configuration->isVisible());
-    QVERIFY(!form.panel_launch_window->isVisible());
-    QCOMPARE(form.tabControl1->currentIndex(), 0);
-    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
-    QCOMPARE(form.button_save_changes->text(), QStringLiteral("Upload to Steam"));
-    QCOMPARE(form.comboBox1->currentIndex(), 0);
-    QVERIFY(!form.modEdit);
-    QCOMPARE(form.editId, 0u);
-    const QString tempName = form.textBox_mod_name->text();
+    guitest::control<QTabWidget>(form, "tabControl1")->setCurrentIndex(2);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_create_new_mod"), Qt::LeftButton);
+    QVERIFY(guitest::control<QWidget>(form, "panel_configuration")->isVisible());
+    QVERIFY(!guitest::control<QWidget>(form, "panel_launch_window")->isVisible());
+    QCOMPARE(guitest::control<QTabWidget>(form, "tabControl1")->currentIndex(), 0);
+    QCOMPARE(guitest::control<QLabel>(form, "toolStripStatusLabel1")->text(), QStringLiteral("Ready"));
+    QCOMPARE(guitest::control<QPushButton>(form, "button_save_changes")->text(), QStringLiteral("Upload to Steam"));
+    QCOMPARE(guitest::control<QComboBox>(form, "comboBox1")->currentIndex(), 0);
+    QVERIFY(!form.session().modEdit());
+    QCOMPARE(form.session().editId(), 0u);
+    const QString tempName = guitest::control<QLineEdit>(form, "textBox_mod_name")->text();
     QVERIFY2(QRegularExpression(QStringLiteral("^temp_[0-9]{13}$")).match(tempName).hasMatch(), qPrintable(tempName));
-    QCOMPARE(QString::fromStdString(form.modName), tempName);
+    QCOMPARE(QString::fromStdString(form.session().modName()), tempName);
     QVERIFY(fs::is_directory(fixture.modFolder(tempName.toStdString())));
     QCOMPARE(fixture.readFile("mods.txt"), QByteArray("Other\r\n") + tempName.toLatin1() + "\r\n");
-    for (QLineEdit* box : form.assetBoxes) QVERIFY(box->text().isEmpty());
+    for (QLineEdit* box : guitest::assetBoxes(form)) QVERIFY(box->text().isEmpty());
 
     // Name it: the typing filter drops the blank and the hyphen.
-    retype(form.textBox_mod_name, QStringLiteral("Plume Kni-ght"), form.textBox_character_name);
-    QCOMPARE(form.textBox_mod_name->text(), QStringLiteral("PlumeKnight"));
-    QCOMPARE(form.modName, std::string("PlumeKnight"));
+    retype(guitest::control<QLineEdit>(form, "textBox_mod_name"), QStringLiteral("Plume Kni-ght"),
+           guitest::control<QLineEdit>(form, "textBox_character_name"));
+    QCOMPARE(guitest::control<QLineEdit>(form, "textBox_mod_name")->text(), QStringLiteral("PlumeKnight"));
+    QCOMPARE(form.session().modName(), std::string("PlumeKnight"));
     QVERIFY(fs::is_directory(fixture.modFolder("PlumeKnight")));
     QVERIFY(!fs::exists(fixture.modFolder(tempName.toStdString())));
     QCOMPARE(fixture.readFile("mods.txt"), QByteArray("Other\r\nPlumeKnight\r\n"));
-    QVERIFY(form.errorProvider->error(form.textBox_mod_name).isEmpty());
+    QVERIFY(guitest::control<Project1::ErrorProvider>(form, "errorProvider")
+                ->error(guitest::control<QLineEdit>(form, "textBox_mod_name"))
+                .isEmpty());
 
     // Fill it.
-    retype(form.textBox_character_name, QStringLiteral("Plume"), form.textBox_character_description);
-    QTest::keyClicks(form.textBox_character_description, QStringLiteral("A brave bird."));
-    QTest::mouseClick(form.button_add_description, Qt::LeftButton);
-    form.textBox_character_description->setFocus(Qt::MouseFocusReason);
-    QTest::keyClicks(form.textBox_character_description, QStringLiteral("Second line."));
-    form.textBox_character_name->setFocus(Qt::MouseFocusReason);  // the description box keeps its text
-    form.textBox_steam_name->setText(QStringLiteral("Plume on Steam"));
-    form.textBox_author->setText(QStringLiteral("Wren"));
-    form.numeric_max_hp->setValue(dec("12"));
-    form.numeric_hp->setValue(dec("7"));
-    form.numeric_coins->setValue(dec("1.25"));
-    form.numeric_invincibility->setValue(dec("2"));
-    form.comboBox_weapons->setCurrentIndex(5);
-    form.comboBox_abilities->setCurrentIndex(3);
+    retype(guitest::control<QLineEdit>(form, "textBox_character_name"), QStringLiteral("Plume"),
+           guitest::control<QPlainTextEdit>(form, "textBox_character_description"));
+    QTest::keyClicks(guitest::control<QPlainTextEdit>(form, "textBox_character_description"),
+                     QStringLiteral("A brave bird."));
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_add_description"), Qt::LeftButton);
+    guitest::control<QPlainTextEdit>(form, "textBox_character_description")->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(guitest::control<QPlainTextEdit>(form, "textBox_character_description"),
+                     QStringLiteral("Second line."));
+    guitest::control<QLineEdit>(form, "textBox_character_name")
+        ->setFocus(Qt::MouseFocusReason);  // the description box keeps its text
+    guitest::control<QLineEdit>(form, "textBox_steam_name")->setText(QStringLiteral("Plume on Steam"));
+    guitest::control<QLineEdit>(form, "textBox_author")->setText(QStringLiteral("Wren"));
+    guitest::control<Project1::DecimalSpinBox>(form, "numeric_max_hp")->setValue(dec("12"));
+    guitest::control<Project1::DecimalSpinBox>(form, "numeric_hp")->setValue(dec("7"));
+    guitest::control<Project1::DecimalSpinBox>(form, "numeric_coins")->setValue(dec("1.25"));
+    guitest::control<Project1::DecimalSpinBox>(form, "numeric_invincibility")->setValue(dec("2"));
+    guitest::control<QComboBox>(form, "comboBox_weapons")->setCurrentIndex(5);
+    guitest::control<QComboBox>(form, "comboBox_abilities")->setCurrentIndex(3);
     const rookvale::ModSettings filled = form.collectSettings();
     QCOMPARE(filled.descriptionCount, 2);
     QCOMPARE(filled.descriptions[1], std::string("Second line."));
 
     // Back, Yes: saved, and the launch window lists it.
     dialogs.answerMessage(Answer::Yes);
-    QTest::mouseClick(form.button_back, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_back"), Qt::LeftButton);
     QCOMPARE(message(dialogs, 0), QStringLiteral("Warning | Save changes?"));
     QCOMPARE(dialogs.messageBoxes()[0].buttons, Buttons::YesNoMustAnswer);
     QCOMPARE(dialogs.messageBoxes()[0].icon, Icon::Question);
-    QVERIFY(form.panel_launch_window->isVisible());
-    QVERIFY(!form.panel_configuration->isVisible());
-    QCOMPARE(rowCells(form.listView_mods, "PlumeKnight"), (QStringList{"PlumeKnight", "No", "Yes", "", "0"}));
+    QVERIFY(guitest::control<QWidget>(form, "panel_launch_window")->isVisible());
+    QVERIFY(!guitest::control<QWidget>(form, "panel_configuration")->isVisible());
+    QCOMPARE(rowCells(guitest::control<QTreeWidget>(form, "listView_mods"), "PlumeKnight"),
+             (QStringList{"PlumeKnight", "No", "Yes", "", "0"}));
     QVERIFY(fs::exists(fixture.modFolder("PlumeKnight") / "config.ini"));
 
     // Edit Mod: every value comes back.
-    form.comboBox_weapons->setCurrentIndex(0);
-    QVERIFY(selectRow(form.listView_mods, "PlumeKnight"));
-    QTest::mouseClick(form.button_edit_mod1, Qt::LeftButton);
-    QVERIFY(form.panel_configuration->isVisible());
-    QVERIFY(form.modEdit);
-    QCOMPARE(form.textBox_mod_name->text(), QStringLiteral("PlumeKnight"));
+    guitest::control<QComboBox>(form, "comboBox_weapons")->setCurrentIndex(0);
+    QVERIFY(selectRow(guitest::control<QTreeWidget>(form, "listView_mods"), "PlumeKnight"));
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_edit_mod1"), Qt::LeftButton);
+    QVERIFY(guitest::control<QWidget>(form, "panel_configuration")->isVisible());
+    QVERIFY(form.session().modEdit());
+    QCOMPARE(guitest::control<QLineEdit>(form, "textBox_mod_name")->text(), QStringLiteral("PlumeKnight"));
     const rookvale::ModSettings loaded = form.collectSettings();
     QCOMPARE(loaded.characterName, filled.characterName);
     QCOMPARE(loaded.descriptionCount, 2);
@@ -147,15 +156,16 @@ void CommandsTest::createNameFillBackEditExportDelete() {
     // Export, with an edit made after the last save: the copy holds it, the
     // mod folder stays as the last save left it.
     const QByteArray savedConfig = fixture.readFile("PlumeKnight/config.ini");
-    retype(form.textBox_character_name, QStringLiteral("Plume II"), form.textBox_author);
+    retype(guitest::control<QLineEdit>(form, "textBox_character_name"), QStringLiteral("Plume II"),
+           guitest::control<QLineEdit>(form, "textBox_author"));
     QTemporaryDir out;
     dialogs.clearCalls();
     dialogs.answerFolder(out.path());
     dialogs.answerMessage(Answer::Ok);
-    QTest::mouseClick(form.button_save_locally, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_save_locally"), Qt::LeftButton);
     QCOMPARE(message(dialogs, 0), QStringLiteral("Export Status | Mod export was successful"));
-    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
-    QVERIFY(form.panel_configuration->isEnabled());
+    QCOMPARE(guitest::control<QLabel>(form, "toolStripStatusLabel1")->text(), QStringLiteral("Ready"));
+    QVERIFY(guitest::control<QWidget>(form, "panel_configuration")->isEnabled());
     const fs::path exported = fs::path(out.path().toStdString()) / "PlumeKnight";
     QVERIFY(fixture.readFile(exported / "config.ini").contains("Plume II"));
     QCOMPARE(fixture.readFile("PlumeKnight/config.ini"), savedConfig);
@@ -163,26 +173,26 @@ void CommandsTest::createNameFillBackEditExportDelete() {
 
     // Back without saving, then delete it.
     dialogs.answerMessage(Answer::No);
-    QTest::mouseClick(form.button_back, Qt::LeftButton);
-    QVERIFY(selectRow(form.listView_mods, "PlumeKnight"));
-    QVERIFY(form.button_delete_mod->isEnabled());
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_back"), Qt::LeftButton);
+    QVERIFY(selectRow(guitest::control<QTreeWidget>(form, "listView_mods"), "PlumeKnight"));
+    QVERIFY(guitest::control<QPushButton>(form, "button_delete_mod")->isEnabled());
     dialogs.clearCalls();
     dialogs.answerMessage(Answer::Yes);
     dialogs.answerMessage(Answer::Ok);
-    QTest::mouseClick(form.button_delete_mod, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_delete_mod"), Qt::LeftButton);
     QCOMPARE(message(dialogs, 0),
              QStringLiteral("Warning | This will remove the mod completely from Steam and locally. Are you sure?"));
     QCOMPARE(message(dialogs, 1), QStringLiteral("Delete Status | Deleted mod successfully"));
     QCOMPARE(dialogs.messageBoxes()[1].icon, Icon::Warning);
     QVERIFY(!fs::exists(fixture.modFolder("PlumeKnight")));
     QCOMPARE(fixture.readFile("mods.txt"), QByteArray("Other\r\n"));
-    QCOMPARE(rowNames(form.listView_mods), QStringList{"Other"});
-    QVERIFY(!form.button_edit_mod1->isEnabled());
-    QVERIFY(!form.button_delete_mod->isEnabled());
-    QVERIFY(form.button_create_new_mod->isEnabled());
-    QVERIFY(form.button_quit->isEnabled());
-    QVERIFY(form.listView_mods->isEnabled());
-    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
+    QCOMPARE(rowNames(guitest::control<QTreeWidget>(form, "listView_mods")), QStringList{"Other"});
+    QVERIFY(!guitest::control<QPushButton>(form, "button_edit_mod1")->isEnabled());
+    QVERIFY(!guitest::control<QPushButton>(form, "button_delete_mod")->isEnabled());
+    QVERIFY(guitest::control<QPushButton>(form, "button_create_new_mod")->isEnabled());
+    QVERIFY(guitest::control<QPushButton>(form, "button_quit")->isEnabled());
+    QVERIFY(guitest::control<QTreeWidget>(form, "listView_mods")->isEnabled());
+    QCOMPARE(guitest::control<QLabel>(form, "toolStripStatusLabel1")->text(), QStringLiteral("Ready"));
     QVERIFY(dialogs.allAnswersUsed());
 }
 
@@ -195,19 +205,20 @@ void CommandsTest::backNoKeepsNewMods() {
 
     QStringList created;
     for (int i = 0; i < 2; ++i) {
-        QTest::mouseClick(form.button_create_new_mod, Qt::LeftButton);
-        created << form.textBox_mod_name->text();
+        QTest::mouseClick(guitest::control<QPushButton>(form, "button_create_new_mod"), Qt::LeftButton);
+        created << guitest::control<QLineEdit>(form, "textBox_mod_name")->text();
         dialogs.answerMessage(Answer::No);
-        QTest::mouseClick(form.button_back, Qt::LeftButton);
+        QTest::mouseClick(guitest::control<QPushButton>(form, "button_back"), Qt::LeftButton);
     }
     QVERIFY(created[0] != created[1]);
     for (const QString& name : created) {
-        QCOMPARE(rowCells(form.listView_mods, name), (QStringList{name, "No", "Yes", "", "0"}));
+        QCOMPARE(rowCells(guitest::control<QTreeWidget>(form, "listView_mods"), name),
+                 (QStringList{name, "No", "Yes", "", "0"}));
         QVERIFY(!fs::exists(fixture.modFolder(name.toStdString()) / "config.ini"));
     }
     QCOMPARE(fixture.readFile("mods.txt"), (created[0] + "\r\n" + created[1] + "\r\n").toLatin1());
-    QVERIFY(!form.modEdit);
-    QCOMPARE(form.editId, 0u);
+    QVERIFY(!form.session().modEdit());
+    QCOMPARE(form.session().editId(), 0u);
 }
 
 void CommandsTest::createThatCannotMakeTheFolderStaysOnTheLaunchWindow() {
@@ -222,14 +233,14 @@ void CommandsTest::createThatCannotMakeTheFolderStaysOnTheLaunchWindow() {
     std::ofstream(fixture.modsFolder()) << "not a folder";
 
     dialogs.answerMessage(Answer::Ok);
-    QTest::mouseClick(form.button_create_new_mod, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_create_new_mod"), Qt::LeftButton);
     QCOMPARE(dialogs.messageBoxes().size(), 1);
     QCOMPARE(dialogs.messageBoxes()[0].caption, QStringLiteral("Create Status"));
     QVERIFY(dialogs.messageBoxes()[0].text.startsWith(QStringLiteral("Cannot create the mod folder ")));
-    QVERIFY(form.panel_launch_window->isVisible());
-    QVERIFY(!form.panel_configuration->isVisible());
-    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
-    QCOMPARE(rowNames(form.listView_mods), QStringList{"Plume"});
+    QVERIFY(guitest::control<QWidget>(form, "panel_launch_window")->isVisible());
+    QVERIFY(!guitest::control<QWidget>(form, "panel_configuration")->isVisible());
+    QCOMPARE(guitest::control<QLabel>(form, "toolStripStatusLabel1")->text(), QStringLiteral("Ready"));
+    QCOMPARE(rowNames(guitest::control<QTreeWidget>(form, "listView_mods")), QStringList{"Plume"});
 }
 
 void CommandsTest::backYesStaysWhenTheSaveFails() {
@@ -239,19 +250,20 @@ void CommandsTest::backYesStaysWhenTheSaveFails() {
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
     QVERIFY(guitest::showActive(form));
-    QVERIFY(selectRow(form.listView_mods, "Plume"));
+    QVERIFY(selectRow(guitest::control<QTreeWidget>(form, "listView_mods"), "Plume"));
     dialogs.answerMessage(Answer::Ok);  // opening: config.ini cannot be read
-    QTest::mouseClick(form.button_edit_mod1, Qt::LeftButton);
-    retype(form.textBox_character_name, QStringLiteral("Unsaved"), form.textBox_author);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_edit_mod1"), Qt::LeftButton);
+    retype(guitest::control<QLineEdit>(form, "textBox_character_name"), QStringLiteral("Unsaved"),
+           guitest::control<QLineEdit>(form, "textBox_author"));
 
     dialogs.answerMessage(Answer::Yes);  // Save changes?
     dialogs.answerMessage(Answer::Ok);   // the save's own report
-    QTest::mouseClick(form.button_back, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_back"), Qt::LeftButton);
     QCOMPARE(dialogs.messageBoxes().size(), 3);
-    QVERIFY(form.panel_configuration->isVisible());
-    QVERIFY(!form.panel_launch_window->isVisible());
-    QCOMPARE(form.textBox_character_name->text(), QStringLiteral("Unsaved"));
-    QCOMPARE(form.modName, std::string("Plume"));
+    QVERIFY(guitest::control<QWidget>(form, "panel_configuration")->isVisible());
+    QVERIFY(!guitest::control<QWidget>(form, "panel_launch_window")->isVisible());
+    QCOMPARE(guitest::control<QLineEdit>(form, "textBox_character_name")->text(), QStringLiteral("Unsaved"));
+    QCOMPARE(form.session().modName(), std::string("Plume"));
 }
 
 void CommandsTest::deleteNoChangesNothing() {
@@ -261,22 +273,23 @@ void CommandsTest::deleteNoChangesNothing() {
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
     QVERIFY(guitest::showActive(form));
-    QVERIFY(selectRow(form.listView_mods, "Plume"));
-    const QString status = form.toolStripStatusLabel1->text();
+    QVERIFY(selectRow(guitest::control<QTreeWidget>(form, "listView_mods"), "Plume"));
+    const QString status = guitest::control<QLabel>(form, "toolStripStatusLabel1")->text();
 
     dialogs.answerMessage(Answer::No);
-    QTest::mouseClick(form.button_delete_mod, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_delete_mod"), Qt::LeftButton);
     QCOMPARE(dialogs.messageBoxes().size(), 1);
     QVERIFY(fs::exists(fixture.modFolder("Plume") / "steam_metadata.ini"));
     QCOMPARE(fixture.readFile("mods.txt"), QByteArray("Plume\r\n"));
-    QCOMPARE(rowNames(form.listView_mods), QStringList{"Plume"});
-    QVERIFY(form.listView_mods->topLevelItem(0)->isSelected());
-    for (QWidget* control :
-         {static_cast<QWidget*>(form.button_edit_mod1), static_cast<QWidget*>(form.button_delete_mod),
-          static_cast<QWidget*>(form.button_create_new_mod), static_cast<QWidget*>(form.button_quit),
-          static_cast<QWidget*>(form.listView_mods)})
+    QCOMPARE(rowNames(guitest::control<QTreeWidget>(form, "listView_mods")), QStringList{"Plume"});
+    QVERIFY(guitest::control<QTreeWidget>(form, "listView_mods")->topLevelItem(0)->isSelected());
+    for (QWidget* control : {static_cast<QWidget*>(guitest::control<QPushButton>(form, "button_edit_mod1")),
+                             static_cast<QWidget*>(guitest::control<QPushButton>(form, "button_delete_mod")),
+                             static_cast<QWidget*>(guitest::control<QPushButton>(form, "button_create_new_mod")),
+                             static_cast<QWidget*>(guitest::control<QPushButton>(form, "button_quit")),
+                             static_cast<QWidget*>(guitest::control<QTreeWidget>(form, "listView_mods"))})
         QVERIFY2(control->isEnabled(), qPrintable(control->objectName()));
-    QCOMPARE(form.toolStripStatusLabel1->text(), status);
+    QCOMPARE(guitest::control<QLabel>(form, "toolStripStatusLabel1")->text(), status);
 }
 
 void CommandsTest::deleteFailureIsReported() {
@@ -287,18 +300,18 @@ void CommandsTest::deleteFailureIsReported() {
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
     QVERIFY(guitest::showActive(form));
-    QVERIFY(selectRow(form.listView_mods, "Plume"));
+    QVERIFY(selectRow(guitest::control<QTreeWidget>(form, "listView_mods"), "Plume"));
 
     dialogs.answerMessage(Answer::Yes);
     dialogs.answerMessage(Answer::Ok);
-    QTest::mouseClick(form.button_delete_mod, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_delete_mod"), Qt::LeftButton);
     QCOMPARE(message(dialogs, 1), QStringLiteral("Delete Status | Deleting mod failed (error 145)\n\nThe mod folder "
                                                  "was not deleted: Directory not empty."));
     QCOMPARE(fixture.readFile("Plume/.keep"), QByteArray("stays"));
     QVERIFY(!fs::exists(fixture.modFolder("Plume") / "steam_metadata.ini"));
     QCOMPARE(fixture.readFile("mods.txt"), QByteArray("Plume\r\n"));
-    QCOMPARE(rowNames(form.listView_mods), QStringList{"Plume"});
-    QVERIFY(!form.button_delete_mod->isEnabled());
+    QCOMPARE(rowNames(guitest::control<QTreeWidget>(form, "listView_mods")), QStringList{"Plume"});
+    QVERIFY(!guitest::control<QPushButton>(form, "button_delete_mod")->isEnabled());
 }
 
 // No Workshop service answers in these tests: Steam is away.
@@ -314,23 +327,23 @@ void CommandsTest::deleteWhileSteamIsAwayAsksBeforeKeepingTheItem() {
         "will stay.");
 
     // No (the default) deletes nothing.
-    QVERIFY(selectRow(form.listView_mods, "Plume"));
+    QVERIFY(selectRow(guitest::control<QTreeWidget>(form, "listView_mods"), "Plume"));
     dialogs.answerMessage(Answer::Yes);
     dialogs.answerMessage(Answer::No);
-    QTest::mouseClick(form.button_delete_mod, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_delete_mod"), Qt::LeftButton);
     QCOMPARE(dialogs.messageBoxes().size(), 2);
     QCOMPARE(message(dialogs, 1), away);
     QCOMPARE(dialogs.messageBoxes()[1].buttons, Buttons::YesNoDefaultNo);
     QVERIFY(fs::exists(fixture.modFolder("Plume") / "steam_metadata.ini"));
     QCOMPARE(fixture.readFile("mods.txt"), QByteArray("Plume\r\n"));
-    QVERIFY(form.button_delete_mod->isEnabled());
+    QVERIFY(guitest::control<QPushButton>(form, "button_delete_mod")->isEnabled());
 
     // Yes deletes the local copy and says the item stays.
     dialogs.clearCalls();
     dialogs.answerMessage(Answer::Yes);
     dialogs.answerMessage(Answer::Yes);
     dialogs.answerMessage(Answer::Ok);
-    QTest::mouseClick(form.button_delete_mod, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_delete_mod"), Qt::LeftButton);
     QCOMPARE(message(dialogs, 1), away);
     QCOMPARE(message(dialogs, 2),
              QStringLiteral("Delete Status | Deleted mod successfully\n\nThe mod folder was deleted.\nThe Workshop "
@@ -356,9 +369,9 @@ void CommandsTest::editReadsTheWorkshopId() {
         guitest::ScriptedDialogs dialogs;
         MyForm form(&dialogs);
         QVERIFY(guitest::showActive(form));
-        QVERIFY(selectRow(form.listView_mods, "Plume"));
-        QTest::mouseClick(form.button_edit_mod1, Qt::LeftButton);
-        QCOMPARE(form.editId, c.editId);
+        QVERIFY(selectRow(guitest::control<QTreeWidget>(form, "listView_mods"), "Plume"));
+        QTest::mouseClick(guitest::control<QPushButton>(form, "button_edit_mod1"), Qt::LeftButton);
+        QCOMPARE(form.session().editId(), c.editId);
         // Opening a mod lists it in mods.txt.
         QCOMPARE(fixture.readFile("mods.txt"), QByteArray("Plume\r\n"));
     }
@@ -375,21 +388,21 @@ void CommandsTest::staleRowIsReadAgainAndF5Rescans() {
     QVERIFY(guitest::showActive(form));
     fs::remove_all(fixture.modFolder("Plume"));
 
-    QVERIFY(selectRow(form.listView_mods, "Plume"));
+    QVERIFY(selectRow(guitest::control<QTreeWidget>(form, "listView_mods"), "Plume"));
     dialogs.answerMessage(Answer::Ok);
-    QTest::mouseClick(form.button_edit_mod1, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_edit_mod1"), Qt::LeftButton);
     QCOMPARE(message(dialogs, 0), QStringLiteral("Edit Mod | The folder of Plume is no longer in the mods folder: it "
                                                  "was moved or deleted outside the editor. The mod list is read "
                                                  "again."));
-    QVERIFY(form.panel_configuration->isHidden());
-    QVERIFY(rowNames(form.listView_mods).isEmpty());
+    QVERIFY(guitest::control<QWidget>(form, "panel_configuration")->isHidden());
+    QVERIFY(rowNames(guitest::control<QTreeWidget>(form, "listView_mods")).isEmpty());
     QVERIFY(!fs::exists(fixture.modFolder("Plume")));
 
     fixture.addMod("Wren");
-    form.listView_mods->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(form.listView_mods, Qt::Key_F5);
-    QCOMPARE(rowNames(form.listView_mods), QStringList{"Wren"});
-    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
+    guitest::control<QTreeWidget>(form, "listView_mods")->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(guitest::control<QTreeWidget>(form, "listView_mods"), Qt::Key_F5);
+    QCOMPARE(rowNames(guitest::control<QTreeWidget>(form, "listView_mods")), QStringList{"Wren"});
+    QCOMPARE(guitest::control<QLabel>(form, "toolStripStatusLabel1")->text(), QStringLiteral("Ready"));
     QVERIFY(dialogs.allAnswersUsed());
 }
 
@@ -401,16 +414,19 @@ void CommandsTest::theLaunchWindowSaysWhenSteamIsAway() {
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
     QVERIFY(guitest::showActive(form));
-    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
-    QVERIFY(form.label_workshop_note->isVisible());
-    QCOMPARE(form.label_workshop_note->text(), QStringLiteral("\u26A0 Steam is not answering"));
-    const QString tip = form.label_workshop_note->toolTip();
+    QCOMPARE(guitest::control<QLabel>(form, "toolStripStatusLabel1")->text(), QStringLiteral("Ready"));
+    QVERIFY(guitest::control<QLabel>(form, "label_workshop_note")->isVisible());
+    QCOMPARE(guitest::control<QLabel>(form, "label_workshop_note")->text(),
+             QStringLiteral("\u26A0 Steam is not answering"));
+    const QString tip = guitest::control<QLabel>(form, "label_workshop_note")->toolTip();
     QVERIFY2(tip.contains(QStringLiteral("The local Workshop service does not answer")), qPrintable(tip));
     QVERIFY2(tip.contains(QStringLiteral("the \"On Steam\" cells say \"No\" only for want of an answer")),
              qPrintable(tip));
     // Whole, beside "Ready", inside the strip.
-    QVERIFY(form.label_workshop_note->geometry().right() <= form.statusStrip1->width());
-    QVERIFY(form.label_workshop_note->width() >= form.label_workshop_note->sizeHint().width());
+    QVERIFY(guitest::control<QLabel>(form, "label_workshop_note")->geometry().right() <=
+            guitest::control<QStatusBar>(form, "statusStrip1")->width());
+    QVERIFY(guitest::control<QLabel>(form, "label_workshop_note")->width() >=
+            guitest::control<QLabel>(form, "label_workshop_note")->sizeHint().width());
 }
 
 // Closing the window while a mod is open asks as "Back" does, with a way to
@@ -425,14 +441,14 @@ void CommandsTest::closingWithAModOpenAsksToSave() {
     QVERIFY(dialogs.calls().isEmpty());
 
     QVERIFY(guitest::showActive(form));
-    QVERIFY(selectRow(form.listView_mods, "Plume"));
-    QTest::mouseClick(form.button_edit_mod1, Qt::LeftButton);
+    QVERIFY(selectRow(guitest::control<QTreeWidget>(form, "listView_mods"), "Plume"));
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_edit_mod1"), Qt::LeftButton);
     const fs::path config = fixture.modFolder("Plume") / "config.ini";
     // Typed, and still in the box when the window is closed.
-    form.textBox_character_name->setFocus(Qt::MouseFocusReason);
-    QTest::keyClicks(form.textBox_character_name, QStringLiteral("Plume"));
-    form.textBox_character_description->setFocus(Qt::MouseFocusReason);
-    QTest::keyClicks(form.textBox_character_description, QStringLiteral("A bird"));
+    guitest::control<QLineEdit>(form, "textBox_character_name")->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(guitest::control<QLineEdit>(form, "textBox_character_name"), QStringLiteral("Plume"));
+    guitest::control<QPlainTextEdit>(form, "textBox_character_description")->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(guitest::control<QPlainTextEdit>(form, "textBox_character_description"), QStringLiteral("A bird"));
 
     // Cancel (or Escape) stays, with every edit.
     dialogs.answerMessage(Answer::Cancel);
@@ -463,7 +479,7 @@ void CommandsTest::closingWithAModOpenAsksToSave() {
 
     // No closes and writes nothing.
     form.show();
-    form.textBox_character_name->setText(QStringLiteral("Dropped"));
+    guitest::control<QLineEdit>(form, "textBox_character_name")->setText(QStringLiteral("Dropped"));
     dialogs.answerMessage(Answer::No);
     QVERIFY(form.close());
     QCOMPARE(fixture.readFile("Plume/config.ini"), saved);

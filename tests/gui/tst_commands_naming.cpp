@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "support/Controls.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WindowHelpers.h"
@@ -39,8 +40,8 @@ struct OpenMod {
         if (!guitest::openModFromList(*form, QStringLiteral("Plume"))) qWarning("Plume not opened");
     }
 
-    QLineEdit* box() const { return form->textBox_mod_name; }
-    QString mark() const { return form->errorProvider->error(box()); }
+    QLineEdit* box() const { return guitest::control<QLineEdit>(*form, "textBox_mod_name"); }
+    QString mark() const { return guitest::control<Project1::ErrorProvider>(*form, "errorProvider")->error(box()); }
 
     // A click into the box: the cursor goes behind the text, nothing stays
     // selected (the editor opens with the focus already there).
@@ -48,7 +49,7 @@ struct OpenMod {
         box()->setFocus(Qt::MouseFocusReason);
         QTest::mouseClick(box(), Qt::LeftButton, Qt::NoModifier, box()->rect().center());
     }
-    void leaveBox() { form->textBox_character_name->setFocus(Qt::MouseFocusReason); }
+    void leaveBox() { guitest::control<QLineEdit>(*form, "textBox_character_name")->setFocus(Qt::MouseFocusReason); }
     void retype(const QString& text) {
         enterBox();
         QTest::keyClick(box(), Qt::Key_A, Qt::ControlModifier);
@@ -104,12 +105,12 @@ void NamingTest::leavingTheBox() {
     open.retype(typed);
     QCOMPARE(open.box()->text(), typed);
     QCOMPARE(open.mark(), mark);
-    QCOMPARE(QString::fromStdString(open.form->modName), modName);
+    QCOMPARE(QString::fromStdString(open.form->session().modName()), modName);
     QCOMPARE(open.fixture.readFile("mods.txt"), modsTxt);
     QVERIFY(fs::is_directory(open.fixture.modFolder(modName.toStdString())));
     QCOMPARE(open.fixture.readFile("notes"), QByteArray("a file"));
     // The asset boxes show the files of the folder the mod is in now.
-    QCOMPARE(open.form->textBox_image_idle->text(),
+    QCOMPARE(guitest::control<QLineEdit>(*open.form, "textBox_image_idle")->text(),
              QString::fromStdString((open.fixture.modFolder(modName.toStdString()) / "idle.png").string()));
 }
 
@@ -129,7 +130,7 @@ void NamingTest::typedPastedAndDroppedTextKeepsOnlyNameCharacters() {
     QCOMPARE(open.box()->text(), QStringLiteral("mymod_xyz9"));
 
     open.leaveBox();
-    QCOMPARE(open.form->modName, std::string("mymod_xyz9"));
+    QCOMPARE(open.form->session().modName(), std::string("mymod_xyz9"));
     QVERIFY(fs::is_directory(open.fixture.modFolder("mymod_xyz9")));
 }
 
@@ -140,7 +141,7 @@ void NamingTest::unchangedTextRenamesAndRefreshesNothing() {
     QTest::keyClicks(open.box(), QStringLiteral("X"));
     QTest::keyClick(open.box(), Qt::Key_Backspace);
     open.leaveBox();
-    QVERIFY(open.form->textBox_image_idle->text().isEmpty());
+    QVERIFY(guitest::control<QLineEdit>(*open.form, "textBox_image_idle")->text().isEmpty());
     QCOMPARE(open.fixture.readFile("mods.txt"), QByteArray("Other\r\nPlume\r\n"));
     QVERIFY(open.mark().isEmpty());
 }
@@ -153,7 +154,7 @@ void NamingTest::refusedFolderRenameStaysOnTheOldName() {
     open.fixture.writeFile("mods.txt", "Other\r\nPlume\r\nWren\r\n");
     open.retype(QStringLiteral("Wren"));
     QCOMPARE(open.mark(), QStringLiteral("Cannot save, choose another name!"));
-    QCOMPARE(open.form->modName, std::string("Plume"));
+    QCOMPARE(open.form->session().modName(), std::string("Plume"));
     QCOMPARE(open.fixture.readFile("mods.txt"), QByteArray("Other\r\nPlume\r\nWren\r\n"));
     QVERIFY(!fs::exists(open.fixture.modFolder("Wren")));
 }
@@ -165,44 +166,49 @@ void NamingTest::currentNameAfterARefusalClearsTheMark() {
     // Its own name typed back: no mark, nothing renamed.
     open.retype(QStringLiteral("Plume"));
     QVERIFY(open.mark().isEmpty());
-    QCOMPARE(open.form->modName, std::string("Plume"));
+    QCOMPARE(open.form->session().modName(), std::string("Plume"));
     QCOMPARE(open.fixture.readFile("mods.txt"), QByteArray("Other\r\nPlume\r\n"));
     QVERIFY(fs::is_directory(open.fixture.modFolder("Plume")));
     // A good name clears the mark.
     open.retype(QStringLiteral("Wren"));
     QVERIFY(open.mark().isEmpty());
-    QCOMPARE(open.form->modName, std::string("Wren"));
+    QCOMPARE(open.form->session().modName(), std::string("Wren"));
 }
 
 void NamingTest::exportChecksFirst() {
     OpenMod open;
     // Three descriptions, the second one empty, and a name.
-    open.form->textBox_character_name->setText(QStringLiteral("Plume"));
-    open.form->textBox_character_description->setFocus();
-    QTest::keyClicks(open.form->textBox_character_description, QStringLiteral("first"));
-    QTest::mouseClick(open.form->button_add_description, Qt::LeftButton);
-    QTest::mouseClick(open.form->button_add_description, Qt::LeftButton);
-    open.form->textBox_character_description->setFocus();
-    QTest::keyClicks(open.form->textBox_character_description, QStringLiteral("third"));
+    guitest::control<QLineEdit>(*open.form, "textBox_character_name")->setText(QStringLiteral("Plume"));
+    guitest::control<QPlainTextEdit>(*open.form, "textBox_character_description")->setFocus();
+    QTest::keyClicks(guitest::control<QPlainTextEdit>(*open.form, "textBox_character_description"),
+                     QStringLiteral("first"));
+    QTest::mouseClick(guitest::control<QPushButton>(*open.form, "button_add_description"), Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(*open.form, "button_add_description"), Qt::LeftButton);
+    guitest::control<QPlainTextEdit>(*open.form, "textBox_character_description")->setFocus();
+    QTest::keyClicks(guitest::control<QPlainTextEdit>(*open.form, "textBox_character_description"),
+                     QStringLiteral("third"));
     open.leaveBox();
 
     open.dialogs.answerMessage(Answer::Ok);
-    QTest::mouseClick(open.form->button_save_locally, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(*open.form, "button_save_locally"), Qt::LeftButton);
     QCOMPARE(open.dialogs.calls().size(), 1);
     QCOMPARE(open.dialogs.calls()[0].caption, QStringLiteral("Missing required fields"));
     QCOMPARE(open.dialogs.calls()[0].text, QStringLiteral("Please fill out all the required fields"));
-    QCOMPARE(open.form->toolStripStatusLabel1->text(), QStringLiteral("Please fill out all the required fields"));
-    QCOMPARE(open.form->comboBox_descriptions->currentIndex(), 1);
-    QCOMPARE(open.form->errorProvider->error(open.form->textBox_character_description),
+    QCOMPARE(guitest::control<QLabel>(*open.form, "toolStripStatusLabel1")->text(),
+             QStringLiteral("Please fill out all the required fields"));
+    QCOMPARE(guitest::control<QComboBox>(*open.form, "comboBox_descriptions")->currentIndex(), 1);
+    QCOMPARE(guitest::control<Project1::ErrorProvider>(*open.form, "errorProvider")
+                 ->error(guitest::control<QPlainTextEdit>(*open.form, "textBox_character_description")),
              QStringLiteral("At least 1 symbol required"));
 
     // Filled: the folder picker opens; cancelled, nothing happens.
-    open.form->textBox_character_description->setFocus();
-    QTest::keyClicks(open.form->textBox_character_description, QStringLiteral("second"));
+    guitest::control<QPlainTextEdit>(*open.form, "textBox_character_description")->setFocus();
+    QTest::keyClicks(guitest::control<QPlainTextEdit>(*open.form, "textBox_character_description"),
+                     QStringLiteral("second"));
     open.leaveBox();
     open.dialogs.clearCalls();
     open.dialogs.answerFolder(std::nullopt);
-    QTest::mouseClick(open.form->button_save_locally, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(*open.form, "button_save_locally"), Qt::LeftButton);
     QCOMPARE(open.dialogs.calls().size(), 1);
     QCOMPARE(open.dialogs.calls()[0].kind, guitest::ScriptedDialogs::Kind::ChooseFolder);
     QCOMPARE(open.dialogs.calls()[0].settings.title, QStringLiteral("Choose the folder to export the mod into"));
@@ -212,8 +218,9 @@ void NamingTest::exportChecksFirst() {
 
 void NamingTest::exportAsksBeforeReplacing() {
     OpenMod open;
-    open.form->textBox_character_name->setText(QStringLiteral("Plume"));
-    open.form->textBox_character_description->setPlainText(QStringLiteral("A bird"));
+    guitest::control<QLineEdit>(*open.form, "textBox_character_name")->setText(QStringLiteral("Plume"));
+    guitest::control<QPlainTextEdit>(*open.form, "textBox_character_description")
+        ->setPlainText(QStringLiteral("A bird"));
     open.form->description1 = QStringLiteral("A bird");
     QTemporaryDir out;
     const fs::path target = fs::path(out.path().toStdString()) / "Plume";
@@ -224,23 +231,24 @@ void NamingTest::exportAsksBeforeReplacing() {
     open.dialogs.answerFolder(out.path());
     open.dialogs.answerMessage(Answer::No);
     open.dialogs.answerMessage(Answer::Ok);
-    QTest::mouseClick(open.form->button_save_locally, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(*open.form, "button_save_locally"), Qt::LeftButton);
     const auto boxes = open.dialogs.messageBoxes();
     QCOMPARE(boxes.size(), 2);
     QCOMPARE(boxes[0].caption, QStringLiteral("Warning"));
     QVERIFY(boxes[0].text.contains(QStringLiteral("already exists")));
     QCOMPARE(boxes[1].caption, QStringLiteral("Export Status"));
     QCOMPARE(boxes[1].text, QStringLiteral("Mod export failed"));
-    QCOMPARE(open.form->toolStripStatusLabel1->text(), QStringLiteral("Could not export mod."));
+    QCOMPARE(guitest::control<QLabel>(*open.form, "toolStripStatusLabel1")->text(),
+             QStringLiteral("Could not export mod."));
     QCOMPARE(open.fixture.readFile(target / "config.ini"), QByteArray("old"));
-    QVERIFY(open.form->panel_configuration->isEnabled());
+    QVERIFY(guitest::control<QWidget>(*open.form, "panel_configuration")->isEnabled());
 
     // Yes: replaced.
     open.dialogs.clearCalls();
     open.dialogs.answerFolder(out.path());
     open.dialogs.answerMessage(Answer::Yes);
     open.dialogs.answerMessage(Answer::Ok);
-    QTest::mouseClick(open.form->button_save_locally, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(*open.form, "button_save_locally"), Qt::LeftButton);
     QCOMPARE(open.dialogs.messageBoxes().last().text, QStringLiteral("Mod export was successful"));
     QVERIFY(open.fixture.readFile(target / "config.ini").contains("des_en_0=\"A bird\""));
     QVERIFY(!fs::exists(open.fixture.modFolder("Plume") / "config.ini"));  // exporting saves nothing
@@ -249,7 +257,7 @@ void NamingTest::exportAsksBeforeReplacing() {
 
 void NamingTest::exportNamesTheLinksItLeftOut() {
     OpenMod open;
-    open.form->textBox_character_name->setText(QStringLiteral("Plume"));
+    guitest::control<QLineEdit>(*open.form, "textBox_character_name")->setText(QStringLiteral("Plume"));
     open.form->description1 = QStringLiteral("A bird");
     fs::create_symlink(open.fixture.modFolder("Other"), open.fixture.modFolder("Plume") / "elsewhere");
     // A name the file system writes in UTF-8 is shown as it is, never converted again.
@@ -257,9 +265,9 @@ void NamingTest::exportNamesTheLinksItLeftOut() {
     QTemporaryDir out;
     open.dialogs.answerFolder(out.path());
     open.dialogs.answerMessage(Answer::Ok);
-    QTest::mouseClick(open.form->button_save_locally, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(*open.form, "button_save_locally"), Qt::LeftButton);
     QCOMPARE(open.dialogs.messageBoxes().last().text, QStringLiteral("Mod export was successful"));
-    const QString status = open.form->toolStripStatusLabel1->text();
+    const QString status = guitest::control<QLabel>(*open.form, "toolStripStatusLabel1")->text();
     QVERIFY2(status == QStringLiteral("Not exported (links are not copied): elsewhere, \u00E9t\u00E9") ||
                  status == QStringLiteral("Not exported (links are not copied): \u00E9t\u00E9, elsewhere"),
              qPrintable(status));

@@ -15,6 +15,7 @@
 
 #include "base/assets.h"
 #include "base/tables.h"
+#include "support/Controls.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WindowHelpers.h"
@@ -47,7 +48,7 @@ class EditorTest : public QObject {
     void openMod(const std::string& name, std::initializer_list<std::string_view> files = {}) {
         fixture->addMod(name);
         for (std::string_view file : files) fixture->writeFile(std::filesystem::path(name) / file, "x");
-        form->modName = name;
+        form->session().openMod(name, true);
     }
 
     void type(QWidget* field, const QString& text) {
@@ -64,19 +65,21 @@ class EditorTest : public QObject {
         QTest::keyClick(field, Qt::Key_Return);
     }
     void typeDescription(const QString& text) {
-        form->textBox_character_description->setFocus();
-        form->textBox_character_description->selectAll();
-        QTest::keyClicks(form->textBox_character_description, text);
+        guitest::control<QPlainTextEdit>(*form, "textBox_character_description")->setFocus();
+        guitest::control<QPlainTextEdit>(*form, "textBox_character_description")->selectAll();
+        QTest::keyClicks(guitest::control<QPlainTextEdit>(*form, "textBox_character_description"), text);
     }
     void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     // Chooses an entry of the description list with the keyboard, as a user.
     void chooseDescription(int position) {
-        QComboBox* list = form->comboBox_descriptions;
+        QComboBox* list = guitest::control<QComboBox>(*form, "comboBox_descriptions");
         list->setFocus();
         while (list->currentIndex() < position) QTest::keyClick(list, Qt::Key_Down);
         while (list->currentIndex() > position) QTest::keyClick(list, Qt::Key_Up);
     }
-    QString mark(QWidget* control) const { return form->errorProvider->error(control); }
+    QString mark(QWidget* control) const {
+        return guitest::control<Project1::ErrorProvider>(*form, "errorProvider")->error(control);
+    }
 
 private slots:
     void init() {
@@ -84,10 +87,10 @@ private slots:
         fixture->makeModsFolder();
         dialogs = std::make_unique<guitest::ScriptedDialogs>();
         form = std::make_unique<MyForm>(dialogs.get());
-        form->panel_launch_window->hide();
+        guitest::control<QWidget>(*form, "panel_launch_window")->hide();
         form->ensureConfigurationPanel();
-        form->panel_configuration->show();
-        form->tabControl1->setCurrentIndex(0);
+        guitest::control<QWidget>(*form, "panel_configuration")->show();
+        guitest::control<QTabWidget>(*form, "tabControl1")->setCurrentIndex(0);
         QVERIFY(guitest::showActive(*form));
     }
     void cleanup() {
@@ -106,32 +109,35 @@ private slots:
             const char* typed;
             const char* said;
         } cases[] = {
-            {form->numeric_speed, "99", "Character speed: 99 is above 1.50; set to 1.50"},
-            {form->numeric_reload, "0.1", "Weapon reload and fire rate: 0.1 is below 0.30; set to 0.30"},
-            {form->numeric_max_hp, "25", "Max HP: 25 is above 20; set to 20"},
+            {guitest::control<Project1::DecimalSpinBox>(*form, "numeric_speed"), "99",
+             "Character speed: 99 is above 1.50; set to 1.50"},
+            {guitest::control<Project1::DecimalSpinBox>(*form, "numeric_reload"), "0.1",
+             "Weapon reload and fire rate: 0.1 is below 0.30; set to 0.30"},
+            {guitest::control<Project1::DecimalSpinBox>(*form, "numeric_max_hp"), "25",
+             "Max HP: 25 is above 20; set to 20"},
         };
         for (const auto& c : cases) {
             form->SetStatus(QStringLiteral("Ready"));
             enter(c.field, QString::fromLatin1(c.typed));
-            QCOMPARE(form->toolStripStatusLabel1->text(), QString::fromLatin1(c.said));
+            QCOMPARE(guitest::control<QLabel>(*form, "toolStripStatusLabel1")->text(), QString::fromLatin1(c.said));
         }
         // A value in range says nothing.
         form->SetStatus(QStringLiteral("Ready"));
-        enter(form->numeric_speed, QStringLiteral("1.2"));
-        QCOMPARE(form->toolStripStatusLabel1->text(), QStringLiteral("Ready"));
+        enter(guitest::control<Project1::DecimalSpinBox>(*form, "numeric_speed"), QStringLiteral("1.2"));
+        QCOMPARE(guitest::control<QLabel>(*form, "toolStripStatusLabel1")->text(), QStringLiteral("Ready"));
 
         openMod("Plume");
-        form->textBox_mod_name->setText(QStringLiteral("Plume"));
-        type(form->textBox_mod_name, QStringLiteral("Kni-ght"));
-        QCOMPARE(form->textBox_mod_name->text(), QStringLiteral("Knight"));
-        QCOMPARE(form->toolStripStatusLabel1->text(),
+        guitest::control<QLineEdit>(*form, "textBox_mod_name")->setText(QStringLiteral("Plume"));
+        type(guitest::control<QLineEdit>(*form, "textBox_mod_name"), QStringLiteral("Kni-ght"));
+        QCOMPARE(guitest::control<QLineEdit>(*form, "textBox_mod_name")->text(), QStringLiteral("Knight"));
+        QCOMPARE(guitest::control<QLabel>(*form, "toolStripStatusLabel1")->text(),
                  QStringLiteral("Mod name: \"-\" is not allowed (only a-z, A-Z, 0-9 and _)"));
     }
 
     void numericFieldsFollowTheTable() {
         for (std::size_t i = 0; i < rookvale::kNumericCount; ++i) {
             const rookvale::NumericFieldDef& def = rookvale::kNumericFields[i];
-            DecimalSpinBox* field = form->numericFields[i];
+            DecimalSpinBox* field = guitest::numericField(*form, i);
             QVERIFY(field);
             QCOMPARE(field->objectName(), qs(def.name));
             QCOMPARE(form->findChild<DecimalSpinBox*>(qs(def.name)), field);
@@ -142,15 +148,16 @@ private slots:
             QCOMPARE(field->width(), form->fontCell().x(56));
             QVERIFY(field->alignment() & Qt::AlignHCenter);
         }
-        QCOMPARE(form->numeric_coins->text(), QStringLiteral("1.00"));
-        QCOMPARE(form->numeric_invincibility->text(), QStringLiteral("0"));
+        QCOMPARE(guitest::control<Project1::DecimalSpinBox>(*form, "numeric_coins")->text(), QStringLiteral("1.00"));
+        QCOMPARE(guitest::control<Project1::DecimalSpinBox>(*form, "numeric_invincibility")->text(),
+                 QStringLiteral("0"));
     }
 
     void assetRowsAreNamedReadOnlyAndSized() {
         for (std::size_t i = 0; i < rookvale::kAssets.size(); ++i) {
             const rookvale::AssetDef& asset = rookvale::kAssets[i];
-            QLineEdit* box = form->assetBoxes[i];
-            QPushButton* button = form->assetButtons[i];
+            QLineEdit* box = guitest::assetBox(*form, i);
+            QPushButton* button = guitest::assetButton(*form, i);
             QVERIFY(box && button);
             QCOMPARE(box->objectName(), qs(asset.textBox));
             QCOMPARE(button->objectName(), qs(asset.button));
@@ -159,16 +166,16 @@ private slots:
             if (asset.page == rookvale::AssetPage::Sprites) QCOMPARE(box->width(), form->fontCell().x(161));
             if (asset.page == rookvale::AssetPage::Sounds) QCOMPARE(box->width(), form->fontCell().x(333));
         }
-        QCOMPARE(form->textBox_image_walk_skull, form->assetBoxes[13]);
-        QCOMPARE(form->button_menu_switch, form->assetButtons[22]);
+        QCOMPARE(guitest::control<QLineEdit>(*form, "textBox_image_walk_skull"), guitest::assetBox(*form, 13));
+        QCOMPARE(guitest::control<QPushButton>(*form, "button_menu_switch"), guitest::assetButton(*form, 22));
     }
 
     void listsAndTooltips() {
-        QCOMPARE(form->comboBox_weapons->count(), 47);
-        QCOMPARE(form->comboBox_weapons->itemText(46), QStringLiteral("Zig Zag"));
-        QCOMPARE(form->comboBox_abilities->count(), 9);
-        QCOMPARE(form->comboBox1->count(), 3);
-        QVERIFY(!form->comboBox1->isEditable());
+        QCOMPARE(guitest::control<QComboBox>(*form, "comboBox_weapons")->count(), 47);
+        QCOMPARE(guitest::control<QComboBox>(*form, "comboBox_weapons")->itemText(46), QStringLiteral("Zig Zag"));
+        QCOMPARE(guitest::control<QComboBox>(*form, "comboBox_abilities")->count(), 9);
+        QCOMPARE(guitest::control<QComboBox>(*form, "comboBox1")->count(), 3);
+        QVERIFY(!guitest::control<QComboBox>(*form, "comboBox1")->isEditable());
         for (const rookvale::TooltipDef& tip : rookvale::kTooltips) {
             QWidget* control = form->findChild<QWidget*>(qs(tip.control));
             QVERIFY2(control, tip.control.data());
@@ -176,13 +183,15 @@ private slots:
             expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
             QCOMPARE(control->toolTip(), expected);
         }
-        QVERIFY(form->textBox_character_description->toolTip().endsWith(QStringLiteral("\"Item:#Cloak\"). ")));
-        QVERIFY(form->textBox_character_name->toolTip().indexOf(u'\r') < 0);
+        QVERIFY(guitest::control<QPlainTextEdit>(*form, "textBox_character_description")
+                    ->toolTip()
+                    .endsWith(QStringLiteral("\"Item:#Cloak\"). ")));
+        QVERIFY(guitest::control<QLineEdit>(*form, "textBox_character_name")->toolTip().indexOf(u'\r') < 0);
         const Project1::FontCell& cell = form->fontCell();
-        QCOMPARE(form->textBox_patch->size(), cell.size(712, 110));
-        QCOMPARE(form->textBox_description_optional->size(), cell.size(712, 243));
-        QCOMPARE(form->textBox_character_description->size(), cell.size(171, 192));
-        QCOMPARE(form->button_add_description->size(), cell.size(21, 21));
+        QCOMPARE(guitest::control<QPlainTextEdit>(*form, "textBox_patch")->size(), cell.size(712, 110));
+        QCOMPARE(guitest::control<QPlainTextEdit>(*form, "textBox_description_optional")->size(), cell.size(712, 243));
+        QCOMPARE(guitest::control<QPlainTextEdit>(*form, "textBox_character_description")->size(), cell.size(171, 192));
+        QCOMPARE(guitest::control<QPushButton>(*form, "button_add_description")->size(), cell.size(21, 21));
     }
 
     void configurationKeyboardOrder() {
@@ -209,8 +218,9 @@ private slots:
                                       "numeric_damage",
                                       "numeric_speed",
                                       "numeric_invincibility"};
-        form->button_remove_description->setEnabled(true);  // a disabled button takes no focus
-        form->textBox_mod_name->setFocus();
+        guitest::control<QPushButton>(*form, "button_remove_description")
+            ->setEnabled(true);  // a disabled button takes no focus
+        guitest::control<QLineEdit>(*form, "textBox_mod_name")->setFocus();
         QStringList visited;
         for (int i = 0; i < expected.size(); ++i) {
             QWidget* w = QApplication::focusWidget();
@@ -251,7 +261,7 @@ private slots:
     void pageKeyboardOrder() {
         QFETCH(int, page);
         QFETCH(QStringList, expected);
-        form->tabControl1->setCurrentIndex(page);
+        guitest::control<QTabWidget>(*form, "tabControl1")->setCurrentIndex(page);
         form->findChild<QWidget*>(expected.front())->setFocus();
         QStringList visited;
         for (int i = 0; i < expected.size(); ++i) {
@@ -260,7 +270,7 @@ private slots:
         }
         QCOMPARE(visited, expected);
         // After the page's last control Tab leaves the page for "Back".
-        QCOMPARE(QApplication::focusWidget(), form->button_back);
+        QCOMPARE(QApplication::focusWidget(), guitest::control<QPushButton>(*form, "button_back"));
     }
 
     // ---- Decimal fields ---------------------------------------------------------
@@ -317,19 +327,19 @@ private slots:
         type(box, typed);
         switch (Take(take)) {
             case Take::Enter: QTest::keyClick(box, Qt::Key_Return); break;
-            case Take::FocusOut: form->textBox_character_name->setFocus(); break;
+            case Take::FocusOut: guitest::control<QLineEdit>(*form, "textBox_character_name")->setFocus(); break;
             case Take::StepUp: QTest::keyClick(box, Qt::Key_Up); break;
         }
         QCOMPARE(QString::fromStdString(box->value().toString()), held);
         QCOMPARE(box->text(), shown);
         // Leaving the field without typing keeps every digit held.
         box->setFocus();
-        form->textBox_character_name->setFocus();
+        guitest::control<QLineEdit>(*form, "textBox_character_name")->setFocus();
         QCOMPARE(QString::fromStdString(box->value().toString()), held);
     }
 
     void spinsMoveExactlyByTheStep() {
-        DecimalSpinBox* reload = form->numeric_reload;
+        DecimalSpinBox* reload = guitest::control<Project1::DecimalSpinBox>(*form, "numeric_reload");
         reload->setFocus();
         QTest::keyClick(reload, Qt::Key_Up);
         QCOMPARE(reload->text(), QStringLiteral("1.01"));
@@ -342,7 +352,7 @@ private slots:
         QCOMPARE(reload->text(), QStringLiteral("0.30"));
         QVERIFY(reload->value() == dec("0.3"));
 
-        DecimalSpinBox* inv = form->numeric_invincibility;
+        DecimalSpinBox* inv = guitest::control<Project1::DecimalSpinBox>(*form, "numeric_invincibility");
         inv->setFocus();
         QStringList seen;
         for (int i = 0; i < 4; ++i) {
@@ -353,7 +363,7 @@ private slots:
     }
 
     void valueChangedOnlyOnChangeAndAtOnce() {
-        DecimalSpinBox* coins = form->numeric_coins;
+        DecimalSpinBox* coins = guitest::control<Project1::DecimalSpinBox>(*form, "numeric_coins");
         QSignalSpy spy(coins, &DecimalSpinBox::valueChanged);
         enter(coins, "1.00");  // same value
         QCOMPARE(spy.count(), 0);
@@ -369,9 +379,9 @@ private slots:
     // Raising max HP lets HP rise again; its up button shows that at once,
     // although the HP text stays the same.
     void spinButtonsRepaintWhenTheRangeMoves() {
-        enter(form->numeric_max_hp, "5");
-        enter(form->numeric_hp, "5");
-        form->textBox_character_name->setFocus();
+        enter(guitest::control<Project1::DecimalSpinBox>(*form, "numeric_max_hp"), "5");
+        enter(guitest::control<Project1::DecimalSpinBox>(*form, "numeric_hp"), "5");
+        guitest::control<QLineEdit>(*form, "textBox_character_name")->setFocus();
         QTest::qWait(20);
         struct PaintCounter : QObject {
             int paints = 0;
@@ -380,49 +390,52 @@ private slots:
                 return false;
             }
         } counter;
-        form->numeric_hp->installEventFilter(&counter);
-        form->numeric_max_hp->setValue(dec("8"));
-        QCOMPARE(form->numeric_hp->text(), QStringLiteral("5"));
+        guitest::control<Project1::DecimalSpinBox>(*form, "numeric_hp")->installEventFilter(&counter);
+        guitest::control<Project1::DecimalSpinBox>(*form, "numeric_max_hp")->setValue(dec("8"));
+        QCOMPARE(guitest::control<Project1::DecimalSpinBox>(*form, "numeric_hp")->text(), QStringLiteral("5"));
         QTRY_VERIFY(counter.paints > 0);
     }
 
     // ---- HP coupling ---------------------------------------------------------------
 
     void hpNeverAboveMaxHp() {
-        enter(form->numeric_max_hp, "8");
-        enter(form->numeric_hp, "6");
-        enter(form->numeric_hp, "10");
-        QVERIFY(form->numeric_hp->value() == dec("8"));
-        QCOMPARE(form->numeric_hp->text(), QStringLiteral("8"));
-        enter(form->numeric_max_hp, "4");
-        QVERIFY(form->numeric_hp->value() == dec("4"));
-        QVERIFY(form->numeric_max_hp->value() == dec("4"));
-        enter(form->numeric_max_hp, "8");
-        QVERIFY(form->numeric_hp->value() == dec("4"));
-        QVERIFY(form->numeric_hp->maximum() == dec("8"));
+        enter(guitest::control<Project1::DecimalSpinBox>(*form, "numeric_max_hp"), "8");
+        enter(guitest::control<Project1::DecimalSpinBox>(*form, "numeric_hp"), "6");
+        enter(guitest::control<Project1::DecimalSpinBox>(*form, "numeric_hp"), "10");
+        QVERIFY(guitest::control<Project1::DecimalSpinBox>(*form, "numeric_hp")->value() == dec("8"));
+        QCOMPARE(guitest::control<Project1::DecimalSpinBox>(*form, "numeric_hp")->text(), QStringLiteral("8"));
+        enter(guitest::control<Project1::DecimalSpinBox>(*form, "numeric_max_hp"), "4");
+        QVERIFY(guitest::control<Project1::DecimalSpinBox>(*form, "numeric_hp")->value() == dec("4"));
+        QVERIFY(guitest::control<Project1::DecimalSpinBox>(*form, "numeric_max_hp")->value() == dec("4"));
+        enter(guitest::control<Project1::DecimalSpinBox>(*form, "numeric_max_hp"), "8");
+        QVERIFY(guitest::control<Project1::DecimalSpinBox>(*form, "numeric_hp")->value() == dec("4"));
+        QVERIFY(guitest::control<Project1::DecimalSpinBox>(*form, "numeric_hp")->maximum() == dec("8"));
         // Spinning HP stops at max HP.
-        form->numeric_hp->setFocus();
-        for (int i = 0; i < 6; ++i) QTest::keyClick(form->numeric_hp, Qt::Key_Up);
-        QVERIFY(form->numeric_hp->value() == dec("8"));
+        guitest::control<Project1::DecimalSpinBox>(*form, "numeric_hp")->setFocus();
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(guitest::control<Project1::DecimalSpinBox>(*form, "numeric_hp"), Qt::Key_Up);
+        QVERIFY(guitest::control<Project1::DecimalSpinBox>(*form, "numeric_hp")->value() == dec("8"));
         // Code that sets max HP (the loader) finds HP already lowered when the
         // setter returns.
-        form->numeric_max_hp->setValue(dec("2"));
-        QVERIFY(form->numeric_hp->value() == dec("2"));
-        QCOMPARE(form->numeric_hp->text(), QStringLiteral("2"));
+        guitest::control<Project1::DecimalSpinBox>(*form, "numeric_max_hp")->setValue(dec("2"));
+        QVERIFY(guitest::control<Project1::DecimalSpinBox>(*form, "numeric_hp")->value() == dec("2"));
+        QCOMPARE(guitest::control<Project1::DecimalSpinBox>(*form, "numeric_hp")->text(), QStringLiteral("2"));
     }
 
     // ---- Descriptions -------------------------------------------------------------
 
     void switchingKeepsTexts() {
         typeDescription("one");
-        click(form->button_add_description);
-        QCOMPARE(form->comboBox_descriptions->currentIndex(), 1);
-        QCOMPARE(form->textBox_character_description->toPlainText(), QString());
+        click(guitest::control<QPushButton>(*form, "button_add_description"));
+        QCOMPARE(guitest::control<QComboBox>(*form, "comboBox_descriptions")->currentIndex(), 1);
+        QCOMPARE(guitest::control<QPlainTextEdit>(*form, "textBox_character_description")->toPlainText(), QString());
         typeDescription("abc");
         chooseDescription(0);
-        QCOMPARE(form->textBox_character_description->toPlainText(), QStringLiteral("one"));
+        QCOMPARE(guitest::control<QPlainTextEdit>(*form, "textBox_character_description")->toPlainText(),
+                 QStringLiteral("one"));
         chooseDescription(1);
-        QCOMPARE(form->textBox_character_description->toPlainText(), QStringLiteral("abc"));
+        QCOMPARE(guitest::control<QPlainTextEdit>(*form, "textBox_character_description")->toPlainText(),
+                 QStringLiteral("abc"));
         QCOMPARE(form->description1, QStringLiteral("one"));
         QCOMPARE(form->description2, QStringLiteral("abc"));
         QCOMPARE(form->previousDescriptionIndex, 1);
@@ -430,61 +443,65 @@ private slots:
 
     void removingTheShownThirdShowsTheSecond() {
         typeDescription("one");
-        click(form->button_add_description);
+        click(guitest::control<QPushButton>(*form, "button_add_description"));
         typeDescription("two");
-        click(form->button_add_description);
+        click(guitest::control<QPushButton>(*form, "button_add_description"));
         typeDescription("three");
-        click(form->button_remove_description);
-        QCOMPARE(form->comboBox_descriptions->count(), 2);
-        QCOMPARE(form->comboBox_descriptions->currentIndex(), 1);
-        QCOMPARE(form->textBox_character_description->toPlainText(), QStringLiteral("two"));
+        click(guitest::control<QPushButton>(*form, "button_remove_description"));
+        QCOMPARE(guitest::control<QComboBox>(*form, "comboBox_descriptions")->count(), 2);
+        QCOMPARE(guitest::control<QComboBox>(*form, "comboBox_descriptions")->currentIndex(), 1);
+        QCOMPARE(guitest::control<QPlainTextEdit>(*form, "textBox_character_description")->toPlainText(),
+                 QStringLiteral("two"));
         QCOMPARE(form->description3, QString());
-        QVERIFY(form->button_add_description->isEnabled());
-        QVERIFY(form->button_remove_description->isEnabled());
-        click(form->button_add_description);
-        QCOMPARE(form->comboBox_descriptions->itemText(2), QStringLiteral("Description3"));
-        QCOMPARE(form->textBox_character_description->toPlainText(), QString());
+        QVERIFY(guitest::control<QPushButton>(*form, "button_add_description")->isEnabled());
+        QVERIFY(guitest::control<QPushButton>(*form, "button_remove_description")->isEnabled());
+        click(guitest::control<QPushButton>(*form, "button_add_description"));
+        QCOMPARE(guitest::control<QComboBox>(*form, "comboBox_descriptions")->itemText(2),
+                 QStringLiteral("Description3"));
+        QCOMPARE(guitest::control<QPlainTextEdit>(*form, "textBox_character_description")->toPlainText(), QString());
         QCOMPARE(form->description2, QStringLiteral("two"));
     }
 
     void pressesAtTheLimitsOnlyChangeButtons() {
-        QVERIFY(!form->button_remove_description->isEnabled());
+        QVERIFY(!guitest::control<QPushButton>(*form, "button_remove_description")->isEnabled());
         for (int i = 2; i <= 5; ++i) {
             typeDescription(QStringLiteral("text %1").arg(i - 1));
-            click(form->button_add_description);
+            click(guitest::control<QPushButton>(*form, "button_add_description"));
         }
-        QCOMPARE(form->comboBox_descriptions->count(), 5);
-        QCOMPARE(form->comboBox_descriptions->itemText(4), QStringLiteral("Description5"));
-        QVERIFY(!form->button_add_description->isEnabled());
-        QVERIFY(form->button_remove_description->isEnabled());
+        QCOMPARE(guitest::control<QComboBox>(*form, "comboBox_descriptions")->count(), 5);
+        QCOMPARE(guitest::control<QComboBox>(*form, "comboBox_descriptions")->itemText(4),
+                 QStringLiteral("Description5"));
+        QVERIFY(!guitest::control<QPushButton>(*form, "button_add_description")->isEnabled());
+        QVERIFY(guitest::control<QPushButton>(*form, "button_remove_description")->isEnabled());
 
         // Left enabled (as after a load): a press at five only disables it.
-        form->button_add_description->setEnabled(true);
-        click(form->button_add_description);
-        QCOMPARE(form->comboBox_descriptions->count(), 5);
-        QCOMPARE(form->comboBox_descriptions->currentIndex(), 4);
-        QVERIFY(!form->button_add_description->isEnabled());
+        guitest::control<QPushButton>(*form, "button_add_description")->setEnabled(true);
+        click(guitest::control<QPushButton>(*form, "button_add_description"));
+        QCOMPARE(guitest::control<QComboBox>(*form, "comboBox_descriptions")->count(), 5);
+        QCOMPARE(guitest::control<QComboBox>(*form, "comboBox_descriptions")->currentIndex(), 4);
+        QVERIFY(!guitest::control<QPushButton>(*form, "button_add_description")->isEnabled());
         QCOMPARE(form->description4, QStringLiteral("text 4"));
 
-        for (int i = 0; i < 4; ++i) click(form->button_remove_description);
-        QCOMPARE(form->comboBox_descriptions->count(), 1);
-        QVERIFY(!form->button_remove_description->isEnabled());
+        for (int i = 0; i < 4; ++i) click(guitest::control<QPushButton>(*form, "button_remove_description"));
+        QCOMPARE(guitest::control<QComboBox>(*form, "comboBox_descriptions")->count(), 1);
+        QVERIFY(!guitest::control<QPushButton>(*form, "button_remove_description")->isEnabled());
         QCOMPARE(form->description1, QStringLiteral("text 1"));
         QCOMPARE(form->description2, QString());
-        form->button_remove_description->setEnabled(true);
-        click(form->button_remove_description);
-        QCOMPARE(form->comboBox_descriptions->count(), 1);
-        QVERIFY(!form->button_remove_description->isEnabled());
+        guitest::control<QPushButton>(*form, "button_remove_description")->setEnabled(true);
+        click(guitest::control<QPushButton>(*form, "button_remove_description"));
+        QCOMPARE(guitest::control<QComboBox>(*form, "comboBox_descriptions")->count(), 1);
+        QVERIFY(!guitest::control<QPushButton>(*form, "button_remove_description")->isEnabled());
         QCOMPARE(form->description1, QStringLiteral("text 1"));
-        QCOMPARE(form->textBox_character_description->toPlainText(), QStringLiteral("text 1"));
+        QCOMPARE(guitest::control<QPlainTextEdit>(*form, "textBox_character_description")->toPlainText(),
+                 QStringLiteral("text 1"));
     }
 
     void buttonsFollowARebuiltList() {
-        form->comboBox_descriptions->addItem("Description2");
-        form->comboBox_descriptions->addItem("Description3");
+        guitest::control<QComboBox>(*form, "comboBox_descriptions")->addItem("Description2");
+        guitest::control<QComboBox>(*form, "comboBox_descriptions")->addItem("Description3");
         form->updateDescriptionButtons();
-        QVERIFY(form->button_add_description->isEnabled());
-        QVERIFY(form->button_remove_description->isEnabled());
+        QVERIFY(guitest::control<QPushButton>(*form, "button_add_description")->isEnabled());
+        QVERIFY(guitest::control<QPushButton>(*form, "button_remove_description")->isEnabled());
     }
 
     // Characters that Windows-1252 lacks still become "?" in the files, but
@@ -497,32 +514,40 @@ private slots:
             QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, text, Qt::NoModifier);
         };
         const QString saved = QStringLiteral("These characters will be saved as \"?\": ");
-        typeLetters(form->textBox_character_name, QStringLiteral("\u0414\u0440\u0430\u043A\u043E\u043D"));  // Дракон
-        QCOMPARE(mark(form->textBox_character_name),
+        typeLetters(guitest::control<QLineEdit>(*form, "textBox_character_name"),
+                    QStringLiteral("\u0414\u0440\u0430\u043A\u043E\u043D"));  // Дракон
+        QCOMPARE(mark(guitest::control<QLineEdit>(*form, "textBox_character_name")),
                  saved + QStringLiteral("\u0414 \u0440 \u0430 \u043A \u043E \u043D"));
-        typeLetters(form->textBox_character_description, QStringLiteral("Caf\u00E9 and fire "));
-        form->textBox_character_description->insertPlainText(QStringLiteral("\U0001F525"));  // pasted
+        typeLetters(guitest::control<QPlainTextEdit>(*form, "textBox_character_description"),
+                    QStringLiteral("Caf\u00E9 and fire "));
+        guitest::control<QPlainTextEdit>(*form, "textBox_character_description")
+            ->insertPlainText(QStringLiteral("\U0001F525"));  // pasted
         // Leaving the box runs the checks; they keep both marks.
-        form->textBox_author->setFocus();
-        QCOMPARE(mark(form->textBox_character_description), saved + QStringLiteral("\U0001F525"));
-        QCOMPARE(mark(form->textBox_character_name),
+        guitest::control<QLineEdit>(*form, "textBox_author")->setFocus();
+        QCOMPARE(mark(guitest::control<QPlainTextEdit>(*form, "textBox_character_description")),
+                 saved + QStringLiteral("\U0001F525"));
+        QCOMPARE(mark(guitest::control<QLineEdit>(*form, "textBox_character_name")),
                  saved + QStringLiteral("\u0414 \u0440 \u0430 \u043A \u043E \u043D"));
-        for (QWidget* box : std::initializer_list<QWidget*>{form->textBox_steam_name, form->textBox_steam_description,
-                                                            form->textBox_patch, form->textBox_author,
-                                                            form->textBox_description_optional}) {
+        for (QWidget* box :
+             std::initializer_list<QWidget*>{guitest::control<QLineEdit>(*form, "textBox_steam_name"),
+                                             guitest::control<QPlainTextEdit>(*form, "textBox_steam_description"),
+                                             guitest::control<QPlainTextEdit>(*form, "textBox_patch"),
+                                             guitest::control<QLineEdit>(*form, "textBox_author"),
+                                             guitest::control<QPlainTextEdit>(*form, "textBox_description_optional")}) {
             typeLetters(box, QStringLiteral("\u03A9 \u00A0 \u20AC"));
             QCOMPARE(mark(box), saved + QStringLiteral("\u03A9"));
             typeLetters(box, QStringLiteral("\u00A0 \u20AC"));
             QVERIFY(mark(box).isEmpty());
         }
         // Typed away, the mark goes; emptied, the missing name's mark comes.
-        type(form->textBox_character_name, QStringLiteral("Drakon"));
-        QVERIFY(mark(form->textBox_character_name).isEmpty());
-        type(form->textBox_character_name, QString());
-        form->textBox_author->setFocus();
+        type(guitest::control<QLineEdit>(*form, "textBox_character_name"), QStringLiteral("Drakon"));
+        QVERIFY(mark(guitest::control<QLineEdit>(*form, "textBox_character_name")).isEmpty());
+        type(guitest::control<QLineEdit>(*form, "textBox_character_name"), QString());
+        guitest::control<QLineEdit>(*form, "textBox_author")->setFocus();
         typeDescription(QStringLiteral("x"));
-        form->textBox_author->setFocus();
-        QCOMPARE(mark(form->textBox_character_name), QStringLiteral("At least 1 symbol required"));
+        guitest::control<QLineEdit>(*form, "textBox_author")->setFocus();
+        QCOMPARE(mark(guitest::control<QLineEdit>(*form, "textBox_character_name")),
+                 QStringLiteral("At least 1 symbol required"));
         QVERIFY(dialogs->calls().isEmpty());
     }
 
@@ -531,49 +556,55 @@ private slots:
     void emptyModFolderMarksPreviewTextsAndSprites() {
         openMod("Bare");
         QVERIFY(form->hasErrors());
-        QCOMPARE(mark(form->textBox_image_preview), QStringLiteral("Missing required image"));
-        QCOMPARE(mark(form->textBox_character_description), QStringLiteral("At least 1 symbol required"));
-        QCOMPARE(mark(form->textBox_character_name), QStringLiteral("At least 1 symbol required"));
+        QCOMPARE(mark(guitest::control<QLineEdit>(*form, "textBox_image_preview")),
+                 QStringLiteral("Missing required image"));
+        QCOMPARE(mark(guitest::control<QPlainTextEdit>(*form, "textBox_character_description")),
+                 QStringLiteral("At least 1 symbol required"));
+        QCOMPARE(mark(guitest::control<QLineEdit>(*form, "textBox_character_name")),
+                 QStringLiteral("At least 1 symbol required"));
         for (std::size_t i = 1; i < rookvale::kImageAssetCount; ++i) {
-            QCOMPARE(mark(form->assetBoxes[i]), QStringLiteral("Missing required image"));
-            QLabel* icon = form->errorProvider->iconFor(form->assetBoxes[i]);
+            QCOMPARE(mark(guitest::assetBox(*form, i)), QStringLiteral("Missing required image"));
+            QLabel* icon =
+                guitest::control<Project1::ErrorProvider>(*form, "errorProvider")->iconFor(guitest::assetBox(*form, i));
             QVERIFY(icon);
             // The icon stands beside the box, clear of its "Import..." button.
             const QRect iconRect(icon->mapTo(form.get(), QPoint()), icon->size());
-            const QRect buttonRect(form->assetButtons[i]->mapTo(form.get(), QPoint()), form->assetButtons[i]->size());
+            const QRect buttonRect(guitest::assetButton(*form, i)->mapTo(form.get(), QPoint()),
+                                   guitest::assetButton(*form, i)->size());
             QVERIFY(!iconRect.intersects(buttonRect));
         }
         for (std::size_t i = rookvale::kImageAssetCount; i < rookvale::kAssets.size(); ++i)
-            QCOMPARE(mark(form->assetBoxes[i]), QString());
+            QCOMPARE(mark(guitest::assetBox(*form, i)), QString());
     }
 
     void folderMissingOneSprite() {
         openMod("Plume", {"preview.png", "dead.png", "frozen.png", "hit.png", "idle.png", "idle_sk.png", "jump.png",
                           "jump_ingame.png", "menu.png", "slide.png", "slide_sk.png", "tournament.png", "walk.png",
                           "Walk_sk.png"});
-        form->textBox_character_name->setText("Plume");
+        guitest::control<QLineEdit>(*form, "textBox_character_name")->setText("Plume");
         form->description1 = "A bird.";
         QVERIFY(form->hasErrors());
         for (std::size_t i = 0; i < rookvale::kImageAssetCount; ++i)
-            QCOMPARE(mark(form->assetBoxes[i]), i == 13 ? QStringLiteral("Missing required image") : QString());
-        QCOMPARE(mark(form->textBox_character_name), QString());
-        QCOMPARE(mark(form->textBox_character_description), QString());
+            QCOMPARE(mark(guitest::assetBox(*form, i)), i == 13 ? QStringLiteral("Missing required image") : QString());
+        QCOMPARE(mark(guitest::control<QLineEdit>(*form, "textBox_character_name")), QString());
+        QCOMPARE(mark(guitest::control<QPlainTextEdit>(*form, "textBox_character_description")), QString());
 
         fixture->writeFile(std::filesystem::path("Plume") / "walk_sk.png", "x");
         QVERIFY(!form->hasErrors());
-        QCOMPARE(mark(form->textBox_image_walk_skull), QString());
+        QCOMPARE(mark(guitest::control<QLineEdit>(*form, "textBox_image_walk_skull")), QString());
     }
 
     void firstEmptyListedDescriptionIsShown() {
         openMod("Plume");
         typeDescription("first");
-        click(form->button_add_description);
-        click(form->button_add_description);
+        click(guitest::control<QPushButton>(*form, "button_add_description"));
+        click(guitest::control<QPushButton>(*form, "button_add_description"));
         typeDescription("third");
-        form->textBox_character_name->setFocus();  // leaving the box validates
-        QCOMPARE(form->comboBox_descriptions->currentIndex(), 1);
-        QCOMPARE(form->textBox_character_description->toPlainText(), QString());
-        QCOMPARE(mark(form->textBox_character_description), QStringLiteral("At least 1 symbol required"));
+        guitest::control<QLineEdit>(*form, "textBox_character_name")->setFocus();  // leaving the box validates
+        QCOMPARE(guitest::control<QComboBox>(*form, "comboBox_descriptions")->currentIndex(), 1);
+        QCOMPARE(guitest::control<QPlainTextEdit>(*form, "textBox_character_description")->toPlainText(), QString());
+        QCOMPARE(mark(guitest::control<QPlainTextEdit>(*form, "textBox_character_description")),
+                 QStringLiteral("At least 1 symbol required"));
         QCOMPARE(form->description3, QStringLiteral("third"));
     }
 
@@ -581,13 +612,14 @@ private slots:
     // pastes from it lands in the description being edited.
     void contextMenuKeepsTheShownDescription() {
         openMod("Plume");
-        click(form->button_add_description);  // Description2 shown, Description1 still empty
+        click(guitest::control<QPushButton>(*form,
+                                            "button_add_description"));  // Description2 shown, Description1 still empty
         typeDescription("second");
-        QPlainTextEdit* box = form->textBox_character_description;
+        QPlainTextEdit* box = guitest::control<QPlainTextEdit>(*form, "textBox_character_description");
         int shownWhileOpen = -2;
         QString textWhileOpen;
         QTimer::singleShot(0, this, [&] {
-            shownWhileOpen = form->comboBox_descriptions->currentIndex();
+            shownWhileOpen = guitest::control<QComboBox>(*form, "comboBox_descriptions")->currentIndex();
             textWhileOpen = box->toPlainText();
             if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
         });
@@ -600,22 +632,23 @@ private slots:
         // Really leaving the box still stores and validates.
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        form->textBox_character_name->setFocus();
+        guitest::control<QLineEdit>(*form, "textBox_character_name")->setFocus();
         QCOMPARE(form->description2, QStringLiteral("second"));
-        QCOMPARE(form->comboBox_descriptions->currentIndex(), 0);
+        QCOMPARE(guitest::control<QComboBox>(*form, "comboBox_descriptions")->currentIndex(), 0);
     }
 
     void exportCheckLooksAtTextsOnly() {
         openMod("Bare");
-        form->textBox_character_name->setText(" ");
+        guitest::control<QLineEdit>(*form, "textBox_character_name")->setText(" ");
         form->description1 = "x";
         QVERIFY(!form->hasErrorsExport());
-        QCOMPARE(mark(form->textBox_image_preview), QString());
-        QCOMPARE(mark(form->textBox_image_dead), QString());
-        form->textBox_character_name->clear();
+        QCOMPARE(mark(guitest::control<QLineEdit>(*form, "textBox_image_preview")), QString());
+        QCOMPARE(mark(guitest::control<QLineEdit>(*form, "textBox_image_dead")), QString());
+        guitest::control<QLineEdit>(*form, "textBox_character_name")->clear();
         QVERIFY(form->hasErrorsExport());
-        QCOMPARE(mark(form->textBox_character_name), QStringLiteral("At least 1 symbol required"));
-        QCOMPARE(mark(form->textBox_image_dead), QString());
+        QCOMPARE(mark(guitest::control<QLineEdit>(*form, "textBox_character_name")),
+                 QStringLiteral("At least 1 symbol required"));
+        QCOMPARE(mark(guitest::control<QLineEdit>(*form, "textBox_image_dead")), QString());
     }
 };
 

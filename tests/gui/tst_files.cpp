@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <csignal>
 
+#include "support/Controls.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WindowHelpers.h"
@@ -85,10 +86,11 @@ void FilesTest::aListThatCannotBeUpdatedIsOnTheStatusLine() {
     form.show();
     {
         const FullDisk full;  // the new list cannot be written
-        QTest::mouseClick(form.button_create_new_mod, Qt::LeftButton);
+        QTest::mouseClick(guitest::control<QPushButton>(form, "button_create_new_mod"), Qt::LeftButton);
     }
-    QVERIFY(form.panel_configuration->isVisible());
-    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Could not update mods.txt: File too large"));
+    QVERIFY(guitest::control<QWidget>(form, "panel_configuration")->isVisible());
+    QCOMPARE(guitest::control<QLabel>(form, "toolStripStatusLabel1")->text(),
+             QStringLiteral("Could not update mods.txt: File too large"));
     QCOMPARE(fixture.readFile("mods.txt"), QByteArray("Plume\r\nSomeOtherMod\r\n"));
 }
 
@@ -101,24 +103,29 @@ void FilesTest::importReplacesTheFileAndClearsTheMark() {
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
     QVERIFY(openMod(form, "Plume"));
-    QCOMPARE(form.textBox_image_walk->text(), pathText(fixture.modFolder("Plume") / "walk.png"));
-    QCOMPARE(form.errorProvider->error(form.textBox_image_preview), kMissingImage);  // set by the load's check
+    QCOMPARE(guitest::control<QLineEdit>(form, "textBox_image_walk")->text(),
+             pathText(fixture.modFolder("Plume") / "walk.png"));
+    QCOMPARE(guitest::control<Project1::ErrorProvider>(form, "errorProvider")
+                 ->error(guitest::control<QLineEdit>(form, "textBox_image_preview")),
+             kMissingImage);  // set by the load's check
 
     dialogs.answerFile(pathText(source));
-    QTest::mouseClick(form.button_image_walk, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_image_walk"), Qt::LeftButton);
     QCOMPARE(fixture.readFile("Plume/walk.png"), sheet);
-    QCOMPARE(form.textBox_image_walk->text(), pathText(source));
+    QCOMPARE(guitest::control<QLineEdit>(form, "textBox_image_walk")->text(), pathText(source));
     QCOMPARE(dialogs.calls().last().settings.filter, QStringLiteral(".png File|*.png"));
     QCOMPARE(dialogs.calls().last().settings.title, QStringLiteral("Please select .png image file"));
 
     dialogs.answerFile(pathText(source));
-    QTest::mouseClick(form.button_image_preview, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_image_preview"), Qt::LeftButton);
     QCOMPARE(fixture.readFile("Plume/preview.png"), sheet);
-    QVERIFY(form.errorProvider->error(form.textBox_image_preview).isEmpty());
+    QVERIFY(guitest::control<Project1::ErrorProvider>(form, "errorProvider")
+                ->error(guitest::control<QLineEdit>(form, "textBox_image_preview"))
+                .isEmpty());
 
     const fs::path sound = fixture.writeFile("../door.ogg", "OggS door");
     dialogs.answerFile(pathText(sound));
-    QTest::mouseClick(form.button_import_enter, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_import_enter"), Qt::LeftButton);
     QCOMPARE(fixture.readFile("Plume/enter_through_door.ogg"), QByteArray("OggS door"));
     QCOMPARE(dialogs.calls().last().settings.title, QStringLiteral("Please select .ogg sound file"));
     QVERIFY(dialogs.allAnswersUsed());
@@ -131,43 +138,55 @@ void FilesTest::failedImportsAndCancelledDialogs() {
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
     QVERIFY(openMod(form, "Plume"));
-    const QString deadPath = form.textBox_image_dead->text();
-    QVERIFY(form.errorProvider->error(form.textBox_image_dead).isEmpty());
+    const QString deadPath = guitest::control<QLineEdit>(form, "textBox_image_dead")->text();
+    QVERIFY(guitest::control<Project1::ErrorProvider>(form, "errorProvider")
+                ->error(guitest::control<QLineEdit>(form, "textBox_image_dead"))
+                .isEmpty());
 
     // A source that is not there: the box shows the choice, its mark says so.
     const QString gone = pathText(fixture.appData() / "gone.png");
     dialogs.answerFile(gone);
-    QTest::mouseClick(form.button_image_dead, Qt::LeftButton);
-    QCOMPARE(form.textBox_image_dead->text(), gone);
-    QCOMPARE(form.errorProvider->error(form.textBox_image_dead), gone + QStringLiteral(" does not exist"));
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_image_dead"), Qt::LeftButton);
+    QCOMPARE(guitest::control<QLineEdit>(form, "textBox_image_dead")->text(), gone);
+    QCOMPARE(guitest::control<Project1::ErrorProvider>(form, "errorProvider")
+                 ->error(guitest::control<QLineEdit>(form, "textBox_image_dead")),
+             gone + QStringLiteral(" does not exist"));
     QCOMPARE(fixture.readFile("Plume/dead.png"), QByteArray("dead"));
 
     // A text file is no image, and an image no sound: refused, for a sound too.
     const QString text = pathText(fixture.writeFile("../notes.png", "just text"));
     dialogs.answerFile(text);
-    QTest::mouseClick(form.button_image_dead, Qt::LeftButton);
-    QCOMPARE(form.errorProvider->error(form.textBox_image_dead), text + QStringLiteral(" is not a PNG image"));
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_image_dead"), Qt::LeftButton);
+    QCOMPARE(guitest::control<Project1::ErrorProvider>(form, "errorProvider")
+                 ->error(guitest::control<QLineEdit>(form, "textBox_image_dead")),
+             text + QStringLiteral(" is not a PNG image"));
     QCOMPARE(fixture.readFile("Plume/dead.png"), QByteArray("dead"));
     dialogs.answerFile(text);
-    QTest::mouseClick(form.button_import_die, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_import_die"), Qt::LeftButton);
     // A refused sound keeps no path: its box shows what the mod holds (nothing).
-    QCOMPARE(form.textBox_sound_die->text(), QString());
-    QCOMPARE(form.errorProvider->error(form.textBox_sound_die), text + QStringLiteral(" is not an Ogg sound"));
+    QCOMPARE(guitest::control<QLineEdit>(form, "textBox_sound_die")->text(), QString());
+    QCOMPARE(guitest::control<Project1::ErrorProvider>(form, "errorProvider")
+                 ->error(guitest::control<QLineEdit>(form, "textBox_sound_die")),
+             text + QStringLiteral(" is not an Ogg sound"));
     QVERIFY(!fs::exists(fixture.modFolder("Plume") / "die.ogg"));
 
     // An image whose copy fails: the box shows the choice and carries the mark.
     const QString image = pathText(fixture.writeFile("../dead.png", QByteArray("\x89PNG\r\n\x1a\n", 8)));
     fs::create_directory(fixture.modFolder("Plume") / "frozen.png");  // a folder in the copy's way
     dialogs.answerFile(image);
-    QTest::mouseClick(form.button_image_frozen, Qt::LeftButton);
-    QCOMPARE(form.textBox_image_frozen->text(), image);
-    QCOMPARE(form.errorProvider->error(form.textBox_image_frozen), kMissingImage);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_image_frozen"), Qt::LeftButton);
+    QCOMPARE(guitest::control<QLineEdit>(form, "textBox_image_frozen")->text(), image);
+    QCOMPARE(guitest::control<Project1::ErrorProvider>(form, "errorProvider")
+                 ->error(guitest::control<QLineEdit>(form, "textBox_image_frozen")),
+             kMissingImage);
 
     // A cancelled dialog changes neither box, file nor mark.
     dialogs.answerFile(std::nullopt);
-    QTest::mouseClick(form.button_image_dead, Qt::LeftButton);
-    QCOMPARE(form.textBox_image_dead->text(), text);
-    QCOMPARE(form.errorProvider->error(form.textBox_image_dead), text + QStringLiteral(" is not a PNG image"));
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_image_dead"), Qt::LeftButton);
+    QCOMPARE(guitest::control<QLineEdit>(form, "textBox_image_dead")->text(), text);
+    QCOMPARE(guitest::control<Project1::ErrorProvider>(form, "errorProvider")
+                 ->error(guitest::control<QLineEdit>(form, "textBox_image_dead")),
+             text + QStringLiteral(" is not a PNG image"));
     QVERIFY(deadPath != text);
 }
 
@@ -179,17 +198,23 @@ void FilesTest::assetCheckMatchesNamesExactly() {
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
     QVERIFY(openMod(form, "Plume"));
-    QVERIFY(form.textBox_image_dead->text().isEmpty());
-    QCOMPARE(form.errorProvider->error(form.textBox_image_dead), kMissingImage);
-    QCOMPARE(form.textBox_image_idle->text(), pathText(fixture.modFolder("Plume") / "idle.png"));
-    QVERIFY(form.errorProvider->error(form.textBox_image_idle).isEmpty());
-    QCOMPARE(form.textBox_sound_hit1->text(), pathText(fixture.modFolder("Plume") / "hit1.ogg"));
-    QVERIFY(form.textBox_sound_hit2->text().isEmpty());
+    QVERIFY(guitest::control<QLineEdit>(form, "textBox_image_dead")->text().isEmpty());
+    QCOMPARE(guitest::control<Project1::ErrorProvider>(form, "errorProvider")
+                 ->error(guitest::control<QLineEdit>(form, "textBox_image_dead")),
+             kMissingImage);
+    QCOMPARE(guitest::control<QLineEdit>(form, "textBox_image_idle")->text(),
+             pathText(fixture.modFolder("Plume") / "idle.png"));
+    QVERIFY(guitest::control<Project1::ErrorProvider>(form, "errorProvider")
+                ->error(guitest::control<QLineEdit>(form, "textBox_image_idle"))
+                .isEmpty());
+    QCOMPARE(guitest::control<QLineEdit>(form, "textBox_sound_hit1")->text(),
+             pathText(fixture.modFolder("Plume") / "hit1.ogg"));
+    QVERIFY(guitest::control<QLineEdit>(form, "textBox_sound_hit2")->text().isEmpty());
 
     // The check empties boxes whose files went away.
     fs::remove(fixture.modFolder("Plume") / "idle.png");
     form.checkImageFilesOfMod();
-    QVERIFY(form.textBox_image_idle->text().isEmpty());
+    QVERIFY(guitest::control<QLineEdit>(form, "textBox_image_idle")->text().isEmpty());
     QCOMPARE(fixture.readFile("Plume/extra.png"), QByteArray("x"));
 }
 
@@ -209,50 +234,61 @@ void FilesTest::loadingFillsTheControlsInRange() {
     // The list runs up to the last filled description: the empty second one
     // is an entry of its own, which the load's validation brings into view
     // with its mark, and the third stays reachable.
-    QCOMPARE(entries(form.comboBox_descriptions), (QStringList{"Description1", "Description2", "Description3"}));
-    QCOMPARE(form.comboBox_descriptions->currentIndex(), 1);
-    QVERIFY(form.textBox_character_description->toPlainText().isEmpty());
-    QCOMPARE(form.errorProvider->error(form.textBox_character_description),
+    QCOMPARE(entries(guitest::control<QComboBox>(form, "comboBox_descriptions")),
+             (QStringList{"Description1", "Description2", "Description3"}));
+    QCOMPARE(guitest::control<QComboBox>(form, "comboBox_descriptions")->currentIndex(), 1);
+    QVERIFY(guitest::control<QPlainTextEdit>(form, "textBox_character_description")->toPlainText().isEmpty());
+    QCOMPARE(guitest::control<Project1::ErrorProvider>(form, "errorProvider")
+                 ->error(guitest::control<QPlainTextEdit>(form, "textBox_character_description")),
              QStringLiteral("At least 1 symbol required"));
     QCOMPARE(form.description1, QStringLiteral("first"));
     QCOMPARE(form.description3, QStringLiteral("third"));
     QVERIFY(form.description2.isEmpty());
-    form.comboBox_descriptions->setFocus();
-    QTest::keyClick(form.comboBox_descriptions, Qt::Key_Down);
-    QCOMPARE(form.comboBox_descriptions->currentIndex(), 2);
-    QCOMPARE(form.textBox_character_description->toPlainText(), QStringLiteral("third"));
-    QVERIFY(form.button_add_description->isEnabled());
-    QVERIFY(form.button_remove_description->isEnabled());
-    QCOMPARE(form.textBox_character_name->text(), QStringLiteral("Plume"));
-    QVERIFY(form.errorProvider->error(form.textBox_character_name).isEmpty());
-    QCOMPARE(form.numeric_max_hp->value().toString(), std::string("5"));
-    QCOMPARE(form.numeric_hp->value().toString(), std::string("5"));
-    QCOMPARE(form.comboBox_weapons->currentIndex(), 46);
-    QCOMPARE(form.comboBox_abilities->currentIndex(), 0);
-    QCOMPARE(form.numeric_coins->value().toString(), std::string("0.555"));
-    QCOMPARE(form.numeric_speed->value().toString(), std::string("1.5"));
-    QCOMPARE(form.numeric_reload->value().toString(), std::string("0.3"));
-    QCOMPARE(form.numeric_invincibility->value().toString(), std::string("2"));
-    QCOMPARE(form.editId, 77u);
+    guitest::control<QComboBox>(form, "comboBox_descriptions")->setFocus();
+    QTest::keyClick(guitest::control<QComboBox>(form, "comboBox_descriptions"), Qt::Key_Down);
+    QCOMPARE(guitest::control<QComboBox>(form, "comboBox_descriptions")->currentIndex(), 2);
+    QCOMPARE(guitest::control<QPlainTextEdit>(form, "textBox_character_description")->toPlainText(),
+             QStringLiteral("third"));
+    QVERIFY(guitest::control<QPushButton>(form, "button_add_description")->isEnabled());
+    QVERIFY(guitest::control<QPushButton>(form, "button_remove_description")->isEnabled());
+    QCOMPARE(guitest::control<QLineEdit>(form, "textBox_character_name")->text(), QStringLiteral("Plume"));
+    QVERIFY(guitest::control<Project1::ErrorProvider>(form, "errorProvider")
+                ->error(guitest::control<QLineEdit>(form, "textBox_character_name"))
+                .isEmpty());
+    QCOMPARE(guitest::control<Project1::DecimalSpinBox>(form, "numeric_max_hp")->value().toString(), std::string("5"));
+    QCOMPARE(guitest::control<Project1::DecimalSpinBox>(form, "numeric_hp")->value().toString(), std::string("5"));
+    QCOMPARE(guitest::control<QComboBox>(form, "comboBox_weapons")->currentIndex(), 46);
+    QCOMPARE(guitest::control<QComboBox>(form, "comboBox_abilities")->currentIndex(), 0);
+    QCOMPARE(guitest::control<Project1::DecimalSpinBox>(form, "numeric_coins")->value().toString(),
+             std::string("0.555"));
+    QCOMPARE(guitest::control<Project1::DecimalSpinBox>(form, "numeric_speed")->value().toString(), std::string("1.5"));
+    QCOMPARE(guitest::control<Project1::DecimalSpinBox>(form, "numeric_reload")->value().toString(),
+             std::string("0.3"));
+    QCOMPARE(guitest::control<Project1::DecimalSpinBox>(form, "numeric_invincibility")->value().toString(),
+             std::string("2"));
+    QCOMPARE(form.session().editId(), 77u);
 
     // Back without saving, then a mod without settings files: every field
     // returns to its default and the list to one entry.
     dialogs.answerMessage(Answer::No);
-    QTest::mouseClick(form.button_back, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_back"), Qt::LeftButton);
     QVERIFY(openMod(form, "Second"));
-    QCOMPARE(entries(form.comboBox_descriptions), QStringList{"Description1"});
-    QCOMPARE(form.comboBox_descriptions->currentIndex(), 0);
+    QCOMPARE(entries(guitest::control<QComboBox>(form, "comboBox_descriptions")), QStringList{"Description1"});
+    QCOMPARE(guitest::control<QComboBox>(form, "comboBox_descriptions")->currentIndex(), 0);
     QCOMPARE(form.previousDescriptionIndex, 0);
-    QVERIFY(form.textBox_character_description->toPlainText().isEmpty());
-    QVERIFY(!form.button_remove_description->isEnabled());
+    QVERIFY(guitest::control<QPlainTextEdit>(form, "textBox_character_description")->toPlainText().isEmpty());
+    QVERIFY(!guitest::control<QPushButton>(form, "button_remove_description")->isEnabled());
     QVERIFY(form.description3.isEmpty());
-    QCOMPARE(form.errorProvider->error(form.textBox_character_name), QStringLiteral("At least 1 symbol required"));
-    QCOMPARE(form.errorProvider->error(form.textBox_character_description),
+    QCOMPARE(guitest::control<Project1::ErrorProvider>(form, "errorProvider")
+                 ->error(guitest::control<QLineEdit>(form, "textBox_character_name")),
              QStringLiteral("At least 1 symbol required"));
-    QCOMPARE(form.numeric_hp->value().toString(), std::string("3"));
-    QCOMPARE(form.numeric_max_hp->value().toString(), std::string("3"));
-    QCOMPARE(form.numeric_coins->value().toString(), std::string("1"));
-    QCOMPARE(form.comboBox_weapons->currentIndex(), 0);
+    QCOMPARE(guitest::control<Project1::ErrorProvider>(form, "errorProvider")
+                 ->error(guitest::control<QPlainTextEdit>(form, "textBox_character_description")),
+             QStringLiteral("At least 1 symbol required"));
+    QCOMPARE(guitest::control<Project1::DecimalSpinBox>(form, "numeric_hp")->value().toString(), std::string("3"));
+    QCOMPARE(guitest::control<Project1::DecimalSpinBox>(form, "numeric_max_hp")->value().toString(), std::string("3"));
+    QCOMPARE(guitest::control<Project1::DecimalSpinBox>(form, "numeric_coins")->value().toString(), std::string("1"));
+    QCOMPARE(guitest::control<QComboBox>(form, "comboBox_weapons")->currentIndex(), 0);
 }
 
 void FilesTest::saveWritesWhatTheControlsHold() {
@@ -262,10 +298,10 @@ void FilesTest::saveWritesWhatTheControlsHold() {
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
     QVERIFY(openMod(form, "Plume"));
-    form.textBox_character_name->setText(QStringLiteral("Caf\u00E9 \u4E2D"));
-    form.textBox_description_optional->setPlainText(QStringLiteral("notes"));
-    form.textBox_steam_description->setPlainText(QStringLiteral("two\nlines"));
-    form.numeric_hp->setValue(*rookvale::Decimal::parse("2.5"));
+    guitest::control<QLineEdit>(form, "textBox_character_name")->setText(QStringLiteral("Caf\u00E9 \u4E2D"));
+    guitest::control<QPlainTextEdit>(form, "textBox_description_optional")->setPlainText(QStringLiteral("notes"));
+    guitest::control<QPlainTextEdit>(form, "textBox_steam_description")->setPlainText(QStringLiteral("two\nlines"));
+    guitest::control<Project1::DecimalSpinBox>(form, "numeric_hp")->setValue(*rookvale::Decimal::parse("2.5"));
 
     QVERIFY(form.saveIni());
     QVERIFY(dialogs.messageBoxes().isEmpty());
@@ -281,9 +317,10 @@ void FilesTest::saveWritesWhatTheControlsHold() {
     // escaped, and comes back whole when the mod is opened again.
     QVERIFY(metadata.contains("\r\ndescription=\\\"two\\nlines\";\r\n"));
     dialogs.answerMessage(Answer::No);
-    QTest::mouseClick(form.button_back, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_back"), Qt::LeftButton);
     QVERIFY(openMod(form, "Plume"));
-    QCOMPARE(form.textBox_steam_description->toPlainText(), QStringLiteral("two\nlines"));
+    QCOMPARE(guitest::control<QPlainTextEdit>(form, "textBox_steam_description")->toPlainText(),
+             QStringLiteral("two\nlines"));
 }
 
 void FilesTest::failedSaveTellsTheUserAndKeepsTheOldFiles() {
@@ -294,7 +331,7 @@ void FilesTest::failedSaveTellsTheUserAndKeepsTheOldFiles() {
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
     QVERIFY(openMod(form, "Plume"));
-    form.textBox_character_name->setText(QStringLiteral("New name"));
+    guitest::control<QLineEdit>(form, "textBox_character_name")->setText(QStringLiteral("New name"));
 
     dialogs.answerMessage(Answer::Ok);
     bool saved = true;
@@ -313,7 +350,7 @@ void FilesTest::failedSaveTellsTheUserAndKeepsTheOldFiles() {
                             "large). Your changes are still in the editor."));
     QCOMPARE(boxes[0].icon, Project1::Dialogs::Icon::Warning);
     QCOMPARE(boxes[0].buttons, Project1::Dialogs::Buttons::Ok);
-    QCOMPARE(form.textBox_character_name->text(), QStringLiteral("New name"));
+    QCOMPARE(guitest::control<QLineEdit>(form, "textBox_character_name")->text(), QStringLiteral("New name"));
 
     // Once the disk takes the files again, the same edit saves.
     QVERIFY(form.saveIni());
@@ -343,11 +380,11 @@ void FilesTest::aSettingsFileThatCannotBeReadIsNeverReplaced() {
     dialogs.clearCalls();
     dialogs.answerMessage(Answer::Yes);
     dialogs.answerMessage(Answer::Ok);
-    QTest::mouseClick(form.button_back, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_back"), Qt::LeftButton);
     QCOMPARE(dialogs.messageBoxes().size(), 2);
     QCOMPARE(dialogs.messageBoxes()[1].text, QStringLiteral("Cannot read config.ini, so it was not replaced. "
                                                             "Your changes are still in the editor."));
-    QVERIFY(form.panel_configuration->isVisible());
+    QVERIFY(guitest::control<QWidget>(form, "panel_configuration")->isVisible());
     QVERIFY(fs::is_fifo(config));
     QVERIFY(dialogs.allAnswersUsed());
 }
@@ -362,17 +399,21 @@ void FilesTest::textsReachTheFilesUnchanged() {
     MyForm form(&dialogs);
     QVERIFY(openMod(form, "Plume"));
     const QString typed = QStringLiteral("a\u00A0b");
-    for (QPlainTextEdit* box : {form.textBox_character_description, form.textBox_steam_description, form.textBox_patch,
-                                form.textBox_description_optional}) {
+    for (QPlainTextEdit* box : {guitest::control<QPlainTextEdit>(form, "textBox_character_description"),
+                                guitest::control<QPlainTextEdit>(form, "textBox_steam_description"),
+                                guitest::control<QPlainTextEdit>(form, "textBox_patch"),
+                                guitest::control<QPlainTextEdit>(form, "textBox_description_optional")}) {
         box->setFocus();
         QTest::keyClicks(box, typed);
         QTest::keyClick(box, Qt::Key_Return);
         QTest::keyClicks(box, typed);
     }
     const QString longText(40000, QLatin1Char('x'));
-    for (QLineEdit* box : {form.textBox_character_name, form.textBox_steam_name, form.textBox_author})
+    for (QLineEdit* box :
+         {guitest::control<QLineEdit>(form, "textBox_character_name"),
+          guitest::control<QLineEdit>(form, "textBox_steam_name"), guitest::control<QLineEdit>(form, "textBox_author")})
         box->setText(longText);  // as a paste puts it in
-    form.textBox_mod_name->setFocus();
+    guitest::control<QLineEdit>(form, "textBox_mod_name")->setFocus();
     QVERIFY(form.saveIni());
 
     const QByteArray config = fixture.readFile("Plume/config.ini");
@@ -399,12 +440,13 @@ void FilesTest::textsReachTheFilesUnchanged() {
 
     // Opened again, every box shows what was typed.
     dialogs.answerMessage(Answer::No);
-    QTest::mouseClick(form.button_back, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_back"), Qt::LeftButton);
     QVERIFY(openMod(form, "Plume"));
-    QCOMPARE(form.textBox_steam_description->toPlainText().size(), 7);
-    QCOMPARE(Project1::multiLineText(form.textBox_steam_description), typed + u'\n' + typed);
-    QCOMPARE(form.textBox_author->text(), longText);
-    QCOMPARE(form.textBox_character_name->text(), longText);
+    QCOMPARE(guitest::control<QPlainTextEdit>(form, "textBox_steam_description")->toPlainText().size(), 7);
+    QCOMPARE(Project1::multiLineText(guitest::control<QPlainTextEdit>(form, "textBox_steam_description")),
+             typed + u'\n' + typed);
+    QCOMPARE(guitest::control<QLineEdit>(form, "textBox_author")->text(), longText);
+    QCOMPARE(guitest::control<QLineEdit>(form, "textBox_character_name")->text(), longText);
 }
 
 QTEST_MAIN(FilesTest)

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "support/Controls.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WindowHelpers.h"
@@ -144,29 +145,30 @@ void FontScalingTest::everyLabelNumberAndBoxIsWhole() {
         const Project1::FontCell& cell = form.fontCell();
         QCOMPARE(form.size(), cell.size(764, 437));
         if (pointSize > 0) QVERIFY(form.width() > 764);
-        QCOMPARE(form.button_edit_mod1->geometry(), cell.rect(161, 366, 150, 45));
-        QCOMPARE(form.listView_mods->geometry(), cell.rect(5, 5, 753, 356));
-        QCOMPARE(form.statusStrip1->geometry().bottom(), form.height() - 1);
+        QCOMPARE(guitest::control<QPushButton>(form, "button_edit_mod1")->geometry(), cell.rect(161, 366, 150, 45));
+        QCOMPARE(guitest::control<QTreeWidget>(form, "listView_mods")->geometry(), cell.rect(5, 5, 753, 356));
+        QCOMPARE(guitest::control<QStatusBar>(form, "statusStrip1")->geometry().bottom(), form.height() - 1);
 
         const QString prefix = QString::fromLatin1(QTest::currentDataTag())
                                    .replace(QRegularExpression("[^A-Za-z0-9]+"), QStringLiteral("-"));
-        QStringList cut = cutControls(form.panel_launch_window);
+        QStringList cut = cutControls(guitest::control<QWidget>(form, "panel_launch_window"));
         QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("launch window: ") + cut.join(QStringLiteral(", "))));
         saveScreenshot(form, prefix + QStringLiteral("-launch"));
 
         QVERIFY(guitest::openModFromList(form, QStringLiteral("Plume")));
-        QCOMPARE(form.tabControl1->geometry(), cell.rect(3, 5, 757, 356));
-        QCOMPARE(form.numeric_reload->width(), cell.x(56));
-        for (int page = 0; page < form.tabControl1->count(); ++page) {
-            form.tabControl1->setCurrentIndex(page);
+        QCOMPARE(guitest::control<QTabWidget>(form, "tabControl1")->geometry(), cell.rect(3, 5, 757, 356));
+        QCOMPARE(guitest::control<Project1::DecimalSpinBox>(form, "numeric_reload")->width(), cell.x(56));
+        for (int page = 0; page < guitest::control<QTabWidget>(form, "tabControl1")->count(); ++page) {
+            guitest::control<QTabWidget>(form, "tabControl1")->setCurrentIndex(page);
             QApplication::processEvents();
-            QWidget* shown = form.tabControl1->currentWidget();
+            QWidget* shown = guitest::control<QTabWidget>(form, "tabControl1")->currentWidget();
             cut = cutControls(shown);
-            QVERIFY2(cut.isEmpty(), qPrintable(form.tabControl1->tabText(page) + QStringLiteral(": ") +
-                                               cut.join(QStringLiteral(", "))));
-            saveScreenshot(form, prefix + QLatin1Char('-') + form.tabControl1->tabText(page));
+            QVERIFY2(cut.isEmpty(), qPrintable(guitest::control<QTabWidget>(form, "tabControl1")->tabText(page) +
+                                               QStringLiteral(": ") + cut.join(QStringLiteral(", "))));
+            saveScreenshot(
+                form, prefix + QLatin1Char('-') + guitest::control<QTabWidget>(form, "tabControl1")->tabText(page));
         }
-        cut = cutControls(form.panel_configuration);
+        cut = cutControls(guitest::control<QWidget>(form, "panel_configuration"));
         QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("configuration panel: ") + cut.join(QStringLiteral(", "))));
         form.hide();
     }

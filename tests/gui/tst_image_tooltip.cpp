@@ -11,6 +11,7 @@
 #include <QToolTip>
 #include <filesystem>
 
+#include "support/Controls.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WindowHelpers.h"
@@ -63,9 +64,9 @@ void ImageToolTipTest::showsTheImageCrispWithItsSizes() {
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
     QVERIFY(guitest::openModFromList(form, QStringLiteral("Plume")));
-    form.tabControl1->setCurrentWidget(form.Sprites);
+    guitest::control<QTabWidget>(form, "tabControl1")->setCurrentWidget(guitest::control<QWidget>(form, "Sprites"));
 
-    const QString tip = hover(form.textBox_image_idle);
+    const QString tip = hover(guitest::control<QLineEdit>(form, "textBox_image_idle"));
     QVERIFY2(tip.contains(QStringLiteral("idle.png")), qPrintable(tip.right(200)));
     QVERIFY2(tip.contains(QStringLiteral("2 \u00D7 1 pixels, %1 bytes").arg(bytes)), qPrintable(tip.right(200)));
     // Grown by whole pixels to 256 x 128, no blending where red meets blue.
@@ -80,15 +81,15 @@ void ImageToolTipTest::showsTheImageCrispWithItsSizes() {
 
     // The preview box: an empty box keeps its own tooltip; a filled one adds it
     // below the picture. A large image is shrunk to fit.
-    form.tabControl1->setCurrentWidget(form.Steam);
-    QCOMPARE(hover(form.textBox_image_preview), kPreviewTip);
+    guitest::control<QTabWidget>(form, "tabControl1")->setCurrentWidget(guitest::control<QWidget>(form, "Steam"));
+    QCOMPARE(hover(guitest::control<QLineEdit>(form, "textBox_image_preview")), kPreviewTip);
     QImage large(1024, 512, QImage::Format_RGB32);
     large.fill(qRgb(0, 128, 0));
     const QString largePath = QString::fromStdString((fixture.appData() / "cover.png").string());
     QVERIFY(large.save(largePath));
     dialogs.answerFile(largePath);
-    QTest::mouseClick(form.button_image_preview, Qt::LeftButton);
-    const QString previewTip = hover(form.textBox_image_preview);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_image_preview"), Qt::LeftButton);
+    const QString previewTip = hover(guitest::control<QLineEdit>(form, "textBox_image_preview"));
     QVERIFY2(previewTip.contains(QStringLiteral("1024 \u00D7 512 pixels")), qPrintable(previewTip.right(200)));
     QVERIFY(previewTip.contains(kPreviewTip));
     QCOMPARE(pictureIn(previewTip).size(), QSize(256, 128));
@@ -101,15 +102,17 @@ void ImageToolTipTest::saysWhenTheFileIsNoImage() {
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
     QVERIFY(guitest::openModFromList(form, QStringLiteral("Plume")));
-    form.tabControl1->setCurrentWidget(form.Sprites);
+    guitest::control<QTabWidget>(form, "tabControl1")->setCurrentWidget(guitest::control<QWidget>(form, "Sprites"));
 
-    const QString tip = hover(form.textBox_image_dead);
+    const QString tip = hover(guitest::control<QLineEdit>(form, "textBox_image_dead"));
     QVERIFY2(tip.contains(QStringLiteral("Not a readable image (13 bytes)")), qPrintable(tip));
     QVERIFY(pictureIn(tip).isNull());
 
     // A box whose file has gone since it was filled.
     fs::remove(fixture.modFolder("Plume") / "dead.png");
-    QVERIFY2(hover(form.textBox_image_dead).contains(QStringLiteral("The file is not there.")), "");
+    QVERIFY2(hover(guitest::control<QLineEdit>(form, "textBox_image_dead"))
+                 .contains(QStringLiteral("The file is not there.")),
+             "");
 }
 
 // A palette (indexed) PNG with a half-transparent edge pixel: it is blended
@@ -130,10 +133,10 @@ void ImageToolTipTest::aPaletteImagesSoftEdgesKeepTheirColours() {
         QVERIFY(sprite.save(path));
         QVERIFY(QImage(path).format() == QImage::Format_Indexed8 || QImage(path).colorCount() > 0);
         dialogs.answerFile(path);
-        QTest::mouseClick(form.button_image_idle, Qt::LeftButton);
-        form.tabControl1->setCurrentWidget(form.Sprites);
+        QTest::mouseClick(guitest::control<QPushButton>(form, "button_image_idle"), Qt::LeftButton);
+        guitest::control<QTabWidget>(form, "tabControl1")->setCurrentWidget(guitest::control<QWidget>(form, "Sprites"));
 
-        const QImage picture = pictureIn(hover(form.textBox_image_idle));
+        const QImage picture = pictureIn(hover(guitest::control<QLineEdit>(form, "textBox_image_idle")));
         QVERIFY(!picture.isNull());
         // Half red over the checkerboard's white corner: a light red.
         const QRgb edge = picture.pixel(0, 0);

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/Controls.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WindowHelpers.h"
@@ -44,7 +45,7 @@ struct SteamHome {
 // The action `name` of the mods folder button's menu (with `label` when
 // given), as the menu shows it now; valid until the menu is built again.
 QAction* menuAction(MyForm& form, const char* name, const QString& label = QString()) {
-    QMenu* menu = form.toolStripDropDownButton_mods_folder->menu();
+    QMenu* menu = guitest::control<QToolButton>(form, "toolStripDropDownButton_mods_folder")->menu();
     emit menu->aboutToShow();
     for (QAction* action : menu->actions())
         if (action->objectName() == QLatin1String(name) && (label.isEmpty() || action->text() == label)) return action;
@@ -77,20 +78,21 @@ void ModsFolderTest::theGamesPrefixIsShownWithItsFullPathOnHover() {
     MyForm form(&dialogs);
 
     QCOMPARE(form.modsFolder(), steam.prefixMods);
-    QCOMPARE(guitest::rowNames(form.listView_mods), QStringList{QStringLiteral("InPrefix")});
-    const QToolButton* button = form.toolStripDropDownButton_mods_folder;
+    QCOMPARE(guitest::rowNames(guitest::control<QTreeWidget>(form, "listView_mods")),
+             QStringList{QStringLiteral("InPrefix")});
+    const QToolButton* button = guitest::control<QToolButton>(form, "toolStripDropDownButton_mods_folder");
     QVERIFY(button->text().startsWith(QStringLiteral("&Mods: ~/.local/share/Steam/")));
     QVERIFY2(button->text().endsWith(QStringLiteral("Rookvale/mods")), qPrintable(button->text()));
     QVERIFY(button->toolTip().startsWith(text(steam.prefixMods) + QLatin1Char('\n')));
     QVERIFY(button->toolTip().contains(QStringLiteral("Proton prefix")));
-    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
+    QCOMPARE(guitest::control<QLabel>(form, "toolStripStatusLabel1")->text(), QStringLiteral("Ready"));
     QVERIFY(dialogs.calls().isEmpty());
 
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY(button->isVisible());
     // Beside the status text, inside the strip, the text whole.
-    QVERIFY(button->geometry().right() <= form.statusStrip1->width());
+    QVERIFY(button->geometry().right() <= guitest::control<QStatusBar>(form, "statusStrip1")->width());
     QVERIFY(button->width() >= button->sizeHint().width());
 
     // Reached from the keyboard: Alt+M opens its menu.
@@ -118,8 +120,9 @@ void ModsFolderTest::switchingKeepsTheChoiceAcrossARestart() {
         QVERIFY(!own->isChecked());
         own->trigger();
         QCOMPARE(form.modsFolder(), fixture.modsFolder());
-        QCOMPARE(guitest::rowNames(form.listView_mods), QStringList{QStringLiteral("Own")});
-        QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
+        QCOMPARE(guitest::rowNames(guitest::control<QTreeWidget>(form, "listView_mods")),
+                 QStringList{QStringLiteral("Own")});
+        QCOMPARE(guitest::control<QLabel>(form, "toolStripStatusLabel1")->text(), QStringLiteral("Ready"));
         QCOMPARE(keptChoice(fixture), fixture.modsFolder().string() + "\n");
 
         // While a mod is open the folder stays; opening it is still offered.
@@ -131,14 +134,17 @@ void ModsFolderTest::switchingKeepsTheChoiceAcrossARestart() {
     {
         MyForm form(&dialogs);  // a restart
         QCOMPARE(form.modsFolder(), fixture.modsFolder());
-        QVERIFY(form.toolStripDropDownButton_mods_folder->toolTip().contains(QStringLiteral("chosen in the editor")));
+        QVERIFY(guitest::control<QToolButton>(form, "toolStripDropDownButton_mods_folder")
+                    ->toolTip()
+                    .contains(QStringLiteral("chosen in the editor")));
         QVERIFY(menuAction(form, "action_mods_folder_candidate", text(fixture.modsFolder()))->isChecked());
         // Back to the folder the game reads.
         QAction* automatic = menuAction(form, "action_automatic_mods_folder");
         QVERIFY(automatic->isEnabled());
         automatic->trigger();
         QCOMPARE(form.modsFolder(), steam.prefixMods);
-        QCOMPARE(guitest::rowNames(form.listView_mods), QStringList{QStringLiteral("InPrefix")});
+        QCOMPARE(guitest::rowNames(guitest::control<QTreeWidget>(form, "listView_mods")),
+                 QStringList{QStringLiteral("InPrefix")});
         QVERIFY(!fs::exists(fixture.configFolder() / "rookvale-editor" / "mods-folder"));
     }
     QVERIFY(dialogs.allAnswersUsed());
@@ -163,7 +169,8 @@ void ModsFolderTest::anotherFolderIsChosenThroughTheFolderDialog() {
     // The picker's title says what it picks.
     QCOMPARE(dialogs.calls().last().settings.title, QStringLiteral("Choose the mods folder"));
     QCOMPARE(form.modsFolder(), elsewhere);
-    QCOMPARE(guitest::rowNames(form.listView_mods), QStringList{QStringLiteral("Picked")});
+    QCOMPARE(guitest::rowNames(guitest::control<QTreeWidget>(form, "listView_mods")),
+             QStringList{QStringLiteral("Picked")});
     QCOMPARE(keptChoice(fixture), elsewhere.string() + "\n");
     // The picked folder heads the menu, checked; the editor's own stays offered.
     QAction* picked = menuAction(form, "action_mods_folder_candidate");

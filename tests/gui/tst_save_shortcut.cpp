@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 #include <filesystem>
 
+#include "support/Controls.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WindowHelpers.h"
@@ -46,27 +47,28 @@ void SaveShortcutTest::savesTypedEditsAndStaysInTheEditor() {
     QVERIFY(guitest::showActive(form));
 
     // On the launch window Ctrl+S saves nothing.
-    pressCtrlS(form.listView_mods);
+    pressCtrlS(guitest::control<QTreeWidget>(form, "listView_mods"));
     QVERIFY(!fs::exists(fixture.modFolder("Plume") / "config.ini"));
-    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
+    QCOMPARE(guitest::control<QLabel>(form, "toolStripStatusLabel1")->text(), QStringLiteral("Ready"));
 
     QVERIFY(guitest::openModFromList(form, "Plume"));
-    retype(form.textBox_character_name, QStringLiteral("Nova"));
+    retype(guitest::control<QLineEdit>(form, "textBox_character_name"), QStringLiteral("Nova"));
     // The description box still holds the focus, so its text has not yet
     // gone into its slot: the save must take it all the same.
-    retype(form.textBox_character_description, QStringLiteral("Flies at night"));
-    pressCtrlS(form.textBox_character_description);
+    retype(guitest::control<QPlainTextEdit>(form, "textBox_character_description"), QStringLiteral("Flies at night"));
+    pressCtrlS(guitest::control<QPlainTextEdit>(form, "textBox_character_description"));
 
     const QByteArray config = fixture.readFile("Plume/config.ini");
     QVERIFY2(config.contains("des_name_en=\"Nova\""), config.constData());
     QVERIFY2(config.contains("\"Flies at night\""), config.constData());
     QVERIFY(fixture.readFile("Plume/steam_metadata.ini").contains("id=\"77\";"));
     QVERIFY(dialogs.calls().isEmpty());
-    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Saved Plume"));
-    QVERIFY(form.panel_configuration->isVisible());
-    QVERIFY(!form.panel_launch_window->isVisible());
-    QCOMPARE(QApplication::focusWidget(), form.textBox_character_description);
-    QCOMPARE(form.textBox_character_description->toPlainText(), QStringLiteral("Flies at night"));
+    QCOMPARE(guitest::control<QLabel>(form, "toolStripStatusLabel1")->text(), QStringLiteral("Saved Plume"));
+    QVERIFY(guitest::control<QWidget>(form, "panel_configuration")->isVisible());
+    QVERIFY(!guitest::control<QWidget>(form, "panel_launch_window")->isVisible());
+    QCOMPARE(QApplication::focusWidget(), guitest::control<QPlainTextEdit>(form, "textBox_character_description"));
+    QCOMPARE(guitest::control<QPlainTextEdit>(form, "textBox_character_description")->toPlainText(),
+             QStringLiteral("Flies at night"));
 }
 
 void SaveShortcutTest::savesUnderTheNameJustTyped() {
@@ -78,14 +80,14 @@ void SaveShortcutTest::savesUnderTheNameJustTyped() {
     QVERIFY(guitest::openModFromList(form, "Plume"));
     // The mod name box has the focus with its text selected; the new name
     // is typed but the box is never left.
-    QTest::keyClicks(form.textBox_mod_name, QStringLiteral("Nova_mod"));
-    pressCtrlS(form.textBox_mod_name);
+    QTest::keyClicks(guitest::control<QLineEdit>(form, "textBox_mod_name"), QStringLiteral("Nova_mod"));
+    pressCtrlS(guitest::control<QLineEdit>(form, "textBox_mod_name"));
 
     QVERIFY(!fs::exists(fixture.modFolder("Plume")));
     QVERIFY(fixture.readFile("Nova_mod/config.ini").contains("[info]"));
     QCOMPARE(fixture.readFile("mods.txt"), QByteArray("Nova_mod\r\n"));
-    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Saved Nova_mod"));
-    QCOMPARE(QApplication::focusWidget(), form.textBox_mod_name);
+    QCOMPARE(guitest::control<QLabel>(form, "toolStripStatusLabel1")->text(), QStringLiteral("Saved Nova_mod"));
+    QCOMPARE(QApplication::focusWidget(), guitest::control<QLineEdit>(form, "textBox_mod_name"));
     QVERIFY(dialogs.calls().isEmpty());
 }
 
@@ -95,21 +97,21 @@ void SaveShortcutTest::failedSaveSaysWhyAndStays() {
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
     QVERIFY(guitest::openModFromList(form, "Plume"));
-    retype(form.textBox_character_name, QStringLiteral("Nova"));
+    retype(guitest::control<QLineEdit>(form, "textBox_character_name"), QStringLiteral("Nova"));
     fs::remove_all(fixture.modFolder("Plume"));  // gone behind the editor's back
 
     dialogs.answerMessage(Project1::Dialogs::Answer::Ok);
-    pressCtrlS(form.textBox_character_name);
+    pressCtrlS(guitest::control<QLineEdit>(form, "textBox_character_name"));
     const auto boxes = dialogs.messageBoxes();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].caption, QStringLiteral("Save Status"));
-    const QString status = form.toolStripStatusLabel1->text();
+    const QString status = guitest::control<QLabel>(form, "toolStripStatusLabel1")->text();
     QVERIFY2(status.startsWith(QStringLiteral("Not saved: ")), qPrintable(status));
     const QString reason = status.mid(QStringLiteral("Not saved: ").size());
     QVERIFY(!reason.isEmpty());
     QVERIFY2(boxes[0].text.startsWith(reason), qPrintable(boxes[0].text));
-    QVERIFY(form.panel_configuration->isVisible());
-    QCOMPARE(form.textBox_character_name->text(), QStringLiteral("Nova"));
+    QVERIFY(guitest::control<QWidget>(form, "panel_configuration")->isVisible());
+    QCOMPARE(guitest::control<QLineEdit>(form, "textBox_character_name")->text(), QStringLiteral("Nova"));
     QVERIFY(!fs::exists(fixture.modFolder("Plume")));
 }
 

@@ -12,9 +12,11 @@
 #include <QToolTip>
 #include <QTreeWidget>
 
+#include "support/Controls.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "window/ErrorProvider.h"
+#include "window/ModListRows.h"
 #include "window/MyForm.h"
 #include "workshop_service_process.h"
 
@@ -76,30 +78,34 @@ void StartupTest::frameAfterStartup() {
     for (const int size : {16, 32, 48, 64, 96, 128, 256}) QVERIFY2(iconSizes.contains(QSize(size, size)), "icon size");
 
     // Panels stacked above the status strip.
-    QCOMPARE(form.panel_configuration->geometry(), cell.rect(0, 0, 764, 415));
-    QCOMPARE(form.panel_launch_window->geometry(), cell.rect(0, 0, 764, 415));
-    QCOMPARE(form.statusStrip1->geometry(), QRect(0, cell.y(415), cell.x(764), cell.y(437) - cell.y(415)));
-    QVERIFY(!form.statusStrip1->isSizeGripEnabled());
+    QCOMPARE(guitest::control<QWidget>(form, "panel_configuration")->geometry(), cell.rect(0, 0, 764, 415));
+    QCOMPARE(guitest::control<QWidget>(form, "panel_launch_window")->geometry(), cell.rect(0, 0, 764, 415));
+    QCOMPARE(guitest::control<QStatusBar>(form, "statusStrip1")->geometry(),
+             QRect(0, cell.y(415), cell.x(764), cell.y(437) - cell.y(415)));
+    QVERIFY(!guitest::control<QStatusBar>(form, "statusStrip1")->isSizeGripEnabled());
 
     // The configuration panel's controls are made when a mod is first
     // opened: the launch window needs none of them.
-    QVERIFY(!form.tabControl1);
-    QVERIFY(!form.textBox_mod_name);
-    QVERIFY(form.panel_configuration->findChildren<QWidget*>().isEmpty());
-    QVERIFY(!form.panel_configuration->isVisible());
+    QVERIFY(!guitest::find<QTabWidget>(form, "tabControl1"));
+    QVERIFY(!guitest::find<QLineEdit>(form, "textBox_mod_name"));
+    QVERIFY(guitest::control<QWidget>(form, "panel_configuration")->findChildren<QWidget*>().isEmpty());
+    QVERIFY(!guitest::control<QWidget>(form, "panel_configuration")->isVisible());
     form.ensureConfigurationPanel();
 
     // The tab control and its five pages, the first selected.
-    QCOMPARE(form.tabControl1->size(), cell.size(757, 356));
-    QCOMPARE(form.tabControl1->count(), 5);
+    QCOMPARE(guitest::control<QTabWidget>(form, "tabControl1")->size(), cell.size(757, 356));
+    QCOMPARE(guitest::control<QTabWidget>(form, "tabControl1")->count(), 5);
     const QStringList pages{"Configuration", "Sprites", "Sounds", "Steam", "Other"};
-    const QList<QWidget*> pageWidgets{form.Configuration, form.Sprites, form.Sounds, form.Steam, form.Other};
+    const QList<QWidget*> pageWidgets{
+        guitest::control<QWidget>(form, "Configuration"), guitest::control<QWidget>(form, "Sprites"),
+        guitest::control<QWidget>(form, "Sounds"), guitest::control<QWidget>(form, "Steam"),
+        guitest::control<QWidget>(form, "Other")};
     for (int i = 0; i < 5; ++i) {
-        QCOMPARE(form.tabControl1->tabText(i), pages[i]);
-        QCOMPARE(form.tabControl1->widget(i), pageWidgets[i]);
+        QCOMPARE(guitest::control<QTabWidget>(form, "tabControl1")->tabText(i), pages[i]);
+        QCOMPARE(guitest::control<QTabWidget>(form, "tabControl1")->widget(i), pageWidgets[i]);
         QCOMPARE(pageWidgets[i]->objectName(), pages[i]);
     }
-    QCOMPARE(form.tabControl1->currentIndex(), 0);
+    QCOMPARE(guitest::control<QTabWidget>(form, "tabControl1")->currentIndex(), 0);
 
     // Bottom rows: name, text, place; the text fits the default font.
     struct Button {
@@ -110,13 +116,20 @@ void StartupTest::frameAfterStartup() {
         int left;
     };
     const Button buttons[] = {
-        {form.button_create_new_mod, "button_create_new_mod", "Create New Mod", form.panel_launch_window, 5},
-        {form.button_edit_mod1, "button_edit_mod1", "Edit Mod", form.panel_launch_window, 161},
-        {form.button_delete_mod, "button_delete_mod", "Delete Mod", form.panel_launch_window, 317},
-        {form.button_quit, "button_quit", "Quit", form.panel_launch_window, 608},
-        {form.button_back, "button_back", "Back", form.panel_configuration, 5},
-        {form.button_save_changes, "button_save_changes", "Upload to Steam", form.panel_configuration, 447},
-        {form.button_save_locally, "button_save_locally", "Export", form.panel_configuration, 608},
+        {guitest::control<QPushButton>(form, "button_create_new_mod"), "button_create_new_mod", "Create New Mod",
+         guitest::control<QWidget>(form, "panel_launch_window"), 5},
+        {guitest::control<QPushButton>(form, "button_edit_mod1"), "button_edit_mod1", "Edit Mod",
+         guitest::control<QWidget>(form, "panel_launch_window"), 161},
+        {guitest::control<QPushButton>(form, "button_delete_mod"), "button_delete_mod", "Delete Mod",
+         guitest::control<QWidget>(form, "panel_launch_window"), 317},
+        {guitest::control<QPushButton>(form, "button_quit"), "button_quit", "Quit",
+         guitest::control<QWidget>(form, "panel_launch_window"), 608},
+        {guitest::control<QPushButton>(form, "button_back"), "button_back", "Back",
+         guitest::control<QWidget>(form, "panel_configuration"), 5},
+        {guitest::control<QPushButton>(form, "button_save_changes"), "button_save_changes", "Upload to Steam",
+         guitest::control<QWidget>(form, "panel_configuration"), 447},
+        {guitest::control<QPushButton>(form, "button_save_locally"), "button_save_locally", "Export",
+         guitest::control<QWidget>(form, "panel_configuration"), 608},
     };
     for (const Button& b : buttons) {
         QVERIFY2(b.button, b.name);
@@ -127,18 +140,19 @@ void StartupTest::frameAfterStartup() {
         QVERIFY2(b.button->sizeHint().width() <= cell.x(150) && b.button->sizeHint().height() <= cell.y(45), b.name);
         QCOMPARE(form.findChild<QPushButton*>(QString::fromLatin1(b.name)), b.button);
     }
-    QVERIFY(!form.tabControl1->tabBar()->sizeHint().isEmpty());
-    QVERIFY(form.tabControl1->tabBar()->sizeHint().width() <= cell.x(757));
+    QVERIFY(!guitest::control<QTabWidget>(form, "tabControl1")->tabBar()->sizeHint().isEmpty());
+    QVERIFY(guitest::control<QTabWidget>(form, "tabControl1")->tabBar()->sizeHint().width() <= cell.x(757));
 
     // Names of the other frame controls.
-    QCOMPARE(form.findChild<QTreeWidget*>("listView_mods"), form.listView_mods);
-    QCOMPARE(form.findChild<QTabWidget*>("tabControl1"), form.tabControl1);
-    QCOMPARE(form.findChild<QLabel*>("toolStripStatusLabel1"), form.toolStripStatusLabel1);
-    QCOMPARE(form.findChild<Project1::ErrorProvider*>("errorProvider"), form.errorProvider);
-    QCOMPARE(form.statusStrip1->objectName(), QStringLiteral("statusStrip1"));
+    QCOMPARE(form.findChild<QTreeWidget*>("listView_mods"), guitest::control<QTreeWidget>(form, "listView_mods"));
+    QCOMPARE(form.findChild<QTabWidget*>("tabControl1"), guitest::control<QTabWidget>(form, "tabControl1"));
+    QCOMPARE(form.findChild<QLabel*>("toolStripStatusLabel1"), guitest::control<QLabel>(form, "toolStripStatusLabel1"));
+    QCOMPARE(form.findChild<Project1::ErrorProvider*>("errorProvider"),
+             guitest::control<Project1::ErrorProvider>(form, "errorProvider"));
+    QCOMPARE(guitest::control<QStatusBar>(form, "statusStrip1")->objectName(), QStringLiteral("statusStrip1"));
 
     // The mod list: report look, columns, the undisplayed ID column.
-    QTreeWidget* list = form.listView_mods;
+    QTreeWidget* list = guitest::control<QTreeWidget>(form, "listView_mods");
     QCOMPARE(list->geometry(), cell.rect(5, 5, 753, 356));
     QCOMPARE(list->columnCount(), 5);
     const QStringList headers{"Mod Name", "On Steam", "Local copy", "Error"};
@@ -182,54 +196,54 @@ void StartupTest::launchWindowStateAfterStartup() {
 
     // The launch check ran inside the constructor: not yet shown, already Ready.
     QVERIFY(!form.isVisible());
-    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
-    QCOMPARE(form.Path, fixture.appData());
+    QCOMPARE(guitest::control<QLabel>(form, "toolStripStatusLabel1")->text(), QStringLiteral("Ready"));
+    QCOMPARE(form.session().appDataFolder(), fixture.appData());
     QCOMPARE(form.modsFolder(), fixture.modsFolder());
-    QCOMPARE(form.modName, std::string());
+    QCOMPARE(form.session().modName(), std::string());
     QVERIFY(form.tempModName.isEmpty());
-    QVERIFY(!form.modEdit);
-    QCOMPARE(form.editId, std::uint64_t{0});
+    QVERIFY(!form.session().modEdit());
+    QCOMPARE(form.session().editId(), std::uint64_t{0});
 
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(form.panel_launch_window->isVisible());
-    QVERIFY(!form.panel_configuration->isVisible());
-    QVERIFY(form.button_create_new_mod->isVisible());
-    QVERIFY(form.button_quit->isVisible());
-    QVERIFY(!form.button_edit_mod1->isEnabled());
-    QVERIFY(!form.button_delete_mod->isEnabled());
-    QCOMPARE(form.listView_mods->topLevelItemCount(), 1);
-    QVERIFY(form.listView_mods->selectedItems().isEmpty());
+    QVERIFY(guitest::control<QWidget>(form, "panel_launch_window")->isVisible());
+    QVERIFY(!guitest::control<QWidget>(form, "panel_configuration")->isVisible());
+    QVERIFY(guitest::control<QPushButton>(form, "button_create_new_mod")->isVisible());
+    QVERIFY(guitest::control<QPushButton>(form, "button_quit")->isVisible());
+    QVERIFY(!guitest::control<QPushButton>(form, "button_edit_mod1")->isEnabled());
+    QVERIFY(!guitest::control<QPushButton>(form, "button_delete_mod")->isEnabled());
+    QCOMPARE(guitest::control<QTreeWidget>(form, "listView_mods")->topLevelItemCount(), 1);
+    QVERIFY(guitest::control<QTreeWidget>(form, "listView_mods")->selectedItems().isEmpty());
 
     // The configuration panel waits for its first use; the description list
     // as it first shows it.
-    QVERIFY(!form.comboBox_descriptions);
+    QVERIFY(!guitest::find<QComboBox>(form, "comboBox_descriptions"));
     form.ensureConfigurationPanel();
-    QCOMPARE(form.comboBox_descriptions->count(), 1);
-    QCOMPARE(form.comboBox_descriptions->currentText(), QStringLiteral("Description1"));
-    QVERIFY(form.button_add_description->isEnabled());
-    QVERIFY(!form.button_remove_description->isEnabled());
+    QCOMPARE(guitest::control<QComboBox>(form, "comboBox_descriptions")->count(), 1);
+    QCOMPARE(guitest::control<QComboBox>(form, "comboBox_descriptions")->currentText(), QStringLiteral("Description1"));
+    QVERIFY(guitest::control<QPushButton>(form, "button_add_description")->isEnabled());
+    QVERIFY(!guitest::control<QPushButton>(form, "button_remove_description")->isEnabled());
     QCOMPARE(form.previousDescriptionIndex, 0);
     for (int slot = 0; slot < 5; ++slot) QVERIFY(form.descriptionSlot(slot).isEmpty());
 
     // Every launch check selects the first weapon and the first ability; the
     // visibility list has no selection until the editor opens.
-    QCOMPARE(form.comboBox_weapons->currentIndex(), 0);
-    QCOMPARE(form.comboBox_abilities->currentIndex(), 0);
-    QCOMPARE(form.comboBox1->currentIndex(), -1);
-    form.comboBox_weapons->setCurrentIndex(12);
-    form.comboBox_abilities->setCurrentIndex(4);
-    form.modEdit = true;
-    form.editId = 42;
-    form.listView_mods->clear();
+    QCOMPARE(guitest::control<QComboBox>(form, "comboBox_weapons")->currentIndex(), 0);
+    QCOMPARE(guitest::control<QComboBox>(form, "comboBox_abilities")->currentIndex(), 0);
+    QCOMPARE(guitest::control<QComboBox>(form, "comboBox1")->currentIndex(), -1);
+    guitest::control<QComboBox>(form, "comboBox_weapons")->setCurrentIndex(12);
+    guitest::control<QComboBox>(form, "comboBox_abilities")->setCurrentIndex(4);
+    form.session().openMod("Plume", true);
+    form.session().showWorkshopId(42);
+    guitest::control<QTreeWidget>(form, "listView_mods")->clear();
     form.checkLaunchSuccess();
-    QCOMPARE(form.comboBox_weapons->currentIndex(), 0);
-    QCOMPARE(form.comboBox_abilities->currentIndex(), 0);
-    QVERIFY(!form.modEdit);
-    QCOMPARE(form.editId, std::uint64_t{0});
-    QVERIFY(!form.panel_configuration->isVisible());
-    QVERIFY(form.panel_launch_window->isVisible());
-    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
+    QCOMPARE(guitest::control<QComboBox>(form, "comboBox_weapons")->currentIndex(), 0);
+    QCOMPARE(guitest::control<QComboBox>(form, "comboBox_abilities")->currentIndex(), 0);
+    QVERIFY(!form.session().modEdit());
+    QCOMPARE(form.session().editId(), std::uint64_t{0});
+    QVERIFY(!guitest::control<QWidget>(form, "panel_configuration")->isVisible());
+    QVERIFY(guitest::control<QWidget>(form, "panel_launch_window")->isVisible());
+    QCOMPARE(guitest::control<QLabel>(form, "toolStripStatusLabel1")->text(), QStringLiteral("Ready"));
     QVERIFY(dialogs.calls().isEmpty());
 }
 
@@ -237,9 +251,9 @@ void StartupTest::missingModsFolderGivesEmptyListAndReady() {
     guitest::ModsFixture fixture;  // no Rookvale/mods below it
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
-    QCOMPARE(form.listView_mods->topLevelItemCount(), 0);
-    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
-    QVERIFY(!form.button_edit_mod1->isEnabled());
+    QCOMPARE(guitest::control<QTreeWidget>(form, "listView_mods")->topLevelItemCount(), 0);
+    QCOMPARE(guitest::control<QLabel>(form, "toolStripStatusLabel1")->text(), QStringLiteral("Ready"));
+    QVERIFY(!guitest::control<QPushButton>(form, "button_edit_mod1")->isEnabled());
     QVERIFY(dialogs.calls().isEmpty());
 }
 
@@ -254,16 +268,17 @@ void StartupTest::listReadAheadIsShownForItsFolderOnly() {
         MyForm::readModListEarly();
         guitest::ScriptedDialogs dialogs;
         MyForm form(&dialogs);
-        QCOMPARE(form.listView_mods->topLevelItemCount(), 2);
-        QCOMPARE(rowCells(rowNamed(form.listView_mods, "Plume")), (QStringList{"Plume", "No", "Yes", "", "12"}));
-        QCOMPARE(rowCells(rowNamed(form.listView_mods, "my mod")),
+        QCOMPARE(guitest::control<QTreeWidget>(form, "listView_mods")->topLevelItemCount(), 2);
+        QCOMPARE(rowCells(rowNamed(guitest::control<QTreeWidget>(form, "listView_mods"), "Plume")),
+                 (QStringList{"Plume", "No", "Yes", "", "12"}));
+        QCOMPARE(rowCells(rowNamed(guitest::control<QTreeWidget>(form, "listView_mods"), "my mod")),
                  (QStringList{"my mod", kFailed, kFailed, "Only a-z, A-Z, 0-9 and _ symbols allowed", "7"}));
-        QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
+        QCOMPARE(guitest::control<QLabel>(form, "toolStripStatusLabel1")->text(), QStringLiteral("Ready"));
         // Read once: the next launch check reads the folder again.
         fixture.addMod("Rook", "3");
-        form.listView_mods->clear();
+        guitest::control<QTreeWidget>(form, "listView_mods")->clear();
         form.checkLaunchSuccess();
-        QVERIFY(rowNamed(form.listView_mods, "Rook"));
+        QVERIFY(rowNamed(guitest::control<QTreeWidget>(form, "listView_mods"), "Rook"));
     }
     guitest::ModsFixture readAhead;
     readAhead.addMod("Stranger", "5");
@@ -272,8 +287,8 @@ void StartupTest::listReadAheadIsShownForItsFolderOnly() {
     opened.addMod("Plume", "12");
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
-    QCOMPARE(form.listView_mods->topLevelItemCount(), 1);
-    QVERIFY(rowNamed(form.listView_mods, "Plume"));
+    QCOMPARE(guitest::control<QTreeWidget>(form, "listView_mods")->topLevelItemCount(), 1);
+    QVERIFY(rowNamed(guitest::control<QTreeWidget>(form, "listView_mods"), "Plume"));
 }
 
 void StartupTest::scanFillsTheList() {
@@ -287,7 +302,7 @@ void StartupTest::scanFillsTheList() {
     fixture.writeFile("mods.txt", "Plume\r\nAlpha\r\nBeta\r\n");
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
-    QTreeWidget* list = form.listView_mods;
+    QTreeWidget* list = guitest::control<QTreeWidget>(form, "listView_mods");
 
     QCOMPARE(list->topLevelItemCount(), 5);
     QVERIFY(!rowNamed(list, "my.mod"));
@@ -307,7 +322,7 @@ void StartupTest::scanFillsTheList() {
     QCOMPARE(rowCells(keeper), (QStringList{keeper->text(0), "No", "Yes", "", "42"}));
     QCOMPARE(rowCells(duplicate),
              (QStringList{duplicate->text(0), kFailed, kFailed, "Duplicate Steam Item ID detected in metadata", ""}));
-    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
+    QCOMPARE(guitest::control<QLabel>(form, "toolStripStatusLabel1")->text(), QStringLiteral("Ready"));
 }
 
 // Rows of every kind, put straight into the list (the Workshop-only row is
@@ -339,7 +354,7 @@ void StartupTest::selectionRule() {
     MyForm form(&dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTreeWidget* list = form.listView_mods;
+    QTreeWidget* list = guitest::control<QTreeWidget>(form, "listView_mods");
     const QList<QStringList> rows{
         {"Plume", "No", "Yes", "", "0"},
         {"my mod", kFailed, kFailed, "Only a-z, A-Z, 0-9 and _ symbols allowed", "0"},
@@ -347,16 +362,19 @@ void StartupTest::selectionRule() {
         {"Beta", kFailed, kFailed, "Duplicate Steam Item ID detected in metadata", ""},
         {"Alpha", "Yes", "Yes", "", "42"},
     };
-    for (const QStringList& cells : rows) list->addTopLevelItem(new QTreeWidgetItem(cells));
+    for (const QStringList& cells : rows)
+        list->addTopLevelItem(
+            Project1::makeRowItem({cells[0].toStdString(), cells[1].toStdString(), cells[2].toStdString(),
+                                   cells[3].toStdString(), cells[4].toStdString()}));
 
     for (int i = 0; i < clicks.size(); ++i) clickRow(list, clicks[i], i == 0 ? Qt::NoModifier : Qt::ControlModifier);
-    QCOMPARE(form.button_edit_mod1->isEnabled(), enabled);
-    QCOMPARE(form.button_delete_mod->isEnabled(), enabled);
+    QCOMPARE(guitest::control<QPushButton>(form, "button_edit_mod1")->isEnabled(), enabled);
+    QCOMPARE(guitest::control<QPushButton>(form, "button_delete_mod")->isEnabled(), enabled);
 
     // Clearing the selection disables both again.
     list->clearSelection();
-    QVERIFY(!form.button_edit_mod1->isEnabled());
-    QVERIFY(!form.button_delete_mod->isEnabled());
+    QVERIFY(!guitest::control<QPushButton>(form, "button_edit_mod1")->isEnabled());
+    QVERIFY(!guitest::control<QPushButton>(form, "button_delete_mod")->isEnabled());
     QVERIFY(dialogs.calls().isEmpty());
 }
 
@@ -367,7 +385,7 @@ void StartupTest::cutCellsShowTheirTextOnHover() {
     MyForm form(&dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTreeWidget* list = form.listView_mods;
+    QTreeWidget* list = guitest::control<QTreeWidget>(form, "listView_mods");
     QTreeWidgetItem* row = list->topLevelItem(0);
     QVERIFY(row);
     const auto hover = [&](int column) {
@@ -388,7 +406,7 @@ void StartupTest::quitClosesTheWindow() {
     MyForm form(&dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTest::mouseClick(form.button_quit, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_quit"), Qt::LeftButton);
     QVERIFY(!form.isVisible());
     QVERIFY(dialogs.calls().isEmpty());  // no confirmation
 }
@@ -404,11 +422,14 @@ void StartupTest::keyboardOrder() {
     MyForm form(&dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    clickRow(form.listView_mods, 0);  // enables Edit Mod and Delete Mod
-    form.listView_mods->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), form.listView_mods);
-    const QList<QWidget*> order{form.button_create_new_mod, form.button_edit_mod1, form.button_delete_mod,
-                                form.button_quit, form.listView_mods};
+    clickRow(guitest::control<QTreeWidget>(form, "listView_mods"), 0);  // enables Edit Mod and Delete Mod
+    guitest::control<QTreeWidget>(form, "listView_mods")->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), guitest::control<QTreeWidget>(form, "listView_mods"));
+    const QList<QWidget*> order{guitest::control<QPushButton>(form, "button_create_new_mod"),
+                                guitest::control<QPushButton>(form, "button_edit_mod1"),
+                                guitest::control<QPushButton>(form, "button_delete_mod"),
+                                guitest::control<QPushButton>(form, "button_quit"),
+                                guitest::control<QTreeWidget>(form, "listView_mods")};
     for (QWidget* next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
@@ -417,21 +438,24 @@ void StartupTest::keyboardOrder() {
     // Configuration panel, made after the launch window: the tab control,
     // its page, then the bottom row.
     form.ensureConfigurationPanel();
-    form.panel_launch_window->hide();
-    form.panel_configuration->show();
-    form.tabControl1->setFocus();  // its tab bar takes the focus
-    QTRY_VERIFY(form.tabControl1->isAncestorOf(QApplication::focusWidget()));
+    guitest::control<QWidget>(form, "panel_launch_window")->hide();
+    guitest::control<QWidget>(form, "panel_configuration")->show();
+    guitest::control<QTabWidget>(form, "tabControl1")->setFocus();  // its tab bar takes the focus
+    QTRY_VERIFY(guitest::control<QTabWidget>(form, "tabControl1")->isAncestorOf(QApplication::focusWidget()));
     QList<QWidget*> reached;
     for (int i = 0; i < 400 && reached.size() < 3; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* focus = QApplication::focusWidget();
-        if (focus == form.tabControl1 || form.tabControl1->isAncestorOf(focus)) {
+        if (focus == guitest::control<QTabWidget>(form, "tabControl1") ||
+            guitest::control<QTabWidget>(form, "tabControl1")->isAncestorOf(focus)) {
             QVERIFY2(reached.isEmpty(), "Tab went back into the tab control before the bottom row ended");
             continue;
         }
         reached << focus;
     }
-    QCOMPARE(reached, (QList<QWidget*>{form.button_back, form.button_save_changes, form.button_save_locally}));
+    QCOMPARE(reached, (QList<QWidget*>{guitest::control<QPushButton>(form, "button_back"),
+                                       guitest::control<QPushButton>(form, "button_save_changes"),
+                                       guitest::control<QPushButton>(form, "button_save_locally")}));
 }
 
 void StartupTest::errorMarks() {
@@ -440,8 +464,8 @@ void StartupTest::errorMarks() {
     MyForm form(&dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    Project1::ErrorProvider* marks = form.errorProvider;
-    QWidget* control = form.button_edit_mod1;
+    Project1::ErrorProvider* marks = guitest::control<Project1::ErrorProvider>(form, "errorProvider");
+    QWidget* control = guitest::control<QPushButton>(form, "button_edit_mod1");
 
     QCOMPARE(marks->error(control), QString());
     QVERIFY(!marks->iconFor(control));

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "support/Controls.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WindowHelpers.h"
@@ -15,13 +16,14 @@ using Project1::MyForm;
 namespace {
 
 QString currentName(const MyForm& form) {
-    const QTreeWidgetItem* item = form.listView_mods->currentItem();
+    const QTreeWidgetItem* item = guitest::control<QTreeWidget>(form, "listView_mods")->currentItem();
     return item ? item->text(0) : QString();
 }
 
 QStringList selectedNames(const MyForm& form) {
     QStringList names;
-    for (const QTreeWidgetItem* item : form.listView_mods->selectedItems()) names << item->text(0);
+    for (const QTreeWidgetItem* item : guitest::control<QTreeWidget>(form, "listView_mods")->selectedItems())
+        names << item->text(0);
     return names;
 }
 
@@ -29,8 +31,8 @@ QStringList selectedNames(const MyForm& form) {
 // rows come in the order the file system lists the folders, so the test asks
 // the list rather than assuming an order.
 QString firstRowStartingWith(const MyForm& form, const QString& prefix) {
-    for (int row = 0; row < form.listView_mods->topLevelItemCount(); ++row) {
-        const QString name = form.listView_mods->topLevelItem(row)->text(0);
+    for (int row = 0; row < guitest::control<QTreeWidget>(form, "listView_mods")->topLevelItemCount(); ++row) {
+        const QString name = guitest::control<QTreeWidget>(form, "listView_mods")->topLevelItem(row)->text(0);
         if (name.startsWith(prefix, Qt::CaseInsensitive)) return name;
     }
     return QString();
@@ -73,13 +75,14 @@ void TypeAheadTest::typedLettersFindTheFirstMatchingRow() {
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
     QVERIFY(guitest::showActive(form));
-    QCOMPARE(QApplication::focusWidget(), form.listView_mods);
+    QCOMPARE(QApplication::focusWidget(), guitest::control<QTreeWidget>(form, "listView_mods"));
     if (expected.isEmpty()) expected = firstRowStartingWith(form, typed);
 
-    QTest::keyClicks(form.listView_mods, typed);
+    QTest::keyClicks(guitest::control<QTreeWidget>(form, "listView_mods"), typed);
     QCOMPARE(currentName(form), expected);
     QCOMPARE(selectedNames(form), QStringList{expected});
-    QVERIFY(form.button_edit_mod1->isEnabled());  // the selection counts as the user's
+    QVERIFY(
+        guitest::control<QPushButton>(form, "button_edit_mod1")->isEnabled());  // the selection counts as the user's
 }
 
 void TypeAheadTest::aPauseStartsANewSearch() {
@@ -89,36 +92,39 @@ void TypeAheadTest::aPauseStartsANewSearch() {
     MyForm form(&dialogs);
     QVERIFY(guitest::showActive(form));
 
-    QTest::keyClicks(form.listView_mods, QStringLiteral("ch"));
+    QTest::keyClicks(guitest::control<QTreeWidget>(form, "listView_mods"), QStringLiteral("ch"));
     QCOMPARE(currentName(form), QStringLiteral("charlie"));
     // Without a match nothing moves.
     waitPastTypingPause();
-    QTest::keyClicks(form.listView_mods, QStringLiteral("x"));
+    QTest::keyClicks(guitest::control<QTreeWidget>(form, "listView_mods"), QStringLiteral("x"));
     QCOMPARE(selectedNames(form), QStringList{QStringLiteral("charlie")});
     // After a pause "a" is a new search, not "cha" or "xa".
     waitPastTypingPause();
-    QTest::keyClicks(form.listView_mods, QStringLiteral("a"));
+    QTest::keyClicks(guitest::control<QTreeWidget>(form, "listView_mods"), QStringLiteral("a"));
     QCOMPARE(currentName(form), QStringLiteral("alpha"));
     // Quickly typed letters add up: "b" then "r" is "br".
     waitPastTypingPause();
-    QTest::keyClicks(form.listView_mods, QStringLiteral("b"));
-    QTest::keyClicks(form.listView_mods, QStringLiteral("r"));
+    QTest::keyClicks(guitest::control<QTreeWidget>(form, "listView_mods"), QStringLiteral("b"));
+    QTest::keyClicks(guitest::control<QTreeWidget>(form, "listView_mods"), QStringLiteral("r"));
     const QString firstBr = firstRowStartingWith(form, QStringLiteral("br"));
     QCOMPARE(currentName(form), firstBr);
     // The search starts at the top, not below the current row: from the last
     // "br" row, "br" leads back to the first.
     QTreeWidgetItem* lastBr = nullptr;
-    for (int row = 0; row < form.listView_mods->topLevelItemCount(); ++row)
-        if (form.listView_mods->topLevelItem(row)->text(0).startsWith(QStringLiteral("br"), Qt::CaseInsensitive))
-            lastBr = form.listView_mods->topLevelItem(row);
-    form.listView_mods->setCurrentItem(lastBr);
+    for (int row = 0; row < guitest::control<QTreeWidget>(form, "listView_mods")->topLevelItemCount(); ++row)
+        if (guitest::control<QTreeWidget>(form, "listView_mods")
+                ->topLevelItem(row)
+                ->text(0)
+                .startsWith(QStringLiteral("br"), Qt::CaseInsensitive))
+            lastBr = guitest::control<QTreeWidget>(form, "listView_mods")->topLevelItem(row);
+    guitest::control<QTreeWidget>(form, "listView_mods")->setCurrentItem(lastBr);
     QVERIFY(currentName(form) != firstBr);
     waitPastTypingPause();
-    QTest::keyClicks(form.listView_mods, QStringLiteral("br"));
+    QTest::keyClicks(guitest::control<QTreeWidget>(form, "listView_mods"), QStringLiteral("br"));
     QCOMPARE(currentName(form), firstBr);
     // Enter still opens the row found.
-    QTest::keyClick(form.listView_mods, Qt::Key_Return);
-    QVERIFY(form.panel_configuration->isVisible());
+    QTest::keyClick(guitest::control<QTreeWidget>(form, "listView_mods"), Qt::Key_Return);
+    QVERIFY(guitest::control<QWidget>(form, "panel_configuration")->isVisible());
 }
 
 QTEST_MAIN(TypeAheadTest)

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "support/Controls.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WindowHelpers.h"
@@ -78,33 +79,34 @@ void WindowMannersTest::focusFollowsThePanels() {
 
     // The editor opens in the mod name box, its text selected: typing
     // replaces the temporary name.
-    QTest::mouseClick(form.button_create_new_mod, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_create_new_mod"), Qt::LeftButton);
     QCOMPARE(focusName(), QStringLiteral("textBox_mod_name"));
-    QCOMPARE(form.textBox_mod_name->selectedText(), form.textBox_mod_name->text());
-    QTest::keyClicks(form.textBox_mod_name, QStringLiteral("Lark"));
-    form.textBox_character_name->setFocus(Qt::TabFocusReason);
-    QCOMPARE(form.modName, std::string("Lark"));
+    QCOMPARE(guitest::control<QLineEdit>(form, "textBox_mod_name")->selectedText(),
+             guitest::control<QLineEdit>(form, "textBox_mod_name")->text());
+    QTest::keyClicks(guitest::control<QLineEdit>(form, "textBox_mod_name"), QStringLiteral("Lark"));
+    guitest::control<QLineEdit>(form, "textBox_character_name")->setFocus(Qt::TabFocusReason);
+    QCOMPARE(form.session().modName(), std::string("Lark"));
 
     dialogs.answerMessage(Answer::No);
-    QTest::mouseClick(form.button_back, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_back"), Qt::LeftButton);
     QCOMPARE(focusName(), QStringLiteral("listView_mods"));
 
-    QTest::mouseClick(form.listView_mods->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      rowCentre(form.listView_mods, QStringLiteral("Plume")));
-    QTest::mouseClick(form.button_edit_mod1, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QTreeWidget>(form, "listView_mods")->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      rowCentre(guitest::control<QTreeWidget>(form, "listView_mods"), QStringLiteral("Plume")));
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_edit_mod1"), Qt::LeftButton);
     QCOMPARE(focusName(), QStringLiteral("textBox_mod_name"));
-    QCOMPARE(form.textBox_mod_name->text(), QStringLiteral("Plume"));
+    QCOMPARE(guitest::control<QLineEdit>(form, "textBox_mod_name")->text(), QStringLiteral("Plume"));
     dialogs.answerMessage(Answer::No);
-    QTest::mouseClick(form.button_back, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_back"), Qt::LeftButton);
     QCOMPARE(focusName(), QStringLiteral("listView_mods"));
 
     // Delete Mod disables the list while it runs; the focus comes back to it.
-    QTest::mouseClick(form.listView_mods->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      rowCentre(form.listView_mods, QStringLiteral("Wren")));
+    QTest::mouseClick(guitest::control<QTreeWidget>(form, "listView_mods")->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      rowCentre(guitest::control<QTreeWidget>(form, "listView_mods"), QStringLiteral("Wren")));
     dialogs.answerMessage(Answer::Yes);
     dialogs.answerMessage(Answer::Ok);
-    QTest::mouseClick(form.button_delete_mod, Qt::LeftButton);
-    QVERIFY(!row(form.listView_mods, QStringLiteral("Wren")));
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_delete_mod"), Qt::LeftButton);
+    QVERIFY(!row(guitest::control<QTreeWidget>(form, "listView_mods"), QStringLiteral("Wren")));
     QCOMPARE(focusName(), QStringLiteral("listView_mods"));
     QVERIFY(dialogs.allAnswersUsed());
 }
@@ -117,29 +119,29 @@ void WindowMannersTest::doubleClickOrEnterOnAUsableRowOpensIt() {
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
     QVERIFY(guitest::showActive(form));
-    QTreeWidget* list = form.listView_mods;
+    QTreeWidget* list = guitest::control<QTreeWidget>(form, "listView_mods");
 
     // A row that "Edit Mod" refuses opens neither way.
     doubleClick(list, rowCentre(list, QStringLiteral("bad name")));
-    QVERIFY(!form.button_edit_mod1->isEnabled());
+    QVERIFY(!guitest::control<QPushButton>(form, "button_edit_mod1")->isEnabled());
     QTest::keyClick(list, Qt::Key_Return);
-    QVERIFY(form.panel_launch_window->isVisible());
-    QVERIFY(!form.panel_configuration->isVisible());
+    QVERIFY(guitest::control<QWidget>(form, "panel_launch_window")->isVisible());
+    QVERIFY(!guitest::control<QWidget>(form, "panel_configuration")->isVisible());
 
     doubleClick(list, rowCentre(list, QStringLiteral("Plume")));
-    QVERIFY(form.panel_configuration->isVisible());
-    QVERIFY(!form.panel_launch_window->isVisible());
-    QCOMPARE(form.modName, std::string("Plume"));
-    QVERIFY(form.modEdit);
+    QVERIFY(guitest::control<QWidget>(form, "panel_configuration")->isVisible());
+    QVERIFY(!guitest::control<QWidget>(form, "panel_launch_window")->isVisible());
+    QCOMPARE(form.session().modName(), std::string("Plume"));
+    QVERIFY(form.session().modEdit());
 
     dialogs.answerMessage(Answer::No);
-    QTest::mouseClick(form.button_back, Qt::LeftButton);
-    QVERIFY(form.panel_launch_window->isVisible());
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_back"), Qt::LeftButton);
+    QVERIFY(guitest::control<QWidget>(form, "panel_launch_window")->isVisible());
     list->setCurrentItem(row(list, QStringLiteral("Plume")));
-    QVERIFY(form.button_edit_mod1->isEnabled());
+    QVERIFY(guitest::control<QPushButton>(form, "button_edit_mod1")->isEnabled());
     QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier);
-    QVERIFY(form.panel_configuration->isVisible());
-    QCOMPARE(form.modName, std::string("Plume"));
+    QVERIFY(guitest::control<QWidget>(form, "panel_configuration")->isVisible());
+    QCOMPARE(form.session().modName(), std::string("Plume"));
     QVERIFY(dialogs.allAnswersUsed());
 }
 
@@ -152,19 +154,19 @@ void WindowMannersTest::exportGivesTheFocusBack() {
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
     QVERIFY(guitest::showActive(form));
-    QTest::mouseClick(form.listView_mods->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      rowCentre(form.listView_mods, QStringLiteral("Plume")));
-    QTest::mouseClick(form.button_edit_mod1, Qt::LeftButton);
-    form.textBox_character_name->setText(QStringLiteral("Plume"));
+    QTest::mouseClick(guitest::control<QTreeWidget>(form, "listView_mods")->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      rowCentre(guitest::control<QTreeWidget>(form, "listView_mods"), QStringLiteral("Plume")));
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_edit_mod1"), Qt::LeftButton);
+    guitest::control<QLineEdit>(form, "textBox_character_name")->setText(QStringLiteral("Plume"));
     form.description1 = QStringLiteral("A brave bird.");
 
     // The panel is disabled while the copy runs; a user who pressed Export
     // finds the focus on it again, as before.
     dialogs.answerFolder(target.path());
     dialogs.answerMessage(Answer::Ok);
-    QTest::mouseClick(form.button_save_locally, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_save_locally"), Qt::LeftButton);
     QCOMPARE(dialogs.messageBoxes().value(0).text, QStringLiteral("Mod export was successful"));
-    QVERIFY(form.panel_configuration->isEnabled());
+    QVERIFY(guitest::control<QWidget>(form, "panel_configuration")->isEnabled());
     QCOMPARE(focusName(), QStringLiteral("button_save_locally"));
     QVERIFY(dialogs.allAnswersUsed());
 }
@@ -228,13 +230,13 @@ void WindowMannersTest::deleteAndBackAskTheirWay() {
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
     QVERIFY(guitest::showActive(form));
-    QTest::mouseClick(form.listView_mods->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      rowCentre(form.listView_mods, QStringLiteral("Plume")));
+    QTest::mouseClick(guitest::control<QTreeWidget>(form, "listView_mods")->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      rowCentre(guitest::control<QTreeWidget>(form, "listView_mods"), QStringLiteral("Plume")));
     dialogs.answerMessage(Answer::No);
-    QTest::mouseClick(form.button_delete_mod, Qt::LeftButton);
-    QTest::mouseClick(form.button_edit_mod1, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_delete_mod"), Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_edit_mod1"), Qt::LeftButton);
     dialogs.answerMessage(Answer::No);
-    QTest::mouseClick(form.button_back, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_back"), Qt::LeftButton);
     const auto boxes = dialogs.messageBoxes();
     QCOMPARE(boxes.size(), 2);
     QCOMPARE(boxes[0].buttons, Buttons::YesNoDefaultNo);   // removing a mod is the one step that cannot be undone
@@ -325,10 +327,10 @@ void WindowMannersTest::readOnlyPathBoxesLookReadOnly() {
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
     QVERIFY(guitest::showActive(form));
-    QTest::mouseClick(form.button_create_new_mod, Qt::LeftButton);
-    QVERIFY(form.textBox_author->text().isEmpty());
-    const QColor editable = insideColour(form.textBox_author);
-    for (QLineEdit* box : form.assetBoxes) {
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_create_new_mod"), Qt::LeftButton);
+    QVERIFY(guitest::control<QLineEdit>(form, "textBox_author")->text().isEmpty());
+    const QColor editable = insideColour(guitest::control<QLineEdit>(form, "textBox_author"));
+    for (QLineEdit* box : guitest::assetBoxes(form)) {
         QVERIFY(box->text().isEmpty());
         QVERIFY2(insideColour(box) != editable, qPrintable(box->objectName()));
     }

@@ -22,6 +22,7 @@
 #include "base/assets.h"
 #include "config/ini_files.h"
 #include "steam/steam_api.h"
+#include "support/Controls.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WindowHelpers.h"
@@ -108,18 +109,18 @@ QByteArray fileBytes(const fs::path& file) {
 
 // Opens the row `name` with "Edit Mod".
 bool editRow(MyForm& form, const QString& name) {
-    if (!selectRow(form.listView_mods, name)) return false;
-    QTest::mouseClick(form.button_edit_mod1, Qt::LeftButton);
-    return !form.panel_configuration->isHidden();
+    if (!selectRow(guitest::control<QTreeWidget>(form, "listView_mods"), name)) return false;
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_edit_mod1"), Qt::LeftButton);
+    return !guitest::control<QWidget>(form, "panel_configuration")->isHidden();
 }
 
 // Clicks "Delete Mod" on the row `name`, answering its question Yes and its
 // final box OK.
 bool deleteRow(MyForm& form, guitest::ScriptedDialogs& dialogs, const QString& name) {
-    if (!selectRow(form.listView_mods, name)) return false;
+    if (!selectRow(guitest::control<QTreeWidget>(form, "listView_mods"), name)) return false;
     dialogs.answerMessage(Answer::Yes);
     dialogs.answerMessage(Answer::Ok);
-    QTest::mouseClick(form.button_delete_mod, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_delete_mod"), Qt::LeftButton);
     return true;
 }
 
@@ -127,7 +128,7 @@ bool deleteRow(MyForm& form, guitest::ScriptedDialogs& dialogs, const QString& n
 void upload(MyForm& form, guitest::ScriptedDialogs& dialogs) {
     dialogs.answerMessage(Answer::Yes);
     dialogs.answerMessage(Answer::Ok);
-    QTest::mouseClick(form.button_save_changes, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_save_changes"), Qt::LeftButton);
 }
 
 // The complete mod "Rook" opened with "Edit Mod" in a window, while a
@@ -210,25 +211,28 @@ void WorkshopWindowTest::newModUploadedTwiceCreatesThenUpdatesTheSameItem() {
     MyForm form(&dialogs);
     QVERIFY(guitest::showActive(form));
 
-    QTest::mouseClick(form.button_create_new_mod, Qt::LeftButton);
-    QVERIFY(form.button_save_changes->isEnabled());
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_create_new_mod"), Qt::LeftButton);
+    QVERIFY(guitest::control<QPushButton>(form, "button_save_changes")->isEnabled());
     writeCompleteMod(form.modFolder());
-    retype(form.textBox_character_name, QStringLiteral("Rook"), form.textBox_character_description);
-    QTest::keyClicks(form.textBox_character_description, QStringLiteral("A knight"));
-    retype(form.textBox_steam_name, QStringLiteral("Rook on Steam"), form.textBox_patch);
-    QTest::keyClicks(form.textBox_patch, QStringLiteral("first"));
-    form.textBox_character_name->setFocus(Qt::MouseFocusReason);
+    retype(guitest::control<QLineEdit>(form, "textBox_character_name"), QStringLiteral("Rook"),
+           guitest::control<QPlainTextEdit>(form, "textBox_character_description"));
+    QTest::keyClicks(guitest::control<QPlainTextEdit>(form, "textBox_character_description"),
+                     QStringLiteral("A knight"));
+    retype(guitest::control<QLineEdit>(form, "textBox_steam_name"), QStringLiteral("Rook on Steam"),
+           guitest::control<QPlainTextEdit>(form, "textBox_patch"));
+    QTest::keyClicks(guitest::control<QPlainTextEdit>(form, "textBox_patch"), QStringLiteral("first"));
+    guitest::control<QLineEdit>(form, "textBox_character_name")->setFocus(Qt::MouseFocusReason);
 
     upload(form, dialogs);
     // The question says what the upload does: the mod, a new item, the visibility.
     QCOMPARE(message(dialogs, 0), QStringLiteral("Warning | Do you really want to upload to Steam?\n\n") +
-                                      form.textBox_mod_name->text() +
+                                      guitest::control<QLineEdit>(form, "textBox_mod_name")->text() +
                                       QStringLiteral(" becomes a new Workshop item (Hidden)."));
     QCOMPARE(message(dialogs, 1), QStringLiteral("Upload Status | Successfully uploaded mod to Steam"));
     QCOMPARE(lastBox(dialogs).icon, Project1::Dialogs::Icon::Warning);
-    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
-    QVERIFY(form.panel_configuration->isEnabled());
-    QVERIFY(form.modEdit);
+    QCOMPARE(guitest::control<QLabel>(form, "toolStripStatusLabel1")->text(), QStringLiteral("Ready"));
+    QVERIFY(guitest::control<QWidget>(form, "panel_configuration")->isEnabled());
+    QVERIFY(form.session().modEdit());
     QCOMPARE(int(workshop.items().size()), 1);
     const std::uint64_t id = rookvale::readWorkshopId(form.modFolder()).id;
     QVERIFY(id > 0);
@@ -237,15 +241,15 @@ void WorkshopWindowTest::newModUploadedTwiceCreatesThenUpdatesTheSameItem() {
     // The local service gives the item no web page to open.
     QCOMPARE(lastBox(dialogs).linkButton, QString());
     QCOMPARE(workshop.item(id)["title"].get<std::string>(), std::string("Rook on Steam"));
-    QCOMPARE(workshop.item(id)["metadata"].get<std::string>(), form.modName);
+    QCOMPARE(workshop.item(id)["metadata"].get<std::string>(), form.session().modName());
     // Its notes went with it: the next upload never sends them again unnoticed.
-    QCOMPARE(form.textBox_patch->toPlainText(), QString());
+    QCOMPARE(guitest::control<QPlainTextEdit>(form, "textBox_patch")->toPlainText(), QString());
 
-    form.textBox_patch->setFocus(Qt::MouseFocusReason);
-    QTest::keyClicks(form.textBox_patch, QStringLiteral("again"));
+    guitest::control<QPlainTextEdit>(form, "textBox_patch")->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(guitest::control<QPlainTextEdit>(form, "textBox_patch"), QStringLiteral("again"));
     upload(form, dialogs);
     QCOMPARE(message(dialogs, 2), QStringLiteral("Warning | Do you really want to upload to Steam?\n\n") +
-                                      form.textBox_mod_name->text() +
+                                      guitest::control<QLineEdit>(form, "textBox_mod_name")->text() +
                                       QStringLiteral(" updates the Workshop item %1 (Hidden).").arg(id));
     QCOMPARE(message(dialogs, 3), QStringLiteral("Upload Status | Successfully uploaded mod to Steam"));
     QCOMPARE(int(workshop.items().size()), 1);
@@ -301,10 +305,10 @@ void WorkshopWindowTest::visibilities() {
     auto& dialogs = rook.dialogs;
     auto& workshop = rook.workshop;
     QVERIFY(guitest::showActive(form));
-    form.tabControl1->setCurrentWidget(form.Steam);
-    form.comboBox1->setFocus(Qt::MouseFocusReason);
-    for (int i = 0; i < entry; ++i) QTest::keyClick(form.comboBox1, Qt::Key_Down);
-    QCOMPARE(form.comboBox1->currentIndex(), entry);
+    guitest::control<QTabWidget>(form, "tabControl1")->setCurrentWidget(guitest::control<QWidget>(form, "Steam"));
+    guitest::control<QComboBox>(form, "comboBox1")->setFocus(Qt::MouseFocusReason);
+    for (int i = 0; i < entry; ++i) QTest::keyClick(guitest::control<QComboBox>(form, "comboBox1"), Qt::Key_Down);
+    QCOMPARE(guitest::control<QComboBox>(form, "comboBox1")->currentIndex(), entry);
     upload(form, dialogs);
     QCOMPARE(message(dialogs, 1), QStringLiteral("Upload Status | Successfully uploaded mod to Steam"));
     QCOMPARE(workshop.items()[0]["visibility"].get<int>(), stored);
@@ -319,7 +323,7 @@ void WorkshopWindowTest::legalAgreementLinkIsRecorded() {
     // The final box says so and offers the page in the desktop's browser.
     dialogs.answerMessage(Answer::Yes);
     dialogs.answerMessage(Answer::Yes);
-    QTest::mouseClick(form.button_save_changes, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_save_changes"), Qt::LeftButton);
     QCOMPARE(message(dialogs, 1),
              QStringLiteral("Upload Status | Successfully uploaded mod to Steam\n\nSteam says that you must accept the "
                             "Workshop legal agreement before others can see your mod.\n\nOpen the agreement page in "
@@ -339,15 +343,15 @@ void WorkshopWindowTest::uploadComesBackWithSteam() {
     Workshop workshop(fixture);  // not started yet
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
-    QCOMPARE(rowNames(form.listView_mods), QStringList{"Rook"});
-    QVERIFY(!form.button_save_changes);  // made when a mod is first opened
-    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
+    QCOMPARE(rowNames(guitest::control<QTreeWidget>(form, "listView_mods")), QStringList{"Rook"});
+    QVERIFY(!guitest::find<QPushButton>(form, "button_save_changes"));  // made when a mod is first opened
+    QCOMPARE(guitest::control<QLabel>(form, "toolStripStatusLabel1")->text(), QStringLiteral("Ready"));
 
     // Without Steam the button says why it is off, where a library was looked
     // for, and how to name one.
     QVERIFY(editRow(form, "Rook"));
-    QVERIFY(!form.button_save_changes->isEnabled());
-    const QString tip = form.button_save_changes->toolTip();
+    QVERIFY(!guitest::control<QPushButton>(form, "button_save_changes")->isEnabled());
+    const QString tip = guitest::control<QPushButton>(form, "button_save_changes")->toolTip();
     QVERIFY2(tip.startsWith(QStringLiteral("Cannot upload, make sure Steam client is running.\nNo libsteam_api.so was "
                                            "found beside the program (")),
              qPrintable(tip));
@@ -360,10 +364,11 @@ void WorkshopWindowTest::uploadComesBackWithSteam() {
     QVERIFY(workshop.start());
     const std::uint64_t id = publish(fixture.modFolder("Rook"), "Rook");
     dialogs.answerMessage(Answer::No);
-    QTest::mouseClick(form.button_back, Qt::LeftButton);
-    QCOMPARE(rowCells(form.listView_mods, "Rook"), (QStringList{"Rook", "Yes", "Yes", "", QString::number(id)}));
-    QVERIFY(form.button_save_changes->isEnabled());
-    QCOMPARE(form.button_save_changes->toolTip(), QString());
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_back"), Qt::LeftButton);
+    QCOMPARE(rowCells(guitest::control<QTreeWidget>(form, "listView_mods"), "Rook"),
+             (QStringList{"Rook", "Yes", "Yes", "", QString::number(id)}));
+    QVERIFY(guitest::control<QPushButton>(form, "button_save_changes")->isEnabled());
+    QCOMPARE(guitest::control<QPushButton>(form, "button_save_changes")->toolTip(), QString());
 }
 
 void WorkshopWindowTest::unusableSteamLibraryIsTheDisabledUploadsTooltip() {
@@ -377,8 +382,8 @@ void WorkshopWindowTest::unusableSteamLibraryIsTheDisabledUploadsTooltip() {
     MyForm form(&dialogs);
     qunsetenv("ROOKVALE_STEAM_API_LIBRARY");
     QVERIFY(editRow(form, "Rook"));
-    QVERIFY(!form.button_save_changes->isEnabled());
-    QCOMPARE(form.button_save_changes->toolTip(),
+    QVERIFY(!guitest::control<QPushButton>(form, "button_save_changes")->isEnabled());
+    QCOMPARE(guitest::control<QPushButton>(form, "button_save_changes")->toolTip(),
              QStringLiteral("Cannot upload, make sure Steam client is running.\nROOKVALE_STEAM_API_LIBRARY names ") +
                  missing + QStringLiteral(", which is not there."));
 }
@@ -390,17 +395,19 @@ void WorkshopWindowTest::steamStoppedAfterStartUpRewritesNothing() {
     auto& dialogs = rook.dialogs;
     auto& workshop = rook.workshop;
     auto& fixture = rook.fixture;
-    retype(form.textBox_character_name, QStringLiteral("Changed"), form.textBox_author);
+    retype(guitest::control<QLineEdit>(form, "textBox_character_name"), QStringLiteral("Changed"),
+           guitest::control<QLineEdit>(form, "textBox_author"));
     const QByteArray config = fileBytes(fixture.modFolder("Rook") / "config.ini");
     const QByteArray metadata = fileBytes(fixture.modFolder("Rook") / "steam_metadata.ini");
     QCOMPARE(workshop.stop(), 0);
 
-    QVERIFY(form.button_save_changes->isEnabled());
+    QVERIFY(guitest::control<QPushButton>(form, "button_save_changes")->isEnabled());
     dialogs.answerMessage(Answer::Yes);
     dialogs.answerMessage(Answer::Ok);
-    QTest::mouseClick(form.button_save_changes, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_save_changes"), Qt::LeftButton);
     QCOMPARE(message(dialogs, 1), QStringLiteral("Upload Status | Cannot upload, make sure Steam client is running."));
-    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Cannot upload, make sure Steam client is running."));
+    QCOMPARE(guitest::control<QLabel>(form, "toolStripStatusLabel1")->text(),
+             QStringLiteral("Cannot upload, make sure Steam client is running."));
     QCOMPARE(fileBytes(fixture.modFolder("Rook") / "config.ini"), config);
     QCOMPARE(fileBytes(fixture.modFolder("Rook") / "steam_metadata.ini"), metadata);
 }
@@ -414,31 +421,39 @@ void WorkshopWindowTest::tooLongTitleIsMarkedAndNothingIsCreated() {
     auto& fixture = rook.fixture;
     QVERIFY(guitest::showActive(form));
     const QByteArray config = fileBytes(fixture.modFolder("Rook") / "config.ini");
-    form.tabControl1->setCurrentWidget(form.Steam);
-    retype(form.textBox_steam_name, QString(129, QLatin1Char('t')), form.textBox_author);
+    guitest::control<QTabWidget>(form, "tabControl1")->setCurrentWidget(guitest::control<QWidget>(form, "Steam"));
+    retype(guitest::control<QLineEdit>(form, "textBox_steam_name"), QString(129, QLatin1Char('t')),
+           guitest::control<QLineEdit>(form, "textBox_author"));
     dialogs.answerMessage(Answer::Yes);
     dialogs.answerMessage(Answer::Ok);
-    QTest::mouseClick(form.button_save_changes, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_save_changes"), Qt::LeftButton);
     QCOMPARE(message(dialogs, 1),
              QStringLiteral("Upload Status | Please correct the marked fields: Steam does not accept them"));
-    QCOMPARE(form.errorProvider->error(form.textBox_steam_name),
+    QCOMPARE(guitest::control<Project1::ErrorProvider>(form, "errorProvider")
+                 ->error(guitest::control<QLineEdit>(form, "textBox_steam_name")),
              QStringLiteral("Steam accepts at most 128 bytes of UTF-8 (an accented letter takes 2)"));
     QVERIFY(workshop.items().empty());
     // Steam counts the UTF-8 it receives: 100 accented letters are 200 bytes.
-    form.textBox_steam_name->setText(QString(100, QChar(0xE9)));  // typed keys are ASCII only
+    guitest::control<QLineEdit>(form, "textBox_steam_name")
+        ->setText(QString(100, QChar(0xE9)));  // typed keys are ASCII only
     dialogs.answerMessage(Answer::Yes);
     dialogs.answerMessage(Answer::Ok);
-    QTest::mouseClick(form.button_save_changes, Qt::LeftButton);
-    QVERIFY(!form.errorProvider->error(form.textBox_steam_name).isEmpty());
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_save_changes"), Qt::LeftButton);
+    QVERIFY(!guitest::control<Project1::ErrorProvider>(form, "errorProvider")
+                 ->error(guitest::control<QLineEdit>(form, "textBox_steam_name"))
+                 .isEmpty());
     QVERIFY(workshop.items().empty());
     dialogs.clearCalls();
     QCOMPARE(fileBytes(fixture.modFolder("Rook") / "config.ini"), config);
 
     // Shortened, it goes through and the mark is gone.
-    retype(form.textBox_steam_name, QString(128, QLatin1Char('t')), form.textBox_author);
+    retype(guitest::control<QLineEdit>(form, "textBox_steam_name"), QString(128, QLatin1Char('t')),
+           guitest::control<QLineEdit>(form, "textBox_author"));
     upload(form, dialogs);
     QCOMPARE(message(dialogs, 1), QStringLiteral("Upload Status | Successfully uploaded mod to Steam"));
-    QVERIFY(form.errorProvider->error(form.textBox_steam_name).isEmpty());
+    QVERIFY(guitest::control<Project1::ErrorProvider>(form, "errorProvider")
+                ->error(guitest::control<QLineEdit>(form, "textBox_steam_name"))
+                .isEmpty());
 }
 
 void WorkshopWindowTest::listingMergesTheUsersItems() {
@@ -462,20 +477,23 @@ void WorkshopWindowTest::listingMergesTheUsersItems() {
 
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
-    QCOMPARE(rowCells(form.listView_mods, "Plume"), (QStringList{"Plume", "Yes", "Yes", "", QString::number(plume)}));
-    QCOMPARE(rowCells(form.listView_mods, "bad-name"),
+    QCOMPARE(rowCells(guitest::control<QTreeWidget>(form, "listView_mods"), "Plume"),
+             (QStringList{"Plume", "Yes", "Yes", "", QString::number(plume)}));
+    QCOMPARE(rowCells(guitest::control<QTreeWidget>(form, "listView_mods"), "bad-name"),
              (QStringList{"bad-name", "Yes", "Loading failed", "Only a-z, A-Z, 0-9 and _ symbols allowed",
                           QString::number(bad)}));
-    QCOMPARE(rowCells(form.listView_mods, "Bare"), (QStringList{"Bare", "No", "Yes", "", "0"}));
+    QCOMPARE(rowCells(guitest::control<QTreeWidget>(form, "listView_mods"), "Bare"),
+             (QStringList{"Bare", "No", "Yes", "", "0"}));
     // Workshop-only rows come last, newest first.
-    const QStringList names = rowNames(form.listView_mods);
+    const QStringList names = rowNames(guitest::control<QTreeWidget>(form, "listView_mods"));
     QCOMPARE(names.mid(3), (QStringList{"Undefined", "Ghost"}));
-    QCOMPARE(rowCells(form.listView_mods, "Ghost"), (QStringList{"Ghost", "Yes", "No", "", QString::number(ghost)}));
-    QCOMPARE(rowCells(form.listView_mods, "Undefined"),
+    QCOMPARE(rowCells(guitest::control<QTreeWidget>(form, "listView_mods"), "Ghost"),
+             (QStringList{"Ghost", "Yes", "No", "", QString::number(ghost)}));
+    QCOMPARE(rowCells(guitest::control<QTreeWidget>(form, "listView_mods"), "Undefined"),
              (QStringList{"Undefined", "Yes", "No", "", QString::number(secret)}));
-    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
+    QCOMPARE(guitest::control<QLabel>(form, "toolStripStatusLabel1")->text(), QStringLiteral("Ready"));
     form.ensureConfigurationPanel();
-    QVERIFY(form.button_save_changes->isEnabled());
+    QVERIFY(guitest::control<QPushButton>(form, "button_save_changes")->isEnabled());
 }
 
 void WorkshopWindowTest::deleteModRemovesTheItem() {
@@ -494,12 +512,12 @@ void WorkshopWindowTest::deleteModRemovesTheItem() {
         dialogs.clearCalls();
         QVERIFY(deleteRow(form, dialogs, name));
         QCOMPARE(message(dialogs, 1), QStringLiteral("Delete Status | Deleted mod successfully"));
-        QVERIFY(!rowNames(form.listView_mods).contains(name));
+        QVERIFY(!rowNames(guitest::control<QTreeWidget>(form, "listView_mods")).contains(name));
     }
     QVERIFY(workshop.item(plume).is_null());
     QVERIFY(workshop.item(ghost).is_null());
     QVERIFY(!fs::exists(fixture.modFolder("Plume")));
-    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
+    QCOMPARE(guitest::control<QLabel>(form, "toolStripStatusLabel1")->text(), QStringLiteral("Ready"));
 }
 
 void WorkshopWindowTest::refusedWorkshopDeletionIsReported() {
@@ -554,12 +572,12 @@ void WorkshopWindowTest::silentServiceEndsTheWaitWithinTheBound() {
     QVERIFY(rook.open({"--silent", "submit"}));
     MyForm& form = *rook.form;
     auto& dialogs = rook.dialogs;
-    form.steamSilenceBound = 500ms;
+    form.session().steamSilenceBound = 500ms;
     upload(form, dialogs);
     QCOMPARE(message(dialogs, 1), QStringLiteral("Upload Status | Uploading mod to Steam failed"));
     QCOMPARE(lastBox(dialogs).details, QStringLiteral("Steam stopped answering (nothing heard for 0.5 s)."));
-    QVERIFY(form.panel_configuration->isEnabled());
-    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
+    QVERIFY(guitest::control<QWidget>(form, "panel_configuration")->isEnabled());
+    QCOMPARE(guitest::control<QLabel>(form, "toolStripStatusLabel1")->text(), QStringLiteral("Ready"));
 }
 
 void WorkshopWindowTest::progressBarFollowsASlowUpload() {
@@ -573,18 +591,18 @@ void WorkshopWindowTest::progressBarFollowsASlowUpload() {
     bool barShown = false, panelDisabled = false;
     QString status;
     guitest::whenTrue(
-        form, [&] { return form.progressBar_upload->isVisible(); },
+        form, [&] { return guitest::control<QProgressBar>(form, "progressBar_upload")->isVisible(); },
         [&] {
             barShown = true;
-            panelDisabled = !form.panel_configuration->isEnabled();
-            status = form.toolStripStatusLabel1->text();
+            panelDisabled = !guitest::control<QWidget>(form, "panel_configuration")->isEnabled();
+            status = guitest::control<QLabel>(form, "toolStripStatusLabel1")->text();
         });
     upload(form, dialogs);
     QCOMPARE(message(dialogs, 1), QStringLiteral("Upload Status | Successfully uploaded mod to Steam"));
     QVERIFY(barShown);
     QVERIFY(panelDisabled);
     QCOMPARE(status, QStringLiteral("Uploading to Steam...Please wait..."));
-    QVERIFY(!form.progressBar_upload->isVisible());
+    QVERIFY(!guitest::control<QProgressBar>(form, "progressBar_upload")->isVisible());
 }
 
 void WorkshopWindowTest::workshopOnlyNames_data() {
@@ -609,13 +627,14 @@ void WorkshopWindowTest::workshopOnlyNames() {
     const std::uint64_t id = publish(elsewhere, metadata.toStdString());
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
-    QCOMPARE(rowCells(form.listView_mods, metadata), (QStringList{metadata, "Yes", "No", "", QString::number(id)}));
+    QCOMPARE(rowCells(guitest::control<QTreeWidget>(form, "listView_mods"), metadata),
+             (QStringList{metadata, "Yes", "No", "", QString::number(id)}));
 
-    QVERIFY(selectRow(form.listView_mods, metadata));
+    QVERIFY(selectRow(guitest::control<QTreeWidget>(form, "listView_mods"), metadata));
     // A usable name is asked about the download first (No); another is refused.
     dialogs.answerMessage(opens ? Answer::No : Answer::Ok);
-    QTest::mouseClick(form.button_edit_mod1, Qt::LeftButton);
-    QCOMPARE(!form.panel_configuration->isHidden(), opens);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_edit_mod1"), Qt::LeftButton);
+    QCOMPARE(!guitest::control<QWidget>(form, "panel_configuration")->isHidden(), opens);
     QCOMPARE(fixture.readFile("mods.txt"), opens ? metadata.toLatin1() + "\r\n" : QByteArray());
     if (!opens) {
         QCOMPARE(dialogs.messageBoxes().size(), 1);
@@ -628,7 +647,7 @@ void WorkshopWindowTest::workshopOnlyNames() {
         // "Delete Mod" still removes the item.
         dialogs.answerMessage(Answer::Yes);
         dialogs.answerMessage(Answer::Ok);
-        QTest::mouseClick(form.button_delete_mod, Qt::LeftButton);
+        QTest::mouseClick(guitest::control<QPushButton>(form, "button_delete_mod"), Qt::LeftButton);
         QCOMPARE(message(dialogs, 2), QStringLiteral("Delete Status | Deleted mod successfully"));
         QVERIFY(workshop.item(id).is_null());
     }
@@ -646,15 +665,17 @@ void WorkshopWindowTest::backYesOnAWorkshopOnlyRowKeepsItsItem() {
     MyForm form(&dialogs);
     dialogs.answerMessage(Answer::No);  // download its files first?
     QVERIFY(editRow(form, "Ghost"));
-    QCOMPARE(form.editId, id);
-    retype(form.textBox_character_name, QStringLiteral("Ghost knight"), form.textBox_author);
+    QCOMPARE(form.session().editId(), id);
+    retype(guitest::control<QLineEdit>(form, "textBox_character_name"), QStringLiteral("Ghost knight"),
+           guitest::control<QLineEdit>(form, "textBox_author"));
 
     dialogs.answerMessage(Answer::Yes);
-    QTest::mouseClick(form.button_back, Qt::LeftButton);
-    QVERIFY(!form.panel_launch_window->isHidden());
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_back"), Qt::LeftButton);
+    QVERIFY(!guitest::control<QWidget>(form, "panel_launch_window")->isHidden());
     QCOMPARE(rookvale::readWorkshopId(fixture.modFolder("Ghost")).id, id);
     QVERIFY(fileBytes(fixture.modFolder("Ghost") / "config.ini").contains("Ghost knight"));
-    QCOMPARE(rowCells(form.listView_mods, "Ghost"), (QStringList{"Ghost", "Yes", "Yes", "", QString::number(id)}));
+    QCOMPARE(rowCells(guitest::control<QTreeWidget>(form, "listView_mods"), "Ghost"),
+             (QStringList{"Ghost", "Yes", "Yes", "", QString::number(id)}));
 
     // The next upload updates that item instead of creating a second one.
     writeCompleteMod(fixture.modFolder("Ghost"), id);
@@ -685,19 +706,21 @@ void WorkshopWindowTest::editModDownloadsAWorkshopOnlyRowsFilesFirst() {
     // Every file in place, the editor on them, the item kept.
     QCOMPARE(fileBytes(fixture.modFolder("Ghost") / "config.ini"), config);
     QCOMPARE(fileBytes(fixture.modFolder("Ghost") / "steam_metadata.ini"), metadata);
-    QCOMPARE(form.editId, id);
-    QCOMPARE(form.textBox_character_name->text(), QStringLiteral("Rook"));
-    QCOMPARE(form.textBox_steam_name->text(), QStringLiteral("Ghost on Steam"));
-    QVERIFY(!form.textBox_image_preview->text().isEmpty());
-    QVERIFY(!form.textBox_sound_die->text().isEmpty());
-    QCOMPARE(form.comboBox1->currentText(), QStringLiteral("Friends only"));
+    QCOMPARE(form.session().editId(), id);
+    QCOMPARE(guitest::control<QLineEdit>(form, "textBox_character_name")->text(), QStringLiteral("Rook"));
+    QCOMPARE(guitest::control<QLineEdit>(form, "textBox_steam_name")->text(), QStringLiteral("Ghost on Steam"));
+    QVERIFY(!guitest::control<QLineEdit>(form, "textBox_image_preview")->text().isEmpty());
+    QVERIFY(!guitest::control<QLineEdit>(form, "textBox_sound_die")->text().isEmpty());
+    QCOMPARE(guitest::control<QComboBox>(form, "comboBox1")->currentText(), QStringLiteral("Friends only"));
     QCOMPARE(fixture.readFile("mods.txt"), QByteArray("Ghost\r\n"));
-    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Downloaded mod from Steam"));
+    QCOMPARE(guitest::control<QLabel>(form, "toolStripStatusLabel1")->text(),
+             QStringLiteral("Downloaded mod from Steam"));
 
     // Back: a local row of the same item now.
     dialogs.answerMessage(Answer::No);
-    QTest::mouseClick(form.button_back, Qt::LeftButton);
-    QCOMPARE(rowCells(form.listView_mods, "Ghost"), (QStringList{"Ghost", "Yes", "Yes", "", QString::number(id)}));
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_back"), Qt::LeftButton);
+    QCOMPARE(rowCells(guitest::control<QTreeWidget>(form, "listView_mods"), "Ghost"),
+             (QStringList{"Ghost", "Yes", "Yes", "", QString::number(id)}));
     QVERIFY(dialogs.allAnswersUsed());
 }
 
@@ -713,7 +736,8 @@ void WorkshopWindowTest::staleRowOfAnItemIsOfferedAsTheWorkshops() {
     const QByteArray config = fileBytes(fixture.modFolder("Ghost") / "config.ini");
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
-    QCOMPARE(rowCells(form.listView_mods, "Ghost"), (QStringList{"Ghost", "Yes", "Yes", "", QString::number(id)}));
+    QCOMPARE(rowCells(guitest::control<QTreeWidget>(form, "listView_mods"), "Ghost"),
+             (QStringList{"Ghost", "Yes", "Yes", "", QString::number(id)}));
     fs::remove_all(fixture.modFolder("Ghost"));
 
     dialogs.answerMessage(Answer::Ok);   // the folder is gone
@@ -724,8 +748,8 @@ void WorkshopWindowTest::staleRowOfAnItemIsOfferedAsTheWorkshops() {
                                                  "Steam; its files can be downloaded again."));
     QVERIFY(message(dialogs, 1).startsWith(QStringLiteral("Warning | This mod is only on the Steam Workshop.")));
     QCOMPARE(fileBytes(fixture.modFolder("Ghost") / "config.ini"), config);
-    QCOMPARE(form.textBox_character_name->text(), QStringLiteral("Rook"));
-    QCOMPARE(form.editId, id);
+    QCOMPARE(guitest::control<QLineEdit>(form, "textBox_character_name")->text(), QStringLiteral("Rook"));
+    QCOMPARE(form.session().editId(), id);
     QVERIFY(dialogs.allAnswersUsed());
 }
 
@@ -739,17 +763,18 @@ void WorkshopWindowTest::failedDownloadStaysOnTheLaunchWindow() {
     fs::remove_all(fixture.modFolder("Ghost"));
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
-    form.steamSilenceBound = 500ms;
+    form.session().steamSilenceBound = 500ms;
 
     dialogs.answerMessage(Answer::Yes);
     dialogs.answerMessage(Answer::Ok);
     QVERIFY(!editRow(form, "Ghost"));
     QCOMPARE(message(dialogs, 1), QStringLiteral("Download Status | Downloading mod from Steam failed: Steam stopped "
                                                  "answering (nothing heard for 0.5 s)."));
-    QVERIFY(!form.panel_launch_window->isHidden());
+    QVERIFY(!guitest::control<QWidget>(form, "panel_launch_window")->isHidden());
     QVERIFY(!fs::exists(fixture.modFolder("Ghost")));
     QCOMPARE(fixture.readFile("mods.txt"), QByteArray());
-    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Downloading mod from Steam failed"));
+    QCOMPARE(guitest::control<QLabel>(form, "toolStripStatusLabel1")->text(),
+             QStringLiteral("Downloading mod from Steam failed"));
 }
 
 void WorkshopWindowTest::workshopOnlyRowOpensWithTheWorkshopsTextsAndVisibility() {
@@ -770,20 +795,21 @@ void WorkshopWindowTest::workshopOnlyRowOpensWithTheWorkshopsTextsAndVisibility(
     MyForm form(&dialogs);
     dialogs.answerMessage(Answer::No);  // download its files first? No: opened empty
     QVERIFY(editRow(form, "Ghost"));
-    QCOMPARE(form.textBox_steam_name->text(), QStringLiteral("The \"Great\" Ghost"));
-    QCOMPARE(form.textBox_steam_description->toPlainText(), QString::fromStdString(std::string(300, 'd') + "\nend"));
-    QCOMPARE(form.comboBox1->currentText(), QStringLiteral("Public"));
+    QCOMPARE(guitest::control<QLineEdit>(form, "textBox_steam_name")->text(), QStringLiteral("The \"Great\" Ghost"));
+    QCOMPARE(guitest::control<QPlainTextEdit>(form, "textBox_steam_description")->toPlainText(),
+             QString::fromStdString(std::string(300, 'd') + "\nend"));
+    QCOMPARE(guitest::control<QComboBox>(form, "comboBox1")->currentText(), QStringLiteral("Public"));
 
     // Its first save keeps the item and its texts.
     dialogs.answerMessage(Answer::Yes);
-    QTest::mouseClick(form.button_back, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_back"), Qt::LeftButton);
     QCOMPARE(rookvale::readWorkshopId(fixture.modFolder("Ghost")).id, id);
     QCOMPARE(rookvale::readSteamMetadataText(fixture.modFolder("Ghost") / "steam_metadata.ini", "steamData", "title"),
              std::string("The \"Great\" Ghost"));
 
     // A local mod's box starts at its item's visibility too.
     QVERIFY(editRow(form, "Rook"));
-    QCOMPARE(form.comboBox1->currentText(), QStringLiteral("Friends only"));
+    QCOMPARE(guitest::control<QComboBox>(form, "comboBox1")->currentText(), QStringLiteral("Friends only"));
 }
 
 void WorkshopWindowTest::ctrlSOnAnOpenedWorkshopOnlyRowMakesItLocal() {
@@ -800,10 +826,12 @@ void WorkshopWindowTest::ctrlSOnAnOpenedWorkshopOnlyRowMakesItLocal() {
     QVERIFY(guitest::showActive(form));
     dialogs.answerMessage(Answer::No);  // download its files first? No: opened empty
     QVERIFY(editRow(form, "Ghost"));
-    retype(form.textBox_character_name, QStringLiteral("Nova"), form.textBox_character_description);
-    QTest::keyClick(form.textBox_character_description, Qt::Key_S, Qt::ControlModifier);
+    retype(guitest::control<QLineEdit>(form, "textBox_character_name"), QStringLiteral("Nova"),
+           guitest::control<QPlainTextEdit>(form, "textBox_character_description"));
+    QTest::keyClick(guitest::control<QPlainTextEdit>(form, "textBox_character_description"), Qt::Key_S,
+                    Qt::ControlModifier);
 
-    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Saved Ghost"));
+    QCOMPARE(guitest::control<QLabel>(form, "toolStripStatusLabel1")->text(), QStringLiteral("Saved Ghost"));
     QVERIFY(dialogs.allAnswersUsed());
     QCOMPARE(int(dialogs.messageBoxes().size()), 1);  // the download question only
     QCOMPARE(rookvale::readWorkshopId(fixture.modFolder("Ghost")).id, id);
@@ -811,7 +839,7 @@ void WorkshopWindowTest::ctrlSOnAnOpenedWorkshopOnlyRowMakesItLocal() {
              std::string("Ghost on Steam"));
     QVERIFY(fileBytes(fixture.modFolder("Ghost") / "config.ini").contains("des_name_en=\"Nova\""));
     QCOMPARE(fixture.readFile("mods.txt"), QByteArray("Ghost\r\n"));
-    QVERIFY(form.panel_configuration->isVisible());
+    QVERIFY(guitest::control<QWidget>(form, "panel_configuration")->isVisible());
 }
 
 void WorkshopWindowTest::failedListingIsNotedBesideReady() {
@@ -821,10 +849,11 @@ void WorkshopWindowTest::failedListingIsNotedBesideReady() {
     QVERIFY(workshop.start({"--fail", "query=15"}));
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
-    QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Ready"));
-    QVERIFY(!form.label_workshop_note->isHidden());
-    QCOMPARE(form.label_workshop_note->text(), QStringLiteral("\u26A0 Workshop items could not be loaded"));
-    QCOMPARE(form.label_workshop_note->toolTip(),
+    QCOMPARE(guitest::control<QLabel>(form, "toolStripStatusLabel1")->text(), QStringLiteral("Ready"));
+    QVERIFY(!guitest::control<QLabel>(form, "label_workshop_note")->isHidden());
+    QCOMPARE(guitest::control<QLabel>(form, "label_workshop_note")->text(),
+             QStringLiteral("\u26A0 Workshop items could not be loaded"));
+    QCOMPARE(guitest::control<QLabel>(form, "label_workshop_note")->toolTip(),
              QStringLiteral("Steam did not allow the query of your Workshop items.\nWhether your mods are on the Steam "
                             "Workshop is not known: the \"On Steam\" cells say \"No\" only for want of an answer. "
                             "F5 reads the list again."));
@@ -833,8 +862,8 @@ void WorkshopWindowTest::failedListingIsNotedBesideReady() {
     QVERIFY(workshop.restart());
     QVERIFY(editRow(form, "Rook"));
     dialogs.answerMessage(Answer::No);
-    QTest::mouseClick(form.button_back, Qt::LeftButton);
-    QVERIFY(form.label_workshop_note->isHidden());
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_back"), Qt::LeftButton);
+    QVERIFY(guitest::control<QLabel>(form, "label_workshop_note")->isHidden());
 }
 
 void WorkshopWindowTest::lostItemIsOfferedANewItem() {
@@ -846,7 +875,7 @@ void WorkshopWindowTest::lostItemIsOfferedANewItem() {
     dialogs.answerMessage(Answer::Yes);  // upload?
     dialogs.answerMessage(Answer::Yes);  // publish as a new item?
     dialogs.answerMessage(Answer::Ok);
-    QTest::mouseClick(form.button_save_changes, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_save_changes"), Qt::LeftButton);
     QVERIFY(message(dialogs, 1)
                 .startsWith(QStringLiteral(
                     "Upload Status | Uploading mod to Steam failed\n\nThe Workshop item of this mod (ID 9999999999) "
@@ -867,13 +896,17 @@ void WorkshopWindowTest::closingDuringTheListingEndsItAndQuits() {
     guitest::ScriptedDialogs dialogs;
     // As the program starts it: the window is shown before Steam is asked.
     MyForm form(&dialogs, nullptr, MyForm::FirstListing::AfterShow);
-    QCOMPARE(rowNames(form.listView_mods), QStringList{"Rook"});
+    QCOMPARE(rowNames(guitest::control<QTreeWidget>(form, "listView_mods")), QStringList{"Rook"});
     form.show();
     QElapsedTimer clock;
     clock.start();
     // Closed once the listing waits for Steam.
     guitest::whenTrue(
-        form, [&] { return form.toolStripStatusLabel1->text() == QStringLiteral("Loading mods from Steam.."); },
+        form,
+        [&] {
+            return guitest::control<QLabel>(form, "toolStripStatusLabel1")->text() ==
+                   QStringLiteral("Loading mods from Steam..");
+        },
         [&] {
             QVERIFY(form.isVisible());
             form.close();
@@ -891,11 +924,12 @@ void WorkshopWindowTest::closingDuringAnUploadEndsItThenCloses() {
     form.show();
     // Closed once the upload waits for Steam.
     guitest::whenTrue(
-        form, [&] { return !form.panel_configuration->isEnabled(); }, [&] { form.close(); });
+        form, [&] { return !guitest::control<QWidget>(form, "panel_configuration")->isEnabled(); },
+        [&] { form.close(); });
     dialogs.answerMessage(Answer::Yes);  // upload?
     QElapsedTimer clock;
     clock.start();
-    QTest::mouseClick(form.button_save_changes, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_save_changes"), Qt::LeftButton);
     // The upload saved every value before it waited: the close has nothing
     // to ask and closes once the wait has ended.
     QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible(), 10000);
@@ -914,13 +948,14 @@ void WorkshopWindowTest::backAfterAnUploadAsksOnlyAboutNewEdits() {
         upload(form, dialogs);
         QCOMPARE(message(dialogs, 1), QStringLiteral("Upload Status | Successfully uploaded mod to Steam"));
         if (edited) {
-            retype(form.textBox_character_name, QStringLiteral("Rook II"), form.textBox_author);
+            retype(guitest::control<QLineEdit>(form, "textBox_character_name"), QStringLiteral("Rook II"),
+                   guitest::control<QLineEdit>(form, "textBox_author"));
             dialogs.answerMessage(Answer::Yes);
         }
-        QTest::mouseClick(form.button_back, Qt::LeftButton);
+        QTest::mouseClick(guitest::control<QPushButton>(form, "button_back"), Qt::LeftButton);
         QCOMPARE(dialogs.messageBoxes().size(), edited ? 3 : 2);
         if (edited) QCOMPARE(message(dialogs, 2), QStringLiteral("Warning | Save changes?"));
-        QVERIFY(!form.panel_launch_window->isHidden());
+        QVERIFY(!guitest::control<QWidget>(form, "panel_launch_window")->isHidden());
         QVERIFY(dialogs.allAnswersUsed());
     }
 }
@@ -946,14 +981,14 @@ void WorkshopWindowTest::uploadKeepsTheNewItemsIdItCouldNotWrite() {
     const QString details = lastBox(dialogs).details;
     QVERIFY2(details.contains(QString::number(id)) && details.contains(QString::fromStdString(file.string())),
              qPrintable(details));
-    QCOMPARE(form.editId, id);
+    QCOMPARE(form.session().editId(), id);
 
     // The next save that succeeds ("Back", answered Yes) writes the kept ID.
     fs::remove_all(file);
     dialogs.answerMessage(Answer::Yes);
-    QTest::mouseClick(form.button_back, Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_back"), Qt::LeftButton);
     QCOMPARE(rookvale::readWorkshopId(fixture.modFolder("Rook")).id, id);
-    QVERIFY(form.unsavedWorkshopIds.empty());
+    QVERIFY(form.session().unsavedWorkshopIds().empty());
     // And the next upload updates that item.
     QVERIFY(editRow(form, "Rook"));
     dialogs.clearCalls();
@@ -994,8 +1029,8 @@ void WorkshopWindowTest::steamLibraryOfAGameIsInTheTooltipAndTheMenu() {
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
     QVERIFY(editRow(form, "Rook"));
-    QVERIFY(form.button_save_changes->isEnabled());
-    const QString tip = form.button_save_changes->toolTip();
+    QVERIFY(guitest::control<QPushButton>(form, "button_save_changes")->isEnabled());
+    const QString tip = guitest::control<QPushButton>(form, "button_save_changes")->toolTip();
     QVERIFY2(
         tip.startsWith(
             QStringLiteral("Steam: libsteam_api.so of the game New Game (UGC 021 (SDK 1.62 or later))\n\nLibrary: ") +
@@ -1009,7 +1044,7 @@ void WorkshopWindowTest::steamLibraryOfAGameIsInTheTooltipAndTheMenu() {
     std::getline(kept, keptLibrary);
     QCOMPARE(keptLibrary, (game / "libsteam_api.so").string());
 
-    QMenu* menu = form.toolStripDropDownButton_mods_folder->menu();
+    QMenu* menu = guitest::control<QToolButton>(form, "toolStripDropDownButton_mods_folder")->menu();
     emit menu->aboutToShow();
     QAction* steam = menu->findChild<QAction*>(QStringLiteral("action_steam_library"));
     QVERIFY(steam);

@@ -1,4 +1,5 @@
 #include "support/WindowHelpers.h"
+#include "support/Controls.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -31,11 +32,11 @@ bool showActive(QWidget& window) {
 }
 
 bool openModFromList(Project1::MyForm& form, const QString& name) {
-    const auto found = form.listView_mods->findItems(name, Qt::MatchExactly, 0);
+    const auto found = guitest::control<QTreeWidget>(form, "listView_mods")->findItems(name, Qt::MatchExactly, 0);
     if (found.isEmpty() || !showActive(form)) return false;
-    form.listView_mods->setCurrentItem(found.first());
-    QTest::mouseClick(form.button_edit_mod1, Qt::LeftButton);
-    return form.panel_configuration->isVisible();
+    guitest::control<QTreeWidget>(form, "listView_mods")->setCurrentItem(found.first());
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_edit_mod1"), Qt::LeftButton);
+    return guitest::control<QWidget>(form, "panel_configuration")->isVisible();
 }
 
 QStringList rowNames(const QTreeWidget* list) {
