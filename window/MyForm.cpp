@@ -3,6 +3,7 @@
 // that hands each watched control's events on.
 #include "window/MyForm.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QEvent>
 #include <QFontDatabase>
@@ -13,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -36,7 +39,6 @@ constexpr int kClientHeight = 437;
 constexpr int kPanelHeight = 415;
 constexpr int kButtonWidth = 150;
 constexpr int kButtonHeight = 45;
-constexpr int kButtonTop = 366;
 constexpr int kTopMargin = 5;
 
 // The list's columns; the fifth holds the Workshop item ID and is never shown.
@@ -47,17 +49,60 @@ struct Column {
 constexpr Column kColumns[] = {{"Mod Name", 171}, {"On Steam", 82}, {"Local copy", 66}, {"Error", 420}};
 constexpr int kIdColumn = 4;
 
-QPushButton* makeButton(QWidget* panel, const FontCell& cell, const char* name, const char* text, int left) {
-    auto* button = new QPushButton(QString::fromLatin1(text), panel);
+// A bottom-row button: the designed size where the window has room for it
+// (larger where its text needs more), no smaller than its text where not.
+class RowButton final : public QPushButton {
+public:
+    RowButton(const QString& text, QSize designed, QWidget* parent) : QPushButton(text, parent), designed_(designed) {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return designed_.expandedTo(QPushButton::sizeHint()); }
+    QSize minimumSizeHint() const override { return {QPushButton::sizeHint().width(), sizeHint().height()}; }
+
+private:
+    QSize designed_;
+};
+
+QPushButton* makeButton(QWidget* panel, const FontCell& cell, const char* name, const char* text) {
+    auto* button = new RowButton(QString::fromLatin1(text), cell.size(kButtonWidth, kButtonHeight), panel);
     button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(cell.rect(left, kButtonTop, kButtonWidth, kButtonHeight));
     return button;
 }
 
+// A row of buttons at the foot of a panel; null entries are stretches.
+QHBoxLayout* buttonRow(const FontCell& cell, std::initializer_list<QWidget*> buttons) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(cell.x(6));
+    for (QWidget* button : buttons) {
+        if (button)
+            row->addWidget(button);
+        else
+            row->addStretch(1);
+    }
+    return row;
+}
+
+// A panel's column: its main control above its row of buttons.
+QVBoxLayout* panelColumn(const FontCell& cell, QWidget* panel) {
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(cell.x(5), cell.y(kTopMargin), cell.x(5), cell.y(4));
+    column->setSpacing(cell.y(5));
+    return column;
+}
+
+// A tab page; where the window is too small for it, it scrolls.
 QWidget* makePage(QTabWidget* tabs, const char* name) {
     auto* page = new QWidget;
     page->setObjectName(QString::fromLatin1(name));
-    tabs->addTab(page, QString::fromLatin1(name));
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QString::fromLatin1(name) + QStringLiteral("_scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(page);
+    // The page's own background, not the scroll area's.
+    scroll->viewport()->setAutoFillBackground(false);
+    page->setAutoFillBackground(false);
+    tabs->addTab(scroll, QString::fromLatin1(name));
     return page;
 }
 
@@ -75,6 +120,17 @@ std::future<EarlyModList>& earlyModList() {
 }  // namespace
 
 QSize MyForm::clientSize(const FontCell& cell) { return cell.size(kClientWidth, kClientHeight); }
+
+void MyForm::openAtDesignedSize() {
+    QSize size = clientSize(fontCell_);
+    // Within the screen's free area, room left for the window's frame.
+    if (const QScreen* shown = screen()) {
+        const QSize room = shown->availableGeometry().size() - QSize(16, 48);
+        size = size.boundedTo(room.expandedTo(QSize(320, 240)));
+    }
+    setMinimumSize(minimumSizeHint().boundedTo(size));
+    resize(size);
+}
 
 void MyForm::readModListEarly() {
     earlyModList() = std::async(std::launch::async, [] {
@@ -150,30 +206,34 @@ void MyForm::InitializeComponent() {
     setObjectName(QStringLiteral("MyForm"));
     setWindowTitle(QStringLiteral("Rookvale Character Editor v1.1"));
     setWindowIcon(applicationIcon());
-    // Fixed single border: no resizing, no maximise box; minimise stays.
+    // No maximise box; minimise stays. The window opens at its designed size
+    // for the font's cell, but never larger than the screen: the pages then
+    // scroll, and the rows of buttons and the status strip stay in view.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     fontCell_ = FontCell(font());
     const FontCell& cell = fontCell_;
-    setFixedSize(clientSize(cell));
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSpacing(0);
 
     // ---- Configuration panel: filled when a mod is first opened. ----
     panel_configuration = new QWidget(this);
     panel_configuration->setObjectName(QStringLiteral("panel_configuration"));
-    panel_configuration->setGeometry(cell.rect(0, 0, kClientWidth, kPanelHeight));
     panel_configuration->hide();
+    frame->addWidget(panel_configuration, 1);
 
     // ---- Launch window: the mod list and its commands. ----
     panel_launch_window = new QWidget(this);
     panel_launch_window->setObjectName(QStringLiteral("panel_launch_window"));
-    panel_launch_window->setGeometry(cell.rect(0, 0, kClientWidth, kPanelHeight));
-    button_quit = makeButton(panel_launch_window, cell, "button_quit", "Quit", 608);
-    button_delete_mod = makeButton(panel_launch_window, cell, "button_delete_mod", "Delete Mod", 317);
-    button_edit_mod1 = makeButton(panel_launch_window, cell, "button_edit_mod1", "Edit Mod", 161);
+    frame->addWidget(panel_launch_window, 1);
+    button_quit = makeButton(panel_launch_window, cell, "button_quit", "Quit");
+    button_delete_mod = makeButton(panel_launch_window, cell, "button_delete_mod", "Delete Mod");
+    button_edit_mod1 = makeButton(panel_launch_window, cell, "button_edit_mod1", "Edit Mod");
 
     listView_mods = new QTreeWidget(panel_launch_window);
     listView_mods->setObjectName(QStringLiteral("listView_mods"));
-    listView_mods->setGeometry(cell.rect(5, kTopMargin, 753, 356));
+    listView_mods->setMinimumSize(cell.size(300, 100));
     listView_mods->setRootIsDecorated(false);
     listView_mods->setItemsExpandable(false);
     listView_mods->setUniformRowHeights(true);
@@ -221,7 +281,11 @@ void MyForm::InitializeComponent() {
     listView_mods->viewport()->installEventFilter(this);
     listView_mods->installEventFilter(this);
 
-    button_create_new_mod = makeButton(panel_launch_window, cell, "button_create_new_mod", "Create New Mod", 5);
+    button_create_new_mod = makeButton(panel_launch_window, cell, "button_create_new_mod", "Create New Mod");
+    QVBoxLayout* launchColumn = panelColumn(cell, panel_launch_window);
+    launchColumn->addWidget(listView_mods, 1);
+    launchColumn->addLayout(
+        buttonRow(cell, {button_create_new_mod, button_edit_mod1, button_delete_mod, nullptr, button_quit}));
     button_create_new_mod->hide();
     button_edit_mod1->setEnabled(false);
     button_delete_mod->setEnabled(false);
@@ -231,9 +295,8 @@ void MyForm::InitializeComponent() {
     statusStrip1 = new QStatusBar(this);
     statusStrip1->setObjectName(QStringLiteral("statusStrip1"));
     statusStrip1->setSizeGripEnabled(false);
-    // Below the panels to the window's foot, whatever the rounding.
-    statusStrip1->setGeometry(0, cell.y(kPanelHeight), cell.x(kClientWidth),
-                              cell.y(kClientHeight) - cell.y(kPanelHeight));
+    statusStrip1->setMinimumHeight(cell.y(kClientHeight - kPanelHeight));
+    frame->addWidget(statusStrip1);
     toolStripStatusLabel1 = new QLabel(QStringLiteral("Please wait"), statusStrip1);
     toolStripStatusLabel1->setObjectName(QStringLiteral("toolStripStatusLabel1"));
     statusStrip1->addWidget(toolStripStatusLabel1, 1);
@@ -252,6 +315,7 @@ void MyForm::InitializeComponent() {
     label_workshop_note->hide();
     statusStrip1->addPermanentWidget(label_workshop_note);
     buildModsFolderButton();
+    openAtDesignedSize();
 
     // ---- Components. ----
     errorProvider = new ErrorProvider(this);
@@ -288,7 +352,6 @@ void MyForm::ensureConfigurationPanel() {
     const bool panelWasHidden = panel_configuration->isHidden();
     tabControl1 = new QTabWidget(panel_configuration);
     tabControl1->setObjectName(QStringLiteral("tabControl1"));
-    tabControl1->setGeometry(fontCell_.rect(3, kTopMargin, 757, 356));
     Configuration = makePage(tabControl1, "Configuration");
     Sprites = makePage(tabControl1, "Sprites");
     Sounds = makePage(tabControl1, "Sounds");
@@ -300,9 +363,13 @@ void MyForm::ensureConfigurationPanel() {
     // leads from the tab control through the page into the bottom row.
     buildEditorPages();
 
-    button_back = makeButton(panel_configuration, fontCell_, "button_back", "Back", 5);
-    button_save_changes = makeButton(panel_configuration, fontCell_, "button_save_changes", "Upload to Steam", 447);
-    button_save_locally = makeButton(panel_configuration, fontCell_, "button_save_locally", "Export", 608);
+    button_back = makeButton(panel_configuration, fontCell_, "button_back", "Back");
+    button_save_changes = makeButton(panel_configuration, fontCell_, "button_save_changes", "Upload to Steam");
+    button_save_locally = makeButton(panel_configuration, fontCell_, "button_save_locally", "Export");
+    QVBoxLayout* column = panelColumn(fontCell_, panel_configuration);
+    column->setContentsMargins(fontCell_.x(3), fontCell_.y(kTopMargin), fontCell_.x(5), fontCell_.y(4));
+    column->addWidget(tabControl1, 1);
+    column->addLayout(buttonRow(fontCell_, {button_back, nullptr, button_save_changes, button_save_locally}));
     setTabOrder(button_back, button_save_changes);
     setTabOrder(button_save_changes, button_save_locally);
     showSteamAvailability();

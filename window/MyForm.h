@@ -312,6 +312,7 @@ protected:
 
 private:
     void InitializeComponent();  // frame: panels, tab control, bottom rows, status strip
+    void openAtDesignedSize();   // the designed size for the font, within the screen
     void buildEditorPages();     // the controls of the five tab pages (MyForm_pages.cpp)
     // Event wiring, each in the file of its controls' handlers.
     void wireDescriptionControls();

@@ -65,7 +65,9 @@ void labelAbove(QGridLayout* grid, std::string_view text, QWidget* field, int ro
 
 QPlainTextEdit* multiLine(const FontCell& cell, std::string_view name, int width, int height, QWidget* parent) {
     auto* box = named(new QPlainTextEdit(parent), name);
-    box->setFixedSize(cell.size(width, height));
+    // As wide as designed; taller where the page has room, never shorter.
+    box->setFixedWidth(cell.x(width));
+    box->setMinimumHeight(cell.y(height));
     box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     box->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

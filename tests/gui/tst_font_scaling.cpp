@@ -1,7 +1,8 @@
-// The fixed window at a larger font and in other styles: it grows with the
-// font's cell, and every label, number and box of both panels stays whole
-// inside its page. ROOKVALE_SCREENSHOTS=<folder> also saves each page as a
-// picture, to be looked at.
+// The window at a larger font and in other styles: it grows with the font's
+// cell up to the screen's free area, every label, number and box of both
+// panels stays whole inside its page (a page scrolls where the window is too
+// small for it), and the rows of buttons and the status strip stay in view. ROOKVALE_SCREENSHOTS=<folder> also saves
+// each page as a picture, to be looked at.
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -12,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
@@ -39,6 +42,11 @@ QStringList cutControls(QWidget* area) {
     QList<QPair<QString, QRect>> marks, controls;
     for (QWidget* control : area->findChildren<QWidget*>()) {
         if (!control->isVisible() || control->window() != area->window()) continue;
+        // What a scroll area inside `area` holds is seen by scrolling.
+        bool scrolled = false;
+        for (QWidget* up = control->parentWidget(); up && up != area; up = up->parentWidget())
+            scrolled = scrolled || qobject_cast<QScrollArea*>(up);
+        if (scrolled) continue;
         const bool framed = qobject_cast<QLabel*>(control) || qobject_cast<QPushButton*>(control) ||
                             qobject_cast<QLineEdit*>(control) || qobject_cast<QComboBox*>(control) ||
                             qobject_cast<QPlainTextEdit*>(control) || qobject_cast<QGroupBox*>(control) ||
@@ -141,12 +149,13 @@ void FontScalingTest::everyLabelNumberAndBoxIsWhole() {
         MyForm form(&dialogs);
         QVERIFY(guitest::showActive(form));
 
-        // The window and its frame grow with the font's cell.
+        // The window grows with the font's cell, never past the screen's free area.
         const Project1::FontCell& cell = form.fontCell();
-        QCOMPARE(form.size(), cell.size(764, 437));
-        if (pointSize > 0) QVERIFY(form.width() > 764);
-        QCOMPARE(guitest::control<QPushButton>(form, "button_edit_mod1")->geometry(), cell.rect(161, 366, 150, 45));
-        QCOMPARE(guitest::control<QTreeWidget>(form, "listView_mods")->geometry(), cell.rect(5, 5, 753, 356));
+        const QSize room = form.screen()->availableGeometry().size();
+        QVERIFY(form.width() <= room.width() && form.height() <= room.height());
+        if (pointSize > 0) QVERIFY(form.width() > 764 || form.width() > room.width() - 100);
+        if (form.width() >= cell.x(764))
+            QVERIFY(guitest::control<QPushButton>(form, "button_edit_mod1")->width() >= cell.x(150));
         QCOMPARE(guitest::control<QStatusBar>(form, "statusStrip1")->geometry().bottom(), form.height() - 1);
 
         const QString prefix = QString::fromLatin1(QTest::currentDataTag())
@@ -156,12 +165,17 @@ void FontScalingTest::everyLabelNumberAndBoxIsWhole() {
         saveScreenshot(form, prefix + QStringLiteral("-launch"));
 
         QVERIFY(guitest::openModFromList(form, QStringLiteral("Plume")));
-        QCOMPARE(guitest::control<QTabWidget>(form, "tabControl1")->geometry(), cell.rect(3, 5, 757, 356));
-        QCOMPARE(guitest::control<Project1::DecimalSpinBox>(form, "numeric_reload")->width(), cell.x(56));
+        QVERIFY(guitest::control<Project1::DecimalSpinBox>(form, "numeric_reload")->width() >= cell.x(56));
+        // The bottom row stays in the window whatever the pages need.
+        cut = cutControls(&form);
+        QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("window: ") + cut.join(QStringLiteral(", "))));
         for (int page = 0; page < guitest::control<QTabWidget>(form, "tabControl1")->count(); ++page) {
             guitest::control<QTabWidget>(form, "tabControl1")->setCurrentIndex(page);
             QApplication::processEvents();
-            QWidget* shown = guitest::control<QTabWidget>(form, "tabControl1")->currentWidget();
+            // The page itself: where the window is too small for it, it scrolls.
+            QWidget* shown =
+                qobject_cast<QScrollArea*>(guitest::control<QTabWidget>(form, "tabControl1")->currentWidget())
+                    ->widget();
             cut = cutControls(shown);
             QVERIFY2(cut.isEmpty(), qPrintable(guitest::control<QTabWidget>(form, "tabControl1")->tabText(page) +
                                                QStringLiteral(": ") + cut.join(QStringLiteral(", "))));

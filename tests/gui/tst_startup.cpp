@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -68,20 +70,27 @@ void StartupTest::frameAfterStartup() {
     MyForm form(&dialogs);
 
     QCOMPARE(form.windowTitle(), QStringLiteral("Rookvale Character Editor v1.1"));
-    // Sizes and places are drawn for a 6 x 13 font cell and grow with the font's.
+    // Sizes are drawn for a 6 x 13 font cell and grow with the font's, within
+    // the screen's free area.
     const Project1::FontCell& cell = form.fontCell();
-    QCOMPARE(form.minimumSize(), cell.size(764, 437));
-    QCOMPARE(form.maximumSize(), cell.size(764, 437));
+    const QSize room = form.screen()->availableGeometry().size();
+    QVERIFY(form.width() <= room.width() && form.height() <= room.height());
+    if (cell.x(764) <= room.width() - 16) QCOMPARE(form.width(), cell.x(764));
+    if (cell.y(437) <= room.height() - 48) QCOMPARE(form.height(), cell.y(437));
     QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
     const QList<QSize> iconSizes = form.windowIcon().availableSizes();
     for (const int size : {16, 32, 48, 64, 96, 128, 256}) QVERIFY2(iconSizes.contains(QSize(size, size)), "icon size");
 
-    // Panels stacked above the status strip.
-    QCOMPARE(guitest::control<QWidget>(form, "panel_configuration")->geometry(), cell.rect(0, 0, 764, 415));
-    QCOMPARE(guitest::control<QWidget>(form, "panel_launch_window")->geometry(), cell.rect(0, 0, 764, 415));
-    QCOMPARE(guitest::control<QStatusBar>(form, "statusStrip1")->geometry(),
-             QRect(0, cell.y(415), cell.x(764), cell.y(437) - cell.y(415)));
+    // The launch window above the status strip, which reaches the window's foot.
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QRect launch = guitest::control<QWidget>(form, "panel_launch_window")->geometry();
+    const QRect strip = guitest::control<QStatusBar>(form, "statusStrip1")->geometry();
+    QCOMPARE(launch.top(), 0);
+    QCOMPARE(launch.width(), form.width());
+    QCOMPARE(strip.top(), launch.bottom() + 1);
+    QCOMPARE(strip.bottom(), form.height() - 1);
     QVERIFY(!guitest::control<QStatusBar>(form, "statusStrip1")->isSizeGripEnabled());
 
     // The configuration panel's controls are made when a mod is first
@@ -93,7 +102,6 @@ void StartupTest::frameAfterStartup() {
     form.ensureConfigurationPanel();
 
     // The tab control and its five pages, the first selected.
-    QCOMPARE(guitest::control<QTabWidget>(form, "tabControl1")->size(), cell.size(757, 356));
     QCOMPARE(guitest::control<QTabWidget>(form, "tabControl1")->count(), 5);
     const QStringList pages{"Configuration", "Sprites", "Sounds", "Steam", "Other"};
     const QList<QWidget*> pageWidgets{
@@ -102,7 +110,10 @@ void StartupTest::frameAfterStartup() {
         guitest::control<QWidget>(form, "Other")};
     for (int i = 0; i < 5; ++i) {
         QCOMPARE(guitest::control<QTabWidget>(form, "tabControl1")->tabText(i), pages[i]);
-        QCOMPARE(guitest::control<QTabWidget>(form, "tabControl1")->widget(i), pageWidgets[i]);
+        // Each page scrolls where the window is too small for it.
+        auto* scroll = qobject_cast<QScrollArea*>(guitest::control<QTabWidget>(form, "tabControl1")->widget(i));
+        QVERIFY(scroll);
+        QCOMPARE(scroll->widget(), pageWidgets[i]);
         QCOMPARE(pageWidgets[i]->objectName(), pages[i]);
     }
     QCOMPARE(guitest::control<QTabWidget>(form, "tabControl1")->currentIndex(), 0);
@@ -136,9 +147,17 @@ void StartupTest::frameAfterStartup() {
         QCOMPARE(b.button->objectName(), QString::fromLatin1(b.name));
         QCOMPARE(b.button->text(), QString::fromLatin1(b.text));
         QCOMPARE(b.button->parentWidget(), b.panel);
-        QCOMPARE(b.button->geometry(), cell.rect(b.left, 366, 150, 45));
-        QVERIFY2(b.button->sizeHint().width() <= cell.x(150) && b.button->sizeHint().height() <= cell.y(45), b.name);
+        // The designed size where the window has it, in the panel's row at its
+        // foot, in the order designed.
         QCOMPARE(form.findChild<QPushButton*>(QString::fromLatin1(b.name)), b.button);
+        if (!b.panel->isVisible()) continue;
+        if (form.width() >= cell.x(764))
+            QVERIFY2(b.button->width() >= cell.x(150) && b.button->height() >= cell.y(45), b.name);
+        QVERIFY2(b.panel->rect().contains(b.button->geometry()), b.name);
+        QVERIFY2(b.button->geometry().bottom() > b.panel->height() - cell.y(60), b.name);
+        if (&b != buttons && b.panel == (&b - 1)->panel)
+            QVERIFY2(b.button->x() > (&b - 1)->button->geometry().right(), b.name);
+        QVERIFY2(b.button->sizeHint().width() <= cell.x(150) && b.button->sizeHint().height() <= cell.y(45), b.name);
     }
     QVERIFY(!guitest::control<QTabWidget>(form, "tabControl1")->tabBar()->sizeHint().isEmpty());
     QVERIFY(guitest::control<QTabWidget>(form, "tabControl1")->tabBar()->sizeHint().width() <= cell.x(757));
@@ -153,7 +172,10 @@ void StartupTest::frameAfterStartup() {
 
     // The mod list: report look, columns, the undisplayed ID column.
     QTreeWidget* list = guitest::control<QTreeWidget>(form, "listView_mods");
-    QCOMPARE(list->geometry(), cell.rect(5, 5, 753, 356));
+    // The list takes the panel's width but for its margins, and its height above the buttons.
+    QCOMPARE(list->geometry().left(), cell.x(5));
+    QCOMPARE(list->geometry().right(), list->parentWidget()->width() - cell.x(5) - 1);
+    QVERIFY(list->geometry().bottom() < guitest::control<QPushButton>(form, "button_edit_mod1")->y());
     QCOMPARE(list->columnCount(), 5);
     const QStringList headers{"Mod Name", "On Steam", "Local copy", "Error"};
     // Laid out for a 6-pixel font cell: the state columns grow to fit

@@ -60,7 +60,11 @@ bool selectRow(QTreeWidget* list, const QString& name) {
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = list->topLevelItem(i);
         if (item->text(0) != name) continue;
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
+        // A window never shown has no places to click at: the row is chosen as a click chooses it.
+        if (list->isVisible())
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
+        else
+            list->setCurrentItem(item);
         return item->isSelected();
     }
     return false;
