@@ -135,4 +135,8 @@ void DecimalSpinBox::focusOutEvent(QFocusEvent* event) {
     QAbstractSpinBox::focusOutEvent(event);
 }
 
+void DecimalSpinBox::setValueText(const QString& text) {
+    if (const auto parsed = rookvale::Decimal::parse(text.trimmed().toStdString())) setValue(*parsed);
+}
+
 }  // namespace Project1

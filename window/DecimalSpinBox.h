@@ -17,6 +17,12 @@ namespace Project1 {
 
 class DecimalSpinBox : public QAbstractSpinBox {
     Q_OBJECT
+    // The value and range as screen readers read and set them (through Qt's
+    // accessible value of a spin box), in decimal text, so nothing is rounded.
+    Q_PROPERTY(QString value READ valueText WRITE setValueText)
+    Q_PROPERTY(QString minimum READ minimumText)
+    Q_PROPERTY(QString maximum READ maximumText)
+    Q_PROPERTY(QString singleStep READ stepText)
 
 public:
     explicit DecimalSpinBox(QWidget* parent = nullptr);
@@ -41,6 +47,12 @@ public:
     // The shown text of a value: rounded to the decimal places, "." as the
     // decimal point.
     QString textFromValue(rookvale::Decimal value) const;
+    QString valueText() const { return QString::fromStdString(value_.toString()); }
+    void setValueText(const QString& text);
+    QString minimumText() const { return QString::fromStdString(minimum_.toString()); }
+    QString maximumText() const { return QString::fromStdString(maximum_.toString()); }
+    QString stepText() const { return QString::fromStdString(step_.toString()); }
+
     // Takes the text in the field now (as Enter does) when the user edited it.
     void interpretText();
 

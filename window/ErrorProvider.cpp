@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QStyle>
 #include <QWidget>
@@ -19,8 +20,11 @@ void ErrorProvider::SetError(QWidget* control, const QString& text) {
     if (!control) return;
     if (text.isEmpty()) {
         remove(control);
+        control->setAccessibleDescription(QString());
         return;
     }
+    // Read by screen readers with the control.
+    control->setAccessibleDescription(text);
     auto it = marks_.find(control);
     if (it == marks_.end()) {
         // The icon is a sibling of the control, so it can stand outside the
@@ -45,6 +49,7 @@ void ErrorProvider::SetError(QWidget* control, const QString& text) {
     it->text = text;
     if (it->icon) {
         it->icon->setToolTip(text);
+        it->icon->setAccessibleName(text);
         place(control, it->icon);
     }
 }
@@ -78,6 +83,15 @@ void ErrorProvider::remove(QWidget* control) {
 
 bool ErrorProvider::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+        case QEvent::FocusIn: {
+            // Said on the status line, for whoever works without the mouse.
+            const auto* focus = static_cast<QFocusEvent*>(event);
+            // Not when the focus comes back by itself (after a save, a popup).
+            if (focus->reason() != Qt::PopupFocusReason && focus->reason() != Qt::OtherFocusReason &&
+                focus->reason() != Qt::ActiveWindowFocusReason)
+                emit markedControlFocused(error(static_cast<QWidget*>(watched)));
+            break;
+        }
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Show:

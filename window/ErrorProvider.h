@@ -31,6 +31,10 @@ public:
     static constexpr int kPadding = 0;
     static constexpr int kIconSize = 16;
 
+signals:
+    // A marked control took the keyboard focus: its mark's text.
+    void markedControlFocused(const QString& text);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

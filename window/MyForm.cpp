@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -69,6 +70,16 @@ QPushButton* makeButton(QWidget* panel, const FontCell& cell, const char* name, 
     return button;
 }
 
+// Alt+`key` clicks `button` while its panel is shown, leaving its text as it is.
+void altShortcut(QPushButton* button, QWidget* panel, Qt::Key key) {
+    auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | key), panel);
+    shortcut->setObjectName(button->objectName() + QStringLiteral("_shortcut"));
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, button, [button] {
+        if (button->isVisible() && button->isEnabled()) button->animateClick();
+    });
+}
+
 // A row of buttons at the foot of a panel; null entries are stretches.
 QHBoxLayout* buttonRow(const FontCell& cell, std::initializer_list<QWidget*> buttons) {
     auto* row = new QHBoxLayout;
@@ -98,6 +109,7 @@ QWidget* makePage(QTabWidget* tabs, const char* name) {
     scroll->setObjectName(QString::fromLatin1(name) + QStringLiteral("_scroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes through the page, not to its scrolling
     scroll->setWidget(page);
     // The page's own background, not the scroll area's.
     scroll->viewport()->setAutoFillBackground(false);
@@ -234,6 +246,7 @@ void MyForm::InitializeComponent() {
     listView_mods = new QTreeWidget(panel_launch_window);
     listView_mods->setObjectName(QStringLiteral("listView_mods"));
     listView_mods->setMinimumSize(cell.size(300, 100));
+    listView_mods->setAccessibleName(QStringLiteral("Mods"));
     listView_mods->setRootIsDecorated(false);
     listView_mods->setItemsExpandable(false);
     listView_mods->setUniformRowHeights(true);
@@ -286,6 +299,10 @@ void MyForm::InitializeComponent() {
     launchColumn->addWidget(listView_mods, 1);
     launchColumn->addLayout(
         buttonRow(cell, {button_create_new_mod, button_edit_mod1, button_delete_mod, nullptr, button_quit}));
+    altShortcut(button_create_new_mod, panel_launch_window, Qt::Key_N);
+    altShortcut(button_edit_mod1, panel_launch_window, Qt::Key_E);
+    altShortcut(button_delete_mod, panel_launch_window, Qt::Key_D);
+    altShortcut(button_quit, panel_launch_window, Qt::Key_Q);
     button_create_new_mod->hide();
     button_edit_mod1->setEnabled(false);
     button_delete_mod->setEnabled(false);
@@ -320,6 +337,9 @@ void MyForm::InitializeComponent() {
     // ---- Components. ----
     errorProvider = new ErrorProvider(this);
     errorProvider->setObjectName(QStringLiteral("errorProvider"));
+    // A keyboard user reaches a mark's reason by the marked control.
+    connect(errorProvider, &ErrorProvider::markedControlFocused, this,
+            [this](const QString& text) { SetStatus(text); });
     import_image =
         FileDialogSettings{QStringLiteral(".png File|*.png"), QStringLiteral("Please select .png image file")};
     import_sound =
@@ -370,6 +390,9 @@ void MyForm::ensureConfigurationPanel() {
     column->setContentsMargins(fontCell_.x(3), fontCell_.y(kTopMargin), fontCell_.x(5), fontCell_.y(4));
     column->addWidget(tabControl1, 1);
     column->addLayout(buttonRow(fontCell_, {button_back, nullptr, button_save_changes, button_save_locally}));
+    altShortcut(button_back, panel_configuration, Qt::Key_B);
+    altShortcut(button_save_changes, panel_configuration, Qt::Key_U);
+    altShortcut(button_save_locally, panel_configuration, Qt::Key_X);
     setTabOrder(button_back, button_save_changes);
     setTabOrder(button_save_changes, button_save_locally);
     showSteamAvailability();

@@ -87,7 +87,13 @@ void MyForm::button_edit_mod1_Click() {
 
 void MyForm::button_back_Click() {
     WindowFrontEnd ui(*this);
-    (void)rookvale::app::leaveEditor(ui);
+    if (!rookvale::app::leaveEditor(ui)) return;
+    // Back in the list at the mod's row.
+    if (QTreeWidgetItem* row = rowOfFolder(listView_mods, session_->modName())) {
+        listView_mods->setCurrentItem(row);
+        listView_mods->scrollToItem(row);
+    }
+    listView_mods->setFocus(Qt::OtherFocusReason);
 }
 
 void MyForm::closeEvent(QCloseEvent* event) {

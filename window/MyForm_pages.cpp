@@ -51,15 +51,22 @@ QLineEdit* lineEdit(std::string_view name, QWidget* parent) {
     return box;
 }
 
+// The label that names `field`, to screen readers too.
+QLabel* labelOf(std::string_view text, QWidget* field) {
+    QLabel* named = label(text, field->parentWidget());
+    named->setBuddy(field);
+    return named;
+}
+
 // A label left of its field.
 void labelBeside(QGridLayout* grid, std::string_view text, QWidget* field, int row, int column) {
-    grid->addWidget(label(text, field->parentWidget()), row, column);
+    grid->addWidget(labelOf(text, field), row, column);
     grid->addWidget(field, row, column + 1);
 }
 
 // A label above its field.
 void labelAbove(QGridLayout* grid, std::string_view text, QWidget* field, int row, int column, int columnSpan = 1) {
-    grid->addWidget(label(text, field->parentWidget()), row, column, 1, columnSpan);
+    grid->addWidget(labelOf(text, field), row, column, 1, columnSpan);
     grid->addWidget(field, row + 1, column, 1, columnSpan, Qt::AlignLeft);
 }
 
@@ -142,6 +149,15 @@ DecimalSpinBox* numericField(MyForm& form, Numeric n, QWidget* parent) {
     return field;
 }
 
+// "Import the Idle sprite", "Import the Die sound", "Import the Preview image".
+QString importButtonName(const rookvale::AssetDef& asset) {
+    QString what = qs(asset.label);
+    if (what.endsWith(QLatin1Char(':'))) what.chop(1);
+    if (asset.page == AssetPage::Sprites) what += QStringLiteral(" sprite");
+    if (asset.kind == rookvale::AssetKind::Sound) what += QStringLiteral(" sound");
+    return QStringLiteral("Import the ") + what;
+}
+
 // The read-only path box and "Import..." button of asset `i`.
 void makeAssetControls(MyForm& form, std::size_t i, int boxWidth, QWidget* parent) {
     const rookvale::AssetDef& asset = kAssets[i];
@@ -153,7 +169,10 @@ void makeAssetControls(MyForm& form, std::size_t i, int boxWidth, QWidget* paren
     palette.setColor(QPalette::Base, palette.color(QPalette::Window));
     box->setPalette(palette);
     box->setFixedWidth(form.fontCell().x(boxWidth));
+    // Its button imports; the box is read by clicking it, not a stop of its own.
+    box->setFocusPolicy(Qt::ClickFocus);
     auto* button = named(new QPushButton(QStringLiteral("Import..."), parent), asset.button);
+    button->setAccessibleName(importButtonName(asset));
     button->setFixedWidth(form.fontCell().x(kImportButtonWidth));
     form.*kAssetMembers[i].box = box;
     form.*kAssetMembers[i].button = button;
@@ -241,7 +260,10 @@ void buildConfigurationPage(MyForm& f) {
     left->setVerticalSpacing(cell.y(6));
     labelBeside(left, "Mod name:", f.textBox_mod_name, 0, 0);
     labelBeside(left, "Name:", f.textBox_character_name, 1, 0);
-    left->addWidget(label("Descriptions:", page), 2, 0);
+    left->addWidget(labelOf("Descriptions:", f.comboBox_descriptions), 2, 0);
+    f.textBox_character_description->setAccessibleName(QStringLiteral("Description text"));
+    f.button_add_description->setAccessibleName(QStringLiteral("Add a description"));
+    f.button_remove_description->setAccessibleName(QStringLiteral("Remove the last description"));
     left->addLayout(descriptionRow, 2, 1);
     left->addWidget(f.textBox_character_description, 3, 1);
     left->setRowStretch(4, 1);

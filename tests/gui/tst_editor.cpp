@@ -231,31 +231,24 @@ private slots:
         QCOMPARE(visited, expected);
     }
 
-    // Tab walks each of the other pages in its own order.
+    // Tab walks each of the other pages in its own order; the read-only path
+    // boxes are no stops of their own (their buttons name them).
     void pageKeyboardOrder_data() {
         QTest::addColumn<int>("page");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("Sprites")
-            << 1 << QStringList{"textBox_image_idle",       "button_image_idle",         "textBox_image_walk",
-                                "button_image_walk",        "textBox_image_hit",         "button_image_hit",
-                                "textBox_image_dead",       "button_image_dead",         "textBox_image_slide",
-                                "button_image_slide",       "textBox_image_jump_ingame", "button_image_jump_ingame",
-                                "textBox_image_jump",       "button_image_jump",         "textBox_image_frozen",
-                                "button_image_frozen",      "textBox_image_idle_skull",  "button_image_idle_skull",
-                                "textBox_image_walk_skull", "button_image_walk_skull",   "textBox_image_slide_skull",
-                                "button_image_slide_skull", "textBox_image_menu",        "button_image_menu",
-                                "textBox_image_tournament", "button_image_tournament"};
-        QTest::newRow("Sounds") << 2
-                                << QStringList{
-                                       "textBox_sound_hit1",    "button_import_hit1",        "textBox_sound_hit2",
-                                       "button_import_hit2",    "textBox_sound_hit3",        "button_import_hit3",
-                                       "textBox_sound_die",     "button_import_die",         "textBox_sound_jumps_out",
-                                       "button_jump_out",       "textBox_sound_lands_to",    "button_land_to",
-                                       "textBox_enter_through", "button_import_enter",       "textBox_sound_menu_ready",
-                                       "button_menu_ready",     "textBox_sound_menu_switch", "button_menu_switch"};
+        QTest::newRow("Sprites") << 1 << QStringList{"button_image_idle",        "button_image_walk",
+                                                     "button_image_hit",         "button_image_dead",
+                                                     "button_image_slide",       "button_image_jump_ingame",
+                                                     "button_image_jump",        "button_image_frozen",
+                                                     "button_image_idle_skull",  "button_image_walk_skull",
+                                                     "button_image_slide_skull", "button_image_menu",
+                                                     "button_image_tournament"};
+        QTest::newRow("Sounds") << 2 << QStringList{"button_import_hit1",  "button_import_hit2", "button_import_hit3",
+                                                    "button_import_die",   "button_jump_out",    "button_land_to",
+                                                    "button_import_enter", "button_menu_ready",  "button_menu_switch"};
         QTest::newRow("Steam") << 3
-                               << QStringList{"textBox_steam_name", "textBox_image_preview",     "button_image_preview",
-                                              "comboBox1",          "textBox_steam_description", "textBox_patch"};
+                               << QStringList{"textBox_steam_name", "button_image_preview", "comboBox1",
+                                              "textBox_steam_description", "textBox_patch"};
         QTest::newRow("Other") << 4 << QStringList{"textBox_author", "textBox_description_optional"};
     }
     void pageKeyboardOrder() {

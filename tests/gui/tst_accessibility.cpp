@@ -1,0 +1,182 @@
+// The window as assistive technology and the keyboard reach it: every control
+// has a name, the number fields report their values, a mark's reason is said
+// when its control takes the focus, the buttons have Alt shortcuts, "Back"
+// returns to the mod's row, and the read-only path boxes are no Tab stops.
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "base/assets.h"
+#include "support/Controls.h"
+#include "support/ModsFixture.h"
+#include "support/ScriptedDialogs.h"
+#include "support/WindowHelpers.h"
+#include "window/DecimalSpinBox.h"
+#include "window/MyForm.h"
+
+using Project1::MyForm;
+
+namespace {
+
+QString accessibleName(QWidget* control) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+// The controls of `area` a user works with, shown now, that have no name.
+QStringList namelessControls(QWidget* area) {
+    QStringList nameless;
+    for (QWidget* control : area->findChildren<QWidget*>()) {
+        const bool works = qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control) ||
+                           qobject_cast<QPlainTextEdit*>(control) || qobject_cast<QComboBox*>(control) ||
+                           qobject_cast<QAbstractSpinBox*>(control) || qobject_cast<QTreeWidget*>(control) ||
+                           qobject_cast<QTabBar*>(control);
+        // The editors inside spin fields and combo boxes are theirs.
+        if (!works || !control->isVisible() || qobject_cast<QAbstractSpinBox*>(control->parentWidget()) ||
+            qobject_cast<QComboBox*>(control->parentWidget()))
+            continue;
+        if (accessibleName(control).trimmed().isEmpty())
+            nameless << control->objectName() + QLatin1Char(' ') + control->metaObject()->className();
+    }
+    return nameless;
+}
+
+}  // namespace
+
+class AccessibilityTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyControlHasAName();
+    void numberFieldsReportTheirValue();
+    void markReasonIsSaidWhenItsControlTakesTheFocus();
+    void altShortcutsAndBackReturnsToTheModsRow();
+    void pathBoxesAreNoTabStops();
+};
+
+void AccessibilityTest::everyControlHasAName() {
+    guitest::ModsFixture fixture;
+    fixture.addMod("Plume", "0");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QVERIFY(guitest::showActive(form));
+    QStringList nameless = namelessControls(&form);
+    QVERIFY2(nameless.isEmpty(), qPrintable(QStringLiteral("launch window: ") + nameless.join(", ")));
+    // The hidden ID column is no column a reader announces.
+    QVERIFY(guitest::control<QTreeWidget>(form, "listView_mods")->isColumnHidden(4));
+
+    QVERIFY(guitest::openModFromList(form, QStringLiteral("Plume")));
+    auto* tabs = guitest::control<QTabWidget>(form, "tabControl1");
+    QSet<QString> names;
+    for (int page = 0; page < tabs->count(); ++page) {
+        tabs->setCurrentIndex(page);
+        nameless = namelessControls(&form);
+        QVERIFY2(nameless.isEmpty(), qPrintable(tabs->tabText(page) + QStringLiteral(": ") + nameless.join(", ")));
+    }
+    // Each import button and each number field says which one it is.
+    for (std::size_t i = 0; i < rookvale::kAssets.size(); ++i) names << accessibleName(guitest::assetButton(form, i));
+    QCOMPARE(names.size(), qsizetype(rookvale::kAssets.size()));
+    QCOMPARE(accessibleName(guitest::control<QPushButton>(form, "button_image_idle")),
+             QStringLiteral("Import the Idle sprite"));
+    QCOMPARE(guitest::control<QPushButton>(form, "button_image_idle")->text(), QStringLiteral("Import..."));
+    names.clear();
+    const auto fields = form.findChildren<Project1::DecimalSpinBox*>();
+    for (Project1::DecimalSpinBox* field : fields) names << accessibleName(field);
+    QCOMPARE(names.size(), fields.size());
+}
+
+void AccessibilityTest::numberFieldsReportTheirValue() {
+    guitest::ModsFixture fixture;
+    fixture.addMod("Plume", "0");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QVERIFY(guitest::openModFromList(form, QStringLiteral("Plume")));
+    auto* coins = guitest::control<Project1::DecimalSpinBox>(form, "numeric_coins");
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(coins);
+    QVERIFY(face && face->valueInterface());
+    QAccessibleValueInterface* value = face->valueInterface();
+    QTest::keyClick(coins, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(coins, QStringLiteral("1.25"));
+    QTest::keyClick(coins, Qt::Key_Return);
+    QCOMPARE(value->currentValue().toDouble(), 1.25);
+    QVERIFY(value->maximumValue().toDouble() > value->minimumValue().toDouble());
+    // A reader that sets the value sets the field's exact decimal.
+    value->setCurrentValue(2.5);
+    QCOMPARE(coins->valueText(), QStringLiteral("2.5"));
+}
+
+void AccessibilityTest::markReasonIsSaidWhenItsControlTakesTheFocus() {
+    guitest::ModsFixture fixture;
+    fixture.addMod("Plume", "0");  // no character name: its box is marked on opening
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QVERIFY(guitest::openModFromList(form, QStringLiteral("Plume")));
+    auto* name = guitest::control<QLineEdit>(form, "textBox_character_name");
+    const QString reason = name->accessibleDescription();
+    QVERIFY(!reason.isEmpty());
+    guitest::control<QLineEdit>(form, "textBox_mod_name")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), name);
+    QCOMPARE(guitest::control<QLabel>(form, "toolStripStatusLabel1")->text(), reason);
+}
+
+void AccessibilityTest::altShortcutsAndBackReturnsToTheModsRow() {
+    guitest::ModsFixture fixture;
+    fixture.addMod("Alpha", "0");
+    fixture.addMod("Plume", "0");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QVERIFY(guitest::showActive(form));
+    auto* list = guitest::control<QTreeWidget>(form, "listView_mods");
+    QVERIFY(guitest::selectRow(list, QStringLiteral("Plume")));
+    QTest::keyClick(list, Qt::Key_E, Qt::AltModifier);  // "Edit Mod"
+    QTRY_VERIFY(guitest::control<QWidget>(form, "panel_configuration")->isVisible());
+    QCOMPARE(guitest::control<QPushButton>(form, "button_back")->text(), QStringLiteral("Back"));
+    dialogs.answerMessage(Project1::Dialogs::Answer::No);  // "Save changes?"
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::AltModifier);
+    QTRY_VERIFY(guitest::control<QWidget>(form, "panel_launch_window")->isVisible());
+    QCOMPARE(QApplication::focusWidget(), list);
+    QVERIFY(list->currentItem());
+    QCOMPARE(list->currentItem()->text(0), QStringLiteral("Plume"));
+}
+
+void AccessibilityTest::pathBoxesAreNoTabStops() {
+    guitest::ModsFixture fixture;
+    fixture.addMod("Plume", "0");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QVERIFY(guitest::openModFromList(form, QStringLiteral("Plume")));
+    guitest::control<QTabWidget>(form, "tabControl1")->setCurrentIndex(1);  // Sprites
+    guitest::assetButton(form, 1)->setFocus(Qt::TabFocusReason);
+    // Once round the keyboard order: every sprite's button, never a path box
+    // nor the page's scrolling area.
+    QSet<QString> visited;
+    for (int step = 0; step < 40; ++step) {
+        QWidget* focused = QApplication::focusWidget();
+        const auto* box = qobject_cast<QLineEdit*>(focused);
+        QVERIFY2(!box || !box->isReadOnly(), qPrintable(focused->objectName()));
+        QVERIFY2(!qobject_cast<QAbstractScrollArea*>(focused) || qobject_cast<QPlainTextEdit*>(focused) ||
+                     qobject_cast<QTreeWidget*>(focused),
+                 qPrintable(focused->objectName()));
+        visited << focused->objectName();
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    for (std::size_t i = 1; i < rookvale::kImageAssetCount; ++i)
+        QVERIFY2(visited.contains(guitest::assetButton(form, i)->objectName()), qPrintable(QString::number(i)));
+}
+
+QTEST_MAIN(AccessibilityTest)
+#include "tst_accessibility.moc"
