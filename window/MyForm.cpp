@@ -29,6 +29,7 @@
 #include "app/modlist.h"
 #include "window/AppIcon.h"
 #include "window/ErrorProvider.h"
+#include "window/LaunchPanel.h"
 
 namespace Project1 {
 namespace {
@@ -38,68 +39,7 @@ namespace {
 constexpr int kClientWidth = 764;
 constexpr int kClientHeight = 437;
 constexpr int kPanelHeight = 415;
-constexpr int kButtonWidth = 150;
-constexpr int kButtonHeight = 45;
 constexpr int kTopMargin = 5;
-
-// The list's columns; the fifth holds the Workshop item ID and is never shown.
-struct Column {
-    const char* header;
-    int width;
-};
-constexpr Column kColumns[] = {{"Mod Name", 171}, {"On Steam", 82}, {"Local copy", 66}, {"Error", 420}};
-constexpr int kIdColumn = 4;
-
-// A bottom-row button: the designed size where the window has room for it
-// (larger where its text needs more), no smaller than its text where not.
-class RowButton final : public QPushButton {
-public:
-    RowButton(const QString& text, QSize designed, QWidget* parent) : QPushButton(text, parent), designed_(designed) {
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
-    QSize sizeHint() const override { return designed_.expandedTo(QPushButton::sizeHint()); }
-    QSize minimumSizeHint() const override { return {QPushButton::sizeHint().width(), sizeHint().height()}; }
-
-private:
-    QSize designed_;
-};
-
-QPushButton* makeButton(QWidget* panel, const FontCell& cell, const char* name, const char* text) {
-    auto* button = new RowButton(QString::fromLatin1(text), cell.size(kButtonWidth, kButtonHeight), panel);
-    button->setObjectName(QString::fromLatin1(name));
-    return button;
-}
-
-// Alt+`key` clicks `button` while its panel is shown, leaving its text as it is.
-void altShortcut(QPushButton* button, QWidget* panel, Qt::Key key) {
-    auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | key), panel);
-    shortcut->setObjectName(button->objectName() + QStringLiteral("_shortcut"));
-    shortcut->setContext(Qt::WindowShortcut);
-    QObject::connect(shortcut, &QShortcut::activated, button, [button] {
-        if (button->isVisible() && button->isEnabled()) button->animateClick();
-    });
-}
-
-// A row of buttons at the foot of a panel; null entries are stretches.
-QHBoxLayout* buttonRow(const FontCell& cell, std::initializer_list<QWidget*> buttons) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(cell.x(6));
-    for (QWidget* button : buttons) {
-        if (button)
-            row->addWidget(button);
-        else
-            row->addStretch(1);
-    }
-    return row;
-}
-
-// A panel's column: its main control above its row of buttons.
-QVBoxLayout* panelColumn(const FontCell& cell, QWidget* panel) {
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(cell.x(5), cell.y(kTopMargin), cell.x(5), cell.y(4));
-    column->setSpacing(cell.y(5));
-    return column;
-}
 
 // A tab page; where the window is too small for it, it scrolls.
 QWidget* makePage(QTabWidget* tabs, const char* name) {
@@ -206,9 +146,6 @@ QString& MyForm::descriptionSlot(int position) {
 
 bool MyForm::eventFilter(QObject* watched, QEvent* event) {
     // Each watched control hands its events to the file of its handlers.
-    if (listView_mods && (watched == listView_mods || watched == listView_mods->viewport()) &&
-        modListEvent(watched, event))
-        return true;                                                           // MyForm_launch_window.cpp
     if (watched == textBox_character_description) descriptionBoxEvent(event);  // MyForm_descriptions.cpp
     if (watched == textBox_mod_name && modNameBoxEvent(event)) return true;    // MyForm_mod_name.cpp
     return QWidget::eventFilter(watched, event);
@@ -236,78 +173,15 @@ void MyForm::InitializeComponent() {
     frame->addWidget(panel_configuration, 1);
 
     // ---- Launch window: the mod list and its commands. ----
-    panel_launch_window = new QWidget(this);
-    panel_launch_window->setObjectName(QStringLiteral("panel_launch_window"));
+    panel_launch_window = new LaunchPanel(cell, this);
     frame->addWidget(panel_launch_window, 1);
-    button_quit = makeButton(panel_launch_window, cell, "button_quit", "Quit");
-    button_delete_mod = makeButton(panel_launch_window, cell, "button_delete_mod", "Delete Mod");
-    button_edit_mod1 = makeButton(panel_launch_window, cell, "button_edit_mod1", "Edit Mod");
-
-    listView_mods = new QTreeWidget(panel_launch_window);
-    listView_mods->setObjectName(QStringLiteral("listView_mods"));
-    listView_mods->setMinimumSize(cell.size(300, 100));
-    listView_mods->setAccessibleName(QStringLiteral("Mods"));
-    listView_mods->setRootIsDecorated(false);
-    listView_mods->setItemsExpandable(false);
-    listView_mods->setUniformRowHeights(true);
-    listView_mods->setSortingEnabled(false);
-    listView_mods->setSelectionBehavior(QAbstractItemView::SelectRows);
-    listView_mods->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    listView_mods->setBackgroundRole(QPalette::Base);
-    listView_mods->setColumnCount(kIdColumn + 1);
-    QStringList headers;
-    for (const Column& column : kColumns) headers << QString::fromLatin1(column.header);
-    headers << QString();
-    listView_mods->setHeaderLabels(headers);
-    QHeaderView* header = listView_mods->header();
-    header->setSectionsClickable(false);
-    header->setSortIndicatorShown(false);
-    header->setStretchLastSection(false);
-    // The widths are laid out for a 6-pixel font cell and scale with it. Where
-    // the font's own letters run wider than its cell says, "On Steam" and
-    // "Local copy" grow until "Loading failed" fits, and "Error" gives up the
-    // same room, so the row still fits the list.
-    const QFontMetrics metrics(listView_mods->font());
-    const int cellPadding = 2 * listView_mods->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 10;
-    int widths[kIdColumn];
-    int grown = 0;
-    for (int i = 0; i < kIdColumn; ++i) {
-        widths[i] = cell.x(kColumns[i].width);
-        if (i == 1 || i == 2) {
-            const int needed =
-                std::max(metrics.horizontalAdvance(QString::fromLatin1(rookvale::kLoadingFailed.data(),
-                                                                       qsizetype(rookvale::kLoadingFailed.size()))),
-                         metrics.horizontalAdvance(QString::fromLatin1(kColumns[i].header))) +
-                cellPadding;
-            if (needed > widths[i]) {
-                grown += needed - widths[i];
-                widths[i] = needed;
-            }
-        }
-    }
-    widths[3] -= grown;
-    for (int i = 0; i < kIdColumn; ++i) {
-        header->setSectionResizeMode(i, QHeaderView::Interactive);
-        listView_mods->setColumnWidth(i, widths[i]);
-    }
-    listView_mods->setColumnHidden(kIdColumn, true);
-    listView_mods->viewport()->installEventFilter(this);
-    listView_mods->installEventFilter(this);
-
-    button_create_new_mod = makeButton(panel_launch_window, cell, "button_create_new_mod", "Create New Mod");
-    QVBoxLayout* launchColumn = panelColumn(cell, panel_launch_window);
-    launchColumn->addWidget(listView_mods, 1);
-    launchColumn->addLayout(
-        buttonRow(cell, {button_create_new_mod, button_edit_mod1, button_delete_mod, nullptr, button_quit}));
-    altShortcut(button_create_new_mod, panel_launch_window, Qt::Key_N);
-    altShortcut(button_edit_mod1, panel_launch_window, Qt::Key_E);
-    altShortcut(button_delete_mod, panel_launch_window, Qt::Key_D);
-    altShortcut(button_quit, panel_launch_window, Qt::Key_Q);
-    button_create_new_mod->hide();
-    button_edit_mod1->setEnabled(false);
-    button_delete_mod->setEnabled(false);
-    button_quit->hide();
-
+    connect(panel_launch_window, &LaunchPanel::createClicked, this, [this] { button_create_new_mod_Click(); });
+    connect(panel_launch_window, &LaunchPanel::editClicked, this, [this] { button_edit_mod1_Click(); });
+    connect(panel_launch_window, &LaunchPanel::deleteClicked, this, [this] { button_delete_mod_Click(); });
+    connect(panel_launch_window, &LaunchPanel::quitClicked, this, [this] { button_quit_Click(); });
+    connect(panel_launch_window, &LaunchPanel::selectionChanged, this,
+            [this] { listView_mods_SelectedIndexChanged(); });
+    connect(panel_launch_window, &LaunchPanel::rescanRequested, this, [this] { rescanModList(); });
     // ---- Status strip. ----
     statusStrip1 = new QStatusBar(this);
     statusStrip1->setObjectName(QStringLiteral("statusStrip1"));
@@ -344,25 +218,6 @@ void MyForm::InitializeComponent() {
         FileDialogSettings{QStringLiteral(".png File|*.png"), QStringLiteral("Please select .png image file")};
     import_sound =
         FileDialogSettings{QStringLiteral(".ogg File|*.ogg"), QStringLiteral("Please select .ogg sound file")};
-
-    // ---- Keyboard order. ----
-    setTabOrder(listView_mods, button_create_new_mod);
-    setTabOrder(button_create_new_mod, button_edit_mod1);
-    setTabOrder(button_edit_mod1, button_delete_mod);
-    setTabOrder(button_delete_mod, button_quit);
-
-    // ---- Event wiring of the frame. ----
-    connect(button_create_new_mod, &QPushButton::clicked, this, [this] { button_create_new_mod_Click(); });
-    connect(button_edit_mod1, &QPushButton::clicked, this, [this] { button_edit_mod1_Click(); });
-    connect(button_delete_mod, &QPushButton::clicked, this, [this] { button_delete_mod_Click(); });
-    connect(button_quit, &QPushButton::clicked, this, [this] { button_quit_Click(); });
-    connect(listView_mods, &QTreeWidget::itemSelectionChanged, this, [this] { listView_mods_SelectedIndexChanged(); });
-    // Double-click or Enter on a row opens it as "Edit Mod" does, where that
-    // button allows it (Enter: eventFilter).
-    connect(listView_mods, &QTreeWidget::itemDoubleClicked, this, [this] { openChosenRow(); });
-
-    wireTypeAhead();
-    wireRescanKey();
 }
 
 void MyForm::ensureConfigurationPanel() {
@@ -383,9 +238,9 @@ void MyForm::ensureConfigurationPanel() {
     // leads from the tab control through the page into the bottom row.
     buildEditorPages();
 
-    button_back = makeButton(panel_configuration, fontCell_, "button_back", "Back");
-    button_save_changes = makeButton(panel_configuration, fontCell_, "button_save_changes", "Upload to Steam");
-    button_save_locally = makeButton(panel_configuration, fontCell_, "button_save_locally", "Export");
+    button_back = makeRowButton(panel_configuration, fontCell_, "button_back", "Back");
+    button_save_changes = makeRowButton(panel_configuration, fontCell_, "button_save_changes", "Upload to Steam");
+    button_save_locally = makeRowButton(panel_configuration, fontCell_, "button_save_locally", "Export");
     QVBoxLayout* column = panelColumn(fontCell_, panel_configuration);
     column->setContentsMargins(fontCell_.x(3), fontCell_.y(kTopMargin), fontCell_.x(5), fontCell_.y(4));
     column->addWidget(tabControl1, 1);

@@ -18,7 +18,6 @@
 //   MyForm_export.cpp          Export
 //   MyForm_settings_files.cpp  saveIni, the controls' values as settings
 //   MyForm_save_shortcut.cpp   Ctrl+S, saving without leaving the editor
-//   MyForm_type_ahead.cpp      typing on the mod list finds a mod
 //   MyForm_dragdrop.cpp        files dropped on asset rows and pages
 //   MyForm_image_tooltips.cpp  the image in an image box's tooltip
 //   MyForm_workshop.cpp        Upload to Steam, the Workshop listing and
@@ -64,6 +63,7 @@ class QTreeWidgetItem;
 namespace Project1 {
 
 class DecimalSpinBox;
+class LaunchPanel;
 class ErrorProvider;
 
 class MyForm : public QWidget {
@@ -185,7 +185,7 @@ public:
 
     // ---- Controls: frame (Part of the window layout) ----------------------
     QWidget* panel_configuration = nullptr;
-    QWidget* panel_launch_window = nullptr;
+    LaunchPanel* panel_launch_window = nullptr;  // the mod list and its commands
     QTabWidget* tabControl1 = nullptr;
     QWidget* Configuration = nullptr;
     QWidget* Sprites = nullptr;
@@ -195,11 +195,6 @@ public:
     QPushButton* button_back = nullptr;
     QPushButton* button_save_changes = nullptr;
     QPushButton* button_save_locally = nullptr;
-    QPushButton* button_quit = nullptr;
-    QPushButton* button_delete_mod = nullptr;
-    QPushButton* button_edit_mod1 = nullptr;
-    QTreeWidget* listView_mods = nullptr;
-    QPushButton* button_create_new_mod = nullptr;
     QStatusBar* statusStrip1 = nullptr;
     QLabel* toolStripStatusLabel1 = nullptr;
     QProgressBar* progressBar_upload = nullptr;                  // the submission's progress while content is sent
@@ -321,16 +316,12 @@ private:
     void wireAssetButtons();
     void wireModNameBox();
     // The events of watched controls (eventFilter hands them on).
-    bool modListEvent(QObject* watched, QEvent* event);  // tooltips of cut cells, Enter
-    void descriptionBoxEvent(QEvent* event);             // leaving the description box
-    bool modNameBoxEvent(QEvent* event);                 // typing filter, focus in and out
-    void openChosenRow();                                // Edit Mod on the chosen row, where enabled
-    void wireSaveShortcut();                             // Ctrl+S (MyForm_save_shortcut.cpp)
-    void wireRescanKey();                                // F5 on the launch window
-    void wireTypeAhead();                                // typing on the mod list (MyForm_type_ahead.cpp)
-    void wireDropTargets();                              // files dropped on assets and pages (MyForm_dragdrop.cpp)
-    void wireImageToolTips();      // pictures in the image boxes' tooltips (MyForm_image_tooltips.cpp)
-    void buildModsFolderButton();  // the status strip's mods folder button (MyForm_mods_folder.cpp)
+    void descriptionBoxEvent(QEvent* event);  // leaving the description box
+    bool modNameBoxEvent(QEvent* event);      // typing filter, focus in and out
+    void wireSaveShortcut();                  // Ctrl+S (MyForm_save_shortcut.cpp)
+    void wireDropTargets();                   // files dropped on assets and pages (MyForm_dragdrop.cpp)
+    void wireImageToolTips();                 // pictures in the image boxes' tooltips (MyForm_image_tooltips.cpp)
+    void buildModsFolderButton();             // the status strip's mods folder button (MyForm_mods_folder.cpp)
 
     std::unique_ptr<Dialogs> ownDialogs_;
     FontCell fontCell_;

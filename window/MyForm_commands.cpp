@@ -8,6 +8,7 @@
 #include "app/modlist.h"
 #include "app/use_cases.h"
 #include "app/workshop_listing.h"
+#include "window/LaunchPanel.h"
 #include "window/ModListRows.h"
 #include "window/MyForm.h"
 #include "window/WindowFrontEnd.h"
@@ -18,8 +19,8 @@ namespace {
 
 // The first selected row of the mod list (the selected row with the lowest
 // index), as its data says.
-std::optional<rookvale::ModRow> selectedModRow(const QTreeWidget* list) {
-    const QTreeWidgetItem* item = firstSelectedRow(list);
+std::optional<rookvale::ModRow> selectedModRow(const LaunchPanel* panel) {
+    const QTreeWidgetItem* item = panel->firstSelectedRow();
     if (!item) return std::nullopt;
     return modRowOf(item);
 }
@@ -39,7 +40,7 @@ void MyForm::button_create_new_mod_Click() {
 }
 
 void MyForm::button_edit_mod1_Click() {
-    auto row = selectedModRow(listView_mods);
+    auto row = selectedModRow(panel_launch_window);
     if (!row) return;
     // A folder removed outside the editor is never opened as an empty mod:
     // the row of an item on the Workshop becomes the Workshop's, any other
@@ -89,11 +90,7 @@ void MyForm::button_back_Click() {
     WindowFrontEnd ui(*this);
     if (!rookvale::app::leaveEditor(ui)) return;
     // Back in the list at the mod's row.
-    if (QTreeWidgetItem* row = rowOfFolder(listView_mods, session_->modName())) {
-        listView_mods->setCurrentItem(row);
-        listView_mods->scrollToItem(row);
-    }
-    listView_mods->setFocus(Qt::OtherFocusReason);
+    panel_launch_window->focusRowOf(session_->modName());
 }
 
 void MyForm::closeEvent(QCloseEvent* event) {
@@ -134,7 +131,7 @@ void MyForm::closeEvent(QCloseEvent* event) {
 }
 
 void MyForm::button_delete_mod_Click() {
-    const auto row = selectedModRow(listView_mods);
+    const auto row = selectedModRow(panel_launch_window);
     if (!row) return;
     WindowFrontEnd ui(*this);
     (void)rookvale::app::deleteMod(modsFolder(), *row, ui);

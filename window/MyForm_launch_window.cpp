@@ -14,6 +14,7 @@
 #include "app/modlist.h"
 #include "app/workshop_listing.h"
 #include "platform/text.h"
+#include "window/LaunchPanel.h"
 #include "window/ModListRows.h"
 #include "window/MyForm.h"
 #include "window/QtText.h"
@@ -32,12 +33,9 @@ void MyForm::checkLaunchSuccess() {
     if (comboBox_abilities) comboBox_abilities->setCurrentIndex(0);
     if (comboBox_weapons) comboBox_weapons->setCurrentIndex(0);
     checkFolders();
-    const int scannedRows = listView_mods->topLevelItemCount();
+    const int scannedRows = panel_launch_window->rowCount();
     panel_launch_window->show();
-    button_create_new_mod->show();
-    button_quit->show();
-    button_delete_mod->setEnabled(false);
-    button_edit_mod1->setEnabled(false);
+    panel_launch_window->showCommands();
     if (std::exchange(firstListing_, FirstListing::Now) == FirstListing::AfterShow) {
         // The program shows the window first; Steam is asked from its event loop.
         QMetaObject::invokeMethod(
@@ -49,11 +47,10 @@ void MyForm::checkLaunchSuccess() {
 
 void MyForm::finishLaunchCheck(int scannedRows) {
     listWorkshopItems(scannedRows);
-    button_delete_mod->setEnabled(false);
-    button_edit_mod1->setEnabled(false);
+    panel_launch_window->setRowCommandsEnabled(false);
     // The launch window starts at its list, also after a command moved the
     // focus into a panel that is hidden now.
-    listView_mods->setFocus(Qt::OtherFocusReason);
+    panel_launch_window->focusRowOf({});
     SetStatus(std::string("Ready"));
 }
 
@@ -74,7 +71,7 @@ QList<QTreeWidgetItem*> MyForm::scannedRows(const std::filesystem::path& modsFol
 void MyForm::checkFolders() {
     QList<QTreeWidgetItem*> rows = takeReadAheadRows();
     if (rows.isEmpty()) rows = scannedRows(modsFolder());
-    listView_mods->addTopLevelItems(rows);
+    panel_launch_window->addRows(rows);
 }
 
 void MyForm::showSteamAvailability() {
@@ -112,66 +109,28 @@ void MyForm::listWorkshopItems(int scannedRows) {
     if (!listing.steamRunning) return;
     std::vector<rookvale::ModRow> rows;
     rows.reserve(static_cast<std::size_t>(scannedRows));
-    for (int i = 0; i < scannedRows; ++i) rows.push_back(modRowOf(listView_mods->topLevelItem(i)));
+    for (int i = 0; i < scannedRows; ++i) rows.push_back(modRowOf(panel_launch_window->row(i)));
     rookvale::mergeWorkshopItems(rows, rows.size(), listing.items);
     for (int i = 0; i < scannedRows; ++i)
-        if (rows[static_cast<std::size_t>(i)].onSteam == rookvale::kYes) markOnSteam(listView_mods->topLevelItem(i));
+        if (rows[static_cast<std::size_t>(i)].onSteam == rookvale::kYes) markOnSteam(panel_launch_window->row(i));
     QList<QTreeWidgetItem*> items;
     for (std::size_t i = static_cast<std::size_t>(scannedRows); i < rows.size(); ++i)
         items.append(makeRowItem(rows[i]));
-    listView_mods->addTopLevelItems(items);
+    panel_launch_window->addRows(items);
 }
 
 void MyForm::listView_mods_SelectedIndexChanged() {
-    const QTreeWidgetItem* first = firstSelectedRow(listView_mods);
-    const bool usable = first && rookvale::rowCanBeOpened(modRowOf(first));
-    button_edit_mod1->setEnabled(usable);
-    button_delete_mod->setEnabled(usable);
+    const QTreeWidgetItem* first = panel_launch_window->firstSelectedRow();
+    panel_launch_window->setRowCommandsEnabled(first && rookvale::rowCanBeOpened(modRowOf(first)));
 }
 
 void MyForm::button_quit_Click() { close(); }
 
 void MyForm::rescanModList() {
     // Not while a command holds the list.
-    if (!panel_launch_window->isVisible() || !listView_mods->isEnabled()) return;
-    listView_mods->clear();
+    if (!panel_launch_window->isVisible() || panel_launch_window->locked()) return;
+    panel_launch_window->clearRows();
     checkLaunchSuccess();
-}
-
-void MyForm::wireRescanKey() {
-    auto* rescan = new QShortcut(QKeySequence::Refresh, panel_launch_window);
-    rescan->setObjectName(QStringLiteral("shortcut_rescan"));
-    rescan->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(rescan, &QShortcut::activated, this, [this] { rescanModList(); });
-}
-
-void MyForm::openChosenRow() {
-    // Only where "Edit Mod" is usable.
-    if (button_edit_mod1->isEnabled()) button_edit_mod1->click();
-}
-
-bool MyForm::modListEvent(QObject* watched, QEvent* event) {
-    // A cell cut short by its column shows its whole text on hover.
-    if (watched == listView_mods->viewport() && event->type() == QEvent::ToolTip) {
-        const auto* help = static_cast<QHelpEvent*>(event);
-        const QModelIndex cell = listView_mods->indexAt(help->pos());
-        const QString text = cell.data().toString();
-        const int room = listView_mods->visualRect(cell).width() -
-                         2 * listView_mods->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) - 2;
-        if (cell.isValid() && listView_mods->fontMetrics().horizontalAdvance(text) > room)
-            QToolTip::showText(help->globalPos(), text, listView_mods->viewport());
-        else
-            QToolTip::hideText();
-        return true;
-    }
-    if (watched == listView_mods && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<const QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && listView_mods->currentItem()) {
-            openChosenRow();
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace Project1

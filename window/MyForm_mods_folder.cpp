@@ -18,6 +18,7 @@
 
 #include "platform/appdata.h"
 #include "platform/files.h"
+#include "window/LaunchPanel.h"
 #include "window/MyForm.h"
 #include "window/QtText.h"
 
@@ -191,7 +192,7 @@ void MyForm::useModsFolder(const std::optional<Candidate>& candidate) {
         return;
     }
     takeModsFolderChoice(rookvale::app::findModsFolder());
-    listView_mods->clear();
+    panel_launch_window->clearRows();
     checkLaunchSuccess();
     tellPassedOverChoices();
 }

@@ -8,6 +8,7 @@
 
 #include "platform/text.h"
 #include "window/ErrorProvider.h"
+#include "window/LaunchPanel.h"
 #include "window/MyForm.h"
 #include "window/QtText.h"
 
@@ -131,22 +132,12 @@ void WindowFrontEnd::closeEditor() {
     f_.panel_launch_window->show();
 }
 
-void WindowFrontEnd::lockModList() {
-    // The selection must not change while the command runs.
-    for (QWidget* control : {static_cast<QWidget*>(f_.button_edit_mod1), static_cast<QWidget*>(f_.button_quit),
-                             static_cast<QWidget*>(f_.button_delete_mod),
-                             static_cast<QWidget*>(f_.button_create_new_mod), static_cast<QWidget*>(f_.listView_mods)})
-        control->setEnabled(false);
-}
+void WindowFrontEnd::lockModList() { f_.panel_launch_window->lock(); }
 
-void WindowFrontEnd::unlockModList() {
-    f_.button_quit->setEnabled(true);
-    f_.button_create_new_mod->setEnabled(true);
-    f_.listView_mods->setEnabled(true);
-}
+void WindowFrontEnd::unlockModList() { f_.panel_launch_window->unlock(); }
 
 void WindowFrontEnd::reloadModList() {
-    f_.listView_mods->clear();
+    f_.panel_launch_window->clearRows();
     f_.checkLaunchSuccess();
 }
 
