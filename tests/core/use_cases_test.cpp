@@ -319,6 +319,60 @@ TEST_F(UseCasesTest, SaveWithoutLeavingSaysOnTheStatusLineWhetherItSaved) {
                                "status Not saved: Cannot read config.ini, so it was not replaced."}));
 }
 
+// Every import says on the status line what became of the file; one that
+// failed leaves the mod's file as it was.
+TEST_F(UseCasesTest, ImportSaysWhatBecameOfTheFile) {
+    namedMod("Plume");
+    const std::string png = "\x89PNG\r\n\x1a\n" + std::string(8, 'p');
+    write(root / "My Walk.png", png);
+    write(root / "notes.png", "just text");
+    fs::create_directories(root / "folder.png");
+    write(mods / "Plume" / "walk.png", "old walk");
+    fs::create_directories(mods / "Plume" / "frozen.png");  // a folder in the copy's place
+    const std::string r = root.string();
+    struct Case {
+        const char* asset;
+        const char* source;
+        bool imported;
+        std::string status;
+    } const cases[] = {
+        {"walk.png", "My Walk.png", true, "Imported My Walk.png as walk.png"},
+        {"dead.png", "gone.png", false, "dead.png not imported: " + r + "/gone.png does not exist"},
+        {"dead.png", "notes.png", false, "dead.png not imported: " + r + "/notes.png is not a PNG image"},
+        {"die.ogg", "notes.png", false, "die.ogg not imported: " + r + "/notes.png is not an Ogg sound"},
+        {"dead.png", "folder.png", false, "dead.png not imported: " + r + "/folder.png is not a PNG image"},
+        {"frozen.png", "My Walk.png", false,
+         "frozen.png not imported: Could not copy " + r + "/My Walk.png to frozen.png: Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        ui = RecordingFrontEnd{};
+        app::EditedMod plume{mods, "Plume", std::nullopt};
+        const std::size_t asset = *findAssetByFileName(c.asset);
+        EXPECT_EQ(app::importAsset(plume, asset, root / c.source, ui).imported(), c.imported);
+        EXPECT_EQ(ui.steps, (Steps{"status " + c.status}));
+    }
+    EXPECT_EQ(read(mods / "Plume" / "walk.png"), png);
+    EXPECT_FALSE(fs::exists(mods / "Plume" / "dead.png"));
+    EXPECT_FALSE(fs::exists(mods / "Plume" / "die.ogg"));
+    EXPECT_TRUE(fs::is_directory(mods / "Plume" / "frozen.png"));
+
+    // A Workshop-only row whose folder cannot be made imports nothing, and says why.
+    ui = RecordingFrontEnd{};
+    write(mods / "Ghost", "a file in the folder's place");
+    app::EditedMod ghost{mods, "Ghost", WorkshopItem{42, "Ghost", "Ghost", "", 0}};
+    EXPECT_FALSE(app::importAsset(ghost, *findAssetByFileName("walk.png"), root / "My Walk.png", ui).imported());
+    EXPECT_EQ(ui.steps,
+              (Steps{"status walk.png not imported: Could not create the mod folder " + (mods / "Ghost").string()}));
+}
+
+TEST_F(UseCasesTest, FilesImportedByTheirNamesAreCountedAndTheOthersNamed) {
+    EXPECT_EQ(app::importedFilesText(1, {}, {}), "Imported 1 file");
+    EXPECT_EQ(app::importedFilesText(2, {"dead.png"}, {"readme.txt", "Dead.png"}),
+              "Imported 2 files; not imported: dead.png; no asset is named: readme.txt, Dead.png");
+    EXPECT_EQ(app::importedFilesText(0, {"a.ogg", "b.ogg"}, {}), "Imported 0 files; not imported: a.ogg, b.ogg");
+}
+
 // An opened Workshop-only row becomes a local mod at its first write,
 // whichever command writes first, and only once.
 TEST_F(UseCasesTest, EveryWriteMakesAnOpenedWorkshopOnlyRowLocalFirst) {
