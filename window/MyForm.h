@@ -194,10 +194,11 @@ public:
     bool saveIni();
     void showLoadedMod(const rookvale::LoadedMod& loaded);  // the controls filled from loaded values
     rookvale::ModSettings collectSettings() const;          // the controls' values as plain values
-    // The values of the open mod's last save in this editor (an upload and
-    // Ctrl+S save too); nothing before its first save.
+    // The values of the open mod as opened, or as last saved in this editor
+    // (an upload and Ctrl+S save too); nothing for a new mod before its first
+    // save.
     std::optional<rookvale::ModSettings> savedSettings;
-    // Whether the editor holds values not saved yet; true before the first save.
+    // Whether the editor holds values not saved yet; true for a new mod before its first save.
     bool editorChanged() const;
 
     // ---- The mods folder in use (MyForm_mods_folder.cpp) --------------------

@@ -42,6 +42,7 @@ public:
     }
     void showNameMark(std::string_view mark) override { note("showNameMark " + std::string(mark)); }
     bool saveEditor() override { return note("saveEditor"), saveSucceeds; }
+    void keepAsOpened() override { note("keepAsOpened"); }
     void setEditorEnabled(bool enabled) override { note(enabled ? "enableEditor" : "disableEditor"); }
     void closeEditor() override { note("closeEditor"); }
     void lockModList() override { note("lockModList"); }
@@ -99,7 +100,7 @@ TEST_F(UseCasesTest, OpenShowsTheModThenListsIt) {
     EXPECT_TRUE(opened.checks.hasErrors());  // no images
     EXPECT_EQ(read(mods / "mods.txt"), "Plume\r\n");
     EXPECT_EQ(ui.steps, (Steps{"selectVisibility 0", "openEditor", "showAssets sounds", "showAssets images",
-                               "showSettings", "showWorkshopId 1700000000000", "showChecks failed"}));
+                               "showSettings", "showWorkshopId 1700000000000", "showChecks failed", "keepAsOpened"}));
 }
 
 TEST_F(UseCasesTest, OpenSaysWhenASettingsFileCannotBeRead) {

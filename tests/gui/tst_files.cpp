@@ -351,7 +351,10 @@ void FilesTest::aSettingsFileThatCannotBeReadIsNeverReplaced() {
              QStringLiteral("Cannot read config.ini. Default values are shown in its place, and saving will not "
                             "replace it."));
 
-    // "Back" with "Yes" does not replace it, says why and stays in the editor.
+    // After an edit, "Back" with "Yes" does not replace it, says why and
+    // stays in the editor.
+    guitest::retype(form.findChild<QLineEdit*>(QStringLiteral("textBox_character_name")), QStringLiteral("Nova"),
+                    form.findChild<QLineEdit*>(QStringLiteral("textBox_author")));
     dialogs.clearCalls();
     dialogs.answerMessage(Answer::Yes);
     dialogs.answerMessage(Answer::Ok);

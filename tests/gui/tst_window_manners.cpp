@@ -94,8 +94,7 @@ void WindowMannersTest::focusFollowsThePanels() {
     QTest::mouseClick(form.button_edit_mod1, Qt::LeftButton);
     QCOMPARE(focusName(), QStringLiteral("textBox_mod_name"));
     QCOMPARE(form.textBox_mod_name->text(), QStringLiteral("Plume"));
-    dialogs.answerMessage(Answer::No);
-    QTest::mouseClick(form.button_back, Qt::LeftButton);
+    QTest::mouseClick(form.button_back, Qt::LeftButton);  // nothing edited: nothing asked
     QCOMPARE(focusName(), QStringLiteral("listView_mods"));
 
     // Delete Mod disables the list while it runs; the focus comes back to it.
@@ -132,8 +131,7 @@ void WindowMannersTest::doubleClickOrEnterOnAUsableRowOpensIt() {
     QCOMPARE(form.modName, std::string("Plume"));
     QVERIFY(form.modEdit);
 
-    dialogs.answerMessage(Answer::No);
-    QTest::mouseClick(form.button_back, Qt::LeftButton);
+    QTest::mouseClick(form.button_back, Qt::LeftButton);  // nothing edited: nothing asked
     QVERIFY(form.panel_launch_window->isVisible());
     list->setCurrentItem(row(list, QStringLiteral("Plume")));
     QVERIFY(form.button_edit_mod1->isEnabled());
@@ -233,6 +231,8 @@ void WindowMannersTest::deleteAndBackAskTheirWay() {
     dialogs.answerMessage(Answer::No);
     QTest::mouseClick(form.button_delete_mod, Qt::LeftButton);
     QTest::mouseClick(form.button_edit_mod1, Qt::LeftButton);
+    guitest::retype(form.findChild<QLineEdit*>(QStringLiteral("textBox_character_name")), QStringLiteral("Nova"),
+                    form.findChild<QLineEdit*>(QStringLiteral("textBox_author")));
     dialogs.answerMessage(Answer::No);
     QTest::mouseClick(form.button_back, Qt::LeftButton);
     const auto boxes = dialogs.messageBoxes();

@@ -694,9 +694,9 @@ void WorkshopWindowTest::editModDownloadsAWorkshopOnlyRowsFilesFirst() {
     QCOMPARE(fixture.readFile("mods.txt"), QByteArray("Ghost\r\n"));
     QCOMPARE(form.toolStripStatusLabel1->text(), QStringLiteral("Downloaded mod from Steam"));
 
-    // Back: a local row of the same item now.
-    dialogs.answerMessage(Answer::No);
-    QTest::mouseClick(form.button_back, Qt::LeftButton);
+    // Back: nothing was edited, so nothing is asked; a local row of the same item now.
+    QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("button_back")), Qt::LeftButton);
+    QCOMPARE(dialogs.messageBoxes().size(), 1);
     QCOMPARE(rowCells(form.listView_mods, "Ghost"), (QStringList{"Ghost", "Yes", "Yes", "", QString::number(id)}));
     QVERIFY(dialogs.allAnswersUsed());
 }
@@ -774,9 +774,20 @@ void WorkshopWindowTest::workshopOnlyRowOpensWithTheWorkshopsTextsAndVisibility(
     QCOMPARE(form.textBox_steam_description->toPlainText(), QString::fromStdString(std::string(300, 'd') + "\nend"));
     QCOMPARE(form.comboBox1->currentText(), QStringLiteral("Public"));
 
+    // Back before any edit asks nothing and makes no folder.
+    auto* back = form.findChild<QPushButton*>(QStringLiteral("button_back"));
+    QTest::mouseClick(back, Qt::LeftButton);
+    QCOMPARE(dialogs.messageBoxes().size(), 1);  // the download question only
+    QVERIFY(!fs::exists(fixture.modFolder("Ghost")));
+
     // Its first save keeps the item and its texts.
+    dialogs.answerMessage(Answer::No);  // download its files first? No: opened empty
+    QVERIFY(editRow(form, "Ghost"));
+    retype(form.findChild<QLineEdit*>(QStringLiteral("textBox_author")), QStringLiteral("Wren"),
+           form.findChild<QLineEdit*>(QStringLiteral("textBox_character_name")));
     dialogs.answerMessage(Answer::Yes);
-    QTest::mouseClick(form.button_back, Qt::LeftButton);
+    QTest::mouseClick(back, Qt::LeftButton);
+    QCOMPARE(message(dialogs, 2), QStringLiteral("Warning | Save changes?"));
     QCOMPARE(rookvale::readWorkshopId(fixture.modFolder("Ghost")).id, id);
     QCOMPARE(rookvale::readSteamMetadataText(fixture.modFolder("Ghost") / "steam_metadata.ini", "steamData", "title"),
              std::string("The \"Great\" Ghost"));
