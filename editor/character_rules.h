@@ -2,7 +2,9 @@
 // Rules of the character's numeric fields, shared by the window and the
 // command-line tool: bringing a typed value into a field's range, stepping,
 // and the coupling of HP to max HP.
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/decimal.h"
 #include "base/mod_settings.h"
@@ -14,6 +16,14 @@ struct FieldRange {
     Decimal minimum;
     Decimal maximum;
 };
+
+// A number as typed into a field: blanks around it, an optional sign, digits
+// and at most one decimal separator, "." or "," ("1,25" is 1.25, never 125).
+// Nothing for any other text.
+std::optional<Decimal> parseTypedNumber(std::string_view text);
+// Whether `text` may still become such a number while it is being typed
+// (empty, "-", "1," are on their way).
+bool isPartialTypedNumber(std::string_view text);
 
 // A value typed into a field, as the field takes it: forced into its range.
 Decimal bringIntoRange(Decimal typed, FieldRange range);

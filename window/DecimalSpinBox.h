@@ -2,7 +2,8 @@
 // A spin field that holds an exact decimal number.
 //
 // The held value keeps every digit the user typed (1.234 stays 1.234 while
-// a two-decimal field shows 1.23); typed text is taken on Enter, when the
+// a two-decimal field shows 1.23); "." and "," both separate the decimals
+// typed ("1,25" is 1.25); typed text is taken on Enter, when the
 // field loses the focus and before a step, and is then brought into the
 // field's range. Steps move by exactly the step. No binary floating-point
 // number ever sits between the text and the held value.

@@ -10,6 +10,26 @@ Decimal dec(const char* text) { return *Decimal::parse(text); }
 FieldRange rangeOf(Numeric n) { return {numericField(n).minimum, numericField(n).maximum}; }
 }  // namespace
 
+TEST(EditorRules, TypedNumbersTakeEitherDecimalSeparator) {
+    struct Case {
+        const char* typed;
+        bool partial;        // may still become a number
+        const char* number;  // what it is; nullptr: none
+    } const cases[] = {
+        {"1,25", true, "1.25"},  {"1.25", true, "1.25"},    {" -0,5 ", true, "-0.5"},  {"+3", true, "3"},
+        {"1,", true, "1"},       {",5", true, "0.5"},       {"", true, nullptr},       {"-", true, nullptr},
+        {",", true, nullptr},    {"1,2,5", false, nullptr}, {"1.2,5", false, nullptr}, {"1 000", false, nullptr},
+        {"12a", false, nullptr}, {"1e3", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(isPartialTypedNumber(c.typed), c.partial);
+        const std::optional<Decimal> number = parseTypedNumber(c.typed);
+        ASSERT_EQ(number.has_value(), c.number != nullptr);
+        if (c.number) EXPECT_EQ(number->toString(), c.number);
+    }
+}
+
 TEST(EditorRules, TypedValuesAreBroughtIntoTheFieldsRange) {
     struct Case {
         Numeric field;

@@ -275,6 +275,15 @@ private slots:
         QTest::newRow("all digits held") << "numeric_coins"
                                          << "1.234" << enter << "1.234"
                                          << "1.23";
+        QTest::newRow("comma as the separator") << "numeric_coins"
+                                                << "1,25" << enter << "1.25"
+                                                << "1.25";
+        QTest::newRow("comma, then stepped") << "numeric_reload"
+                                             << "2,5" << up << "2.51"
+                                             << "2.51";
+        QTest::newRow("two separators refused") << "numeric_coins"
+                                                << "1,2.5" << focus << "1.25"
+                                                << "1.25";
         QTest::newRow("half shown away from zero") << "numeric_coins"
                                                    << "1.005" << focus << "1.005"
                                                    << "1.01";
