@@ -66,8 +66,19 @@ std::string rangeNote(Numeric field, Decimal typed, Decimal kept, FieldRange ran
     std::string label(def.label);
     if (label.ends_with(':')) label.pop_back();
     const Decimal bound = above ? range.maximum : range.minimum;
-    return label + ": " + typed.toString() + " is " + (above ? "above " : "below ") + bound.toFixed(def.decimals) +
-           "; set to " + kept.toFixed(def.decimals);
+    std::string note = label + ": " + typed.toString() + " is " + (above ? "above " : "below ") +
+                       bound.toFixed(def.decimals) + "; set to " + kept.toFixed(def.decimals);
+    if (field == Numeric::Hp && above) {
+        std::string maxHp(numericField(Numeric::MaxHp).label);
+        if (maxHp.ends_with(':')) maxHp.pop_back();
+        note += ", the " + maxHp;
+    }
+    return note;
+}
+
+std::string hpFollowedNote(Decimal hpBefore, const HpCoupling& coupling) {
+    if (!(coupling.hp < hpBefore)) return {};
+    return rangeNote(Numeric::Hp, hpBefore, coupling.hp, {numericField(Numeric::Hp).minimum, coupling.hpMaximum});
 }
 
 void applyTypedNumber(ModSettings& settings, Numeric field, Decimal typed) {

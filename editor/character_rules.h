@@ -46,9 +46,14 @@ FieldRange currentRange(Numeric field, const ModSettings& settings);
 
 // What the user is told when a field brought a typed value into its range
 // (`kept` is the value it holds now): "Character speed: 99 is above 1.50; set
-// to 1.50". Empty when the value stayed, or was only rounded to the
-// field's places.
+// to 1.50". HP's maximum is max HP, which the note names: "HP: 10 is above 3;
+// set to 3, the Max HP". Empty when the value stayed, or was only rounded to
+// the field's places.
 std::string rangeNote(Numeric field, Decimal typed, Decimal kept, FieldRange range);
+
+// What the user is told when lowering max HP brought HP (`hpBefore`) down
+// with it: "HP: 20 is above 5; set to 5, the Max HP". Empty when HP stayed.
+std::string hpFollowedNote(Decimal hpBefore, const HpCoupling& coupling);
 
 // Puts `typed` into `field` as if the user had typed it into the editor:
 // brought into the field's current range, then the HP coupling applied.

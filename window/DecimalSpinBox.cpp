@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <optional>
 
 #include "editor/character_rules.h"
@@ -73,6 +74,7 @@ void DecimalSpinBox::interpretText() {
     if (const std::optional<Decimal> typed = parseTyped(lineEdit()->text())) {
         const Decimal minimum = minimum_;
         const Decimal maximum = maximum_;
+        const QScopedValueRollback<bool> user(byUser_, true);
         setValue(*typed);
         if (*typed < minimum || maximum < *typed) emit typedOutOfRange(*typed, minimum, maximum);
     } else
@@ -82,6 +84,7 @@ void DecimalSpinBox::interpretText() {
 
 void DecimalSpinBox::stepBy(int steps) {
     interpretText();
+    const QScopedValueRollback<bool> user(byUser_, true);
     setValue(rookvale::stepValue(value_, step_, steps, {minimum_, maximum_}));
     if (hasFocus()) selectAll();
 }

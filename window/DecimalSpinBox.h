@@ -26,6 +26,10 @@ public:
     // Brought into the range; emits valueChanged when the value changes.
     void setValue(rookvale::Decimal value);
 
+    // True while the held value changes because the user typed or stepped it
+    // (during valueChanged), false while code sets it.
+    bool changingByUser() const { return byUser_; }
+
     rookvale::Decimal minimum() const { return minimum_; }
     rookvale::Decimal maximum() const { return maximum_; }
     // A maximum below the minimum moves the minimum down to it. The held
@@ -69,6 +73,7 @@ private:
     rookvale::Decimal step_ = rookvale::Decimal::fromInt(1);
     int decimals_ = 0;
     bool userEdit_ = false;  // the text was typed and not taken yet
+    bool byUser_ = false;    // the value being set was typed or stepped
 };
 
 }  // namespace Project1

@@ -80,6 +80,18 @@ TEST(EditorRules, HpFollowsMaxHpThroughTypedValues) {
     EXPECT_EQ(s.number(Numeric::Hp), dec("1"));
 }
 
+TEST(EditorRules, NotesSayWhatAValueWasSetToAndWhy) {
+    const FieldRange hpUpTo3{dec("1"), dec("3")};
+    EXPECT_EQ(rangeNote(Numeric::Speed, dec("99"), dec("1.5"), rangeOf(Numeric::Speed)),
+              "Character speed: 99 is above 1.50; set to 1.50");
+    EXPECT_EQ(rangeNote(Numeric::Hp, dec("10"), dec("3"), hpUpTo3), "HP: 10 is above 3; set to 3, the Max HP");
+    EXPECT_EQ(rangeNote(Numeric::MaxHp, dec("0"), dec("1"), rangeOf(Numeric::MaxHp)), "Max HP: 0 is below 1; set to 1");
+    EXPECT_EQ(rangeNote(Numeric::Hp, dec("2"), dec("2"), hpUpTo3), "");
+    // Max HP lowered below HP: HP followed.
+    EXPECT_EQ(hpFollowedNote(dec("20"), coupleHp(dec("20"), dec("5"))), "HP: 20 is above 5; set to 5, the Max HP");
+    EXPECT_EQ(hpFollowedNote(dec("4"), coupleHp(dec("4"), dec("5"))), "");
+}
+
 TEST(EditorRules, CouplingSetsTheHpMaximumToMaxHp) {
     const HpCoupling lowered = coupleHp(dec("6"), dec("4"));
     EXPECT_EQ(lowered.hpMaximum, dec("4"));

@@ -125,6 +125,10 @@ void NamingTest::typedPastedAndDroppedTextKeepsOnlyNameCharacters() {
     QApplication::clipboard()->setText(QStringLiteral("_x y/../\u00e9z"));
     QTest::keyClick(open.box(), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(open.box()->text(), QStringLiteral("mymod_xyz"));
+    // Every character the name lost is said, the blank among them.
+    QCOMPARE(
+        open.form->findChild<QLabel*>(QStringLiteral("toolStripStatusLabel1"))->text(),
+        QStringLiteral("Mod name: a blank, \"/\", \".\" and \"\u00e9\" are not allowed (only a-z, A-Z, 0-9 and _)"));
     open.box()->insert(QStringLiteral(" 9!"));  // as a drop inserts text
     QCOMPARE(open.box()->text(), QStringLiteral("mymod_xyz9"));
 

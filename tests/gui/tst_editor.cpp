@@ -109,6 +109,10 @@ private slots:
             {form->numeric_speed, "99", "Character speed: 99 is above 1.50; set to 1.50"},
             {form->numeric_reload, "0.1", "Weapon reload and fire rate: 0.1 is below 0.30; set to 0.30"},
             {form->numeric_max_hp, "25", "Max HP: 25 is above 20; set to 20"},
+            // HP's bound is max HP, and HP follows max HP down: both said.
+            {form->numeric_hp, "25", "HP: 25 is above 20; set to 20, the Max HP"},
+            {form->numeric_max_hp, "5", "HP: 20 is above 5; set to 5, the Max HP"},
+            {form->numeric_hp, "7", "HP: 7 is above 5; set to 5, the Max HP"},
         };
         for (const auto& c : cases) {
             form->SetStatus(QStringLiteral("Ready"));
