@@ -175,6 +175,10 @@ struct DeleteOutcome {
 // the local copy goes.
 [[nodiscard]] DeleteOutcome deleteMod(const std::filesystem::path& modsFolder, const ModRow& row, FrontEnd& ui);
 
+// The question before anything is deleted, naming the row's mod (and its
+// item): "This will remove the mod \"Plume\" (Workshop item 42) completely
+// from Steam and locally. Are you sure?" (UTF-8).
+std::string deleteQuestion(const ModRow& row);
 // The question asked then, and the refusal for a row that has nothing but
 // its item (UTF-8).
 std::string deleteLocalOnlyQuestion(std::uint64_t itemId);

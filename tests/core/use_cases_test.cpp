@@ -123,7 +123,8 @@ TEST_F(UseCasesTest, DeleteAsksFirstAndReportsLast) {
         std::string mods;
         Steps steps;
     };
-    const std::string question = "ask This will remove the mod completely from Steam and locally. Are you sure?";
+    const std::string question =
+        "ask This will remove the mod \"Plume\" completely from Steam and locally. Are you sure?";
     const Steps deleting{question,  "lockModList",   "status Deleting mod. Please wait.",
                          "status ", "unlockModList", "reloadModList"};
     auto with = [](Steps steps, const std::string& last) { return steps.push_back(last), steps; };
@@ -155,6 +156,13 @@ TEST_F(UseCasesTest, DeleteAsksFirstAndReportsLast) {
         EXPECT_EQ(ui.steps, c.steps);
         fs::remove_all(mods / "Plume");
     }
+}
+
+TEST_F(UseCasesTest, DeleteQuestionNamesTheModAndItsItem) {
+    EXPECT_EQ(app::deleteQuestion(ModRow{"Ghost", "Yes", "No", "", "42"}),
+              "This will remove the mod \"Ghost\" (Workshop item 42) completely from Steam and locally. Are you sure?");
+    EXPECT_EQ(app::deleteQuestion(ModRow{"Plume", "No", "Yes", "", "0"}),
+              "This will remove the mod \"Plume\" completely from Steam and locally. Are you sure?");
 }
 
 TEST_F(UseCasesTest, DeleteOfARowWithoutLocalCopyWhileSteamIsAwayTouchesNothing) {

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -583,7 +584,13 @@ void WorkshopWindowTest::progressBarFollowsASlowUpload() {
     QCOMPARE(message(dialogs, 1), QStringLiteral("Upload Status | Successfully uploaded mod to Steam"));
     QVERIFY(barShown);
     QVERIFY(panelDisabled);
-    QCOMPARE(status, QStringLiteral("Uploading to Steam...Please wait..."));
+    // The status line names the stage and the bytes, as rookvale-mods upload does.
+    QVERIFY2(QRegularExpression(QStringLiteral("^Uploading to Steam\\.\\.\\.Please wait\\.\\.\\. "
+                                               "(preparing config|preparing content|uploading content|"
+                                               "uploading preview|committing), \\d+ of \\d+ bytes$"))
+                 .match(status)
+                 .hasMatch(),
+             qPrintable(status));
     QVERIFY(!form.progressBar_upload->isVisible());
 }
 
