@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -195,7 +196,20 @@ void NamingTest::exportChecksFirst() {
     QCOMPARE(open.dialogs.calls().size(), 1);
     QCOMPARE(open.dialogs.calls()[0].caption, QStringLiteral("Missing required fields"));
     QCOMPARE(open.dialogs.calls()[0].text, QStringLiteral("Please fill out all the required fields"));
+    // Its details name each missing field and its page.
+    QCOMPARE(open.dialogs.calls()[0].details, QStringLiteral("Configuration page: description 2 is empty"));
     QCOMPARE(open.form->toolStripStatusLabel1->text(), QStringLiteral("Please fill out all the required fields"));
+    // Each page holding a marked field shows it on its tab: the description
+    // here, the images missing since the mod was opened.
+    auto* tabs = open.form->findChild<QTabWidget*>(QStringLiteral("tabControl1"));
+    QVERIFY(tabs);
+    const auto markedTabs = [tabs] {
+        QStringList marked;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (!tabs->tabIcon(i).isNull()) marked << tabs->tabText(i);
+        return marked;
+    };
+    QCOMPARE(markedTabs(), (QStringList{"Configuration", "Sprites", "Steam"}));
     QCOMPARE(open.form->comboBox_descriptions->currentIndex(), 1);
     QCOMPARE(open.form->errorProvider->error(open.form->textBox_character_description),
              QStringLiteral("At least 1 symbol required"));
@@ -204,6 +218,7 @@ void NamingTest::exportChecksFirst() {
     open.form->textBox_character_description->setFocus();
     QTest::keyClicks(open.form->textBox_character_description, QStringLiteral("second"));
     open.leaveBox();
+    QCOMPARE(markedTabs(), (QStringList{"Sprites", "Steam"}));  // the description's mark went
     open.dialogs.clearCalls();
     open.dialogs.answerFolder(std::nullopt);
     QTest::mouseClick(open.form->button_save_locally, Qt::LeftButton);
