@@ -7,6 +7,13 @@
 
 namespace rookvale::app {
 
+std::string deleteQuestion(const ModRow& row) {
+    std::string mod = "the mod \"" + row.name + "\"";
+    if (const PublishedFileId_t itemId = workshopIdOfRow(row); itemId > 0)
+        mod += " (Workshop item " + std::to_string(itemId) + ")";
+    return "This will remove " + mod + " completely from Steam and locally. Are you sure?";
+}
+
 std::string deleteLocalOnlyQuestion(std::uint64_t itemId) {
     return "Steam is not running: only the local copy will be deleted, and the Workshop item " +
            std::to_string(itemId) + " will stay.";
@@ -19,8 +26,7 @@ std::string cannotDeleteWorkshopItemText(std::uint64_t itemId) {
 
 DeleteOutcome deleteMod(const std::filesystem::path& modsFolder, const ModRow& row, FrontEnd& ui) {
     DeleteOutcome outcome;
-    outcome.confirmed =
-        ui.ask(Question::DeleteMod, "This will remove the mod completely from Steam and locally. Are you sure?");
+    outcome.confirmed = ui.ask(Question::DeleteMod, deleteQuestion(row));
     if (!outcome.confirmed) return outcome;
 
     const PublishedFileId_t itemId = workshopIdOfRow(row);

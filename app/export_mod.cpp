@@ -21,7 +21,7 @@ ExportOutcome exportMod(const std::filesystem::path& modFolder, const ModSetting
     if (outcome.checks.hasErrors()) {
         outcome.result = ExportResult::MissingFields;
         ui.setStatus(kMissingFields);
-        ui.report({"Missing required fields", std::string(kMissingFields)});
+        ui.report({"Missing required fields", std::string(kMissingFields), missingFieldsDetails(outcome.checks)});
         return outcome;
     }
     const std::optional<std::filesystem::path> destination = ui.chooseExportFolder();

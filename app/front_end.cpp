@@ -18,6 +18,7 @@ void Screen::showSteamLimits(const std::vector<TooLongText>&) {}
 void Screen::showNameMark(std::string_view) {}
 bool Screen::saveEditor() { return true; }
 bool Screen::editorChanged() { return true; }
+void Screen::keepAsOpened() {}
 void Screen::setEditorEnabled(bool) {}
 void Screen::closeEditor() {}
 void Screen::lockModList() {}

@@ -83,6 +83,9 @@ public:
     // Whether the editor holds values that were not saved since the mod was
     // opened or last saved; true when that is not known.
     virtual bool editorChanged();
+    // The values the editor shows now are those of the opened mod: from here
+    // on only a change makes editorChanged true.
+    virtual void keepAsOpened();
     virtual void setEditorEnabled(bool enabled);
     // Hides the configuration panel and shows the launch window.
     virtual void closeEditor();

@@ -34,6 +34,9 @@ OpenOutcome openMod(const std::filesystem::path& modsFolder, const std::string& 
     ui.showWorkshopId(outcome.workshopId.id);
     outcome.checks = checkUpload(folder, textsToCheck(outcome.loaded.settings));
     ui.showChecks(outcome.checks);
+    // Opening changes nothing: "Back" asks to save only after an edit (an
+    // opened Workshop-only row or a downloaded mod included).
+    ui.keepAsOpened();
     // A settings file that is there but cannot be read shows the defaults in
     // its place, and no save replaces it: the user is told so.
     if (!outcome.loaded.unreadableFiles.empty()) ui.report({"Warning", unreadableFilesText(outcome.loaded)});

@@ -12,6 +12,32 @@
 
 namespace rookvale {
 
+namespace {
+
+const char* stageName(EItemUpdateStatus stage) {
+    switch (stage) {
+        case k_EItemUpdateStatusPreparingConfig: return "preparing config";
+        case k_EItemUpdateStatusPreparingContent: return "preparing content";
+        case k_EItemUpdateStatusUploadingContent: return "uploading content";
+        case k_EItemUpdateStatusUploadingPreview: return "uploading preview";
+        case k_EItemUpdateStatusCommittingChanges: return "committing";
+        default: return "";
+    }
+}
+
+}  // namespace
+
+std::string uploadProgressText(const SubmissionProgress& progress) {
+    if (progress.stage == k_EItemUpdateStatusInvalid) return {};
+    return std::string(stageName(progress.stage)) + ", " + std::to_string(progress.bytesProcessed) + " of " +
+           std::to_string(progress.bytesTotal) + " bytes";
+}
+
+std::string uploadingStatusText(const SubmissionProgress& progress) {
+    const std::string done = uploadProgressText(progress);
+    return done.empty() ? std::string(kUploading) : std::string(kUploading) + " " + done;
+}
+
 std::vector<TooLongText> textsTooLongForSteam(const UploadRequest& request) {
     struct Limit {
         Field field;

@@ -24,6 +24,12 @@ inline constexpr std::string_view kShortenFields = "Please correct the marked fi
 inline constexpr std::string_view kUploading = "Uploading to Steam...Please wait...";
 inline constexpr std::string_view kReady = "Ready";
 
+// A submission's progress in words, its stage and bytes: "uploading
+// content, 1024 of 4096 bytes"; empty once it has ended.
+std::string uploadProgressText(const SubmissionProgress& progress);
+// The status line while a submission runs: kUploading, then its progress.
+std::string uploadingStatusText(const SubmissionProgress& progress);
+
 // What an upload sends (UTF-8); paths as they are.
 struct UploadRequest {
     std::string modName;              // metadata

@@ -1,6 +1,7 @@
 // Writing the settings files and importing asset files into the open mod,
 // and "Back", which offers to save.
 #include "app/use_cases.h"
+#include "platform/text.h"
 
 namespace rookvale::app {
 
@@ -23,8 +24,30 @@ SaveOutcome saveWithoutLeaving(EditedMod& mod, const ModSettings& settings, Stat
 
 ImportResult importAsset(EditedMod& mod, std::size_t asset, const std::filesystem::path& source, StatusLine& ui) {
     // An opened Workshop-only row gets its folder before its first file.
-    (void)adoptWorkshopRow(mod, ui);
-    return importAssetFile(mod.folder(), asset, source);
+    const AdoptOutcome adopted = adoptWorkshopRow(mod, ui);
+    const ImportResult result = adopted.ok() ? importAssetFile(mod.folder(), asset, source)
+                                             : ImportResult{ImportOutcome::CopyFailed, adopted.failure->reason};
+    ui.setStatus(importStatusText(asset, source, result));
+    return result;
+}
+
+std::string importStatusText(std::size_t asset, const std::filesystem::path& source, const ImportResult& result) {
+    const std::string fileName(kAssets.at(asset).fileName);
+    if (result.imported()) return "Imported " + platform::displayName(source.filename().string()) + " as " + fileName;
+    return fileName + " not imported: " + result.message;
+}
+
+std::string importedFilesText(int imported, const std::vector<std::string>& notImported,
+                              const std::vector<std::string>& unnamed) {
+    const auto joined = [](const std::vector<std::string>& names) {
+        std::string text;
+        for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+        return text;
+    };
+    std::string text = imported == 1 ? "Imported 1 file" : "Imported " + std::to_string(imported) + " files";
+    if (!notImported.empty()) text += "; not imported: " + joined(notImported);
+    if (!unnamed.empty()) text += "; no asset is named: " + joined(unnamed);
+    return text;
 }
 
 bool leaveEditor(FrontEnd& ui) {

@@ -103,9 +103,9 @@ UploadOutcome uploadMod(EditedMod& mod, const ModSettings& settings, const Uploa
     if (!ui.ask(Question::Upload, uploadQuestionText(request, itemOfMod(mod, choices.keptItemId)))) return outcome;
 
     // A refusal before anything is written: the status line and a box say it.
-    const auto refuse = [&](UploadEnd end, std::string_view text, std::string_view caption) {
+    const auto refuse = [&](UploadEnd end, std::string_view text, std::string_view caption, std::string details = {}) {
         ui.setStatus(text);
-        ui.report({caption, std::string(text)});
+        ui.report({caption, std::string(text), std::move(details)});
         outcome.end = end;
         outcome.failure = Failure{0, std::string(text)};
         return outcome;
@@ -114,7 +114,8 @@ UploadOutcome uploadMod(EditedMod& mod, const ModSettings& settings, const Uploa
     outcome.checks = checkUpload(mod.folder(), textsToCheck(settings));
     ui.showChecks(outcome.checks);
     if (outcome.checks.hasErrors())
-        return refuse(UploadEnd::MissingFields, kFillRequiredFields, "Missing required fields");
+        return refuse(UploadEnd::MissingFields, kFillRequiredFields, "Missing required fields",
+                      missingFieldsDetails(outcome.checks));
     // Steam would drop a text over its limit and still report success.
     outcome.tooLong = textsTooLongForSteam(request);
     ui.showSteamLimits(outcome.tooLong);

@@ -131,9 +131,17 @@ struct DownloadOutcome {
                                              std::uint64_t keptItemId = 0);
 
 // An import button: copies `source` into `mod` as asset `asset` (an index of
-// kAssets), a Workshop-only row made a local mod first.
+// kAssets), a Workshop-only row made a local mod first. The status line says
+// what became of it: importStatusText.
 [[nodiscard]] ImportResult importAsset(EditedMod& mod, std::size_t asset, const std::filesystem::path& source,
                                        StatusLine& ui);
+// "Imported My Walk.png as walk.png", or "walk.png not imported: " and why.
+std::string importStatusText(std::size_t asset, const std::filesystem::path& source, const ImportResult& result);
+// Files imported by their names (dropped on a page): "Imported 2 files; not
+// imported: dead.png; no asset is named: readme.txt". Names as the user sees
+// them (UTF-8).
+std::string importedFilesText(int imported, const std::vector<std::string>& notImported,
+                              const std::vector<std::string>& unnamed);
 
 // "Back": offers to save, then returns to the launch window. False when the
 // editor stays open because the save failed.
@@ -167,6 +175,10 @@ struct DeleteOutcome {
 // the local copy goes.
 [[nodiscard]] DeleteOutcome deleteMod(const std::filesystem::path& modsFolder, const ModRow& row, FrontEnd& ui);
 
+// The question before anything is deleted, naming the row's mod (and its
+// item): "This will remove the mod \"Plume\" (Workshop item 42) completely
+// from Steam and locally. Are you sure?" (UTF-8).
+std::string deleteQuestion(const ModRow& row);
 // The question asked then, and the refusal for a row that has nothing but
 // its item (UTF-8).
 std::string deleteLocalOnlyQuestion(std::uint64_t itemId);

@@ -2,8 +2,9 @@
 // window of the same size (and, for reference, one showing a line of text, and
 // one that also reads every mod's steam_metadata.ini first): the time from starting the process until
 // its window is painted (for the editor: with "Ready" on the status line), and the process's peak memory (counter
-// peak_rss_MiB). Each start is a fresh process; the window system is Qt's offscreen one unless QT_QPA_PLATFORM names
-// another.
+// peak_rss_MiB). Each start is a fresh process in an environment of its own (the mods, and empty configuration, home
+// and runtime folders); the window system is Qt's offscreen one unless QT_QPA_PLATFORM names another. The goal: the
+// editor within 1.1 times the text window after the minimal read, in time and in memory.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -29,6 +30,11 @@ const fs::path& appDataFolder() {
         if (mkdtemp(pattern.data()) == nullptr) std::abort();
         const fs::path root = pattern;
         const fs::path mods = root / "Rookvale" / "mods";
+        // Empty folders for what else a start looks at, so that every start
+        // reads these mods and nothing of the machine: no kept choice of the
+        // mods folder, no Steam, no Workshop service answering.
+        for (const char* folder : {"config", "home", "runtime"}) fs::create_directories(root / folder);
+        fs::permissions(root / "runtime", fs::perms::owner_all);
         std::ofstream list;
         fs::create_directories(mods);
         list.open(mods / "mods.txt", std::ios::binary);
@@ -59,7 +65,12 @@ bool startOnce(const char* mode, double& seconds, long& peakKiB) {
     if (child == 0) {
         close(ready[0]);  // first: the read end may be descriptor 3 itself
         dup2(ready[1], 3);
-        setenv("XDG_DATA_HOME", appDataFolder().c_str(), 1);
+        const fs::path& root = appDataFolder();
+        setenv("XDG_DATA_HOME", root.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        setenv("HOME", (root / "home").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
+        for (const char* name : {"ROOKVALE_MODS_DIR", "STEAM_DIR", "ROOKVALE_STEAM_API_LIBRARY"}) unsetenv(name);
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         execl(ROOKVALE_STARTUP_PROBE, "rookvale_startup_probe", mode, static_cast<char*>(nullptr));
         _exit(127);

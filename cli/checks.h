@@ -11,9 +11,7 @@
 
 namespace rookvale::cli {
 
-// "the Dead sprite (dead.png)", "the preview image (preview.png)", "the
-// character name", "the Workshop title".
-std::string fieldWords(Field field, std::size_t asset = 0);
+// A field in words: rookvale::fieldWords (editor/validation.h).
 
 // One line per failing check of `result`: "the Dead sprite (dead.png) is
 // missing", "description 2 is empty", "the character name is empty".

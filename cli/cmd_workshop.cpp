@@ -29,17 +29,6 @@ struct VisibilityName {
 };
 constexpr VisibilityName kVisibilities[] = {{"hidden", 0}, {"friends-only", 1}, {"public", 2}};
 
-const char* stageName(EItemUpdateStatus stage) {
-    switch (stage) {
-        case k_EItemUpdateStatusPreparingConfig: return "preparing config";
-        case k_EItemUpdateStatusPreparingContent: return "preparing content";
-        case k_EItemUpdateStatusUploadingContent: return "uploading content";
-        case k_EItemUpdateStatusUploadingPreview: return "uploading preview";
-        case k_EItemUpdateStatusCommittingChanges: return "committing";
-        default: return "";
-    }
-}
-
 }  // namespace
 
 void CommandFrontEnd::showProgress(const SubmissionProgress& progress) {
@@ -48,8 +37,7 @@ void CommandFrontEnd::showProgress(const SubmissionProgress& progress) {
     if (progress.stage == lastStage_ && tenth == lastTenth_) return;
     lastStage_ = progress.stage;
     lastTenth_ = tenth;
-    context_.err << "Upload: " << stageName(progress.stage) << ", " << progress.bytesProcessed << " of "
-                 << progress.bytesTotal << " bytes\n";
+    context_.err << "Upload: " << uploadProgressText(progress) << '\n';
 }
 
 int runUpload(Context& context, const std::vector<std::string>& args) {

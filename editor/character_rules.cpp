@@ -4,6 +4,39 @@
 
 namespace rookvale {
 
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+bool isPartialTypedNumber(std::string_view text) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n && isBlank(text[i])) ++i;
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    bool separator = false;
+    for (; i < n; ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') continue;
+        if ((c == '.' || c == ',') && !separator)
+            separator = true;
+        else
+            break;
+    }
+    while (i < n && isBlank(text[i])) ++i;
+    return i == n;
+}
+
+std::optional<Decimal> parseTypedNumber(std::string_view text) {
+    if (!isPartialTypedNumber(text)) return std::nullopt;
+    // Either separator is the decimal point.
+    std::string number(text);
+    for (char& c : number)
+        if (c == ',') c = '.';
+    return Decimal::parse(number);
+}
+
 Decimal bringIntoRange(Decimal typed, FieldRange range) { return clampFloat(typed, range.minimum, range.maximum); }
 
 Decimal stepValue(Decimal value, Decimal step, int steps, FieldRange range) {
@@ -33,8 +66,19 @@ std::string rangeNote(Numeric field, Decimal typed, Decimal kept, FieldRange ran
     std::string label(def.label);
     if (label.ends_with(':')) label.pop_back();
     const Decimal bound = above ? range.maximum : range.minimum;
-    return label + ": " + typed.toString() + " is " + (above ? "above " : "below ") + bound.toFixed(def.decimals) +
-           "; set to " + kept.toFixed(def.decimals);
+    std::string note = label + ": " + typed.toString() + " is " + (above ? "above " : "below ") +
+                       bound.toFixed(def.decimals) + "; set to " + kept.toFixed(def.decimals);
+    if (field == Numeric::Hp && above) {
+        std::string maxHp(numericField(Numeric::MaxHp).label);
+        if (maxHp.ends_with(':')) maxHp.pop_back();
+        note += ", the " + maxHp;
+    }
+    return note;
+}
+
+std::string hpFollowedNote(Decimal hpBefore, const HpCoupling& coupling) {
+    if (!(coupling.hp < hpBefore)) return {};
+    return rangeNote(Numeric::Hp, hpBefore, coupling.hp, {numericField(Numeric::Hp).minimum, coupling.hpMaximum});
 }
 
 void applyTypedNumber(ModSettings& settings, Numeric field, Decimal typed) {

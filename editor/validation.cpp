@@ -48,6 +48,67 @@ std::vector<CheckResult> ValidationResult::failures() const {
     return failed;
 }
 
+std::string fieldWords(Field field, std::size_t asset) {
+    switch (field) {
+        case Field::Asset: {
+            if (asset >= kAssets.size()) break;
+            const AssetDef& def = kAssets[asset];
+            const std::string file = " (" + std::string(def.fileName) + ")";
+            if (def.page == AssetPage::Steam) return "the preview image" + file;
+            std::string_view label = def.label;
+            if (label.ends_with(':')) label.remove_suffix(1);
+            const char* kind = def.kind == AssetKind::Image ? " sprite" : " sound";
+            return "the " + std::string(label) + kind + file;
+        }
+        case Field::Descriptions: return "the descriptions";
+        case Field::CharacterName: return "the character name";
+        case Field::Title: return "the Workshop title";
+        case Field::SteamDescription: return "the Workshop description";
+        case Field::ChangeNotes: return "the change notes";
+    }
+    return "a field";
+}
+
+std::string failureWords(const ValidationResult& result, const CheckResult& check) {
+    switch (check.field) {
+        case Field::Asset: return fieldWords(check.field, check.asset) + " is missing";
+        case Field::Descriptions:
+            return "description " + std::to_string(result.firstEmptyDescription.value_or(0) + 1) + " is empty";
+        default: return fieldWords(check.field, check.asset) + " is empty";
+    }
+}
+
+AssetPage fieldPage(Field field, std::size_t asset) {
+    switch (field) {
+        case Field::Asset: return asset < kAssets.size() ? kAssets[asset].page : AssetPage::Sprites;
+        case Field::Descriptions:
+        case Field::CharacterName: return AssetPage::Configuration;
+        case Field::Title:
+        case Field::SteamDescription:
+        case Field::ChangeNotes: return AssetPage::Steam;
+    }
+    return AssetPage::Configuration;
+}
+
+std::string_view pageName(AssetPage page) {
+    switch (page) {
+        case AssetPage::Configuration: return "Configuration";
+        case AssetPage::Sprites: return "Sprites";
+        case AssetPage::Sounds: return "Sounds";
+        case AssetPage::Steam: return "Steam";
+        case AssetPage::Other: return "Other";
+    }
+    return {};
+}
+
+std::string missingFieldsDetails(const ValidationResult& result) {
+    std::string details;
+    for (const CheckResult& check : result.failures())
+        details += (details.empty() ? "" : "\n") + std::string(pageName(fieldPage(check.field, check.asset))) +
+                   " page: " + failureWords(result, check);
+    return details;
+}
+
 TextsToCheck textsToCheck(const ModSettings& settings) {
     return {settings.characterName, settings.descriptions, settings.descriptionCount};
 }

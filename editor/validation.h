@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/assets.h"
 #include "base/mod_settings.h"
 
 namespace rookvale {
@@ -47,6 +48,22 @@ struct ValidationResult {
     bool hasErrors() const;
     std::vector<CheckResult> failures() const;
 };
+
+// A field as the user knows it: "the Dead sprite (dead.png)", "the preview
+// image (preview.png)", "the character name", "the Workshop title".
+std::string fieldWords(Field field, std::size_t asset = 0);
+// A failed check of `result` in words: "the Dead sprite (dead.png) is
+// missing", "description 2 is empty", "the character name is empty".
+std::string failureWords(const ValidationResult& result, const CheckResult& check);
+
+// The page of the editor that holds `field` (an asset: the page of its row).
+AssetPage fieldPage(Field field, std::size_t asset = 0);
+// A page as its tab names it: "Configuration", "Sprites", ...
+std::string_view pageName(AssetPage page);
+// The details of the box "Missing required fields": a line for each failed
+// check of `result`, its page first: "Sprites page: the Dead sprite
+// (dead.png) is missing".
+std::string missingFieldsDetails(const ValidationResult& result);
 
 // What the checks read besides the mod folder.
 struct TextsToCheck {

@@ -1,7 +1,11 @@
 #include "storage/naming.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <system_error>
+#include <vector>
 
+#include "platform/text.h"
 #include "storage/mods_txt.h"
 
 namespace rookvale {
@@ -19,9 +23,40 @@ bool isValidModName(std::string_view name) {
     return true;
 }
 
+namespace {
+
+// One dropped character as the status line names it.
+std::string characterInWords(char32_t c, std::string_view utf8) {
+    switch (c) {
+        case U' ': return "a blank";
+        case U'\t': return "a tab";
+        case U'\n':
+        case U'\r': return "a line break";
+        case U'\u00a0': return "a no-break space";
+        default: break;
+    }
+    if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || c == 0xfeff || (c >= 0x200b && c <= 0x200f)) {
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+        return code;
+    }
+    return "\"" + std::string(utf8) + "\"";
+}
+
+}  // namespace
+
 std::string droppedCharacterText(std::string_view dropped) {
-    const std::string shown = dropped == " " ? std::string("a blank") : "\"" + std::string(dropped) + "\"";
-    return "Mod name: " + shown + " is not allowed (only a-z, A-Z, 0-9 and _)";
+    std::vector<std::string> named;
+    for (std::size_t pos = 0; pos < dropped.size();) {
+        const std::size_t start = pos;
+        const char32_t c = platform::decodeUtf8(dropped, pos).value_or(U'\ufffd');
+        std::string words = characterInWords(c, dropped.substr(start, pos - start));
+        if (std::find(named.begin(), named.end(), words) == named.end()) named.push_back(std::move(words));
+    }
+    std::string list;
+    for (std::size_t i = 0; i < named.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == named.size() ? " and " : ", ") + named[i];
+    return "Mod name: " + list + (named.size() > 1 ? " are" : " is") + " not allowed (only a-z, A-Z, 0-9 and _)";
 }
 
 bool passesTypingFilter(char32_t typed) { return isNameCharacter(typed) || typed == U'\b'; }

@@ -26,8 +26,11 @@ bool isValidModName(std::string_view name);
 // The typing filter of the mod name box: letters a-z and A-Z, digits, "_" and
 // backspace (U+0008) pass; every other character is dropped.
 bool passesTypingFilter(char32_t typed);
-// What the status line says when the filter dropped `dropped` (UTF-8):
-// "Mod name: \"-\" is not allowed (only a-z, A-Z, 0-9 and _)".
+// What the status line says when the filter dropped the characters of
+// `dropped` (UTF-8, one or several): "Mod name: \"-\" is not allowed (only
+// a-z, A-Z, 0-9 and _)". Each character is named once; blanks, tabs, line
+// breaks and other invisible characters in words ("a blank, a line break and
+// \"/\" are not allowed").
 std::string droppedCharacterText(std::string_view dropped);
 
 // What of `text` (UTF-8) may stand in a mod name: the characters the typing

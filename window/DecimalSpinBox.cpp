@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <optional>
 
 #include "editor/character_rules.h"
@@ -11,31 +12,10 @@ namespace {
 
 using rookvale::Decimal;
 
-// Text that may still become a number while being typed: blanks, a sign,
-// digits and one ".".
-bool isPartialNumber(const QString& text) {
-    bool point = false;
-    int i = 0;
-    const int n = static_cast<int>(text.size());
-    while (i < n && text[i].isSpace()) ++i;
-    if (i < n && (text[i] == u'+' || text[i] == u'-')) ++i;
-    for (; i < n; ++i) {
-        const QChar c = text[i];
-        if (c >= u'0' && c <= u'9') continue;
-        if (c == u'.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
-    }
-    while (i < n && text[i].isSpace()) ++i;
-    return i == n;
-}
+// Typed text: "." or "," as the decimal separator (editor/character_rules.h).
+bool isPartialNumber(const QString& text) { return rookvale::isPartialTypedNumber(text.toStdString()); }
 
-std::optional<Decimal> parseTyped(const QString& text) {
-    if (!isPartialNumber(text)) return std::nullopt;
-    return Decimal::parse(text.toStdString());
-}
+std::optional<Decimal> parseTyped(const QString& text) { return rookvale::parseTypedNumber(text.toStdString()); }
 
 }  // namespace
 
@@ -94,6 +74,7 @@ void DecimalSpinBox::interpretText() {
     if (const std::optional<Decimal> typed = parseTyped(lineEdit()->text())) {
         const Decimal minimum = minimum_;
         const Decimal maximum = maximum_;
+        const QScopedValueRollback<bool> user(byUser_, true);
         setValue(*typed);
         if (*typed < minimum || maximum < *typed) emit typedOutOfRange(*typed, minimum, maximum);
     } else
@@ -103,6 +84,7 @@ void DecimalSpinBox::interpretText() {
 
 void DecimalSpinBox::stepBy(int steps) {
     interpretText();
+    const QScopedValueRollback<bool> user(byUser_, true);
     setValue(rookvale::stepValue(value_, step_, steps, {minimum_, maximum_}));
     if (hasFocus()) selectAll();
 }

@@ -2,7 +2,8 @@
 // A spin field that holds an exact decimal number.
 //
 // The held value keeps every digit the user typed (1.234 stays 1.234 while
-// a two-decimal field shows 1.23); typed text is taken on Enter, when the
+// a two-decimal field shows 1.23); "." and "," both separate the decimals
+// typed ("1,25" is 1.25); typed text is taken on Enter, when the
 // field loses the focus and before a step, and is then brought into the
 // field's range. Steps move by exactly the step. No binary floating-point
 // number ever sits between the text and the held value.
@@ -30,6 +31,10 @@ public:
     rookvale::Decimal value() const { return value_; }
     // Brought into the range; emits valueChanged when the value changes.
     void setValue(rookvale::Decimal value);
+
+    // True while the held value changes because the user typed or stepped it
+    // (during valueChanged), false while code sets it.
+    bool changingByUser() const { return byUser_; }
 
     rookvale::Decimal minimum() const { return minimum_; }
     rookvale::Decimal maximum() const { return maximum_; }
@@ -80,6 +85,7 @@ private:
     rookvale::Decimal step_ = rookvale::Decimal::fromInt(1);
     int decimals_ = 0;
     bool userEdit_ = false;  // the text was typed and not taken yet
+    bool byUser_ = false;    // the value being set was typed or stepped
 };
 
 }  // namespace Project1

@@ -75,11 +75,14 @@ public:
     // The one save of the open mod: writes both settings files (a kept item
     // ID with them) and remembers `settings` as saved when both were written.
     bool save(const rookvale::ModSettings& settings, rookvale::app::StatusLine& ui, SaveKind kind);
-    // The values of the open mod's last save in this editor (an upload and
-    // Ctrl+S save too); nothing before its first save.
+    // The values of the open mod as opened, or as last saved in this editor
+    // (an upload and Ctrl+S save too); nothing for a new mod before its first
+    // save.
     const std::optional<rookvale::ModSettings>& savedSettings() const { return savedSettings_; }
-    // Whether `now` holds values not saved yet; true before the first save
-    // and while a kept item ID is not on disk.
+    // The editor shows the opened mod's values: only a change counts from here on.
+    void keepAsOpened(const rookvale::ModSettings& shown) { savedSettings_ = shown; }
+    // Whether `now` holds values not saved yet; true for a new mod before its
+    // first save and while a kept item ID is not on disk.
     bool changedSinceSave(const rookvale::ModSettings& now) const;
 
     // ---- Commands on the open mod ----------------------------------------------

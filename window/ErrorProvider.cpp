@@ -12,6 +12,7 @@ namespace Project1 {
 ErrorProvider::ErrorProvider(QObject* parent) : QObject(parent) {}
 
 ErrorProvider::~ErrorProvider() {
+    blockSignals(true);  // the window that listens is going too
     const auto controls = marks_.keys();
     for (QWidget* control : controls) remove(control);
 }
@@ -41,10 +42,15 @@ void ErrorProvider::SetError(QWidget* control, const QString& text) {
         connect(control, &QObject::destroyed, this, [this, control] {
             const auto gone = marks_.find(control);
             if (gone == marks_.end()) return;
+            // Going with its window: nothing to tell.
             delete gone->icon.data();
             marks_.erase(gone);
         });
-        it = marks_.insert(control, Mark{QString(), icon});
+        it = marks_.insert(control, Mark{text, icon});
+        icon->setToolTip(text);
+        place(control, icon);
+        emit marksChanged();
+        return;
     }
     it->text = text;
     if (it->icon) {
@@ -79,6 +85,7 @@ void ErrorProvider::remove(QWidget* control) {
     marks_.erase(it);
     control->removeEventFilter(this);
     disconnect(control, &QObject::destroyed, this, nullptr);
+    emit marksChanged();
 }
 
 bool ErrorProvider::eventFilter(QObject* watched, QEvent* event) {

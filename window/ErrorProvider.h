@@ -26,7 +26,14 @@ public:
     QString error(QWidget* control) const;
     // The icon shown for `control`, or nullptr (for tests and layout checks).
     QLabel* iconFor(QWidget* control) const;
+    // The controls that carry a mark now.
+    QList<QWidget*> markedControls() const { return marks_.keys(); }
 
+signals:
+    // A control got a mark or lost it.
+    void marksChanged();
+
+public:
     // Gap between the control's right edge and the icon.
     static constexpr int kPadding = 0;
     static constexpr int kIconSize = 16;

@@ -165,7 +165,7 @@ public:
     bool saveIni();
     void showLoadedMod(const rookvale::LoadedMod& loaded);  // the controls filled from loaded values
     rookvale::ModSettings collectSettings() const;          // the controls' values as plain values
-    // Whether the editor holds values not saved yet; true before the first save.
+    // Whether the editor holds values not saved yet; true for a new mod before its first save.
     bool editorChanged() const;
 
     // ---- The mods folder in use (MyForm_mods_folder.cpp) --------------------

@@ -38,25 +38,12 @@ void MyForm::importAsset(std::size_t asset) {
 }
 
 bool MyForm::importAssetFrom(std::size_t asset, const QString& file) {
-    const bool image = rookvale::kAssets.at(asset).kind == rookvale::AssetKind::Image;
-    assetBoxes[asset]->setText(file);
     WindowFrontEnd ui(*this);
     const rookvale::ImportResult result = session_->importAsset(asset, chosenPath(file), ui);
-    // A source refused (missing, of another type) is named on the box's
-    // mark, for an image or a sound. Otherwise only images are required: a
-    // sound's copy is not looked at.
-    // A refused sound's box shows what the mod holds, never a path nothing
-    // was copied from; the refusal is its mark.
-    if (result.refused() && !image) {
-        const bool present = rookvale::findAssetFiles(modFolder())[asset];
-        assetBoxes[asset]->setText(present ? shownPath(rookvale::assetFilePath(modFolder(), asset)) : QString());
-    }
-    if (result.refused())
-        errorProvider->SetError(assetBoxes[asset], qs(result.message));
-    else if (image)
-        errorProvider->SetError(assetBoxes[asset], result.imported() ? QString() : qs(rookvale::kMissingImage));
-    else
-        errorProvider->SetError(assetBoxes[asset], QString());
+    // A failed import leaves the box as it was and marks it with the reason,
+    // for a sound as for an image; the status line says it too.
+    if (result.imported()) assetBoxes[asset]->setText(file);
+    errorProvider->SetError(assetBoxes[asset], result.imported() ? QString() : qs(result.message));
     return result.imported();
 }
 

@@ -3,7 +3,7 @@
 //   imported as that button's import does (same copy, same marks);
 // - files dropped on the Sprites or Sounds page are each imported as the
 //   asset whose file name they carry (idle.png, die.ogg, ...); the status line
-//   says how many were taken and which names matched no asset.
+//   says how many were taken, which failed and which names matched no asset.
 // While files are dragged over a target that takes them, it is highlighted
 // (its property "dropTarget" is true).
 #include <QDropEvent>
@@ -16,7 +16,10 @@
 #include <QPushButton>
 #include <QUrl>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "app/use_cases.h"
 #include "base/assets.h"
 #include "window/MyForm.h"
 
@@ -62,14 +65,6 @@ DropKind dropKind(const DropTarget& target, const DraggedFiles& files) {
         return DropKind::OneAsset;
     if (target.byName && count > 0 && !(target.asset && count == 1)) return DropKind::ByName;
     return DropKind::None;
-}
-
-QString importReport(int taken, const QStringList& unmatched, const QStringList& notCopied) {
-    QString text = taken == 1 ? QStringLiteral("Imported 1 file") : QStringLiteral("Imported %1 files").arg(taken);
-    if (!notCopied.isEmpty()) text += QStringLiteral("; could not copy: %1").arg(notCopied.join(QStringLiteral(", ")));
-    if (!unmatched.isEmpty())
-        text += QStringLiteral("; no asset is named: %1").arg(unmatched.join(QStringLiteral(", ")));
-    return text;
 }
 
 class AssetDropImporter final : public QObject {
@@ -151,19 +146,20 @@ private:
 
     void importByName(const DraggedFiles& files) {
         int taken = 0;
-        QStringList unmatched = files.remote, notCopied;
+        std::vector<std::string> unnamed, notImported;
+        for (const QString& name : files.remote) unnamed.push_back(name.toStdString());
         for (const QString& file : files.local) {
             const QString name = QFileInfo(file).fileName();
             const auto asset =
                 QFileInfo(file).isFile() ? rookvale::findAssetByFileName(name.toStdString()) : std::nullopt;
             if (!asset)
-                unmatched << name;
+                unnamed.push_back(name.toStdString());
             else if (form_.importAssetFrom(*asset, file))
                 ++taken;
             else
-                notCopied << name;
+                notImported.push_back(name.toStdString());
         }
-        form_.SetStatus(importReport(taken, unmatched, notCopied));
+        form_.SetStatus(rookvale::app::importedFilesText(taken, notImported, unnamed));
     }
 
     MyForm& form_;

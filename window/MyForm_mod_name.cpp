@@ -17,7 +17,8 @@ namespace {
 
 // Whatever way text reaches the mod name box (typed, pasted, dropped, put in
 // by an input method), only the characters of a mod name stay in it.
-// Each character dropped is said on the status line.
+// Every character dropped is said on the status line, blanks and line breaks
+// in words.
 class ModNameValidator final : public QValidator {
 public:
     ModNameValidator(MyForm& form, QObject* parent) : QValidator(parent), form_(form) {}
@@ -30,7 +31,7 @@ public:
         for (qsizetype i = 0; i < input.size(); ++i) {
             const QChar c = input.at(i);
             if (c == QLatin1Char('\b') || !rookvale::passesTypingFilter(c.unicode())) {
-                if (c != QLatin1Char('\b') && dropped.isEmpty()) dropped = c;
+                if (c != QLatin1Char('\b')) dropped += c;
                 continue;
             }
             kept.append(c);

@@ -33,6 +33,8 @@ void SteamWaitWindow::showProgress(const rookvale::SubmissionProgress& progress)
     const auto total = progress.bytesTotal;
     bar->setValue(total == 0 ? 0 : static_cast<int>(progress.bytesProcessed * 1000 / total));
     bar->show();
+    // The stage and the bytes, as rookvale-mods upload says them.
+    form_.SetStatus(qs(rookvale::uploadingStatusText(progress)));
 }
 
 void SteamWaitWindow::keepPainted() {

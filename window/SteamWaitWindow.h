@@ -1,8 +1,8 @@
 #pragma once
 // The window's side of a Steam wait: the status line shows the manager's
 // texts when asked, the progress bar in the status strip follows a
-// submission while content is sent, and the window keeps painting without
-// taking input.
+// submission while content is sent (the status line names its stage and
+// bytes), and the window keeps painting without taking input.
 #include "workshop/steam_wait.h"
 
 namespace Project1 {

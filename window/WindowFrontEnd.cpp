@@ -120,6 +120,8 @@ bool WindowFrontEnd::saveEditor() { return f_.saveIni(); }
 
 bool WindowFrontEnd::editorChanged() { return f_.editorChanged(); }
 
+void WindowFrontEnd::keepAsOpened() { f_.session().keepAsOpened(f_.collectSettings()); }
+
 void WindowFrontEnd::setEditorEnabled(bool enabled) {
     // Disabling the panel takes the focus from it; it goes back afterwards.
     if (!enabled) focusBeforeDisabling_ = f_.focusWidget();

@@ -32,6 +32,7 @@ public:
     void showNameMark(std::string_view mark) override;
     bool saveEditor() override;
     bool editorChanged() override;
+    void keepAsOpened() override;
     void setEditorEnabled(bool enabled) override;
     void closeEditor() override;
     void lockModList() override;

@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
     std::function<bool()> ready;
     if (editor) {
         auto form = std::make_unique<Project1::MyForm>();
-        QLabel* status = form->toolStripStatusLabel1;
+        const QLabel* status = form->findChild<QLabel*>(QStringLiteral("toolStripStatusLabel1"));
+        if (!status) return 2;
         ready = [status] { return status->text() == QStringLiteral("Ready"); };
         window = std::move(form);
     } else {

@@ -196,7 +196,7 @@ TEST_F(ConfigCli, ImportCopiesUnderTheAssetsName) {
 TEST_F(ConfigCli, SetSaysWhenAValueWasBroughtIntoRange) {
     ASSERT_EQ(tool("set plume hp_max=3 hp=5 mp_speed=1.234 mp_coins=1.5 mp_reload=99"), 0) << err;
     EXPECT_EQ(err,
-              "rookvale-mods: set: HP: 5 is above 3; set to 3\n"
+              "rookvale-mods: set: HP: 5 is above 3; set to 3, the Max HP\n"
               "rookvale-mods: set: Weapon reload and fire rate: 99 is above 10.00; set to 10.00\n");
     EXPECT_NE(config().find("\r\nhp=\"3\" ; "), std::string::npos);
 }

@@ -10,6 +10,26 @@ Decimal dec(const char* text) { return *Decimal::parse(text); }
 FieldRange rangeOf(Numeric n) { return {numericField(n).minimum, numericField(n).maximum}; }
 }  // namespace
 
+TEST(EditorRules, TypedNumbersTakeEitherDecimalSeparator) {
+    struct Case {
+        const char* typed;
+        bool partial;        // may still become a number
+        const char* number;  // what it is; nullptr: none
+    } const cases[] = {
+        {"1,25", true, "1.25"},  {"1.25", true, "1.25"},    {" -0,5 ", true, "-0.5"},  {"+3", true, "3"},
+        {"1,", true, "1"},       {",5", true, "0.5"},       {"", true, nullptr},       {"-", true, nullptr},
+        {",", true, nullptr},    {"1,2,5", false, nullptr}, {"1.2,5", false, nullptr}, {"1 000", false, nullptr},
+        {"12a", false, nullptr}, {"1e3", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(isPartialTypedNumber(c.typed), c.partial);
+        const std::optional<Decimal> number = parseTypedNumber(c.typed);
+        ASSERT_EQ(number.has_value(), c.number != nullptr);
+        if (c.number) EXPECT_EQ(number->toString(), c.number);
+    }
+}
+
 TEST(EditorRules, TypedValuesAreBroughtIntoTheFieldsRange) {
     struct Case {
         Numeric field;
@@ -58,6 +78,18 @@ TEST(EditorRules, HpFollowsMaxHpThroughTypedValues) {
     applyTypedNumber(s, Numeric::MaxHp, dec("0"));
     EXPECT_EQ(s.number(Numeric::MaxHp), dec("1"));
     EXPECT_EQ(s.number(Numeric::Hp), dec("1"));
+}
+
+TEST(EditorRules, NotesSayWhatAValueWasSetToAndWhy) {
+    const FieldRange hpUpTo3{dec("1"), dec("3")};
+    EXPECT_EQ(rangeNote(Numeric::Speed, dec("99"), dec("1.5"), rangeOf(Numeric::Speed)),
+              "Character speed: 99 is above 1.50; set to 1.50");
+    EXPECT_EQ(rangeNote(Numeric::Hp, dec("10"), dec("3"), hpUpTo3), "HP: 10 is above 3; set to 3, the Max HP");
+    EXPECT_EQ(rangeNote(Numeric::MaxHp, dec("0"), dec("1"), rangeOf(Numeric::MaxHp)), "Max HP: 0 is below 1; set to 1");
+    EXPECT_EQ(rangeNote(Numeric::Hp, dec("2"), dec("2"), hpUpTo3), "");
+    // Max HP lowered below HP: HP followed.
+    EXPECT_EQ(hpFollowedNote(dec("20"), coupleHp(dec("20"), dec("5"))), "HP: 20 is above 5; set to 5, the Max HP");
+    EXPECT_EQ(hpFollowedNote(dec("4"), coupleHp(dec("4"), dec("5"))), "");
 }
 
 TEST(EditorRules, CouplingSetsTheHpMaximumToMaxHp) {

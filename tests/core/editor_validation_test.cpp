@@ -88,6 +88,26 @@ TEST_F(EditorValidation, MissingFolderFailsEveryFileCheck) {
     EXPECT_EQ(r.failures().size(), 14u);
 }
 
+// The details of the box "Missing required fields": each missing field
+// and the page it is on, in the checks' order.
+TEST_F(EditorValidation, MissingFieldsDetailsNameEachFieldAndItsPage) {
+    addAllImages();
+    std::filesystem::remove(dir / "preview.png");
+    std::filesystem::remove(dir / "walk_sk.png");
+    TextsToCheck texts = complete();
+    texts.descriptionCount = 2;  // the second is empty
+    texts.characterName.clear();
+    EXPECT_EQ(missingFieldsDetails(checkUpload(dir, texts)),
+              "Steam page: the preview image (preview.png) is missing\n"
+              "Configuration page: description 2 is empty\n"
+              "Configuration page: the character name is empty\n"
+              "Sprites page: the Walk (Skull keeper) sprite (walk_sk.png) is missing");
+    addAllImages();
+    EXPECT_EQ(missingFieldsDetails(checkUpload(dir, complete())), "");
+    EXPECT_EQ(fieldPage(Field::Asset, *findAssetByFileName("die.ogg")), AssetPage::Sounds);
+    EXPECT_EQ(fieldPage(Field::ChangeNotes), AssetPage::Steam);
+}
+
 TEST(EditorTextChecks, FirstEmptyListedDescriptionIsFoundAndLaterOnesIgnored) {
     struct Case {
         std::array<std::string, 5> slots;

@@ -25,6 +25,21 @@ TEST(Naming, PastedTextKeepsOnlyNameCharacters) {
     EXPECT_EQ(keepNamingCharacters(" \t"), "");
 }
 
+TEST(Naming, DroppedCharactersAreNamedOnceEachInWords) {
+    const std::string tail = " not allowed (only a-z, A-Z, 0-9 and _)";
+    const struct {
+        const char* dropped;
+        std::string said;
+    } cases[] = {
+        {"-", "Mod name: \"-\" is" + tail},
+        {" ", "Mod name: a blank is" + tail},
+        {"  \t", "Mod name: a blank and a tab are" + tail},
+        {" /../\xc3\xa9", "Mod name: a blank, \"/\", \".\" and \"\xc3\xa9\" are" + tail},
+        {"\r\n\xc2\xa0\x01", "Mod name: a line break, a no-break space and U+0001 are" + tail},
+    };
+    for (const auto& c : cases) EXPECT_EQ(droppedCharacterText(c.dropped), c.said) << c.dropped;
+}
+
 class RenameTest : public testing::TempFolderTest {
 protected:
     void SetUp() override {

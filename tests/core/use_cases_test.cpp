@@ -42,6 +42,7 @@ public:
     }
     void showNameMark(std::string_view mark) override { note("showNameMark " + std::string(mark)); }
     bool saveEditor() override { return note("saveEditor"), saveSucceeds; }
+    void keepAsOpened() override { note("keepAsOpened"); }
     void setEditorEnabled(bool enabled) override { note(enabled ? "enableEditor" : "disableEditor"); }
     void closeEditor() override { note("closeEditor"); }
     void lockModList() override { note("lockModList"); }
@@ -99,7 +100,7 @@ TEST_F(UseCasesTest, OpenShowsTheModThenListsIt) {
     EXPECT_TRUE(opened.checks.hasErrors());  // no images
     EXPECT_EQ(read(mods / "mods.txt"), "Plume\r\n");
     EXPECT_EQ(ui.steps, (Steps{"selectVisibility 0", "openEditor", "showAssets sounds", "showAssets images",
-                               "showSettings", "showWorkshopId 1700000000000", "showChecks failed"}));
+                               "showSettings", "showWorkshopId 1700000000000", "showChecks failed", "keepAsOpened"}));
 }
 
 TEST_F(UseCasesTest, OpenSaysWhenASettingsFileCannotBeRead) {
@@ -122,7 +123,8 @@ TEST_F(UseCasesTest, DeleteAsksFirstAndReportsLast) {
         std::string mods;
         Steps steps;
     };
-    const std::string question = "ask This will remove the mod completely from Steam and locally. Are you sure?";
+    const std::string question =
+        "ask This will remove the mod \"Plume\" completely from Steam and locally. Are you sure?";
     const Steps deleting{question,  "lockModList",   "status Deleting mod. Please wait.",
                          "status ", "unlockModList", "reloadModList"};
     auto with = [](Steps steps, const std::string& last) { return steps.push_back(last), steps; };
@@ -154,6 +156,13 @@ TEST_F(UseCasesTest, DeleteAsksFirstAndReportsLast) {
         EXPECT_EQ(ui.steps, c.steps);
         fs::remove_all(mods / "Plume");
     }
+}
+
+TEST_F(UseCasesTest, DeleteQuestionNamesTheModAndItsItem) {
+    EXPECT_EQ(app::deleteQuestion(ModRow{"Ghost", "Yes", "No", "", "42"}),
+              "This will remove the mod \"Ghost\" (Workshop item 42) completely from Steam and locally. Are you sure?");
+    EXPECT_EQ(app::deleteQuestion(ModRow{"Plume", "No", "Yes", "", "0"}),
+              "This will remove the mod \"Plume\" completely from Steam and locally. Are you sure?");
 }
 
 TEST_F(UseCasesTest, DeleteOfARowWithoutLocalCopyWhileSteamIsAwayTouchesNothing) {
@@ -317,6 +326,60 @@ TEST_F(UseCasesTest, SaveWithoutLeavingSaysOnTheStatusLineWhetherItSaved) {
     EXPECT_EQ(ui.steps, (Steps{"report Save Status | Cannot read config.ini, so it was not replaced. Your changes "
                                "are still in the editor.",
                                "status Not saved: Cannot read config.ini, so it was not replaced."}));
+}
+
+// Every import says on the status line what became of the file; one that
+// failed leaves the mod's file as it was.
+TEST_F(UseCasesTest, ImportSaysWhatBecameOfTheFile) {
+    namedMod("Plume");
+    const std::string png = "\x89PNG\r\n\x1a\n" + std::string(8, 'p');
+    write(root / "My Walk.png", png);
+    write(root / "notes.png", "just text");
+    fs::create_directories(root / "folder.png");
+    write(mods / "Plume" / "walk.png", "old walk");
+    fs::create_directories(mods / "Plume" / "frozen.png");  // a folder in the copy's place
+    const std::string r = root.string();
+    struct Case {
+        const char* asset;
+        const char* source;
+        bool imported;
+        std::string status;
+    } const cases[] = {
+        {"walk.png", "My Walk.png", true, "Imported My Walk.png as walk.png"},
+        {"dead.png", "gone.png", false, "dead.png not imported: " + r + "/gone.png does not exist"},
+        {"dead.png", "notes.png", false, "dead.png not imported: " + r + "/notes.png is not a PNG image"},
+        {"die.ogg", "notes.png", false, "die.ogg not imported: " + r + "/notes.png is not an Ogg sound"},
+        {"dead.png", "folder.png", false, "dead.png not imported: " + r + "/folder.png is not a PNG image"},
+        {"frozen.png", "My Walk.png", false,
+         "frozen.png not imported: Could not copy " + r + "/My Walk.png to frozen.png: Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        ui = RecordingFrontEnd{};
+        app::EditedMod plume{mods, "Plume", std::nullopt};
+        const std::size_t asset = *findAssetByFileName(c.asset);
+        EXPECT_EQ(app::importAsset(plume, asset, root / c.source, ui).imported(), c.imported);
+        EXPECT_EQ(ui.steps, (Steps{"status " + c.status}));
+    }
+    EXPECT_EQ(read(mods / "Plume" / "walk.png"), png);
+    EXPECT_FALSE(fs::exists(mods / "Plume" / "dead.png"));
+    EXPECT_FALSE(fs::exists(mods / "Plume" / "die.ogg"));
+    EXPECT_TRUE(fs::is_directory(mods / "Plume" / "frozen.png"));
+
+    // A Workshop-only row whose folder cannot be made imports nothing, and says why.
+    ui = RecordingFrontEnd{};
+    write(mods / "Ghost", "a file in the folder's place");
+    app::EditedMod ghost{mods, "Ghost", WorkshopItem{42, "Ghost", "Ghost", "", 0}};
+    EXPECT_FALSE(app::importAsset(ghost, *findAssetByFileName("walk.png"), root / "My Walk.png", ui).imported());
+    EXPECT_EQ(ui.steps,
+              (Steps{"status walk.png not imported: Could not create the mod folder " + (mods / "Ghost").string()}));
+}
+
+TEST_F(UseCasesTest, FilesImportedByTheirNamesAreCountedAndTheOthersNamed) {
+    EXPECT_EQ(app::importedFilesText(1, {}, {}), "Imported 1 file");
+    EXPECT_EQ(app::importedFilesText(2, {"dead.png"}, {"readme.txt", "Dead.png"}),
+              "Imported 2 files; not imported: dead.png; no asset is named: readme.txt, Dead.png");
+    EXPECT_EQ(app::importedFilesText(0, {"a.ogg", "b.ogg"}, {}), "Imported 0 files; not imported: a.ogg, b.ogg");
 }
 
 // An opened Workshop-only row becomes a local mod at its first write,

@@ -94,6 +94,7 @@ private slots:
     void oneFileOnAnAssetImportsIt();
     void filesOnAPageImportTheAssetsTheyAreNamedFor();
     void aTargetThatTakesTheFilesIsHighlightedWhileDragging();
+    void aFailedDropKeepsTheBoxAndSaysWhy();
 };
 
 void AssetDropTest::aTargetThatTakesTheFilesIsHighlightedWhileDragging() {
@@ -183,7 +184,6 @@ void AssetDropTest::oneFileOnAnAssetImportsIt() {
                      .isEmpty());  // marked as missing on opening
     const QByteArray bytes = dropped.endsWith(QStringLiteral("ogg")) ? oggBytes('1') : pngBytes(qRgb(9, 8, 7));
     const QString source = mod.source(dropped, bytes);
-    const QString status = guitest::control<QLabel>(*mod.form, "toolStripStatusLabel1")->text();
 
     QVERIFY(dropFiles(mod.control(target.toLatin1().constData()), {source}));
     if (!assetFile.isEmpty()) {
@@ -191,8 +191,8 @@ void AssetDropTest::oneFileOnAnAssetImportsIt() {
         QCOMPARE(assetBox->text(), source);
         if (image)
             QVERIFY(guitest::control<Project1::ErrorProvider>(*mod.form, "errorProvider")->error(assetBox).isEmpty());
-        QCOMPARE(guitest::control<QLabel>(*mod.form, "toolStripStatusLabel1")->text(),
-                 status);  // as the button: no word on the status line
+        QCOMPARE(guitest::control<QLabel>(*mod.form, "toolStripStatusLabel1")->text(),  // as the button says it
+                 QStringLiteral("Imported ") + dropped + QStringLiteral(" as ") + assetFile);
     } else {
         QVERIFY(assetBox->text().isEmpty());
         QCOMPARE(entries(mod.fixture.modFolder("Plume")), QStringList{QStringLiteral("steam_metadata.ini")});
@@ -247,6 +247,42 @@ void AssetDropTest::filesOnAPageImportTheAssetsTheyAreNamedFor() {
         ->setCurrentWidget(guitest::control<QWidget>(*mod.form, "Steam"));
     QVERIFY(!dropFiles(guitest::control<QLineEdit>(*mod.form, "textBox_image_preview"), files));
     QVERIFY(!fs::exists(mod.fixture.modFolder("Plume") / "preview.png"));
+    QVERIFY(mod.dialogs.calls().isEmpty());
+}
+
+// A dropped file that cannot be imported, alone or among others: its box
+// keeps what it showed, its mark and the status line say why.
+void AssetDropTest::aFailedDropKeepsTheBoxAndSaysWhy() {
+    OpenMod mod;
+    mod.fixture.writeFile("Plume/idle.png", pngBytes(qRgb(5, 5, 5)));
+    fs::create_directory(mod.fixture.modFolder("Plume") / "die.ogg");  // a folder in the copy's way
+    QVERIFY(mod.open());
+    auto* status = mod.form->findChild<QLabel*>(QStringLiteral("toolStripStatusLabel1"));
+    auto* idle = qobject_cast<QLineEdit*>(mod.control("textBox_image_idle"));
+    auto* die = qobject_cast<QLineEdit*>(mod.control("textBox_sound_die"));
+    QVERIFY(status && idle && die);
+    const QString idleShown = idle->text();
+    const QString dieShown = die->text();  // the folder in the file's place
+    QVERIFY(!idleShown.isEmpty());
+
+    const QString text = mod.source(QStringLiteral("idle.png"), "not an image");
+    QVERIFY(dropFiles(idle, {text}));
+    QCOMPARE(idle->text(), idleShown);
+    QCOMPARE(guitest::control<Project1::ErrorProvider>(*mod.form, "errorProvider")->error(idle),
+             text + QStringLiteral(" is not a PNG image"));
+    QCOMPARE(status->text(), QStringLiteral("idle.png not imported: ") + text + QStringLiteral(" is not a PNG image"));
+    QCOMPARE(mod.fixture.readFile("Plume/idle.png"), pngBytes(qRgb(5, 5, 5)));
+
+    const QString sound = mod.source(QStringLiteral("die.ogg"), oggBytes('d'));
+    const QString hit = mod.source(QStringLiteral("hit1.ogg"), oggBytes('h'));
+    guitest::control<QTabWidget>(*mod.form, "tabControl1")
+        ->setCurrentWidget(guitest::control<QWidget>(*mod.form, "Sounds"));
+    QVERIFY(dropFiles(guitest::control<QWidget>(*mod.form, "Sounds"), {sound, hit}));
+    QCOMPARE(status->text(), QStringLiteral("Imported 1 file; not imported: die.ogg"));
+    QCOMPARE(die->text(), dieShown);
+    QCOMPARE(guitest::control<Project1::ErrorProvider>(*mod.form, "errorProvider")->error(die),
+             QStringLiteral("Could not copy ") + sound + QStringLiteral(" to die.ogg: Is a directory"));
+    QCOMPARE(mod.fixture.readFile("Plume/hit1.ogg"), oggBytes('h'));
     QVERIFY(mod.dialogs.calls().isEmpty());
 }
 

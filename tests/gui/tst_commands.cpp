@@ -180,8 +180,10 @@ void CommandsTest::createNameFillBackEditExportDelete() {
     dialogs.answerMessage(Answer::Yes);
     dialogs.answerMessage(Answer::Ok);
     QTest::mouseClick(guitest::control<QPushButton>(form, "button_delete_mod"), Qt::LeftButton);
-    QCOMPARE(message(dialogs, 0),
-             QStringLiteral("Warning | This will remove the mod completely from Steam and locally. Are you sure?"));
+    QCOMPARE(
+        message(dialogs, 0),
+        QStringLiteral(
+            "Warning | This will remove the mod \"PlumeKnight\" completely from Steam and locally. Are you sure?"));
     QCOMPARE(message(dialogs, 1), QStringLiteral("Delete Status | Deleted mod successfully"));
     QCOMPARE(dialogs.messageBoxes()[1].icon, Icon::Warning);
     QVERIFY(!fs::exists(fixture.modFolder("PlumeKnight")));

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -126,6 +127,10 @@ void NamingTest::typedPastedAndDroppedTextKeepsOnlyNameCharacters() {
     QApplication::clipboard()->setText(QStringLiteral("_x y/../\u00e9z"));
     QTest::keyClick(open.box(), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(open.box()->text(), QStringLiteral("mymod_xyz"));
+    // Every character the name lost is said, the blank among them.
+    QCOMPARE(
+        open.form->findChild<QLabel*>(QStringLiteral("toolStripStatusLabel1"))->text(),
+        QStringLiteral("Mod name: a blank, \"/\", \".\" and \"\u00e9\" are not allowed (only a-z, A-Z, 0-9 and _)"));
     open.box()->insert(QStringLiteral(" 9!"));  // as a drop inserts text
     QCOMPARE(open.box()->text(), QStringLiteral("mymod_xyz9"));
 
@@ -194,8 +199,21 @@ void NamingTest::exportChecksFirst() {
     QCOMPARE(open.dialogs.calls().size(), 1);
     QCOMPARE(open.dialogs.calls()[0].caption, QStringLiteral("Missing required fields"));
     QCOMPARE(open.dialogs.calls()[0].text, QStringLiteral("Please fill out all the required fields"));
+    // Its details name each missing field and its page.
+    QCOMPARE(open.dialogs.calls()[0].details, QStringLiteral("Configuration page: description 2 is empty"));
     QCOMPARE(guitest::control<QLabel>(*open.form, "toolStripStatusLabel1")->text(),
              QStringLiteral("Please fill out all the required fields"));
+    // Each page holding a marked field shows it on its tab: the description
+    // here, the images missing since the mod was opened.
+    auto* tabs = open.form->findChild<QTabWidget*>(QStringLiteral("tabControl1"));
+    QVERIFY(tabs);
+    const auto markedTabs = [tabs] {
+        QStringList marked;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (!tabs->tabIcon(i).isNull()) marked << tabs->tabText(i);
+        return marked;
+    };
+    QCOMPARE(markedTabs(), (QStringList{"Configuration", "Sprites", "Steam"}));
     QCOMPARE(guitest::control<QComboBox>(*open.form, "comboBox_descriptions")->currentIndex(), 1);
     QCOMPARE(guitest::control<Project1::ErrorProvider>(*open.form, "errorProvider")
                  ->error(guitest::control<QPlainTextEdit>(*open.form, "textBox_character_description")),
@@ -206,6 +224,7 @@ void NamingTest::exportChecksFirst() {
     QTest::keyClicks(guitest::control<QPlainTextEdit>(*open.form, "textBox_character_description"),
                      QStringLiteral("second"));
     open.leaveBox();
+    QCOMPARE(markedTabs(), (QStringList{"Sprites", "Steam"}));  // the description's mark went
     open.dialogs.clearCalls();
     open.dialogs.answerFolder(std::nullopt);
     QTest::mouseClick(guitest::control<QPushButton>(*open.form, "button_save_locally"), Qt::LeftButton);

@@ -115,6 +115,13 @@ private slots:
              "Weapon reload and fire rate: 0.1 is below 0.30; set to 0.30"},
             {guitest::control<Project1::DecimalSpinBox>(*form, "numeric_max_hp"), "25",
              "Max HP: 25 is above 20; set to 20"},
+            // HP's bound is max HP, and HP follows max HP down: both said.
+            {guitest::control<Project1::DecimalSpinBox>(*form, "numeric_hp"), "25",
+             "HP: 25 is above 20; set to 20, the Max HP"},
+            {guitest::control<Project1::DecimalSpinBox>(*form, "numeric_max_hp"), "5",
+             "HP: 20 is above 5; set to 5, the Max HP"},
+            {guitest::control<Project1::DecimalSpinBox>(*form, "numeric_hp"), "7",
+             "HP: 7 is above 5; set to 5, the Max HP"},
         };
         for (const auto& c : cases) {
             form->SetStatus(QStringLiteral("Ready"));
@@ -278,6 +285,15 @@ private slots:
         QTest::newRow("all digits held") << "numeric_coins"
                                          << "1.234" << enter << "1.234"
                                          << "1.23";
+        QTest::newRow("comma as the separator") << "numeric_coins"
+                                                << "1,25" << enter << "1.25"
+                                                << "1.25";
+        QTest::newRow("comma, then stepped") << "numeric_reload"
+                                             << "2,5" << up << "2.51"
+                                             << "2.51";
+        QTest::newRow("two separators refused") << "numeric_coins"
+                                                << "1,2.5" << focus << "1.25"
+                                                << "1.25";
         QTest::newRow("half shown away from zero") << "numeric_coins"
                                                    << "1.005" << focus << "1.005"
                                                    << "1.01";

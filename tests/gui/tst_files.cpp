@@ -113,6 +113,8 @@ void FilesTest::importReplacesTheFileAndClearsTheMark() {
     QTest::mouseClick(guitest::control<QPushButton>(form, "button_image_walk"), Qt::LeftButton);
     QCOMPARE(fixture.readFile("Plume/walk.png"), sheet);
     QCOMPARE(guitest::control<QLineEdit>(form, "textBox_image_walk")->text(), pathText(source));
+    QCOMPARE(guitest::control<QLabel>(form, "toolStripStatusLabel1")->text(),
+             QStringLiteral("Imported My Walk.png as walk.png"));
     QCOMPARE(dialogs.calls().last().settings.filter, QStringLiteral(".png File|*.png"));
     QCOMPARE(dialogs.calls().last().settings.title, QStringLiteral("Please select .png image file"));
 
@@ -135,59 +137,63 @@ void FilesTest::failedImportsAndCancelledDialogs() {
     guitest::ModsFixture fixture;
     fixture.addMod("Plume", "0");
     fixture.writeFile("Plume/dead.png", "dead");
+    fs::create_directory(fixture.modFolder("Plume") / "frozen.png");  // folders in the copies' way
+    fs::create_directory(fixture.modFolder("Plume") / "hit1.ogg");
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
     QVERIFY(openMod(form, "Plume"));
-    const QString deadPath = guitest::control<QLineEdit>(form, "textBox_image_dead")->text();
-    QVERIFY(guitest::control<Project1::ErrorProvider>(form, "errorProvider")
-                ->error(guitest::control<QLineEdit>(form, "textBox_image_dead"))
-                .isEmpty());
-
-    // A source that is not there: the box shows the choice, its mark says so.
+    const auto control = [&form](const char* name) { return form.findChild<QWidget*>(QLatin1String(name)); };
+    const auto status = [&form] { return form.findChild<QLabel*>(QStringLiteral("toolStripStatusLabel1"))->text(); };
     const QString gone = pathText(fixture.appData() / "gone.png");
-    dialogs.answerFile(gone);
-    QTest::mouseClick(guitest::control<QPushButton>(form, "button_image_dead"), Qt::LeftButton);
-    QCOMPARE(guitest::control<QLineEdit>(form, "textBox_image_dead")->text(), gone);
-    QCOMPARE(guitest::control<Project1::ErrorProvider>(form, "errorProvider")
-                 ->error(guitest::control<QLineEdit>(form, "textBox_image_dead")),
-             gone + QStringLiteral(" does not exist"));
-    QCOMPARE(fixture.readFile("Plume/dead.png"), QByteArray("dead"));
-
-    // A text file is no image, and an image no sound: refused, for a sound too.
     const QString text = pathText(fixture.writeFile("../notes.png", "just text"));
-    dialogs.answerFile(text);
-    QTest::mouseClick(guitest::control<QPushButton>(form, "button_image_dead"), Qt::LeftButton);
-    QCOMPARE(guitest::control<Project1::ErrorProvider>(form, "errorProvider")
-                 ->error(guitest::control<QLineEdit>(form, "textBox_image_dead")),
-             text + QStringLiteral(" is not a PNG image"));
+    const QString image = pathText(fixture.writeFile("../dead.png", QByteArray("\x89PNG\r\n\x1a\n", 8)));
+    const QString sound = pathText(fixture.writeFile("../hit.ogg", "OggS hit"));
+
+    // Each failure keeps what the box showed, marks it with the reason and
+    // says it on the status line, for a sound as for an image.
+    struct Case {
+        const char* button;
+        const char* box;
+        const char* file;  // the asset's file in the mod
+        QString source;
+        QString reason;
+    } const cases[] = {
+        {"button_image_dead", "textBox_image_dead", "dead.png", gone, gone + QStringLiteral(" does not exist")},
+        {"button_image_dead", "textBox_image_dead", "dead.png", text, text + QStringLiteral(" is not a PNG image")},
+        {"button_import_die", "textBox_sound_die", "die.ogg", text, text + QStringLiteral(" is not an Ogg sound")},
+        {"button_image_frozen", "textBox_image_frozen", "frozen.png", image,
+         QStringLiteral("Could not copy ") + image + QStringLiteral(" to frozen.png: Is a directory")},
+        {"button_import_hit1", "textBox_sound_hit1", "hit1.ogg", sound,
+         QStringLiteral("Could not copy ") + sound + QStringLiteral(" to hit1.ogg: Is a directory")},
+    };
+    for (const Case& c : cases) {
+        auto* box = qobject_cast<QLineEdit*>(control(c.box));
+        QVERIFY(box);
+        const QString before = box->text();
+        dialogs.answerFile(c.source);
+        QTest::mouseClick(control(c.button), Qt::LeftButton);
+        QCOMPARE(box->text(), before);
+        QCOMPARE(guitest::control<Project1::ErrorProvider>(form, "errorProvider")->error(box), c.reason);
+        QCOMPARE(status(), QLatin1String(c.file) + QStringLiteral(" not imported: ") + c.reason);
+    }
+    QCOMPARE(guitest::control<QLineEdit>(form, "textBox_image_dead")->text(),
+             pathText(fixture.modFolder("Plume") / "dead.png"));
     QCOMPARE(fixture.readFile("Plume/dead.png"), QByteArray("dead"));
-    dialogs.answerFile(text);
-    QTest::mouseClick(guitest::control<QPushButton>(form, "button_import_die"), Qt::LeftButton);
-    // A refused sound keeps no path: its box shows what the mod holds (nothing).
-    QCOMPARE(guitest::control<QLineEdit>(form, "textBox_sound_die")->text(), QString());
-    QCOMPARE(guitest::control<Project1::ErrorProvider>(form, "errorProvider")
-                 ->error(guitest::control<QLineEdit>(form, "textBox_sound_die")),
-             text + QStringLiteral(" is not an Ogg sound"));
     QVERIFY(!fs::exists(fixture.modFolder("Plume") / "die.ogg"));
 
-    // An image whose copy fails: the box shows the choice and carries the mark.
-    const QString image = pathText(fixture.writeFile("../dead.png", QByteArray("\x89PNG\r\n\x1a\n", 8)));
-    fs::create_directory(fixture.modFolder("Plume") / "frozen.png");  // a folder in the copy's way
-    dialogs.answerFile(image);
-    QTest::mouseClick(guitest::control<QPushButton>(form, "button_image_frozen"), Qt::LeftButton);
-    QCOMPARE(guitest::control<QLineEdit>(form, "textBox_image_frozen")->text(), image);
-    QCOMPARE(guitest::control<Project1::ErrorProvider>(form, "errorProvider")
-                 ->error(guitest::control<QLineEdit>(form, "textBox_image_frozen")),
-             kMissingImage);
-
-    // A cancelled dialog changes neither box, file nor mark.
+    // A cancelled dialog changes neither box, file, mark nor status.
+    const QString mark = guitest::control<Project1::ErrorProvider>(form, "errorProvider")
+                             ->error(guitest::control<QLineEdit>(form, "textBox_image_dead"));
+    const QString said = status();
     dialogs.answerFile(std::nullopt);
-    QTest::mouseClick(guitest::control<QPushButton>(form, "button_image_dead"), Qt::LeftButton);
-    QCOMPARE(guitest::control<QLineEdit>(form, "textBox_image_dead")->text(), text);
+    QTest::mouseClick(control("button_image_dead"), Qt::LeftButton);
+    QCOMPARE(guitest::control<QLineEdit>(form, "textBox_image_dead")->text(),
+             pathText(fixture.modFolder("Plume") / "dead.png"));
     QCOMPARE(guitest::control<Project1::ErrorProvider>(form, "errorProvider")
                  ->error(guitest::control<QLineEdit>(form, "textBox_image_dead")),
-             text + QStringLiteral(" is not a PNG image"));
-    QVERIFY(deadPath != text);
+             mark);
+    QCOMPARE(status(), said);
+    QVERIFY(dialogs.allAnswersUsed());
 }
 
 void FilesTest::assetCheckMatchesNamesExactly() {
@@ -376,7 +382,10 @@ void FilesTest::aSettingsFileThatCannotBeReadIsNeverReplaced() {
              QStringLiteral("Cannot read config.ini. Default values are shown in its place, and saving will not "
                             "replace it."));
 
-    // "Back" with "Yes" does not replace it, says why and stays in the editor.
+    // After an edit, "Back" with "Yes" does not replace it, says why and
+    // stays in the editor.
+    guitest::retype(form.findChild<QLineEdit*>(QStringLiteral("textBox_character_name")), QStringLiteral("Nova"),
+                    form.findChild<QLineEdit*>(QStringLiteral("textBox_author")));
     dialogs.clearCalls();
     dialogs.answerMessage(Answer::Yes);
     dialogs.answerMessage(Answer::Ok);

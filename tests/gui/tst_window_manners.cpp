@@ -96,8 +96,8 @@ void WindowMannersTest::focusFollowsThePanels() {
     QTest::mouseClick(guitest::control<QPushButton>(form, "button_edit_mod1"), Qt::LeftButton);
     QCOMPARE(focusName(), QStringLiteral("textBox_mod_name"));
     QCOMPARE(guitest::control<QLineEdit>(form, "textBox_mod_name")->text(), QStringLiteral("Plume"));
-    dialogs.answerMessage(Answer::No);
-    QTest::mouseClick(guitest::control<QPushButton>(form, "button_back"), Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_back"),
+                      Qt::LeftButton);  // nothing edited: nothing asked
     QCOMPARE(focusName(), QStringLiteral("listView_mods"));
 
     // Delete Mod disables the list while it runs; the focus comes back to it.
@@ -134,8 +134,8 @@ void WindowMannersTest::doubleClickOrEnterOnAUsableRowOpensIt() {
     QCOMPARE(form.session().modName(), std::string("Plume"));
     QVERIFY(form.session().modEdit());
 
-    dialogs.answerMessage(Answer::No);
-    QTest::mouseClick(guitest::control<QPushButton>(form, "button_back"), Qt::LeftButton);
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_back"),
+                      Qt::LeftButton);  // nothing edited: nothing asked
     QVERIFY(guitest::control<QWidget>(form, "panel_launch_window")->isVisible());
     list->setCurrentItem(row(list, QStringLiteral("Plume")));
     QVERIFY(guitest::control<QPushButton>(form, "button_edit_mod1")->isEnabled());
@@ -235,6 +235,8 @@ void WindowMannersTest::deleteAndBackAskTheirWay() {
     dialogs.answerMessage(Answer::No);
     QTest::mouseClick(guitest::control<QPushButton>(form, "button_delete_mod"), Qt::LeftButton);
     QTest::mouseClick(guitest::control<QPushButton>(form, "button_edit_mod1"), Qt::LeftButton);
+    guitest::retype(form.findChild<QLineEdit*>(QStringLiteral("textBox_character_name")), QStringLiteral("Nova"),
+                    form.findChild<QLineEdit*>(QStringLiteral("textBox_author")));
     dialogs.answerMessage(Answer::No);
     QTest::mouseClick(guitest::control<QPushButton>(form, "button_back"), Qt::LeftButton);
     const auto boxes = dialogs.messageBoxes();

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -601,7 +602,13 @@ void WorkshopWindowTest::progressBarFollowsASlowUpload() {
     QCOMPARE(message(dialogs, 1), QStringLiteral("Upload Status | Successfully uploaded mod to Steam"));
     QVERIFY(barShown);
     QVERIFY(panelDisabled);
-    QCOMPARE(status, QStringLiteral("Uploading to Steam...Please wait..."));
+    // The status line names the stage and the bytes, as rookvale-mods upload does.
+    QVERIFY2(QRegularExpression(QStringLiteral("^Uploading to Steam\\.\\.\\.Please wait\\.\\.\\. "
+                                               "(preparing config|preparing content|uploading content|"
+                                               "uploading preview|committing), \\d+ of \\d+ bytes$"))
+                 .match(status)
+                 .hasMatch(),
+             qPrintable(status));
     QVERIFY(!guitest::control<QProgressBar>(form, "progressBar_upload")->isVisible());
 }
 
@@ -716,9 +723,9 @@ void WorkshopWindowTest::editModDownloadsAWorkshopOnlyRowsFilesFirst() {
     QCOMPARE(guitest::control<QLabel>(form, "toolStripStatusLabel1")->text(),
              QStringLiteral("Downloaded mod from Steam"));
 
-    // Back: a local row of the same item now.
-    dialogs.answerMessage(Answer::No);
-    QTest::mouseClick(guitest::control<QPushButton>(form, "button_back"), Qt::LeftButton);
+    // Back: nothing was edited, so nothing is asked; a local row of the same item now.
+    QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("button_back")), Qt::LeftButton);
+    QCOMPARE(dialogs.messageBoxes().size(), 1);
     QCOMPARE(rowCells(guitest::control<QTreeWidget>(form, "listView_mods"), "Ghost"),
              (QStringList{"Ghost", "Yes", "Yes", "", QString::number(id)}));
     QVERIFY(dialogs.allAnswersUsed());
@@ -800,9 +807,20 @@ void WorkshopWindowTest::workshopOnlyRowOpensWithTheWorkshopsTextsAndVisibility(
              QString::fromStdString(std::string(300, 'd') + "\nend"));
     QCOMPARE(guitest::control<QComboBox>(form, "comboBox1")->currentText(), QStringLiteral("Public"));
 
+    // Back before any edit asks nothing and makes no folder.
+    auto* back = form.findChild<QPushButton*>(QStringLiteral("button_back"));
+    QTest::mouseClick(back, Qt::LeftButton);
+    QCOMPARE(dialogs.messageBoxes().size(), 1);  // the download question only
+    QVERIFY(!fs::exists(fixture.modFolder("Ghost")));
+
     // Its first save keeps the item and its texts.
+    dialogs.answerMessage(Answer::No);  // download its files first? No: opened empty
+    QVERIFY(editRow(form, "Ghost"));
+    retype(form.findChild<QLineEdit*>(QStringLiteral("textBox_author")), QStringLiteral("Wren"),
+           form.findChild<QLineEdit*>(QStringLiteral("textBox_character_name")));
     dialogs.answerMessage(Answer::Yes);
-    QTest::mouseClick(guitest::control<QPushButton>(form, "button_back"), Qt::LeftButton);
+    QTest::mouseClick(back, Qt::LeftButton);
+    QCOMPARE(message(dialogs, 2), QStringLiteral("Warning | Save changes?"));
     QCOMPARE(rookvale::readWorkshopId(fixture.modFolder("Ghost")).id, id);
     QCOMPARE(rookvale::readSteamMetadataText(fixture.modFolder("Ghost") / "steam_metadata.ini", "steamData", "title"),
              std::string("The \"Great\" Ghost"));
