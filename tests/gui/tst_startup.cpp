@@ -388,6 +388,14 @@ void StartupTest::selectionRule() {
         list->addTopLevelItem(
             Project1::makeRowItem({cells[0].toStdString(), cells[1].toStdString(), cells[2].toStdString(),
                                    cells[3].toStdString(), cells[4].toStdString()}));
+    // The cells show each row's data; what a row is never comes back from
+    // the texts shown, so cells changed afterwards decide nothing.
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 1; c < 5; ++c) {
+            QCOMPARE(list->topLevelItem(r)->text(c), rows[r][c]);
+            list->topLevelItem(r)->setText(c, QStringLiteral("?"));
+        }
+    }
 
     for (int i = 0; i < clicks.size(); ++i) clickRow(list, clicks[i], i == 0 ? Qt::NoModifier : Qt::ControlModifier);
     QCOMPARE(guitest::control<QPushButton>(form, "button_edit_mod1")->isEnabled(), enabled);
