@@ -30,6 +30,7 @@
 #include "window/AppIcon.h"
 #include "window/ErrorProvider.h"
 #include "window/LaunchPanel.h"
+#include "window/StatusStrip.h"
 
 namespace Project1 {
 namespace {
@@ -183,28 +184,11 @@ void MyForm::InitializeComponent() {
             [this] { listView_mods_SelectedIndexChanged(); });
     connect(panel_launch_window, &LaunchPanel::rescanRequested, this, [this] { rescanModList(); });
     // ---- Status strip. ----
-    statusStrip1 = new QStatusBar(this);
-    statusStrip1->setObjectName(QStringLiteral("statusStrip1"));
-    statusStrip1->setSizeGripEnabled(false);
+    statusStrip1 = new StatusStrip(cell, this);
     statusStrip1->setMinimumHeight(cell.y(kClientHeight - kPanelHeight));
     frame->addWidget(statusStrip1);
-    toolStripStatusLabel1 = new QLabel(QStringLiteral("Please wait"), statusStrip1);
-    toolStripStatusLabel1->setObjectName(QStringLiteral("toolStripStatusLabel1"));
-    statusStrip1->addWidget(toolStripStatusLabel1, 1);
-    connect(session_, &EditorSession::statusChanged, toolStripStatusLabel1, &QLabel::setText);
+    connect(session_, &EditorSession::statusChanged, statusStrip1, &StatusStrip::setStatus);
     connect(session_, &EditorSession::steamChanged, this, [this] { showSteamAvailability(); });
-    progressBar_upload = new QProgressBar(statusStrip1);
-    progressBar_upload->setObjectName(QStringLiteral("progressBar_upload"));
-    progressBar_upload->setRange(0, 1000);
-    progressBar_upload->setTextVisible(false);
-    progressBar_upload->setFixedWidth(cell.x(200));
-    progressBar_upload->hide();
-    statusStrip1->addPermanentWidget(progressBar_upload);
-    label_workshop_note = new QLabel(statusStrip1);
-    label_workshop_note->setObjectName(QStringLiteral("label_workshop_note"));
-    label_workshop_note->setContentsMargins(0, 0, 6, 0);
-    label_workshop_note->hide();
-    statusStrip1->addPermanentWidget(label_workshop_note);
     buildModsFolderButton();
     openAtDesignedSize();
 

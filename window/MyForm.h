@@ -64,6 +64,7 @@ namespace Project1 {
 
 class DecimalSpinBox;
 class LaunchPanel;
+class StatusStrip;
 class ErrorProvider;
 
 class MyForm : public QWidget {
@@ -195,11 +196,7 @@ public:
     QPushButton* button_back = nullptr;
     QPushButton* button_save_changes = nullptr;
     QPushButton* button_save_locally = nullptr;
-    QStatusBar* statusStrip1 = nullptr;
-    QLabel* toolStripStatusLabel1 = nullptr;
-    QProgressBar* progressBar_upload = nullptr;                  // the submission's progress while content is sent
-    QLabel* label_workshop_note = nullptr;                       // a failed Workshop listing, its reason on hover
-    QToolButton* toolStripDropDownButton_mods_folder = nullptr;  // the mods folder in use, and the others
+    StatusStrip* statusStrip1 = nullptr;  // the status line, the upload's progress, the mods folder
     ErrorProvider* errorProvider = nullptr;
     FileDialogSettings import_image;
     FileDialogSettings import_sound;

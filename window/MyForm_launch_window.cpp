@@ -18,6 +18,7 @@
 #include "window/ModListRows.h"
 #include "window/MyForm.h"
 #include "window/QtText.h"
+#include "window/StatusStrip.h"
 #include "window/SteamWaitWindow.h"
 
 namespace Project1 {
@@ -100,12 +101,11 @@ void MyForm::listWorkshopItems(int scannedRows) {
     // A listing that did not hear from Steam is no word that the mods are not
     // on Steam: say so, with why and what to do on hover.
     const auto note = rookvale::listingNote(listing);
-    label_workshop_note->setVisible(note.has_value());
-    label_workshop_note->setText(
+    statusStrip1->showWorkshopNote(
         note ? QString::fromUtf8(rookvale::kWarningSign.data(), qsizetype(rookvale::kWarningSign.size())) +
                    cellText(note->text)
-             : QString());
-    label_workshop_note->setToolTip(note ? cellText(note->details) : QString());
+             : QString(),
+        note ? cellText(note->details) : QString());
     if (!listing.steamRunning) return;
     std::vector<rookvale::ModRow> rows;
     rows.reserve(static_cast<std::size_t>(scannedRows));

@@ -21,6 +21,7 @@
 #include "window/LaunchPanel.h"
 #include "window/MyForm.h"
 #include "window/QtText.h"
+#include "window/StatusStrip.h"
 
 namespace Project1 {
 namespace {
@@ -28,23 +29,7 @@ namespace {
 using rookvale::locate::Candidate;
 using rookvale::locate::Source;
 
-constexpr int kButtonTextWidth = 300;  // pixels of the folder's text; the rest is elided in the middle
 const QString kCaption = QStringLiteral("Mods Folder");
-
-// A tool button whose menu arrow, drawn in its corner, gets room of its own
-// instead of covering the text's last letter.
-class MenuArrowButton final : public QToolButton {
-public:
-    using QToolButton::QToolButton;
-    QSize sizeHint() const override { return withArrowRoom(QToolButton::sizeHint()); }
-    QSize minimumSizeHint() const override { return withArrowRoom(QToolButton::minimumSizeHint()); }
-
-private:
-    // Room for the arrow on both sides, since the text stays centred.
-    QSize withArrowRoom(QSize size) const {
-        return {size.width() + 2 * style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, this), size.height()};
-    }
-};
 
 QString pathText(const std::filesystem::path& path) {
     return QFile::decodeName(QByteArray::fromStdString(path.string()));
@@ -68,42 +53,23 @@ bool sameFolder(const std::filesystem::path& a, const std::filesystem::path& b) 
 
 void MyForm::takeModsFolderChoice(rookvale::locate::ModsFolderChoice choice) {
     session_->takeModsFolderChoice(std::move(choice));
-    if (toolStripDropDownButton_mods_folder) showModsFolder();
+    if (statusStrip1) showModsFolder();
 }
 
 void MyForm::buildModsFolderButton() {
-    auto* button = new MenuArrowButton(statusStrip1);
-    button->setObjectName(QStringLiteral("toolStripDropDownButton_mods_folder"));
-    button->setAutoRaise(true);
-    button->setPopupMode(QToolButton::InstantPopup);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    // Like the rest of the status strip, outside the keyboard order of the
-    // panels; Alt+M opens its menu.
-    button->setFocusPolicy(Qt::NoFocus);
-    auto* menu = new QMenu(button);
-    menu->setObjectName(QStringLiteral("menu_mods_folder"));
-    menu->setToolTipsVisible(true);
-    button->setMenu(menu);
-    connect(menu, &QMenu::aboutToShow, this, [this] { modsFolderMenu_AboutToShow(); });
-    statusStrip1->addPermanentWidget(button);
-    toolStripDropDownButton_mods_folder = button;
+    connect(statusStrip1, &StatusStrip::modsFolderMenuAboutToShow, this, [this] { modsFolderMenu_AboutToShow(); });
     showModsFolder();
 }
 
 void MyForm::showModsFolder() {
-    QToolButton* button = toolStripDropDownButton_mods_folder;
-    const QString folder = shortPathText(modsFolder());
-    QString shown = QFontMetrics(button->font()).elidedText(folder, Qt::ElideMiddle, fontCell().x(kButtonTextWidth));
-    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));  // a "&" of the path is no shortcut
-    button->setText(QStringLiteral("&Mods: ") + shown);
     const rookvale::locate::ModsFolderChoice& modsFolderChoice = session_->modsFolderChoice();
     QString tip = pathText(modsFolder()) + QLatin1Char('\n') + qs(modsFolderChoice.reason);
     if (!modsFolderChoice.chosen.why.empty()) tip += QStringLiteral("\n") + qs(modsFolderChoice.chosen.why);
-    button->setToolTip(tip);
+    statusStrip1->showModsFolder(shortPathText(modsFolder()), tip);
 }
 
 void MyForm::modsFolderMenu_AboutToShow() {
-    QMenu* menu = toolStripDropDownButton_mods_folder->menu();
+    QMenu* menu = statusStrip1->modsFolderMenu();
     menu->clear();
     qDeleteAll(menu->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly));
     const auto addAction = [menu](const QString& text, const char* name) {

@@ -17,6 +17,7 @@
 #include "window/ErrorProvider.h"
 #include "window/MyForm.h"
 #include "window/QtText.h"
+#include "window/StatusStrip.h"
 #include "window/SteamWaitWindow.h"
 #include "window/WindowFrontEnd.h"
 
@@ -25,14 +26,12 @@ namespace Project1 {
 void SteamWaitWindow::showStatus(std::string_view text) { form_.SetStatus(qs(text)); }
 
 void SteamWaitWindow::showProgress(const rookvale::SubmissionProgress& progress) {
-    QProgressBar* bar = form_.progressBar_upload;
     if (progress.stage == k_EItemUpdateStatusInvalid) {
-        bar->hide();
+        form_.statusStrip1->showProgress(std::nullopt);
         return;
     }
     const auto total = progress.bytesTotal;
-    bar->setValue(total == 0 ? 0 : static_cast<int>(progress.bytesProcessed * 1000 / total));
-    bar->show();
+    form_.statusStrip1->showProgress(total == 0 ? 0 : static_cast<int>(progress.bytesProcessed * 1000 / total));
     // The stage and the bytes, as rookvale-mods upload says them.
     form_.SetStatus(qs(rookvale::uploadingStatusText(progress)));
 }
