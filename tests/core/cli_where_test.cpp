@@ -2,6 +2,7 @@
 // through the built binary in a temporary home with a fake Steam.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -110,6 +111,44 @@ TEST_F(CliWhereTest, WhatWasSkippedGoesToStandardError) {
     EXPECT_EQ(where.err, "rookvale-mods: " + (steamRoot / "steamapps" / "libraryfolders.vdf").string() +
                              ": line 1: missing \"}\" at the end; its libraries are skipped\n");
     EXPECT_EQ(run("where --yaml").exitCode, 2);
+}
+
+// A prefix the finder will not make ready (its AppData/Local a link, a part
+// of another user's) is never written: the local application-data folder is
+// taken instead, and where says so.
+TEST_F(CliWhereTest, AFolderTheFinderWillNotMakeReadyIsNeverWritten) {
+    struct Case {
+        const char* what;
+        bool link;  // else steamuser belongs to another user
+    };
+    const Case cases[] = {{"AppData/Local is a link", true}, {"steamuser belongs to another user", false}};
+    const fs::path steamuser = prefixMods.parent_path().parent_path().parent_path().parent_path();
+    const fs::path own = home / ".local/share/Rookvale/mods";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.link && ::geteuid() != 0) continue;  // only root can give a folder away
+        fs::remove_all(steamuser);
+        fs::remove_all(own);
+        fs::remove_all(root / "elsewhere");
+        fs::create_directories(root / "elsewhere");
+        fs::create_directories(steamuser / "AppData");
+        if (c.link)
+            fs::create_directory_symlink(root / "elsewhere", steamuser / "AppData" / "Local");
+        else
+            ASSERT_EQ(::chown(steamuser.c_str(), 65534, 65534), 0);
+
+        const ModsToolRun where = run("where");
+        EXPECT_EQ(where.exitCode, 0) << where.err;
+        EXPECT_EQ(where.out.substr(0, where.out.find('\n')), own.string());
+        EXPECT_NE(where.out.find("why: the game's Proton prefix cannot be used"), std::string::npos) << where.out;
+        const ModsToolRun created = run("new");
+        ASSERT_EQ(created.exitCode, 0) << created.err;
+        EXPECT_TRUE(fs::is_directory(own / created.out.substr(0, created.out.size() - 1)));
+        EXPECT_TRUE(fs::is_empty(root / "elsewhere")) << "written through the link";
+        std::error_code ec;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(steamuser / "AppData" / "Local" / "Rookvale", ec)))
+            << "written in another user's prefix";
+    }
 }
 
 }  // namespace
