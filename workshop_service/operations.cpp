@@ -276,6 +276,7 @@ void Operations::ended(SteamAPICall_t call, const Submission& submission, EResul
             result = k_EResultFail;
         }
     }
+    if (!staged.empty()) store_.removeLater(staged);  // what was not put in place goes before the client hears
     try {
         server_.complete(submission.connection, call,
                          {{"result", result}, {"item", submission.item}, {"legal", options_.legalAgreement}});

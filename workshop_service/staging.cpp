@@ -330,8 +330,7 @@ void SubmissionQueue::handleNews() {
     }
     for (const News& one : news) {
         const auto it = submissions_.find(one.call);
-        if (it != submissions_.end() && it->second.outcome && !it->second.outcome->finished.load())
-            listener_.progressed(one.call, it->second.submission, one.progress);
+        if (it != submissions_.end()) listener_.progressed(one.call, it->second.submission, one.progress);
     }
     for (auto it = submissions_.begin(); it != submissions_.end();) {
         const std::shared_ptr<Outcome> outcome = it->second.outcome;

@@ -45,8 +45,11 @@ struct StagingProgress {
 
 // Copies the content folder and the preview into `staged` (content/ and
 // preview), whole or not at all, telling `report` how far it is; the result
-// code of the submission. Only folders and regular files are taken, and no
-// link is followed.
+// code of the submission. Only folders and regular files are taken: the
+// content is walked through descriptors, every folder and file below the one
+// named opened without following a link, so a folder exchanged while it is
+// copied fails the submission. The preview is read once, and Steam's limits
+// are checked on the bytes read.
 EResult stageFiles(const std::optional<std::string>& content, const std::optional<std::string>& preview,
                    const std::filesystem::path& staged, const std::function<void(const StagingProgress&)>& report,
                    std::chrono::milliseconds pause);

@@ -143,20 +143,22 @@ TEST_F(WorkshopHostile, RunningOutOfMemoryFailsSubmissionsAloneAndLeavesNothingS
     startService();
     const PublishedFileId_t item = createItem();
     std::map<std::string, std::string> files;
-    for (int i = 0; i < 8; ++i) files["f" + std::to_string(i) + ".bin"] = std::string(256 * 1024, 'c');
+    for (int i = 0; i < 8; ++i) files["f" + std::to_string(i) + ".bin"] = std::string(16 * 1024, 'c');
     const fs::path content = makeFolder("several", files);
-    const fs::path preview = makePreview(900 * 1024);
+    const fs::path preview = makePreview(600 * 1024);
     const long mapped = statusFigure(service().pid(), "VmSize");
     ASSERT_GT(mapped, 0);
     // Rounds under tighter and looser caps on the address space: memory runs
-    // out at different places (a thread, a copy, an answer).
-    for (const long roomMb : {2, 6, 10, 14, 18, 24, 32, 40}) {
-        SCOPED_TRACE(std::to_string(roomMb) + " MB of room");
+    // out at different places (a thread's stack, its first allocations, a
+    // copy, an answer). A copying thread's stack takes 8 MB of it.
+    for (const long roomKb :
+         {1024, 8192 + 64, 8192 + 256, 8192 + 1024, 8192 + 4096, 16384 + 256, 16384 + 2048, 40960}) {
+        SCOPED_TRACE(std::to_string(roomKb) + " KB of room");
         RawClient client(service().socketPath());
         ASSERT_EQ(client.hello().value_or(json())["ok"], true);
-        const rlimit cap{static_cast<rlim_t>(mapped + roomMb * 1024) * 1024, RLIM_INFINITY};
+        const rlimit cap{static_cast<rlim_t>(mapped + roomKb) * 1024, RLIM_INFINITY};
         ASSERT_EQ(::prlimit(service().pid(), RLIMIT_AS, &cap, nullptr), 0);
-        constexpr int kSubmissions = 40;
+        constexpr int kSubmissions = 24;
         std::string lines;
         for (int i = 0; i < kSubmissions; ++i)
             lines += requestLine({{"op", "submit"},

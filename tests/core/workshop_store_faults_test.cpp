@@ -37,6 +37,12 @@ protected:
         return names.size() == 1 ? names[0] : std::string();
     }
     fs::path items() { return service().storeFolder() / "items"; }
+    // A file of an item's content as the store holds it.
+    std::string storedFile(PublishedFileId_t item, const std::string& path) {
+        for (const std::string& folder : namesIn(items()))
+            if (folder.starts_with(std::to_string(item) + ".")) return read(items() / folder / "content" / path);
+        return {};
+    }
     fs::path setAside() { return service().storeFolder() / "set-aside"; }
 };
 
@@ -216,8 +222,9 @@ TEST_F(WorkshopStoreFaults, WhatChangesWhileASubmissionCopiesIsNeverStoredFromOu
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::map<std::string, std::string> outsideFiles;
-        for (int i = 0; i < 6; ++i) outsideFiles["secret" + std::to_string(i)] = "outside";
+        // Named as the content's own file too, so that a copy by path takes it.
+        std::map<std::string, std::string> outsideFiles{{"own.txt", "secret"}};
+        for (int i = 0; i < 6; ++i) outsideFiles["secret" + std::to_string(i)] = "secret";
         const fs::path outside = makeFolder("outside", outsideFiles);
         const fs::path content =
             makeFolder("changing", {{"a.bin", std::string(16 * 1024 * 1024, 'a')}, {"sub/own.txt", "own"}});
@@ -242,6 +249,7 @@ TEST_F(WorkshopStoreFaults, WhatChangesWhileASubmissionCopiesIsNeverStoredFromOu
         for (const auto& file : stored["content"]) EXPECT_EQ(file.get<std::string>().find("secret"), std::string::npos);
         if (submitted.record.m_eResult == k_EResultOK) {
             EXPECT_EQ(stored["content"], json::array({"a.bin", "sub/own.txt"}));
+            EXPECT_EQ(storedFile(item, "sub/own.txt"), "own");
             EXPECT_GE(stored["preview_bytes"], k_cubPreviewFileMin);
             EXPECT_LT(stored["preview_bytes"], k_cubPreviewFileMax);
         } else {
