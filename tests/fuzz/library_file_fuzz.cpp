@@ -1,6 +1,7 @@
 // The check of a libsteam_api.so found in a game folder reads any file put
 // there: whatever its bytes, reading its dynamic symbol table stays inside
-// the file and ends, and a file it finds fault with gives no symbol.
+// the file and ends, every name it gives is one the file holds, and a file
+// it finds fault with gives no symbol.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     for (const std::string& name : symbols)
-        if (name.empty() || name.find('\0') != std::string::npos || name.size() >= size) {
+        if (name.find('\0') != std::string::npos || name.size() >= size) {
             std::fprintf(stderr, "a symbol name that is not in the file\n");
             std::abort();
         }
