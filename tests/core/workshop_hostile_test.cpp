@@ -184,7 +184,7 @@ TEST_F(WorkshopHostile, RunningOutOfMemoryFailsSubmissionsAloneAndLeavesNothingS
 
 // --- newcomers ------------------------------------------------------------------------
 
-TEST_F(WorkshopHostile, ANewcomerIsAnsweredWhenHoldersOrIdleConnectionsFillTheBudget) {
+TEST_F(WorkshopHostile, ANewcomerIsAnsweredWhenHoldersOrIdleConnectionsTakeTheBudgetOrTheDescriptors) {
     rlimit files{};
     ::getrlimit(RLIMIT_NOFILE, &files);
     if (files.rlim_max < 16000) GTEST_SKIP() << "too few descriptors for seven thousand connections";
@@ -195,15 +195,23 @@ TEST_F(WorkshopHostile, ANewcomerIsAnsweredWhenHoldersOrIdleConnectionsFillTheBu
         int clients;
         std::string sent;  // by each: an unfinished line, or nothing at all
         bool holders;      // those holding the most are the ones closed
+        int descriptors;   // left to the service, when few
     };
     const Case cases[] = {
         {"30 clients each holding an unfinished line of 900 KB", 30,
-         R"({"op":"hello","req":1,"version":1,"x":")" + std::string(900 * 1024, 'x'), true},
-        {"7000 idle connections", 7000, "", false},
+         R"({"op":"hello","req":1,"version":1,"x":")" + std::string(900 * 1024, 'x'), true, 0},
+        {"7000 idle connections", 7000, "", false, 0},
+        {"idle connections taking every descriptor", 40, "", false, 20},
     };
     startService();
+    const pid_t pid = service().pid();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.descriptors > 0) {
+            const auto open = std::distance(fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd"), {});
+            const rlimit few{static_cast<rlim_t>(open + c.descriptors), files.rlim_max};
+            ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &few, nullptr), 0);
+        }
         std::vector<std::unique_ptr<RawClient>> crowd;
         for (int i = 0; i < c.clients; ++i) {
             crowd.push_back(std::make_unique<RawClient>(service().socketPath()));
