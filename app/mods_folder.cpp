@@ -40,6 +40,12 @@ locate::ModsFolderChoice findModsFolder(const std::optional<std::filesystem::pat
         choice.chosen = candidate;
         return choice;
     }
+    // None can be made ready: the local application-data folder is named, so
+    // that a command fails there with its own reason, never writing into the
+    // prefix.
+    choice.reason = "the game's Proton prefix cannot be used (" + why +
+                    "), and the local application-data folder cannot be made ready either";
+    choice.chosen = choice.candidates.back();
     return choice;
 }
 
