@@ -6,13 +6,46 @@
 
 namespace rookvale::app {
 
+namespace {
+
+std::string notReady(const locate::Candidate& candidate, const std::string& why) {
+    return candidate.folder.string() + ": cannot be made ready" + (why.empty() ? std::string() : " (" + why + ")");
+}
+
+}  // namespace
+
 locate::ModsFolderChoice findModsFolder(const std::optional<std::filesystem::path>& option) {
     locate::ModsFolderChoice choice =
         locate::chooseModsFolder(locate::Environment::fromProcess(), kConsumerAppId, option);
     std::string why;
-    if (!locate::prepareChosenFolder(choice.chosen, why))
-        choice.diagnostics.push_back(choice.chosen.folder.string() + ": cannot be made ready" +
-                                     (why.empty() ? std::string() : " (" + why + ")"));
+    if (locate::prepareChosenFolder(choice.chosen, why)) return choice;
+    choice.diagnostics.push_back(notReady(choice.chosen, why));
+    if (choice.chosen.source != locate::Source::ProtonPrefix) return choice;
+    // The game's folder that cannot be made ready is never written: the next
+    // usable one is taken (another prefix of the installed game, else the
+    // local application-data folder), and the reason says why.
+    for (const locate::Candidate& candidate : choice.candidates) {
+        if (candidate.folder == choice.chosen.folder ||
+            (candidate.source == locate::Source::ProtonPrefix && !candidate.gameInstalled))
+            continue;
+        std::string whyNot;
+        if (!locate::prepareChosenFolder(candidate, whyNot)) {
+            choice.diagnostics.push_back(notReady(candidate, whyNot));
+            continue;
+        }
+        choice.reason = "the game's Proton prefix cannot be used (" + why + "), so " +
+                        (candidate.source == locate::Source::ProtonPrefix ? "another prefix of the game"
+                                                                          : "the local application-data folder") +
+                        " is used";
+        choice.chosen = candidate;
+        return choice;
+    }
+    // None can be made ready: the local application-data folder is named, so
+    // that a command fails there with its own reason, never writing into the
+    // prefix.
+    choice.reason = "the game's Proton prefix cannot be used (" + why +
+                    "), and the local application-data folder cannot be made ready either";
+    choice.chosen = choice.candidates.back();
     return choice;
 }
 

@@ -276,10 +276,15 @@ void Operations::ended(SteamAPICall_t call, const Submission& submission, EResul
             result = k_EResultFail;
         }
     }
-    server_.complete(submission.connection, call,
-                     {{"result", result}, {"item", submission.item}, {"legal", options_.legalAgreement}});
-    if (staged.empty()) return;  // it never started
-    server_.sendDue();
+    if (!staged.empty()) store_.removeLater(staged);  // what was not put in place goes before the client hears
+    try {
+        server_.complete(submission.connection, call,
+                         {{"result", result}, {"item", submission.item}, {"legal", options_.legalAgreement}});
+        if (!staged.empty()) server_.sendDue();
+    } catch (const std::bad_alloc&) {
+        // Not even the answer fits in memory: its client is closed instead.
+        server_.drop(submission.connection);
+    }
     store_.removeFiles(retired);  // after the answer is on its way
 }
 
