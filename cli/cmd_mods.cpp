@@ -111,21 +111,17 @@ int runDelete(Context& context, const std::vector<std::string>& args) {
 int runCheck(Context& context, const std::vector<std::string>& args) {
     std::vector<std::string> values;
     if (!readArguments(context, "check NAME", args, 1, values, {})) return kExitUsage;
-    const auto row = findOpenableRow(context, values[0]);
+    // The checks of the upload, on the mod that the upload would send.
+    const auto row = findRowToWrite(context, values[0]);
     if (!row) return kExitFailed;
 
-    const fs::path modFolder = context.modsDir / row->name;
-    const auto loaded = loadMod(context, modFolder);
+    const app::EditedMod mod = editedModOfRow(context, *row);
+    const auto loaded = loadMod(context, mod);
     if (!loaded) return kExitFailed;
-    const ValidationResult check = checkUpload(modFolder, textsToCheck(loaded->settings));
+    const ValidationResult check = checkUpload(mod.folder(), textsToCheck(loaded->settings));
     printFailures(context.out, check);
     // Every check the upload runs: also what Steam would refuse.
-    UploadRequest request;
-    request.modFolder = modFolder;
-    request.title = loaded->settings.title;
-    request.description = loaded->settings.description;
-    request.changeNotes = loaded->settings.changeNotes;
-    const std::vector<TooLongText> refused = textsTooLongForSteam(request);
+    const std::vector<TooLongText> refused = textsTooLongForSteam(app::uploadRequest(mod, loaded->settings, {}));
     printTooLong(context.out, refused);
     return check.hasErrors() || !refused.empty() ? kExitFailed : kExitOk;
 }
