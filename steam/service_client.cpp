@@ -217,19 +217,19 @@ public:
     }
 
     bool SetItemTitle(UGCUpdateHandle_t update, const char* title) override {
-        return setText(update, "title", title, k_cchPublishedDocumentTitleMax);
+        return setText(update, wire::kFieldTitle, title, k_cchPublishedDocumentTitleMax);
     }
     bool SetItemDescription(UGCUpdateHandle_t update, const char* description) override {
-        return setText(update, "description", description, k_cchPublishedDocumentDescriptionMax);
+        return setText(update, wire::kFieldDescription, description, k_cchPublishedDocumentDescriptionMax);
     }
     bool SetItemMetadata(UGCUpdateHandle_t update, const char* metadata) override {
-        return setText(update, "metadata", metadata, k_cchDeveloperMetadataMax);
+        return setText(update, wire::kFieldMetadata, metadata, k_cchDeveloperMetadataMax);
     }
     bool SetItemContent(UGCUpdateHandle_t update, const char* contentFolder) override {
-        return setPath(update, "content", contentFolder);
+        return setPath(update, wire::kFieldContent, contentFolder);
     }
     bool SetItemPreview(UGCUpdateHandle_t update, const char* previewFile) override {
-        return setPath(update, "preview", previewFile);
+        return setPath(update, wire::kFieldPreview, previewFile);
     }
 
     bool SetItemVisibility(UGCUpdateHandle_t update, ERemoteStoragePublishedFileVisibility visibility) override {
@@ -237,7 +237,7 @@ public:
         if (!u || visibility < k_ERemoteStoragePublishedFileVisibilityPublic ||
             visibility > k_ERemoteStoragePublishedFileVisibilityPrivate)
             return false;
-        u->fields["visibility"] = visibility;
+        u->fields[wire::kFieldVisibility] = visibility;
         return true;
     }
 
@@ -253,7 +253,7 @@ public:
             list.push_back(textToWire(tag));
         }
         if (joined >= k_cchTagListMax) return false;
-        u->fields["tags"] = std::move(list);
+        u->fields[wire::kFieldTags] = std::move(list);
         return true;
     }
 
@@ -265,7 +265,7 @@ public:
         request["op"] = wire::kOpSubmit;
         request["app"] = u->app;
         request["item"] = u->item;
-        request["note"] = textToWire(note);
+        request[wire::kFieldNote] = textToWire(note);
         SubmitItemUpdateResult_t record;
         record.m_nPublishedFileId = u->item;
         u->stage = k_EItemUpdateStatusPreparingConfig;
@@ -466,6 +466,7 @@ private:
                 handleEvent(message);
             } catch (const std::exception& e) {
                 dropLine(e.what());
+                failUnreadableDone(message);
             }
         }
     }
@@ -480,9 +481,31 @@ private:
         uint64 serviceCall = 0;
         const char* digits = head.data() + start.size();
         const auto [end, error] = std::from_chars(digits, head.data() + head.size(), serviceCall);
-        if (error != std::errc() || std::string_view(end, head.data() + head.size()).rfind(R"(,"ev":"done")", 0) != 0)
+        const std::string doneField = std::string(",\"") + wire::kEvent + "\":\"" + wire::kEventDone + "\"";
+        if (error != std::errc() || std::string_view(end, head.data() + head.size()).rfind(doneField, 0) != 0) return;
+        handleEvent({{"call", serviceCall}, {wire::kEvent, wire::kEventDone}, {"result", k_EResultLimitExceeded}});
+    }
+
+    // A completion whose fields cannot be read fails its call at once (the
+    // reason went to standard error), instead of leaving it to the silence
+    // bound as if Steam had stopped answering.
+    void failUnreadableDone(const json& event) {
+        const auto kind = event.find(wire::kEvent);
+        const auto serviceCall = event.find("call");
+        if (kind == event.end() || *kind != wire::kEventDone || serviceCall == event.end() ||
+            !serviceCall->is_number_unsigned())
             return;
-        handleEvent({{"call", serviceCall}, {"ev", "done"}, {"result", k_EResultLimitExceeded}});
+        const auto known = serviceCalls_.find(serviceCall->get<uint64>());
+        if (known == serviceCalls_.end()) return;
+        const auto it = pending_.find(known->second);
+        if (it == pending_.end()) return;
+        const SteamAPICall_t call = known->second;
+        std::visit([](auto& r) { r.m_eResult = k_EResultFail; }, it->second.record);
+        if (Update* u = findUpdate(it->second.update)) u->stage = k_EItemUpdateStatusInvalid;
+        noteEnd(it->second.record);
+        callResults().complete(call, it->second.record, false);
+        pending_.erase(it);
+        serviceCalls_.erase(known);
     }
 
     void handleEvent(const json& event) {
@@ -492,8 +515,8 @@ private:
         const auto it = pending_.find(call);
         if (it == pending_.end()) return;
         it->second.lastHeard = Clock::now();
-        const std::string kind = optionalText(event, "ev").value_or("");
-        if (kind == "progress") {
+        const std::string kind = optionalText(event, wire::kEvent).value_or("");
+        if (kind == wire::kEventProgress) {
             const auto stage = static_cast<EItemUpdateStatus>(number<int>(event, "stage", 0));
             const auto done = number<uint64>(event, "done", 0);
             const auto total = number<uint64>(event, "total", 0);
@@ -502,7 +525,7 @@ private:
                 u->done = done;
                 u->total = total;
             }
-        } else if (kind == "done") {
+        } else if (kind == wire::kEventDone) {
             complete(call, it->second, event);
             pending_.erase(it);
             serviceCalls_.erase(known);

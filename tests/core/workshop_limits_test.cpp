@@ -491,25 +491,28 @@ TEST_F(WorkshopLimits, ALineLongerThanAnyAnswerFailsItsCallAndTheConnectionGoesO
     EXPECT_EQ(created.record.m_nPublishedFileId, 3000000001u);
 }
 
-TEST_F(WorkshopLimits, ALineWithABadNumberOrKindIsDroppedAndTheNextOneCounts) {
+// A completion that cannot be read fails its call at once (never left to the
+// silence bound); any other unreadable line is dropped and the next one counts.
+TEST_F(WorkshopLimits, ABadLineIsDroppedAndABadCompletionFailsItsCallAtOnce) {
     struct Case {
         const char* op;  // the call the line speaks of
         std::string bad;
+        bool failsTheCall;
     };
     const Case cases[] = {
-        {"create", R"({"call":1,"ev":5})"},
-        {"create", R"({"call":1,"ev":"done","io_failure":1,"result":1})"},
-        {"create", R"({"call":1,"ev":"done","item":1e40,"result":1})"},
-        {"create", R"({"call":1,"ev":"done","item":-1.5,"result":1})"},
-        {"create", R"({"call":1,"ev":"done","legal":"no","result":1})"},
-        {"create", R"({"call":1,"ev":"done","result":1e300})"},
-        {"create", R"({"call":1e40,"ev":"done","result":1})"},
-        {"query", R"({"call":1,"ev":"done","items":[{"id":-1.5}],"result":1})"},
-        {"query", R"({"call":1,"ev":"done","items":[{"id":1,"title":7}],"result":1})"},
-        {"query", R"({"call":1,"ev":"done","items":{"a":"b"},"result":1})"},
-        {"query", R"({"call":1,"ev":"done","items":[5],"result":1})"},
-        {"query", R"({"call":1,"ev":"done","total":-1,"result":1})"},
-        {"query", R"({"call":1,"ev":"progress","stage":1e40})"},
+        {"create", R"({"call":1,"ev":5})", false},
+        {"create", R"({"call":1,"ev":"done","io_failure":1,"result":1})", true},
+        {"create", R"({"call":1,"ev":"done","item":1e40,"result":1})", true},
+        {"create", R"({"call":1,"ev":"done","item":-1.5,"result":1})", true},
+        {"create", R"({"call":1,"ev":"done","legal":"no","result":1})", true},
+        {"create", R"({"call":1,"ev":"done","result":1e300})", true},
+        {"create", R"({"call":1e40,"ev":"done","result":1})", false},
+        {"query", R"({"call":1,"ev":"done","items":[{"id":-1.5}],"result":1})", true},
+        {"query", R"({"call":1,"ev":"done","items":[{"id":1,"title":7}],"result":1})", true},
+        {"query", R"({"call":1,"ev":"done","items":{"a":"b"},"result":1})", true},
+        {"query", R"({"call":1,"ev":"done","items":[5],"result":1})", true},
+        {"query", R"({"call":1,"ev":"done","total":-1,"result":1})", true},
+        {"query", R"({"call":1,"ev":"progress","stage":1e40})", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bad);
@@ -524,7 +527,8 @@ TEST_F(WorkshopLimits, ALineWithABadNumberOrKindIsDroppedAndTheNextOneCounts) {
             await(created, 5s);
             EXPECT_EQ(created.runs, 1);
             EXPECT_FALSE(created.ioFailure);
-            EXPECT_EQ(created.record.m_nPublishedFileId, 3000000001u);
+            EXPECT_EQ(created.record.m_eResult, c.failsTheCall ? k_EResultFail : k_EResultOK);
+            EXPECT_EQ(created.record.m_nPublishedFileId, c.failsTheCall ? 0u : 3000000001u);
         } else {
             const UGCQueryHandle_t query = ugc->CreateQueryUserUGCRequest(
                 account(), k_EUserUGCList_Published, k_EUGCMatchingUGCType_Items_ReadyToUse,
@@ -533,10 +537,11 @@ TEST_F(WorkshopLimits, ALineWithABadNumberOrKindIsDroppedAndTheNextOneCounts) {
             queried.bind(ugc->SendQueryUGCRequest(query));
             await(queried, 5s);
             EXPECT_EQ(queried.runs, 1);
-            EXPECT_EQ(queried.record.m_unNumResultsReturned, 1u);
+            EXPECT_EQ(queried.record.m_eResult, c.failsTheCall ? k_EResultFail : k_EResultOK);
+            EXPECT_EQ(queried.record.m_unNumResultsReturned, c.failsTheCall ? 0u : 1u);
             SteamUGCDetails_t details;
-            ASSERT_TRUE(ugc->GetQueryUGCResult(query, 0, &details));
-            EXPECT_EQ(details.m_nPublishedFileId, 3000000001u);
+            EXPECT_EQ(ugc->GetQueryUGCResult(query, 0, &details), !c.failsTheCall);
+            if (!c.failsTheCall) EXPECT_EQ(details.m_nPublishedFileId, 3000000001u);
         }
         SteamAPI_Shutdown();
     }
