@@ -205,7 +205,7 @@ struct DeleteOutcome {
 std::string deleteLocalOnlyQuestion(std::uint64_t itemId);
 std::string cannotDeleteWorkshopItemText(std::uint64_t itemId);
 
-enum class ExportResult {
+enum class ExportEnd {
     Exported,
     MissingFields,  // the export check failed; nothing copied
     NotChosen,      // no destination chosen
@@ -214,13 +214,13 @@ enum class ExportResult {
     Failed,         // the copy failed
 };
 struct ExportOutcome {
-    ExportResult result = ExportResult::NotChosen;
+    ExportEnd result = ExportEnd::NotChosen;
     ValidationResult checks;
     std::filesystem::path target;      // the folder that the export makes
     std::optional<Failure> failure;    // why the copy failed (its code; 1223: declined)
     std::vector<std::string> leftOut;  // entries not copied (links)
     std::string leftOutText;           // "Not exported (links are not copied): ..."; empty when none
-    bool ok() const { return result == ExportResult::Exported; }
+    bool ok() const { return result == ExportEnd::Exported; }
 };
 // Export of the mod in `modFolder`, holding `settings`, into a folder that
 // the user chooses: the export check, then the copy. With

@@ -62,19 +62,19 @@ int runExport(Context& context, const std::vector<std::string>& args) {
     ui.exportFolder = fs::path(values[1]);
     const app::ExportOutcome exported = app::exportMod(modFolder, loaded->settings, ui, /*settingsIntoCopy=*/false);
     switch (exported.result) {
-        case app::ExportResult::Exported:
+        case app::ExportEnd::Exported:
             if (!exported.leftOut.empty()) context.err << exported.leftOutText << '\n';
             return kExitOk;
-        case app::ExportResult::MissingFields:
+        case app::ExportEnd::MissingFields:
             printFailures(context.err, exported.checks);
-            context.err << "Please fill out all the required fields\n";
+            context.err << kFillRequiredFields << '\n';
             break;
-        case app::ExportResult::NotAFolder: context.err << "No such folder: " << values[1] << '\n'; break;
-        case app::ExportResult::Declined:
+        case app::ExportEnd::NotAFolder: context.err << "No such folder: " << values[1] << '\n'; break;
+        case app::ExportEnd::Declined:
             context.err << exported.target.string() << " already exists (use --replace)\n";
             break;
-        case app::ExportResult::NotChosen:
-        case app::ExportResult::Failed:
+        case app::ExportEnd::NotChosen:
+        case app::ExportEnd::Failed:
             context.err << (exported.failure ? exported.failure->reason : exportFailureText(0)) << '\n';
             break;
     }

@@ -40,6 +40,10 @@ using rookvale::steam::Record;
 
 // How long a request may wait for the service's answer (not its completion).
 constexpr auto kAnswerBound = std::chrono::seconds(5);
+// How long starting a call may block its caller: a call not answered by then
+// waits for its answer as for its completion, in the caller's wait (which
+// keeps the window painted and ends a silent call).
+constexpr auto kCallAnswerBound = std::chrono::milliseconds(200);
 constexpr auto kHelloBound = std::chrono::seconds(2);
 constexpr uint64 kIndividualSteamIdBase = 0x0110000100000000ull;
 
@@ -390,6 +394,7 @@ private:
         }
         pending_.clear();
         serviceCalls_.clear();
+        lateAnswers_.clear();
     }
 
     bool send(const json& message) {
@@ -457,9 +462,14 @@ private:
             }
             try {
                 if (message.contains("re")) {
-                    if (awaited && number<long>(message, "req", -2) == awaited->req) {
+                    const long req = number<long>(message, "req", -2);
+                    if (awaited && req == awaited->req) {
                         if (awaited->onAnswer) awaited->onAnswer(message);
                         awaited->answer = std::move(message);
+                    } else if (const auto late = lateAnswers_.find(req); late != lateAnswers_.end()) {
+                        const SteamAPICall_t call = late->second;
+                        lateAnswers_.erase(late);
+                        lateAnswer(call, message);
                     }
                     continue;
                 }
@@ -497,15 +507,19 @@ private:
             return;
         const auto known = serviceCalls_.find(serviceCall->get<uint64>());
         if (known == serviceCalls_.end()) return;
-        const auto it = pending_.find(known->second);
+        failCall(known->second);
+        serviceCalls_.erase(known);
+    }
+
+    // Completes the pending call `call` as failed (Fail, no I/O failure).
+    void failCall(SteamAPICall_t call) {
+        const auto it = pending_.find(call);
         if (it == pending_.end()) return;
-        const SteamAPICall_t call = known->second;
         std::visit([](auto& r) { r.m_eResult = k_EResultFail; }, it->second.record);
         if (Update* u = findUpdate(it->second.update)) u->stage = k_EItemUpdateStatusInvalid;
         noteEnd(it->second.record);
         callResults().complete(call, it->second.record, false);
         pending_.erase(it);
-        serviceCalls_.erase(known);
     }
 
     void handleEvent(const json& event) {
@@ -617,16 +631,36 @@ private:
 
     SteamAPICall_t startCall(const json& message, Record record, UGCUpdateHandle_t update = k_UGCUpdateHandleInvalid) {
         SteamAPICall_t call = k_uAPICallInvalid;
-        (void)request(message, kAnswerBound, [&](const json& answer) {
-            const auto serviceCall = number<uint64>(answer, "call", 0);
-            if (serviceCall == 0) return;  // refused
-            // Handles stay unique across connections: a late completion from
-            // an earlier connection never meets a newer call.
+        const long req = nextRequest_;
+        const bool answered = request(message, kCallAnswerBound, [&](const json& answer) {
+                                  const auto serviceCall = number<uint64>(answer, "call", 0);
+                                  if (serviceCall == 0) return;  // refused
+                                  // Handles stay unique across connections: a late completion from
+                                  // an earlier connection never meets a newer call.
+                                  call = nextCall_++;
+                                  serviceCalls_[serviceCall] = call;
+                                  pending_[call] = PendingCall{record, Clock::now(), update};
+                              }).has_value();
+        // Sent, not answered yet: the call waits for its answer in the
+        // caller's wait instead of blocking it here.
+        if (!answered && fd_ >= 0) {
             call = nextCall_++;
-            serviceCalls_[serviceCall] = call;
             pending_[call] = PendingCall{std::move(record), Clock::now(), update};
-        });
+            lateAnswers_[req] = call;
+        }
         return call;
+    }
+
+    // The answer to a call started without it: the call is the service's
+    // from now on, or, refused, fails at once.
+    void lateAnswer(SteamAPICall_t call, const json& answer) {
+        const auto it = pending_.find(call);
+        if (it == pending_.end()) return;
+        it->second.lastHeard = Clock::now();
+        if (const auto serviceCall = number<uint64>(answer, "call", 0); serviceCall != 0)
+            serviceCalls_[serviceCall] = call;
+        else
+            failCall(call);
     }
 
     const QueryResult* queryResult(UGCQueryHandle_t query, uint32 index) const {
@@ -663,6 +697,7 @@ private:
     uint64 nextLocalHandle_ = 1;
     SteamAPICall_t nextCall_ = 1;
     std::map<uint64, SteamAPICall_t> serviceCalls_;  // the service's call numbers on this connection
+    std::map<long, SteamAPICall_t> lateAnswers_;     // calls started before the service answered, by request
     std::map<SteamAPICall_t, PendingCall> pending_;
     // The last download started for each item, and when it was last heard of.
     struct DownloadWatch {

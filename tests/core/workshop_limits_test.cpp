@@ -359,13 +359,14 @@ TEST_F(WorkshopLimits, AClientArrivingWhileTheServiceStopsIsToldSoAtOnce) {
 // --- the client's side ------------------------------------------------------------
 
 // Plays the service on the test's socket from a script: a hello gets
-// `helloAnswer` (with the request's number), the Nth call gets handle N and
-// then the lines `afterCall[N-1]`.
+// `helloAnswer` (with the request's number), the Nth call gets handle N
+// (after `answerDelay`) and then the lines `afterCall[N-1]`.
 class ScriptedService {
 public:
     ScriptedService(const fs::path& socket, std::vector<std::vector<std::string>> afterCall,
-                    json helloAnswer = {{"ok", true}, {"version", 1}, {"account", 5}})
-        : afterCall_(std::move(afterCall)), hello_(std::move(helloAnswer)) {
+                    json helloAnswer = {{"ok", true}, {"version", 1}, {"account", 5}},
+                    std::chrono::milliseconds answerDelay = {})
+        : afterCall_(std::move(afterCall)), hello_(std::move(helloAnswer)), answerDelay_(answerDelay) {
         listen_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
@@ -418,6 +419,7 @@ private:
                         say(answer.dump());
                         continue;
                     }
+                    std::this_thread::sleep_for(answerDelay_);
                     say(json{{"re", "call"}, {"req", request["req"]}, {"call", ++calls}}.dump());
                     if (calls <= afterCall_.size())
                         for (const std::string& line : afterCall_[calls - 1]) say(line);
@@ -429,6 +431,7 @@ private:
 
     std::vector<std::vector<std::string>> afterCall_;
     json hello_;
+    std::chrono::milliseconds answerDelay_;
     int listen_ = -1;
     int stop_[2] = {-1, -1};
     bool listening_ = false;
@@ -545,6 +548,25 @@ TEST_F(WorkshopLimits, ABadLineIsDroppedAndABadCompletionFailsItsCallAtOnce) {
         }
         SteamAPI_Shutdown();
     }
+}
+
+// A call the service answers late is started all the same and waits for its
+// answer as for its completion (the caller's wait keeps the window painted);
+// it is never taken as refused.
+TEST_F(WorkshopLimits, ACallAnsweredLateIsStartedAndCompletes) {
+    const ScriptedService scripted(service().socketPath(), {{R"({"call":1,"ev":"done","item":3000000001,"result":1})"}},
+                                   {{"ok", true}, {"version", 1}, {"account", 5}}, 5500ms);
+    ASSERT_TRUE(scripted.listening());
+    ASSERT_TRUE(SteamAPI_Init());
+    Completed<CreateItemResult_t> created;
+    const SteamAPICall_t call = SteamUGC()->CreateItem(kTestApp, k_EWorkshopFileTypeCommunity);
+    ASSERT_NE(call, k_uAPICallInvalid);
+    created.bind(call);
+    await(created, 10s);
+    EXPECT_EQ(created.runs, 1);
+    EXPECT_EQ(created.record.m_eResult, k_EResultOK);
+    EXPECT_EQ(created.record.m_nPublishedFileId, 3000000001u);
+    SteamAPI_Shutdown();
 }
 
 TEST_F(WorkshopLimits, AHelloWithFieldsOfTheWrongKindIsRefused) {
