@@ -63,6 +63,10 @@ void MyForm::button_save_changes_Click() {
         noteSaved(*outcome.saved);
         if (outcome.saved->ok()) savedSettings = settings;
     }
+    // The notes that went with the upload were emptied and saved so.
+    if (outcome.notesSaved) noteSaved(*outcome.notesSaved);
+    if (outcome.notesSaved && outcome.notesSaved->ok() && savedSettings) savedSettings->changeNotes.clear();
+    if (outcome.ok()) editId = outcome.itemId;
     if (outcome.end != rookvale::app::UploadEnd::Finished) return;
     modEdit = true;
     // The new item's ID that did not reach the file: the next upload updates
@@ -74,11 +78,6 @@ void MyForm::button_save_changes_Click() {
     // Closed while Steam was asked: the close comes next. Declined to publish
     // anew: that question was the final box.
     if (closeDuringWait_ || outcome.newItemDeclined) return;
-    if (outcome.ok()) {
-        // These notes went with this upload: the next one starts without them.
-        textBox_patch->clear();
-        (void)saveIni();
-    }
     QString details = outcome.ok() ? qs(rookvale::uploadedItemText(editId)) : qs(outcome.failure->reason);
     if (outcome.unsavedItemId != 0)
         details += QStringLiteral(

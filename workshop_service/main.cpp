@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/appdata.h"
 #include "platform/text.h"
 #include "steam/wire.h"
 #include "workshop_service/service.h"
@@ -76,11 +77,11 @@ bool isOperation(std::string_view op) {
            op == wire::kOpDelete || op == wire::kOpDownload;
 }
 
+// The user's data folder as the editor finds it (a relative XDG_DATA_HOME is
+// ignored, as the XDG rules say).
 fs::path defaultStore() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && *data) return fs::path(data) / "rookvale-workshop";
-    const char* home = std::getenv("HOME");
-    return fs::path(home ? home : ".") / ".local" / "share" / "rookvale-workshop";
+    const auto data = rookvale::platform::localAppDataFolder(/*create=*/false);
+    return (data ? *data : fs::path(".local/share")) / "rookvale-workshop";
 }
 
 // The store keeps texts as the editor's client sent them: Windows-1252.

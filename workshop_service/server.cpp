@@ -115,7 +115,8 @@ int Server::run(int listenFd, RequestHandler& handler) {
             }
             sendDue();
             if (Clock::now() >= nextKeepAlive) {
-                for (const auto& [call, connection] : working_) queue(connection, {{"ev", "alive"}, {"call", call}});
+                for (const auto& [call, connection] : working_)
+                    queue(connection, {{wire::kEvent, wire::kEventAlive}, {"call", call}});
                 nextKeepAlive = Clock::now() + kKeepAliveEvery;
             }
             // Requests that waited while their client's answers were unread.
@@ -475,13 +476,13 @@ void Server::reply(ConnectionId connection, const json& message) { queue(connect
 // --- calls ----------------------------------------------------------------
 
 void Server::report(ConnectionId connection, SteamAPICall_t call, json event) {
-    event["ev"] = "progress";
+    event[wire::kEvent] = wire::kEventProgress;
     event["call"] = call;
     queue(connection, event);
 }
 
 void Server::complete(ConnectionId connection, SteamAPICall_t call, json done, std::function<void()> undoIfUnheard) {
-    done["ev"] = "done";
+    done[wire::kEvent] = wire::kEventDone;
     done["call"] = call;
     std::string text = line(done);
     if (undoIfUnheard) unheard_[call] = Unheard{connection, std::move(undoIfUnheard)};
