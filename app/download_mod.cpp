@@ -7,6 +7,8 @@
 #include "app/use_cases.h"
 #include "config/loader.h"
 #include "platform/files.h"
+#include "platform/text.h"
+#include "storage/naming.h"
 #include "workshop/CGameManager.h"
 
 namespace rookvale::app {
@@ -86,6 +88,33 @@ DownloadOutcome downloadWorkshopRow(const fs::path& modsFolder, const WorkshopIt
     }
     outcome.registry = createInModsTxt(modsFolder, item.metadata, ui.diagnostics());
     ui.setStatus(outcome.registry.updated() ? std::string(kStatusDownloaded) : modsTxtFailureText(outcome.registry));
+    return outcome;
+}
+
+WorkshopRowOutcome openWorkshopRow(const fs::path& modsFolder, const WorkshopItem& item, FrontEnd& ui) {
+    WorkshopRowOutcome outcome;
+    WorkshopItem home = item;
+    outcome.taken = nameTakenByLocalMod(modsFolder, item);
+    if (outcome.taken) {
+        // The other mod is never opened for this item, nor written.
+        home.metadata = freeModName(modsFolder, item.metadata);
+        const std::string question = nameTakenText(*outcome.taken) +
+                                     "\n\nYes: the item's files are downloaded into a new mod " +
+                                     platform::displayName(home.metadata) + ".\nNo: nothing is opened.";
+        if (!ui.ask(Question::DownloadUnderFreeName, question)) return outcome;
+    } else if (!ui.ask(Question::DownloadWorkshopItem, kDownloadQuestion)) {
+        outcome.opening = WorkshopRowOpening::Empty;
+        outcome.name = item.metadata;
+        return outcome;
+    }
+    outcome.download = downloadWorkshopRow(modsFolder, home, ui);
+    if (!outcome.download->ok()) {
+        ui.report({"Download Status", outcome.download->failure->reason});
+        return outcome;
+    }
+    if (!outcome.download->leftOutText.empty()) ui.report({"Download Status", outcome.download->leftOutText});
+    outcome.opening = WorkshopRowOpening::Downloaded;
+    outcome.name = home.metadata;
     return outcome;
 }
 

@@ -9,7 +9,6 @@
 namespace rookvale::app {
 
 namespace {
-constexpr std::string_view kMissingFields = "Please fill out all the required fields";
 constexpr std::string_view kCouldNotExport = "Could not export mod.";
 }  // namespace
 
@@ -19,9 +18,9 @@ ExportOutcome exportMod(const std::filesystem::path& modFolder, const ModSetting
     outcome.checks = checkExport(textsToCheck(settings));
     ui.showChecks(outcome.checks);
     if (outcome.checks.hasErrors()) {
-        outcome.result = ExportResult::MissingFields;
-        ui.setStatus(kMissingFields);
-        ui.report({"Missing required fields", std::string(kMissingFields), missingFieldsDetails(outcome.checks)});
+        outcome.result = ExportEnd::MissingFields;
+        ui.setStatus(kFillRequiredFields);
+        ui.report({"Missing required fields", std::string(kFillRequiredFields), missingFieldsDetails(outcome.checks)});
         return outcome;
     }
     const std::optional<std::filesystem::path> destination = ui.chooseExportFolder();
@@ -29,7 +28,7 @@ ExportOutcome exportMod(const std::filesystem::path& modFolder, const ModSetting
     outcome.target = exportTarget(modFolder, *destination);
     std::error_code ec;
     if (!std::filesystem::is_directory(*destination, ec)) {
-        outcome.result = ExportResult::NotAFolder;
+        outcome.result = ExportEnd::NotAFolder;
         ui.setStatus(kCouldNotExport);
         ui.report({"Export Status", "Mod export failed"});
         return outcome;
@@ -54,12 +53,12 @@ ExportOutcome exportMod(const std::filesystem::path& modFolder, const ModSetting
     outcome.leftOut = copied.leftOut;
     outcome.leftOutText = exportLeftOutText(copied);
     if (copied.code == 0) {
-        outcome.result = ExportResult::Exported;
+        outcome.result = ExportEnd::Exported;
         // Entries left out of the copy are named instead of "Ready".
         ui.setStatus(outcome.leftOutText.empty() ? std::string("Ready") : outcome.leftOutText);
         ui.report({"Export Status", "Mod export was successful"});
     } else {
-        outcome.result = copied.code == kExportCancelled ? ExportResult::Declined : ExportResult::Failed;
+        outcome.result = copied.code == kExportCancelled ? ExportEnd::Declined : ExportEnd::Failed;
         outcome.failure = Failure{static_cast<std::uint32_t>(copied.code), exportFailureText(copied.code)};
         ui.setStatus(kCouldNotExport);
         ui.report({"Export Status", "Mod export failed"});

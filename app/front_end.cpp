@@ -16,6 +16,7 @@ void Screen::showWorkshopId(std::uint64_t) {}
 void Screen::showChecks(const ValidationResult&) {}
 void Screen::showSteamLimits(const std::vector<TooLongText>&) {}
 void Screen::showNameMark(std::string_view) {}
+void Screen::showChangeNotesEmptied() {}
 bool Screen::saveEditor() { return true; }
 bool Screen::editorChanged() { return true; }
 void Screen::keepAsOpened() {}

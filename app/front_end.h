@@ -21,13 +21,14 @@
 namespace rookvale::app {
 
 enum class Question {
-    DeleteMod,             // before "Delete Mod" removes anything; No is the safe answer
-    DeleteLocalOnly,       // Steam is away: delete only the local copy, keeping the item? No is the safe answer
-    SaveChanges,           // "Back": save the editor's values? It must be answered.
-    ReplaceExportedFiles,  // the export's destination holds the mod's folder already
-    DownloadWorkshopItem,  // "Edit Mod" on a Workshop-only row: fetch the item's files first?
-    Upload,                // "Upload to Steam": what the upload will do; No stops it
-    PublishAsNewItem,      // the mod's item is gone or another account's: publish a new one?
+    DeleteMod,              // before "Delete Mod" removes anything; No is the safe answer
+    DeleteLocalOnly,        // Steam is away: delete only the local copy, keeping the item? No is the safe answer
+    SaveChanges,            // "Back": save the editor's values? It must be answered.
+    ReplaceExportedFiles,   // the export's destination holds the mod's folder already
+    DownloadWorkshopItem,   // "Edit Mod" on a Workshop-only row: fetch the item's files first?
+    DownloadUnderFreeName,  // its name is another local mod's: fetch the item's files under a free name?
+    Upload,                 // "Upload to Steam": what the upload will do; No stops it
+    PublishAsNewItem,       // the mod's item is gone or another account's: publish a new one?
 };
 
 // A command's outcome as the window shows it: a box with OK and the warning
@@ -76,6 +77,8 @@ public:
     // Marks the fields Steam would refuse; empty: clears those marks only.
     virtual void showSteamLimits(const std::vector<TooLongText>& fields);
     virtual void showNameMark(std::string_view mark);
+    // The change notes box emptied: its notes went with an upload.
+    virtual void showChangeNotesEmptied();
     // Writes the editor's values into the open mod (telling the user when a
     // file could not be written); false then. The command line keeps its
     // values on disk, so there is nothing to write.

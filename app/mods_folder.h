@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "locate/mods_location.h"
+#include "platform/failure.h"
 
 namespace rookvale::app {
 
@@ -15,9 +16,10 @@ namespace rookvale::app {
 locate::ModsFolderChoice findModsFolder(const std::optional<std::filesystem::path>& option = std::nullopt);
 
 // Keeps the candidate's folder as the user's choice, made ready first (a
-// prefix's mods folder is created there); a Windows error code.
-std::uint32_t keepModsFolderChoice(const locate::Candidate& candidate);
-// Drops the kept choice: the folder is chosen for the game again.
-std::uint32_t forgetModsFolderChoice();
+// prefix's mods folder is created there); why not, when it could not be.
+std::optional<Failure> keepModsFolderChoice(const locate::Candidate& candidate);
+// Drops the kept choice: the folder is chosen for the game again; why not,
+// when it could not be.
+std::optional<Failure> forgetModsFolderChoice();
 
 }  // namespace rookvale::app

@@ -6,10 +6,14 @@
 namespace rookvale::app {
 
 SaveOutcome saveMod(EditedMod& mod, const ModSettings& settings, StatusLine& ui, std::uint64_t keptItemId) {
-    // An opened Workshop-only row gets its folder now, keeping its item. A
-    // folder that cannot be made fails the save below, which says why.
-    (void)adoptWorkshopRow(mod, ui);
-    const SaveOutcome outcome = saveModFiles(mod.folder(), settings, keptItemId);
+    // An opened Workshop-only row gets its folder with this save, keeping its
+    // item; a folder that cannot be made, or that another mod holds, fails it.
+    SaveOutcome outcome;
+    const AdoptOutcome adopted = adoptWorkshopRow(mod, ui, [&] {
+        outcome = saveModFiles(mod.folder(), settings, keptItemId);
+        return outcome.ok();
+    });
+    if (adopted.failure) outcome.refusal = adopted.failure;
     // Each file was replaced whole or not at all; say which one kept its old
     // content so that the user does not leave the editor believing it saved.
     if (!outcome.ok()) ui.report({"Save Status", saveFailureText(outcome) + " Your changes are still in the editor."});
@@ -23,10 +27,11 @@ SaveOutcome saveWithoutLeaving(EditedMod& mod, const ModSettings& settings, Stat
 }
 
 ImportResult importAsset(EditedMod& mod, std::size_t asset, const std::filesystem::path& source, StatusLine& ui) {
-    // An opened Workshop-only row gets its folder before its first file.
-    const AdoptOutcome adopted = adoptWorkshopRow(mod, ui);
-    const ImportResult result = adopted.ok() ? importAssetFile(mod.folder(), asset, source)
-                                             : ImportResult{ImportOutcome::CopyFailed, adopted.failure->reason};
+    // An opened Workshop-only row gets its folder with its first file.
+    ImportResult result;
+    const AdoptOutcome adopted =
+        adoptWorkshopRow(mod, ui, [&] { return (result = importAssetFile(mod.folder(), asset, source)).imported(); });
+    if (adopted.failure) result = {ImportOutcome::CopyFailed, adopted.failure->reason};
     ui.setStatus(importStatusText(asset, source, result));
     return result;
 }

@@ -8,21 +8,6 @@ namespace rookvale::app {
 
 namespace {
 
-// What an upload of `mod` sends: the settings' texts (UTF-8, as Steam takes them).
-UploadRequest uploadRequest(const EditedMod& mod, const ModSettings& settings, const UploadChoices& choices) {
-    UploadRequest request;
-    request.modName = mod.name;
-    request.modFolder = mod.folder();
-    request.title = settings.title;
-    request.author = settings.author;
-    request.descriptionOptional = settings.descriptionOptional;
-    request.description = settings.description;
-    request.changeNotes = settings.changeNotes;
-    request.visibility = choices.visibility;
-    request.modEdit = choices.modEdit;
-    return request;
-}
-
 // The Workshop item the mod has before the upload, 0 when none: one kept
 // whose ID the file lacks, the item of a Workshop-only row, or the ID in its
 // steam_metadata.ini.
@@ -96,12 +81,23 @@ std::string publishAsNewQuestion(std::string_view explanation) {
 
 }  // namespace
 
+UploadRequest uploadRequest(const EditedMod& mod, const ModSettings& settings, const UploadChoices& choices) {
+    UploadRequest request;
+    request.modName = mod.name;
+    request.modFolder = mod.folder();
+    request.title = settings.title;
+    request.author = settings.author;
+    request.descriptionOptional = settings.descriptionOptional;
+    request.description = settings.description;
+    request.changeNotes = settings.changeNotes;
+    request.visibility = choices.visibility;
+    request.modEdit = choices.modEdit;
+    return request;
+}
+
 UploadOutcome uploadMod(EditedMod& mod, const ModSettings& settings, const UploadChoices& choices, FrontEnd& ui) {
     UploadOutcome outcome;
     const UploadRequest request = uploadRequest(mod, settings, choices);
-    // Names the mod, whether it creates or updates, and the visibility.
-    if (!ui.ask(Question::Upload, uploadQuestionText(request, itemOfMod(mod, choices.keptItemId)))) return outcome;
-
     // A refusal before anything is written: the status line and a box say it.
     const auto refuse = [&](UploadEnd end, std::string_view text, std::string_view caption, std::string details = {}) {
         ui.setStatus(text);
@@ -110,6 +106,15 @@ UploadOutcome uploadMod(EditedMod& mod, const ModSettings& settings, const Uploa
         outcome.failure = Failure{0, std::string(text)};
         return outcome;
     };
+    // A Workshop-only row's item is never published from another mod that
+    // has taken its name.
+    if (mod.workshopOnly)
+        if (const auto taken = nameTakenByLocalMod(mod.modsFolder, *mod.workshopOnly))
+            return refuse(UploadEnd::NameTaken, nameTakenText(*taken), "Upload Status");
+    // The item the question names is the item the upload changes.
+    const std::uint64_t itemBefore = itemOfMod(mod, choices.keptItemId);
+    // Names the mod, whether it creates or updates, and the visibility.
+    if (!ui.ask(Question::Upload, uploadQuestionText(request, itemBefore))) return outcome;
     if (!SteamAPI_Init()) return refuse(UploadEnd::SteamNotRunning, kCannotUpload, "Upload Status");
     outcome.checks = checkUpload(mod.folder(), textsToCheck(settings));
     ui.showChecks(outcome.checks);
@@ -133,7 +138,9 @@ UploadOutcome uploadMod(EditedMod& mod, const ModSettings& settings, const Uploa
         outcome.end = UploadEnd::SaveFailed;
         return outcome;
     }
-    const std::uint64_t editId = outcome.saved->workshopId.id;
+    // The save kept the item the question named; a file changed meanwhile
+    // outside the editor is not followed to another item.
+    const std::uint64_t editId = itemBefore;
 
     {
         CGameManager manager;
@@ -148,6 +155,14 @@ UploadOutcome uploadMod(EditedMod& mod, const ModSettings& settings, const Uploa
                 outcome.newItemDeclined = true;
             }
         }
+    }
+
+    // These notes went with this upload: the next one starts without them.
+    if (!outcome.failure && !settings.changeNotes.empty()) {
+        ModSettings sent = settings;
+        sent.changeNotes.clear();
+        outcome.notesSaved = saveMod(mod, sent, ui, outcome.itemId);
+        if (outcome.notesSaved->ok()) ui.showChangeNotesEmptied();
     }
 
     ui.setStatus(kReady);

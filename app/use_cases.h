@@ -20,6 +20,7 @@
 // holds one, or nothing when the step went as asked.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,17 +81,30 @@ struct EditedMod {
     std::filesystem::path folder() const { return modsFolder / name; }
 };
 
+// Whether `mod`'s folder holds its own files: a local mod's does; a
+// Workshop-only row's only when a folder holding its item has been made since
+// the list was read (never another local mod's of the same name).
+bool hasOwnFolder(const EditedMod& mod);
+// The settings of `mod` as the editor opens it: its files', or, for a
+// Workshop-only row without a folder of its own, the defaults with the
+// item's title and description.
+LoadedMod loadEditedMod(const EditedMod& mod);
+
 struct AdoptOutcome {
-    std::optional<Failure> failure;  // why the folder could not be made
-    ModsTxtResult registry;          // the mods.txt line of an adopted item
-    // The mod is a local one (also when it was one already).
-    bool ok() const { return !failure; }
+    // Why the first write did not run: the folder could not be made, or the
+    // name is another local mod's.
+    std::optional<Failure> failure;
+    bool written = false;    // the first write ran and succeeded
+    ModsTxtResult registry;  // the mods.txt line of an adopted item
 };
-// A Workshop-only row's item becomes a local mod, as the editor makes it at
-// its first write: its folder, a steam_metadata.ini holding the item's ID,
-// title and description, and its mods.txt line. Done once: `mod` is a local
-// mod afterwards. Nothing to do for a local mod.
-[[nodiscard]] AdoptOutcome adoptWorkshopRow(EditedMod& mod, StatusLine& ui);
+// Runs `firstWrite`, a write into `mod`'s folder that reports success. A
+// Workshop-only row's item becomes a local mod with it, as the editor makes
+// it: its folder and a steam_metadata.ini holding the item's ID, title and
+// description are made for the write and kept, with the mods.txt line, only
+// when the write succeeds; a failed write leaves nothing of them. A name
+// that another local mod has taken is refused and nothing runs. Done once:
+// `mod` is a local mod afterwards.
+[[nodiscard]] AdoptOutcome adoptWorkshopRow(EditedMod& mod, StatusLine& ui, const std::function<bool()>& firstWrite);
 
 // The question of "Edit Mod" on a Workshop-only row (UTF-8).
 inline constexpr std::string_view kDownloadQuestion =
@@ -109,12 +123,31 @@ struct DownloadOutcome {
 };
 // A Workshop-only row's item becomes a local mod with its files: Steam
 // downloads the item, its files are copied (as outside input) into a new mod
-// folder of the row's name, whose steam_metadata.ini holds the item's ID,
+// folder of the row's name (`item.metadata`: a copy of the item with
+// another name downloads under that name), whose steam_metadata.ini holds the item's ID,
 // and mods.txt lists it. The status line shows the progress. Nothing is made
 // when the name is no mod name, its folder exists, Steam does not run, the
 // download fails or the copy fails.
 [[nodiscard]] DownloadOutcome downloadWorkshopRow(const std::filesystem::path& modsFolder, const WorkshopItem& item,
                                                   FrontEnd& ui, const IncomingLimits& limits = {});
+
+enum class WorkshopRowOpening {
+    Nothing,     // the user declined, or the download failed (and was reported)
+    Empty,       // opened without its files: its first write makes its folder
+    Downloaded,  // its files came home into the mod folder `name`
+};
+struct WorkshopRowOutcome {
+    WorkshopRowOpening opening = WorkshopRowOpening::Nothing;
+    std::string name;                // the mod to open
+    std::optional<TakenName> taken;  // another local mod has the row's name
+    std::optional<DownloadOutcome> download;
+};
+// "Edit Mod" on a Workshop-only row, before the editor opens. When another
+// local mod has taken its name, the user is told so and offered the item's
+// files under a free name (NAME_2), or nothing; otherwise the files are
+// offered first, or the mod opens empty. A failed download is reported.
+[[nodiscard]] WorkshopRowOutcome openWorkshopRow(const std::filesystem::path& modsFolder, const WorkshopItem& item,
+                                                 FrontEnd& ui);
 
 // Writes both settings files of `mod` from `settings`, a Workshop-only row
 // made a local mod first. A file that could not be written is reported (its
@@ -184,7 +217,7 @@ std::string deleteQuestion(const ModRow& row);
 std::string deleteLocalOnlyQuestion(std::uint64_t itemId);
 std::string cannotDeleteWorkshopItemText(std::uint64_t itemId);
 
-enum class ExportResult {
+enum class ExportEnd {
     Exported,
     MissingFields,  // the export check failed; nothing copied
     NotChosen,      // no destination chosen
@@ -193,13 +226,13 @@ enum class ExportResult {
     Failed,         // the copy failed
 };
 struct ExportOutcome {
-    ExportResult result = ExportResult::NotChosen;
+    ExportEnd result = ExportEnd::NotChosen;
     ValidationResult checks;
     std::filesystem::path target;      // the folder that the export makes
     std::optional<Failure> failure;    // why the copy failed (its code; 1223: declined)
     std::vector<std::string> leftOut;  // entries not copied (links)
     std::string leftOutText;           // "Not exported (links are not copied): ..."; empty when none
-    bool ok() const { return result == ExportResult::Exported; }
+    bool ok() const { return result == ExportEnd::Exported; }
 };
 // Export of the mod in `modFolder`, holding `settings`, into a folder that
 // the user chooses: the export check, then the copy. With
@@ -210,7 +243,15 @@ struct ExportOutcome {
 [[nodiscard]] ExportOutcome exportMod(const std::filesystem::path& modFolder, const ModSettings& settings, FrontEnd& ui,
                                       bool settingsIntoCopy = true);
 
-enum class UploadEnd { NotConfirmed, SteamNotRunning, MissingFields, TextsTooLong, SaveFailed, Finished };
+enum class UploadEnd {
+    NotConfirmed,
+    NameTaken,  // a Workshop-only row whose name another local mod has taken
+    SteamNotRunning,
+    MissingFields,
+    TextsTooLong,
+    SaveFailed,
+    Finished
+};
 
 // What the user chose for an upload besides the mod's values.
 struct UploadChoices {
@@ -244,13 +285,22 @@ struct UploadOutcome {
     // caller keeps it, and its next save writes it (0: none). The upload is
     // then no success, and the failure names the ID and the file.
     PublishedFileId_t unsavedItemId = 0;
+    // The save that emptied the change notes after a successful upload that
+    // sent some; nothing when there were none.
+    std::optional<SaveOutcome> notesSaved;
     bool ok() const { return end == UploadEnd::Finished && !failure; }
 };
+// What the command line says when the notes were emptied.
+inline constexpr std::string_view kChangeNotesEmptied = "Change notes sent; emptied for the next upload.";
+// What an upload of `mod` holding `settings` sends (UTF-8, as Steam takes them).
+UploadRequest uploadRequest(const EditedMod& mod, const ModSettings& settings, const UploadChoices& choices);
 // "Upload to Steam" of `mod`, holding `settings`: the question, Steam, the
 // upload check, the fields Steam would refuse, the save (a Workshop-only row
 // made a local mod first), then the creation or update of its Workshop item;
 // an update refused because the item is gone or another account's offers a
-// new item. Every end before the save leaves the files as they were.
+// new item. Every end before the save leaves the files as they were. After a
+// successful upload the mod's change notes are emptied (and saved so), so
+// that they are never sent twice.
 [[nodiscard]] UploadOutcome uploadMod(EditedMod& mod, const ModSettings& settings, const UploadChoices& choices,
                                       FrontEnd& ui);
 

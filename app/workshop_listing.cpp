@@ -135,6 +135,23 @@ bool adoptWorkshopItem(const std::filesystem::path& modFolder, const WorkshopIte
     return platform::writeFileAtomically(file, steamMetadataBytes(item.id, texts)) == platform::error::kSuccess;
 }
 
+std::optional<TakenName> nameTakenByLocalMod(const std::filesystem::path& modsFolder, const WorkshopItem& item) {
+    const std::filesystem::path folder = modsFolder / item.metadata;
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(folder, ec))) return std::nullopt;
+    const WorkshopIdRead local = readWorkshopId(folder);
+    if (local.id == item.id && item.id != 0) return std::nullopt;
+    return TakenName{item.metadata, item.id, local.id};
+}
+
+std::string nameTakenText(const TakenName& taken) {
+    const std::string local = "The local mod " + platform::displayName(taken.name);
+    const std::string row = "; this row is the Workshop item " + std::to_string(taken.rowItem) + ".";
+    if (taken.localItem != 0)
+        return local + " holds another Workshop item (" + std::to_string(taken.localItem) + ")" + row;
+    return local + " holds no Workshop item" + row;
+}
+
 bool localCopyGone(const std::filesystem::path& modsFolder, const ModRow& row) {
     if (row.localCopy != kYes) return false;
     std::error_code ec;

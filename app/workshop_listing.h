@@ -104,6 +104,21 @@ std::string workshopRowOpenRefusal(const ModRow& row, std::string_view deleteCom
 // False when the folder or file could not be made.
 bool adoptWorkshopItem(const std::filesystem::path& modFolder, const WorkshopItem& item);
 
+// A local mod that has taken the name of a Workshop-only row since it was
+// published: its folder holds another Workshop item, or none (0).
+struct TakenName {
+    std::string name;
+    PublishedFileId_t rowItem = 0;    // the row's item
+    PublishedFileId_t localItem = 0;  // the local mod's, 0 when none
+};
+// The local mod in the folder of `item`'s name, when that folder exists and
+// does not hold `item`; nothing when the name is free or the folder is the
+// item's own.
+std::optional<TakenName> nameTakenByLocalMod(const std::filesystem::path& modsFolder, const WorkshopItem& item);
+// "The local mod Dup holds another Workshop item (X); this row is the
+// Workshop item Y." (UTF-8)
+std::string nameTakenText(const TakenName& taken);
+
 // A local row ("Local copy" "Yes") whose folder was removed outside the
 // editor after the list was made: opened, it would show an empty mod ready to
 // replace its Workshop item.

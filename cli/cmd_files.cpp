@@ -147,9 +147,8 @@ std::optional<Assignment> parseAssignment(Context& context, const std::string& a
 }
 
 // Saves as the editor does; a failure names the file and exits 1.
-int save(Context& context, const ModRow& row, const ModSettings& settings) {
+int save(Context& context, app::EditedMod& mod, const ModSettings& settings) {
     CommandFrontEnd ui(context);
-    app::EditedMod mod{context.modsDir, row.name, std::nullopt};
     const SaveOutcome outcome = app::saveMod(mod, settings, ui);
     if (outcome.ok()) return kExitOk;
     context.err << saveFailureText(outcome) << '\n';
@@ -159,10 +158,11 @@ int save(Context& context, const ModRow& row, const ModSettings& settings) {
 void printShow(Context& context, const ModRow& row, const LoadedMod& loaded, bool json) {
     const ModSettings& s = loaded.settings;
     const std::string& modName = row.name;
-    const fs::path modFolder = context.modsDir / modName;
+    const app::EditedMod mod = editedModOfRow(context, row);
     // A Workshop-only row has no file to read the ID from: its row has it.
-    const std::string id = std::to_string(isWorkshopOnlyRow(row) ? workshopIdOfRow(row) : readWorkshopId(modFolder).id);
-    const AssetPresence assets = findAssetFiles(modFolder);
+    const std::string id = std::to_string(mod.workshopOnly ? workshopIdOfRow(row) : readWorkshopId(mod.folder()).id);
+    // Never the files of another local mod that has taken its name.
+    const AssetPresence assets = app::hasOwnFolder(mod) ? findAssetFiles(mod.folder()) : AssetPresence{};
     const std::string name = platform::displayName(modName);
 
     if (!json) {
@@ -245,11 +245,9 @@ int runShow(Context& context, const std::vector<std::string>& args) {
     if (!readArguments(context, "show NAME [--json]", args, 1, values, {{"--json", &json}})) return kExitUsage;
     const auto row = findOpenableRow(context, values[0]);
     if (!row) return kExitFailed;
-    auto loaded = loadMod(context, context.modsDir / row->name);
-    if (!loaded) return kExitFailed;
     // Shown as the editor opens the row: a Workshop-only row with the item's texts.
-    if (const WorkshopItem* item = listedItem(context, *row); item && isWorkshopOnlyRow(*row))
-        app::takeWorkshopTexts(*loaded, *item);
+    const auto loaded = loadMod(context, editedModOfRow(context, *row));
+    if (!loaded) return kExitFailed;
     printShow(context, *row, *loaded, json);
     return kExitOk;
 }
@@ -276,15 +274,15 @@ int runSet(Context& context, const std::vector<std::string>& args) {
     }
     const auto row = findRowToWrite(context, args[0]);
     if (!row) return kExitFailed;
-    const fs::path modFolder = context.modsDir / row->name;
-    const auto loaded = loadMod(context, modFolder);
+    app::EditedMod mod = editedModOfRow(context, *row);
+    const auto loaded = loadMod(context, mod);
     if (!loaded) return kExitFailed;
     Editing editing(*loaded);
     for (const Assignment& assign : assignments) assign(editing);
     // Saved all the same, as the editor saves them, but never silently.
     for (const std::string& line : replaced) context.err << line << '\n';
     for (const std::string& note : editing.notes) context.err << "rookvale-mods: set: " << note << '\n';
-    return save(context, *row, editing.result());
+    return save(context, mod, editing.result());
 }
 
 int runSave(Context& context, const std::vector<std::string>& args) {
@@ -296,13 +294,14 @@ int runSave(Context& context, const std::vector<std::string>& args) {
     // it), then saved; a settings file that could not be read is never
     // replaced by the defaults shown in its place.
     CommandFrontEnd ui(context);
-    const app::OpenOutcome opened = app::openMod(context.modsDir, row->name, ui);
+    app::EditedMod mod = editedModOfRow(context, *row);
+    const app::OpenOutcome opened = app::openMod(context.modsDir, row->name, ui, listedItem(context, *row));
     if (!opened.loaded.unreadableFiles.empty()) {
         context.err << unreadableFilesText(opened.loaded) << '\n';
         return kExitFailed;
     }
     const int listed = reportModsTxt(context, opened.registry);
-    const int saved = save(context, *row, opened.loaded.settings);
+    const int saved = save(context, mod, opened.loaded.settings);
     return listed != kExitOk ? listed : saved;
 }
 
@@ -319,7 +318,7 @@ int runImport(Context& context, const std::vector<std::string>& args) {
     const auto row = findRowToWrite(context, values[0]);
     if (!row) return kExitFailed;
     CommandFrontEnd ui(context);
-    app::EditedMod mod{context.modsDir, row->name, std::nullopt};
+    app::EditedMod mod = editedModOfRow(context, *row);
     const ImportResult result = app::importAsset(mod, *asset, values[2], ui);
     if (result.imported()) return kExitOk;
     context.err << result.message << '\n';

@@ -62,19 +62,19 @@ int runExport(Context& context, const std::vector<std::string>& args) {
     ui.exportFolder = fs::path(values[1]);
     const app::ExportOutcome exported = app::exportMod(modFolder, loaded->settings, ui, /*settingsIntoCopy=*/false);
     switch (exported.result) {
-        case app::ExportResult::Exported:
+        case app::ExportEnd::Exported:
             if (!exported.leftOut.empty()) context.err << exported.leftOutText << '\n';
             return kExitOk;
-        case app::ExportResult::MissingFields:
+        case app::ExportEnd::MissingFields:
             printFailures(context.err, exported.checks);
-            context.err << "Please fill out all the required fields\n";
+            context.err << kFillRequiredFields << '\n';
             break;
-        case app::ExportResult::NotAFolder: context.err << "No such folder: " << values[1] << '\n'; break;
-        case app::ExportResult::Declined:
+        case app::ExportEnd::NotAFolder: context.err << "No such folder: " << values[1] << '\n'; break;
+        case app::ExportEnd::Declined:
             context.err << exported.target.string() << " already exists (use --replace)\n";
             break;
-        case app::ExportResult::NotChosen:
-        case app::ExportResult::Failed:
+        case app::ExportEnd::NotChosen:
+        case app::ExportEnd::Failed:
             context.err << (exported.failure ? exported.failure->reason : exportFailureText(0)) << '\n';
             break;
     }
@@ -111,21 +111,17 @@ int runDelete(Context& context, const std::vector<std::string>& args) {
 int runCheck(Context& context, const std::vector<std::string>& args) {
     std::vector<std::string> values;
     if (!readArguments(context, "check NAME", args, 1, values, {})) return kExitUsage;
-    const auto row = findOpenableRow(context, values[0]);
+    // The checks of the upload, on the mod that the upload would send.
+    const auto row = findRowToWrite(context, values[0]);
     if (!row) return kExitFailed;
 
-    const fs::path modFolder = context.modsDir / row->name;
-    const auto loaded = loadMod(context, modFolder);
+    const app::EditedMod mod = editedModOfRow(context, *row);
+    const auto loaded = loadMod(context, mod);
     if (!loaded) return kExitFailed;
-    const ValidationResult check = checkUpload(modFolder, textsToCheck(loaded->settings));
+    const ValidationResult check = checkUpload(mod.folder(), textsToCheck(loaded->settings));
     printFailures(context.out, check);
     // Every check the upload runs: also what Steam would refuse.
-    UploadRequest request;
-    request.modFolder = modFolder;
-    request.title = loaded->settings.title;
-    request.description = loaded->settings.description;
-    request.changeNotes = loaded->settings.changeNotes;
-    const std::vector<TooLongText> refused = textsTooLongForSteam(request);
+    const std::vector<TooLongText> refused = textsTooLongForSteam(app::uploadRequest(mod, loaded->settings, {}));
     printTooLong(context.out, refused);
     return check.hasErrors() || !refused.empty() ? kExitFailed : kExitOk;
 }

@@ -16,6 +16,7 @@
 #include "config/loader.h"
 #include "editor/validation.h"
 #include "platform/text.h"
+#include "storage/naming.h"
 
 namespace rookvale::cli {
 
@@ -75,11 +76,12 @@ int runUpload(Context& context, const std::vector<std::string>& args) {
     CommandFrontEnd ui(context);
     ui.publishAsNewItem = asNew;
     // The mod is uploaded as "Edit Mod" opens it, with the values of its files.
-    app::EditedMod mod{context.modsDir, row->name, std::nullopt};
-    const ModSettings settings = loadModSettings(mod.folder()).settings;
+    app::EditedMod mod = editedModOfRow(context, *row);
+    const ModSettings settings = app::loadEditedMod(mod).settings;
     const app::UploadOutcome outcome = app::uploadMod(mod, settings, {visibility, /*modEdit=*/true, 0}, ui);
     switch (outcome.end) {
         case app::UploadEnd::NotConfirmed: return kExitFailed;
+        case app::UploadEnd::NameTaken:
         case app::UploadEnd::MissingFields: printFailures(context.err, outcome.checks); break;
         case app::UploadEnd::TextsTooLong: printTooLong(context.err, outcome.tooLong); break;
         case app::UploadEnd::SteamNotRunning:
@@ -103,6 +105,14 @@ int runUpload(Context& context, const std::vector<std::string>& args) {
     context.out << outcome.statusText << '\n';
     if (outcome.legalAgreementNeeded)
         context.err << kLegalAgreementText << " Accept it at " << kLegalAgreementPage << '\n';
+    if (outcome.notesSaved) {
+        if (!outcome.notesSaved->ok()) {
+            // Sent, but still in the files: the next upload would send them again.
+            context.err << "Change notes sent, but not emptied: " << saveFailureText(*outcome.notesSaved) << '\n';
+            return kExitFailed;
+        }
+        context.err << app::kChangeNotesEmptied << '\n';
+    }
     if (!outcome.ok()) {
         context.err << outcome.statusText << ": " << outcome.failure->reason << '\n';
         // The item exists, but the mod does not know it: say which, so that
@@ -115,20 +125,45 @@ int runUpload(Context& context, const std::vector<std::string>& args) {
 }
 
 int runDownload(Context& context, const std::vector<std::string>& args) {
+    constexpr const char* usage = "download NAME [--as NEW]";
+    std::vector<std::string> rest;
+    std::optional<std::string> as;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--as" && i + 1 < args.size()) {
+            as = args[++i];
+        } else if (args[i].starts_with("--as=")) {
+            as = args[i].substr(5);
+        } else if (args[i] == "--as") {
+            context.err << "rookvale-mods: --as needs a value\nUsage: " << usage << '\n';
+            return kExitUsage;
+        } else {
+            rest.push_back(args[i]);
+        }
+    }
     std::vector<std::string> values;
-    if (!readArguments(context, "download NAME", args, 1, values, {})) return kExitUsage;
+    if (!readArguments(context, usage, rest, 1, values, {})) return kExitUsage;
+    // The name becomes a path: nothing but the naming characters may reach it.
+    if (as && !isValidModName(*as)) {
+        context.err << "rookvale-mods: download: '" << platform::displayName(*as) << "' is no mod name ("
+                    << kMarkBadSymbols << ")\nUsage: " << usage << '\n';
+        return kExitUsage;
+    }
     const auto row = findOpenableRow(context, values[0]);
     if (!row) return kExitFailed;
     if (!isWorkshopOnlyRow(*row)) {
         context.err << folderTakenText(context.modsDir / row->name) << '\n';
         return kExitFailed;
     }
-    const WorkshopItem item = workshopItemOfRow(*row, context.listedItems);
+    WorkshopItem item = workshopItemOfRow(*row, context.listedItems);
+    const WorkshopItem listed = item;
+    if (as) item.metadata = *as;
     CommandFrontEnd ui(context);
     const app::DownloadOutcome outcome = app::downloadWorkshopRow(context.modsDir, item, ui);
     if (!outcome.leftOutText.empty()) context.err << outcome.leftOutText << '\n';
     if (!outcome.ok()) {
         context.err << outcome.failure->reason << '\n';
+        // The row's name is another local mod's: a free one is offered.
+        if (!as && nameTakenByLocalMod(context.modsDir, listed)) context.err << downloadAsHint(context, listed) << '\n';
         return kExitFailed;
     }
     context.out << outcome.folder.string() << '\n';

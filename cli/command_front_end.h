@@ -31,7 +31,8 @@ public:
             case app::Question::DownloadWorkshopItem: return true;  // the download command
             case app::Question::Upload: return true;                // the upload command
             case app::Question::PublishAsNewItem: return publishAsNewItem;
-            case app::Question::SaveChanges: break;
+            case app::Question::SaveChanges:
+            case app::Question::DownloadUnderFreeName: break;  // download --as names the folder
         }
         return false;
     }

@@ -51,12 +51,17 @@ const Command kCommands[] = {
      "publish the mod to the Workshop as \"Upload to Steam\" does", runUpload,
      "--visibility  hidden, friends-only or public; without it an existing item keeps its own\n"
      "              and a new one is hidden\n"
-     "--as-new      publish a mod whose item is gone or another account's as a new item"},
+     "--as-new      publish a mod whose item is gone or another account's as a new item\n"
+     "After a successful upload the mod's change notes are emptied, so that they are sent\n"
+     "once; standard error says \"Change notes sent; emptied for the next upload.\""},
     {"where", "where [--json]", "the mods folder in use, why it was chosen, and the other candidates", runWhere,
      "--json  one JSON object on standard output"},
-    {"download", "download NAME",
+    {"download", "download NAME [--as NEW]",
      "fetch the files of a mod that is only on the Workshop into a new mod folder, as \"Edit Mod\" does when asked to",
-     runDownload},
+     runDownload,
+     "NAME      a Workshop-only row's Mod Name, or #ID\n"
+     "--as NEW  the new mod folder's name (a-z, A-Z, 0-9 and _), when another local mod\n"
+     "          has the row's name; the refusal without it offers a free one (NAME_2)"},
     {"steam", "steam [--json]", "how the Workshop is reached: Steam library or local service", runSteam,
      "--json  one JSON object on standard output"},
 };

@@ -97,16 +97,23 @@ const WorkshopItem* listedItem(const Context& context, const ModRow& row) {
 std::optional<ModRow> findRowToWrite(Context& context, std::string_view name) {
     auto row = findOpenableRow(context, name);
     if (!row || !isWorkshopOnlyRow(*row)) return row;
-    app::EditedMod mod{context.modsDir, row->name, workshopItemOfRow(*row, context.listedItems)};
-    CommandFrontEnd ui(context);
-    const app::AdoptOutcome adopted = app::adoptWorkshopRow(mod, ui);
-    if (!adopted.ok()) {
-        context.err << adopted.failure->reason << '\n';
+    const WorkshopItem item = workshopItemOfRow(*row, context.listedItems);
+    if (const auto taken = nameTakenByLocalMod(context.modsDir, item)) {
+        context.err << nameTakenText(*taken) << '\n' << downloadAsHint(context, item) << '\n';
         return std::nullopt;
     }
-    if (reportModsTxt(context, adopted.registry) != kExitOk) return std::nullopt;
-    row->localCopy = kYes;
     return row;
+}
+
+app::EditedMod editedModOfRow(const Context& context, const ModRow& row) {
+    app::EditedMod mod{context.modsDir, row.name, std::nullopt};
+    if (isWorkshopOnlyRow(row)) mod.workshopOnly = workshopItemOfRow(row, context.listedItems);
+    return mod;
+}
+
+std::string downloadAsHint(const Context& context, const WorkshopItem& item) {
+    return "To download it under a free name: rookvale-mods download '#" + std::to_string(item.id) + "' --as " +
+           freeModName(context.modsDir, item.metadata);
 }
 
 int reportModsTxt(Context& context, const ModsTxtResult& result) {
@@ -117,6 +124,13 @@ int reportModsTxt(Context& context, const ModsTxtResult& result) {
 
 std::optional<LoadedMod> loadMod(Context& context, const std::filesystem::path& modFolder) {
     LoadedMod loaded = loadModSettings(modFolder);
+    if (loaded.unreadableFiles.empty()) return loaded;
+    context.err << unreadableFilesText(loaded) << '\n';
+    return std::nullopt;
+}
+
+std::optional<LoadedMod> loadMod(Context& context, const app::EditedMod& mod) {
+    LoadedMod loaded = app::loadEditedMod(mod);
     if (loaded.unreadableFiles.empty()) return loaded;
     context.err << unreadableFilesText(loaded) << '\n';
     return std::nullopt;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/modlist.h"
+#include "app/use_cases.h"
 #include "cli/cli.h"
 #include "config/loader.h"
 #include "storage/mods_txt.h"
@@ -42,10 +43,17 @@ std::optional<ModRow> findRow(Context& context, std::string_view name);
 std::optional<ModRow> findOpenableRow(Context& context, std::string_view name);
 
 // findOpenableRow for a command that writes the mod (set, save, import,
-// upload): a Workshop-only row's item first becomes a local mod as the
-// editor makes it (app::adoptWorkshopRow). Nothing, with the reason on
-// context.err, when that fails.
+// upload). A Workshop-only row whose name another local mod has taken is
+// refused with the reason and the way to download it under a free name on
+// context.err; nothing is written before the command's own first write.
 std::optional<ModRow> findRowToWrite(Context& context, std::string_view name);
+
+// "To download it under a free name: rookvale-mods download '#ID' --as NAME_2"
+std::string downloadAsHint(const Context& context, const WorkshopItem& item);
+
+// The mod a row names, as the editor opens it: its folder and, for a
+// Workshop-only row, the row's item.
+app::EditedMod editedModOfRow(const Context& context, const ModRow& row);
 
 // The row's item as the last Workshop listing gave it, if any.
 const WorkshopItem* listedItem(const Context& context, const ModRow& row);
@@ -60,6 +68,9 @@ int reportModsTxt(Context& context, const ModsTxtResult& result);
 // context.err and gives nothing: the command then exits with kExitFailed, so
 // that no default value is shown, checked or saved in place of the file's.
 std::optional<LoadedMod> loadMod(Context& context, const std::filesystem::path& modFolder);
+// The same for a row's mod (app::loadEditedMod): a Workshop-only row starts
+// with the defaults and the item's texts.
+std::optional<LoadedMod> loadMod(Context& context, const app::EditedMod& mod);
 
 // One cell or value of a text output (list, show), from UTF-8: as it is,
 // unless it holds a control character (a tab or line break would split the

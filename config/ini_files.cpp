@@ -239,6 +239,7 @@ std::string joinFileNames(const std::vector<std::string_view>& names) {
 }
 
 std::string saveFailureText(const SaveOutcome& outcome) {
+    if (outcome.refusal) return outcome.refusal->reason;
     std::vector<std::string_view> unread;
     std::string unwritten;
     const bool unreadable[] = {outcome.steamMetadataUnreadable, outcome.configUnreadable};
@@ -263,6 +264,7 @@ std::string saveFailureText(const SaveOutcome& outcome) {
 
 std::optional<Failure> saveFailure(const SaveOutcome& outcome) {
     if (outcome.ok()) return std::nullopt;
+    if (outcome.refusal) return outcome.refusal;
     const std::uint32_t code = !outcome.steamMetadataWritten ? outcome.steamMetadataCode : outcome.configCode;
     return Failure{code, saveFailureText(outcome)};
 }

@@ -92,6 +92,8 @@ struct SaveOutcome {
     std::uint32_t configCode = 0;
     bool steamMetadataUnreadable = false;  // left as it was: it could not be read
     bool configUnreadable = false;
+    // Why neither file was written: the mod folder was not the mod's to write.
+    std::optional<Failure> refusal;
 
     bool ok() const { return steamMetadataWritten && configWritten; }
     // The names of the files that were not written, in writing order.

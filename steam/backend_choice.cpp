@@ -221,9 +221,7 @@ std::string generationText(int ugcVersion) {
         {14, "1.48 to 1.50"}, {15, "1.51 and 1.52"}, {16, "1.53 to 1.55"},  {17, "1.56 and 1.57"},
         {18, "1.58 to 1.59"}, {20, "1.60 and 1.61"}, {21, "1.62 or later"},
     };
-    char number[16];
-    std::snprintf(number, sizeof(number), "%03d", ugcVersion);
-    const std::string text = std::string("UGC ") + number;
+    const std::string text = "UGC " + threeDigits(ugcVersion);
     for (const Generation& g : kGenerations)
         if (g.ugc == ugcVersion) return text + " (SDK " + g.sdk + ")";
     return text;

@@ -30,12 +30,6 @@ bool fits(const std::string& bytes, std::uint64_t offset, std::uint64_t size) {
     return offset <= bytes.size() && size <= bytes.size() - offset;
 }
 
-std::string threeDigits(int version) {
-    char text[8];
-    std::snprintf(text, sizeof(text), "%03d", version);
-    return text;
-}
-
 // The newest version of `interfaceName` whose accessor is exported; 0: none.
 template <std::size_t N>
 int newestAccessor(const std::set<std::string>& symbols, const char* interfaceName, const int (&versions)[N]) {
@@ -59,6 +53,12 @@ std::string missingSymbols(const std::set<std::string>& symbols, int& ugcVersion
 }
 
 }  // namespace
+
+std::string threeDigits(int version) {
+    char text[8];
+    std::snprintf(text, sizeof(text), "%03d", version);
+    return text;
+}
 
 LibraryFile::LibraryFile(LibraryFile&& other) noexcept
     : problem(std::move(other.problem)), ugcVersion(other.ugcVersion), fd(std::exchange(other.fd, -1)) {}

@@ -40,6 +40,9 @@ public:
 // and exports every flat symbol the editor calls. Runs none of its code.
 LibraryFile inspectLibraryFile(const std::string& path);
 
+// An interface version as Steam's names write it: 21 -> "021".
+std::string threeDigits(int version);
+
 // The names of the defined, visible functions and objects in the dynamic
 // symbol table of the ELF image `bytes`; `problem` says why when it is no
 // whole 64-bit x86-64 shared library (then nothing).

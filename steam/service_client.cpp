@@ -40,6 +40,10 @@ using rookvale::steam::Record;
 
 // How long a request may wait for the service's answer (not its completion).
 constexpr auto kAnswerBound = std::chrono::seconds(5);
+// How long starting a call may block its caller: a call not answered by then
+// waits for its answer as for its completion, in the caller's wait (which
+// keeps the window painted and ends a silent call).
+constexpr auto kCallAnswerBound = std::chrono::milliseconds(200);
 constexpr auto kHelloBound = std::chrono::seconds(2);
 constexpr uint64 kIndividualSteamIdBase = 0x0110000100000000ull;
 
@@ -217,19 +221,19 @@ public:
     }
 
     bool SetItemTitle(UGCUpdateHandle_t update, const char* title) override {
-        return setText(update, "title", title, k_cchPublishedDocumentTitleMax);
+        return setText(update, wire::kFieldTitle, title, k_cchPublishedDocumentTitleMax);
     }
     bool SetItemDescription(UGCUpdateHandle_t update, const char* description) override {
-        return setText(update, "description", description, k_cchPublishedDocumentDescriptionMax);
+        return setText(update, wire::kFieldDescription, description, k_cchPublishedDocumentDescriptionMax);
     }
     bool SetItemMetadata(UGCUpdateHandle_t update, const char* metadata) override {
-        return setText(update, "metadata", metadata, k_cchDeveloperMetadataMax);
+        return setText(update, wire::kFieldMetadata, metadata, k_cchDeveloperMetadataMax);
     }
     bool SetItemContent(UGCUpdateHandle_t update, const char* contentFolder) override {
-        return setPath(update, "content", contentFolder);
+        return setPath(update, wire::kFieldContent, contentFolder);
     }
     bool SetItemPreview(UGCUpdateHandle_t update, const char* previewFile) override {
-        return setPath(update, "preview", previewFile);
+        return setPath(update, wire::kFieldPreview, previewFile);
     }
 
     bool SetItemVisibility(UGCUpdateHandle_t update, ERemoteStoragePublishedFileVisibility visibility) override {
@@ -237,7 +241,7 @@ public:
         if (!u || visibility < k_ERemoteStoragePublishedFileVisibilityPublic ||
             visibility > k_ERemoteStoragePublishedFileVisibilityPrivate)
             return false;
-        u->fields["visibility"] = visibility;
+        u->fields[wire::kFieldVisibility] = visibility;
         return true;
     }
 
@@ -253,7 +257,7 @@ public:
             list.push_back(textToWire(tag));
         }
         if (joined >= k_cchTagListMax) return false;
-        u->fields["tags"] = std::move(list);
+        u->fields[wire::kFieldTags] = std::move(list);
         return true;
     }
 
@@ -265,7 +269,7 @@ public:
         request["op"] = wire::kOpSubmit;
         request["app"] = u->app;
         request["item"] = u->item;
-        request["note"] = textToWire(note);
+        request[wire::kFieldNote] = textToWire(note);
         SubmitItemUpdateResult_t record;
         record.m_nPublishedFileId = u->item;
         u->stage = k_EItemUpdateStatusPreparingConfig;
@@ -390,6 +394,7 @@ private:
         }
         pending_.clear();
         serviceCalls_.clear();
+        lateAnswers_.clear();
     }
 
     bool send(const json& message) {
@@ -457,15 +462,21 @@ private:
             }
             try {
                 if (message.contains("re")) {
-                    if (awaited && number<long>(message, "req", -2) == awaited->req) {
+                    const long req = number<long>(message, "req", -2);
+                    if (awaited && req == awaited->req) {
                         if (awaited->onAnswer) awaited->onAnswer(message);
                         awaited->answer = std::move(message);
+                    } else if (const auto late = lateAnswers_.find(req); late != lateAnswers_.end()) {
+                        const SteamAPICall_t call = late->second;
+                        lateAnswers_.erase(late);
+                        lateAnswer(call, message);
                     }
                     continue;
                 }
                 handleEvent(message);
             } catch (const std::exception& e) {
                 dropLine(e.what());
+                failUnreadableDone(message);
             }
         }
     }
@@ -480,9 +491,35 @@ private:
         uint64 serviceCall = 0;
         const char* digits = head.data() + start.size();
         const auto [end, error] = std::from_chars(digits, head.data() + head.size(), serviceCall);
-        if (error != std::errc() || std::string_view(end, head.data() + head.size()).rfind(R"(,"ev":"done")", 0) != 0)
+        const std::string doneField = std::string(",\"") + wire::kEvent + "\":\"" + wire::kEventDone + "\"";
+        if (error != std::errc() || std::string_view(end, head.data() + head.size()).rfind(doneField, 0) != 0) return;
+        handleEvent({{"call", serviceCall}, {wire::kEvent, wire::kEventDone}, {"result", k_EResultLimitExceeded}});
+    }
+
+    // A completion whose fields cannot be read fails its call at once (the
+    // reason went to standard error), instead of leaving it to the silence
+    // bound as if Steam had stopped answering.
+    void failUnreadableDone(const json& event) {
+        const auto kind = event.find(wire::kEvent);
+        const auto serviceCall = event.find("call");
+        if (kind == event.end() || *kind != wire::kEventDone || serviceCall == event.end() ||
+            !serviceCall->is_number_unsigned())
             return;
-        handleEvent({{"call", serviceCall}, {"ev", "done"}, {"result", k_EResultLimitExceeded}});
+        const auto known = serviceCalls_.find(serviceCall->get<uint64>());
+        if (known == serviceCalls_.end()) return;
+        failCall(known->second);
+        serviceCalls_.erase(known);
+    }
+
+    // Completes the pending call `call` as failed (Fail, no I/O failure).
+    void failCall(SteamAPICall_t call) {
+        const auto it = pending_.find(call);
+        if (it == pending_.end()) return;
+        std::visit([](auto& r) { r.m_eResult = k_EResultFail; }, it->second.record);
+        if (Update* u = findUpdate(it->second.update)) u->stage = k_EItemUpdateStatusInvalid;
+        noteEnd(it->second.record);
+        callResults().complete(call, it->second.record, false);
+        pending_.erase(it);
     }
 
     void handleEvent(const json& event) {
@@ -492,8 +529,8 @@ private:
         const auto it = pending_.find(call);
         if (it == pending_.end()) return;
         it->second.lastHeard = Clock::now();
-        const std::string kind = optionalText(event, "ev").value_or("");
-        if (kind == "progress") {
+        const std::string kind = optionalText(event, wire::kEvent).value_or("");
+        if (kind == wire::kEventProgress) {
             const auto stage = static_cast<EItemUpdateStatus>(number<int>(event, "stage", 0));
             const auto done = number<uint64>(event, "done", 0);
             const auto total = number<uint64>(event, "total", 0);
@@ -502,7 +539,7 @@ private:
                 u->done = done;
                 u->total = total;
             }
-        } else if (kind == "done") {
+        } else if (kind == wire::kEventDone) {
             complete(call, it->second, event);
             pending_.erase(it);
             serviceCalls_.erase(known);
@@ -594,16 +631,36 @@ private:
 
     SteamAPICall_t startCall(const json& message, Record record, UGCUpdateHandle_t update = k_UGCUpdateHandleInvalid) {
         SteamAPICall_t call = k_uAPICallInvalid;
-        (void)request(message, kAnswerBound, [&](const json& answer) {
-            const auto serviceCall = number<uint64>(answer, "call", 0);
-            if (serviceCall == 0) return;  // refused
-            // Handles stay unique across connections: a late completion from
-            // an earlier connection never meets a newer call.
+        const long req = nextRequest_;
+        const bool answered = request(message, kCallAnswerBound, [&](const json& answer) {
+                                  const auto serviceCall = number<uint64>(answer, "call", 0);
+                                  if (serviceCall == 0) return;  // refused
+                                  // Handles stay unique across connections: a late completion from
+                                  // an earlier connection never meets a newer call.
+                                  call = nextCall_++;
+                                  serviceCalls_[serviceCall] = call;
+                                  pending_[call] = PendingCall{record, Clock::now(), update};
+                              }).has_value();
+        // Sent, not answered yet: the call waits for its answer in the
+        // caller's wait instead of blocking it here.
+        if (!answered && fd_ >= 0) {
             call = nextCall_++;
-            serviceCalls_[serviceCall] = call;
             pending_[call] = PendingCall{std::move(record), Clock::now(), update};
-        });
+            lateAnswers_[req] = call;
+        }
         return call;
+    }
+
+    // The answer to a call started without it: the call is the service's
+    // from now on, or, refused, fails at once.
+    void lateAnswer(SteamAPICall_t call, const json& answer) {
+        const auto it = pending_.find(call);
+        if (it == pending_.end()) return;
+        it->second.lastHeard = Clock::now();
+        if (const auto serviceCall = number<uint64>(answer, "call", 0); serviceCall != 0)
+            serviceCalls_[serviceCall] = call;
+        else
+            failCall(call);
     }
 
     const QueryResult* queryResult(UGCQueryHandle_t query, uint32 index) const {
@@ -640,6 +697,7 @@ private:
     uint64 nextLocalHandle_ = 1;
     SteamAPICall_t nextCall_ = 1;
     std::map<uint64, SteamAPICall_t> serviceCalls_;  // the service's call numbers on this connection
+    std::map<long, SteamAPICall_t> lateAnswers_;     // calls started before the service answered, by request
     std::map<SteamAPICall_t, PendingCall> pending_;
     // The last download started for each item, and when it was last heard of.
     struct DownloadWatch {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "steam/call_results.h"
+#include "steam/library_file.h"
 #include "steam/output_capture.h"
 #include "steam/steamworks_abi.h"
 
@@ -67,12 +68,6 @@ struct Api {
 template <class F>
 void resolve(void* library, const char* name, F& slot) {
     slot = reinterpret_cast<F>(::dlsym(library, name));
-}
-
-std::string threeDigits(int version) {
-    char text[8];
-    std::snprintf(text, sizeof(text), "%03d", version);
-    return text;
 }
 
 // The accessor of the newest version the library exports.

@@ -50,6 +50,24 @@ inline constexpr std::string_view kOpInstallInfo = "install_info";
 inline constexpr std::string_view kOpHello = "hello";
 inline constexpr std::string_view kOpOverlay = "overlay";
 
+// The fields of a submit request (an item update), as client and service
+// name them.
+inline constexpr char kFieldTitle[] = "title";
+inline constexpr char kFieldDescription[] = "description";
+inline constexpr char kFieldMetadata[] = "metadata";
+inline constexpr char kFieldContent[] = "content";
+inline constexpr char kFieldPreview[] = "preview";
+inline constexpr char kFieldVisibility[] = "visibility";
+inline constexpr char kFieldTags[] = "tags";
+inline constexpr char kFieldNote[] = "note";
+
+// The events the service sends about a call: the field that names them and
+// their names.
+inline constexpr char kEvent[] = "ev";
+inline constexpr char kEventProgress[] = "progress";  // a submission's stage and bytes
+inline constexpr char kEventAlive[] = "alive";        // still working on it
+inline constexpr char kEventDone[] = "done";          // completed, with its result
+
 // Narrow bytes as a JSON string (each byte one code point) and back;
 // nothing when a code point is over 255.
 std::string toWire(std::string_view bytes);

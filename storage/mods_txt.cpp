@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -147,26 +148,38 @@ ModsTxtResult createInModsTxt(const std::filesystem::path& modsFolder, std::stri
 }
 
 ModsTxtResult renameInModsTxt(const std::filesystem::path& modsFolder, std::string_view oldName,
-                              std::string_view newName, std::ostream& err, std::vector<std::size_t>* changedLines) {
+                              std::string_view newName, std::ostream& err, std::vector<std::size_t>* changedLines,
+                              bool* dropped) {
     std::vector<std::size_t> changed;
+    bool listed = false;
     const ModsTxtResult outcome = rewrite(modsFolder, err, [&](std::vector<std::string> lines) {
+        listed = std::find(lines.begin(), lines.end(), newName) != lines.end();
+        std::vector<std::string> kept;
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (lines[i] != oldName) continue;
-            lines[i] = newName;
+            if (lines[i] != oldName) {
+                kept.push_back(std::move(lines[i]));
+                continue;
+            }
             changed.push_back(i);
+            if (!listed) kept.emplace_back(newName);
         }
-        return lines;
+        return kept;
     });
-    if (changedLines)
-        *changedLines = outcome == ModsTxtOutcome::Rewritten ? std::move(changed) : std::vector<std::size_t>{};
+    const bool rewritten = outcome == ModsTxtOutcome::Rewritten;
+    if (changedLines) *changedLines = rewritten ? std::move(changed) : std::vector<std::size_t>{};
+    if (dropped) *dropped = rewritten && listed;
     return outcome;
 }
 
 ModsTxtResult putBackInModsTxt(const std::filesystem::path& modsFolder, const std::vector<std::size_t>& lines,
-                               std::string_view oldName, std::string_view newName, std::ostream& err) {
+                               std::string_view oldName, std::string_view newName, std::ostream& err, bool dropped) {
     return rewrite(modsFolder, err, [&](std::vector<std::string> list) {
-        for (const std::size_t i : lines)
-            if (i < list.size() && list[i] == newName) list[i] = oldName;
+        for (const std::size_t i : lines) {
+            if (dropped)
+                list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(i, list.size())), std::string(oldName));
+            else if (i < list.size() && list[i] == newName)
+                list[i] = oldName;
+        }
         return list;
     });
 }

@@ -49,17 +49,19 @@ std::vector<std::string> splitModsTxtLines(std::string_view bytes);
 // Lists `name` as the last line unless a line equals it byte for byte.
 [[nodiscard]] ModsTxtResult createInModsTxt(const std::filesystem::path& modsFolder, std::string_view name,
                                             std::ostream& err);
-// Replaces every line equal to `oldName` by `newName`. `changedLines`, when
-// given, receives the positions (from 0) of the lines replaced.
+// Replaces every line equal to `oldName` by `newName`; when a line equals
+// `newName` already, the lines of `oldName` are dropped instead, so that the
+// name is never listed twice. `changedLines`, when given, receives the
+// positions (from 0) of the lines replaced or dropped, and `dropped` which.
 [[nodiscard]] ModsTxtResult renameInModsTxt(const std::filesystem::path& modsFolder, std::string_view oldName,
                                             std::string_view newName, std::ostream& err,
-                                            std::vector<std::size_t>* changedLines = nullptr);
+                                            std::vector<std::size_t>* changedLines = nullptr, bool* dropped = nullptr);
 // Undoes such a rename: the lines at `lines` that read `newName` get
-// `oldName` back; every other line stays, also one that read `newName`
-// before the rename.
+// `oldName` back (with `dropped`, `oldName` is put back at those positions);
+// every other line stays, also one that read `newName` before the rename.
 [[nodiscard]] ModsTxtResult putBackInModsTxt(const std::filesystem::path& modsFolder,
                                              const std::vector<std::size_t>& lines, std::string_view oldName,
-                                             std::string_view newName, std::ostream& err);
+                                             std::string_view newName, std::ostream& err, bool dropped = false);
 // Drops every line equal to `name`.
 [[nodiscard]] ModsTxtResult deleteInModsTxt(const std::filesystem::path& modsFolder, std::string_view name,
                                             std::ostream& err);

@@ -76,12 +76,12 @@ ModsTxtRegistry::ModsTxtRegistry(fs::path modsFolder, std::ostream& err)
 void ModsTxtRegistry::rename(const std::string& oldName, const std::string& newName) {
     oldName_ = oldName;
     newName_ = newName;
-    result_ = renameInModsTxt(modsFolder_, oldName, newName, err_, &changedLines_);
+    result_ = renameInModsTxt(modsFolder_, oldName, newName, err_, &changedLines_, &droppedLines_);
 }
 
 void ModsTxtRegistry::undoRename() {
     if (changedLines_.empty()) return;
-    const ModsTxtResult undone = putBackInModsTxt(modsFolder_, changedLines_, oldName_, newName_, err_);
+    const ModsTxtResult undone = putBackInModsTxt(modsFolder_, changedLines_, oldName_, newName_, err_, droppedLines_);
     if (result_.updated()) result_ = undone;
     changedLines_.clear();
 }
@@ -113,6 +113,16 @@ RenameResult renameMod(const fs::path& modsFolder, std::string& modName, const s
     }
     modName = newName;
     return {RenameOutcome::Renamed, {}};
+}
+
+std::string freeModName(const fs::path& modsFolder, const std::string& name) {
+    std::error_code ec;
+    const auto taken = [&](const std::string& candidate) {
+        return fs::exists(fs::symlink_status(modsFolder / candidate, ec));
+    };
+    if (!taken(name)) return name;
+    for (unsigned n = 2;; ++n)
+        if (const std::string candidate = name + "_" + std::to_string(n); !taken(candidate)) return candidate;
 }
 
 }  // namespace rookvale

@@ -81,6 +81,7 @@ private:
     ModsTxtResult result_;
     std::string oldName_, newName_;
     std::vector<std::size_t> changedLines_;
+    bool droppedLines_ = false;
 };
 
 // Gives the mod `modName` of `modsFolder` the name `newName` (UTF-8), as
@@ -93,5 +94,10 @@ private:
 // the old name (outcome Refused).
 [[nodiscard]] RenameResult renameMod(const std::filesystem::path& modsFolder, std::string& modName,
                                      const std::string& newName, ModRegistry& registry);
+
+// `name` when no entry of the mods folder has it, else the first of
+// `name`_2, `name`_3, ... that none has: a free name for a second mod of
+// that name.
+std::string freeModName(const std::filesystem::path& modsFolder, const std::string& name);
 
 }  // namespace rookvale

@@ -77,6 +77,13 @@ rookvale::app::UploadOutcome EditorSession::upload(const rookvale::ModSettings& 
     rookvale::app::UploadOutcome outcome = writeOpenMod(
         [&](rookvale::app::EditedMod& mod) { return rookvale::app::uploadMod(mod, settings, choices, ui); });
     if (outcome.saved) noteSaved(*outcome.saved, settings);
+    // The notes that went with the upload were emptied and saved so.
+    if (outcome.notesSaved) {
+        rookvale::ModSettings emptied = settings;
+        emptied.changeNotes.clear();
+        noteSaved(*outcome.notesSaved, emptied);
+    }
+    if (outcome.ok()) editId_ = outcome.itemId;
     if (outcome.end != rookvale::app::UploadEnd::Finished) return outcome;
     modEdit_ = true;
     // The new item's ID that did not reach the file: the next upload updates

@@ -67,22 +67,16 @@ void MyForm::button_edit_mod1_Click() {
     const rookvale::WorkshopItem* listed = rookvale::listedItemOfRow(*row, session_->workshopItems());
     session_->setWorkshopOnlyItem(std::nullopt);
     WindowFrontEnd ui(*this);
+    std::string name = row->name;
     if (rookvale::isWorkshopOnlyRow(*row)) {
         const rookvale::WorkshopItem item = rookvale::workshopItemOfRow(*row, session_->workshopItems());
         // Its files can come home first, so that nothing is imported again by hand.
-        if (ui.ask(rookvale::app::Question::DownloadWorkshopItem, rookvale::app::kDownloadQuestion)) {
-            const rookvale::app::DownloadOutcome downloaded =
-                rookvale::app::downloadWorkshopRow(modsFolder(), item, ui);
-            if (!downloaded.ok()) {
-                ui.report({"Download Status", downloaded.failure->reason});
-                return;
-            }
-            if (!downloaded.leftOutText.empty()) ui.report({"Download Status", downloaded.leftOutText});
-        } else {
-            session_->setWorkshopOnlyItem(item);
-        }
+        const rookvale::app::WorkshopRowOutcome opened = rookvale::app::openWorkshopRow(modsFolder(), item, ui);
+        if (opened.opening == rookvale::app::WorkshopRowOpening::Nothing) return;
+        if (opened.opening == rookvale::app::WorkshopRowOpening::Empty) session_->setWorkshopOnlyItem(item);
+        name = opened.name;
     }
-    rookvale::app::openMod(modsFolder(), row->name, ui, listed);
+    rookvale::app::openMod(modsFolder(), name, ui, listed);
     focusFirstField(textBox_mod_name);
 }
 

@@ -149,12 +149,10 @@ void MyForm::useModsFolder(const std::optional<Candidate>& candidate) {
                                  QStringLiteral("\n\nCreate it and use it?"),
                              kCaption, Dialogs::Buttons::YesNo, Dialogs::Icon::Question) != Dialogs::Answer::Yes)
         return;
-    const std::uint32_t code =
+    const std::optional<rookvale::Failure> failed =
         candidate ? rookvale::app::keepModsFolderChoice(*candidate) : rookvale::app::forgetModsFolderChoice();
-    if (code != rookvale::platform::error::kSuccess) {
-        dialogs_->messageBox(
-            this, QStringLiteral("The mods folder could not be changed: ") + qs(rookvale::platform::errorText(code)),
-            kCaption, Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
+    if (failed) {
+        dialogs_->messageBox(this, qs(failed->reason), kCaption, Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
         return;
     }
     takeModsFolderChoice(rookvale::app::findModsFolder());
@@ -185,8 +183,7 @@ void MyForm::tellPassedOverChoices() {
                                                     "chosen before?"),
                                  kCaption, Dialogs::Buttons::YesNo, Dialogs::Icon::Question) == Dialogs::Answer::Yes;
     }
-    if (forget && rookvale::app::forgetModsFolderChoice() == rookvale::platform::error::kSuccess)
-        modsFolderChoice.refused.clear();
+    if (forget && !rookvale::app::forgetModsFolderChoice()) modsFolderChoice.refused.clear();
 }
 
 }  // namespace Project1

@@ -55,11 +55,6 @@ void MyForm::button_save_changes_Click() {
     // Closed while Steam was asked: the close comes next. Declined to publish
     // anew: that question was the final box.
     if (session_->closeDuringWait || outcome.newItemDeclined) return;
-    if (outcome.ok()) {
-        // These notes went with this upload: the next one starts without them.
-        textBox_patch->clear();
-        (void)saveIni();
-    }
     QString details = outcome.ok() ? qs(rookvale::uploadedItemText(session_->editId())) : qs(outcome.failure->reason);
     if (outcome.unsavedItemId != 0)
         details += QStringLiteral(

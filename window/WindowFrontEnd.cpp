@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -23,6 +24,7 @@ Dialogs::Buttons buttonsFor(rookvale::app::Question question) {
         case rookvale::app::Question::SaveChanges: return Dialogs::Buttons::YesNoMustAnswer;
         case rookvale::app::Question::ReplaceExportedFiles:
         case rookvale::app::Question::DownloadWorkshopItem:
+        case rookvale::app::Question::DownloadUnderFreeName:
         case rookvale::app::Question::Upload:
         case rookvale::app::Question::PublishAsNewItem: break;
     }
@@ -114,6 +116,11 @@ void WindowFrontEnd::showSteamLimits(const std::vector<rookvale::TooLongText>& f
 void WindowFrontEnd::showNameMark(std::string_view mark) {
     f_.ensureConfigurationPanel();
     f_.errorProvider->SetError(f_.textBox_mod_name, qs(mark));
+}
+
+void WindowFrontEnd::showChangeNotesEmptied() {
+    f_.ensureConfigurationPanel();
+    f_.textBox_patch->clear();
 }
 
 bool WindowFrontEnd::saveEditor() { return f_.saveIni(); }

@@ -30,6 +30,7 @@ public:
     void showChecks(const rookvale::ValidationResult& checks) override;
     void showSteamLimits(const std::vector<rookvale::TooLongText>& fields) override;
     void showNameMark(std::string_view mark) override;
+    void showChangeNotesEmptied() override;
     bool saveEditor() override;
     bool editorChanged() override;
     void keepAsOpened() override;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/appdata.h"
 #include "platform/text.h"
 #include "steam/wire.h"
 #include "workshop_service/service.h"
@@ -23,7 +24,7 @@ constexpr std::string_view kUsage =
     "Usage: rookvale-workshop [--store DIR] [--socket PATH] [--account N]\n"
     "                         [--latency-ms N] [--fail OP[=CODE]]... [--io-failure OP]...\n"
     "                         [--silent OP]... [--refuse OP]... [--no-metadata ID]... [--legal-agreement]\n"
-    "                         [--copy-pause-ms N]\n"
+    "                         [--copy-pause-ms N] [--client-timeout-ms N] [--start-afresh]\n"
     "       rookvale-workshop [--store DIR] --list [--json]\n"
     "       rookvale-workshop --help | --version\n";
 
@@ -41,6 +42,10 @@ constexpr std::string_view kHelp =
     "  --socket PATH      the socket (default: $XDG_RUNTIME_DIR/rookvale-workshop.sock, else\n"
     "                     rookvale-workshop-UID/rookvale-workshop.sock in the temporary folder)\n"
     "  --account N        the logged-on user's account ID (default 12345678)\n"
+    "  --start-afresh     when the store's items.sqlite is gone, start an empty store and move\n"
+    "                     its item folders to set-aside/ (without it such a store is refused)\n"
+    "  --client-timeout-ms N  close a connection whose request line gets no more bytes, or\n"
+    "                     that has no successful hello, after N milliseconds (default 30000)\n"
     "  --list             print the store and exit\n"
     "  --json             with --list: the store as one JSON object\n"
     "  --help             show this help\n"
@@ -57,7 +62,8 @@ constexpr std::string_view kHelp =
     "  --copy-pause-ms N  pause N milliseconds after each piece a submission copies\n"
     "  OP is one of init, query, create, submit, delete, download.\n"
     "\n"
-    "Exit status: 0 stopped or listed, 1 failed (another service listens on the socket),\n"
+    "Exit status: 0 stopped or listed, 1 failed (another service listens on the socket or\n"
+    "uses the store, or the store has item folders and no items.sqlite),\n"
     "2 wrong usage.\n";
 
 template <class T>
@@ -71,11 +77,11 @@ bool isOperation(std::string_view op) {
            op == wire::kOpDelete || op == wire::kOpDownload;
 }
 
+// The user's data folder as the editor finds it (a relative XDG_DATA_HOME is
+// ignored, as the XDG rules say).
 fs::path defaultStore() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && *data) return fs::path(data) / "rookvale-workshop";
-    const char* home = std::getenv("HOME");
-    return fs::path(home ? home : ".") / ".local" / "share" / "rookvale-workshop";
+    const auto data = rookvale::platform::localAppDataFolder(/*create=*/false);
+    return (data ? *data : fs::path(".local/share")) / "rookvale-workshop";
 }
 
 // The store keeps texts as the editor's client sent them: Windows-1252.
@@ -176,6 +182,11 @@ int main(int argc, char** argv) {
             listStore = true;
         } else if (arg == "--json") {
             asJson = true;
+        } else if (arg == "--start-afresh") {
+            options.startAfresh = true;
+        } else if (arg == "--client-timeout-ms") {
+            if (!value(v) || !parseNumber(v, options.clientTimeoutMs) || options.clientTimeoutMs <= 0)
+                return usageError("--client-timeout-ms needs a number of milliseconds");
         } else if (arg == "--legal-agreement") {
             options.legalAgreement = true;
         } else if (arg == "--store") {

@@ -217,16 +217,16 @@ void Operations::submit(ConnectionId connection, long req, const json& request) 
     const auto id = wire::number<std::uint64_t>(request, "item");
     (void)wire::number<std::uint32_t>(request, "app");
     ItemChanges changes;
-    changes.title = optionalNarrow(request, "title");
-    changes.description = optionalNarrow(request, "description");
-    changes.metadata = optionalNarrow(request, "metadata");
-    changes.changeNote = optionalNarrow(request, "note").value_or("");
-    changes.visibility = wire::optionalNumber<int>(request, "visibility");
-    changes.tags = wire::optionalTexts(request, "tags");
+    changes.title = optionalNarrow(request, wire::kFieldTitle);
+    changes.description = optionalNarrow(request, wire::kFieldDescription);
+    changes.metadata = optionalNarrow(request, wire::kFieldMetadata);
+    changes.changeNote = optionalNarrow(request, wire::kFieldNote).value_or("");
+    changes.visibility = wire::optionalNumber<int>(request, wire::kFieldVisibility);
+    changes.tags = wire::optionalTexts(request, wire::kFieldTags);
     if (changes.tags)
         for (std::string& tag : *changes.tags) tag = withoutNul(std::move(tag), "tags");
-    const auto content = optionalNarrow(request, "content");
-    const auto preview = optionalNarrow(request, "preview");
+    const auto content = optionalNarrow(request, wire::kFieldContent);
+    const auto preview = optionalNarrow(request, wire::kFieldPreview);
     const bool legal = options_.legalAgreement;
 
     const auto call = server_.startCall(connection, req, wire::kOpSubmit);
@@ -276,10 +276,15 @@ void Operations::ended(SteamAPICall_t call, const Submission& submission, EResul
             result = k_EResultFail;
         }
     }
-    server_.complete(submission.connection, call,
-                     {{"result", result}, {"item", submission.item}, {"legal", options_.legalAgreement}});
-    if (staged.empty()) return;  // it never started
-    server_.sendDue();
+    if (!staged.empty()) store_.removeLater(staged);  // what was not put in place goes before the client hears
+    try {
+        server_.complete(submission.connection, call,
+                         {{"result", result}, {"item", submission.item}, {"legal", options_.legalAgreement}});
+        if (!staged.empty()) server_.sendDue();
+    } catch (const std::bad_alloc&) {
+        // Not even the answer fits in memory: its client is closed instead.
+        server_.drop(submission.connection);
+    }
     store_.removeFiles(retired);  // after the answer is on its way
 }
 

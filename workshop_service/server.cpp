@@ -39,6 +39,10 @@ constexpr std::string_view kTooManyText = "too many connections";
 // clients holding the most unread bytes are closed first.
 constexpr std::size_t kMemoryBudget = 24 * 1024 * 1024;
 constexpr std::size_t kConnectionCost = 4 * 1024;
+// A connection that sent nothing for this long, with no call under way and
+// nothing held, is idle: it may be closed to let a newcomer in.
+constexpr auto kIdleAfter = std::chrono::seconds(1);
+constexpr std::string_view kTimedOutText = "timed out";
 
 int signalPipe[2] = {-1, -1};
 
@@ -111,7 +115,8 @@ int Server::run(int listenFd, RequestHandler& handler) {
             }
             sendDue();
             if (Clock::now() >= nextKeepAlive) {
-                for (const auto& [call, connection] : working_) queue(connection, {{"ev", "alive"}, {"call", call}});
+                for (const auto& [call, connection] : working_)
+                    queue(connection, {{wire::kEvent, wire::kEventAlive}, {"call", call}});
                 nextKeepAlive = Clock::now() + kKeepAliveEvery;
             }
             // Requests that waited while their client's answers were unread.
@@ -133,6 +138,7 @@ void Server::answer(int fd, std::string_view bytes, RequestHandler& handler) {
     handler_ = &handler;
     const ConnectionId id = nextConnection_++;
     connections_[id].fd = fd;
+    connections_[id].connectedAt = connections_[id].lastHeard = Clock::now();
     connections_[id].reader.append(bytes.data(), bytes.size());
     guarded(id, [&] { handleLines(id); });
     while (handler.busy()) {
@@ -152,7 +158,10 @@ void Server::answer(int fd, std::string_view bytes, RequestHandler& handler) {
 void Server::acceptClients() {
     while (true) {
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0 && (errno == EMFILE || errno == ENFILE)) return turnAway();
+        if (fd < 0 && (errno == EMFILE || errno == ENFILE)) {
+            if (makeRoom()) continue;
+            return turnAway();
+        }
         if (fd < 0) return;
         ucred peer{};
         socklen_t size = sizeof(peer);
@@ -160,13 +169,60 @@ void Server::acceptClients() {
             ::close(fd);  // another user's program gets no answer at all
             continue;
         }
+        if (held_ + kConnectionCost > kMemoryBudget) sweep();
+        while (held_ + kConnectionCost > kMemoryBudget && makeRoom()) {
+        }
         if (held_ + kConnectionCost > kMemoryBudget) {
             sayTooMany(fd);
             continue;
         }
-        Connection& c = connections_[nextConnection_++];
-        c.fd = fd;
-        recount(c);
+        try {
+            Connection& c = connections_[nextConnection_];
+            ++nextConnection_;
+            c.fd = fd;
+            c.connectedAt = c.lastHeard = Clock::now();
+            recount(c);
+        } catch (const std::bad_alloc&) {
+            sayTooMany(fd);
+            return;
+        }
+    }
+}
+
+bool Server::makeRoom() {
+    auto victim = connections_.end();
+    for (auto it = connections_.begin(); it != connections_.end(); ++it)
+        if (!it->second.closing && it->second.heldBytes() > 0 &&
+            (victim == connections_.end() || it->second.heldBytes() > victim->second.heldBytes()))
+            victim = it;
+    if (victim == connections_.end()) {
+        const auto idleSince = Clock::now() - kIdleAfter;
+        for (auto it = connections_.begin(); it != connections_.end(); ++it) {
+            const Connection& c = it->second;
+            if (!c.closing && c.calls == 0 && c.backlog() == 0 && c.lastHeard <= idleSince &&
+                (victim == connections_.end() || c.lastHeard < victim->second.lastHeard))
+                victim = it;
+        }
+    }
+    if (victim == connections_.end()) return false;
+    close(victim->first);
+    return true;
+}
+
+void Server::closeOverdue() {
+    const auto now = Clock::now();
+    const auto bound = std::chrono::milliseconds(options_.clientTimeoutMs);
+    static const std::string said = line({{"re", "error"}, {"error", kTimedOutText}});
+    for (auto it = connections_.begin(); it != connections_.end();) {
+        const auto next = std::next(it);
+        const Connection& c = it->second;
+        const bool noHello = !c.greeted && now - c.connectedAt > bound;
+        const bool stalledLine = c.reading() && c.reader.size() > 0 && !c.reader.hasLine() && now - c.lastHeard > bound;
+        if (!c.closing && (noHello || stalledLine)) {
+            [[maybe_unused]] const ssize_t n = ::send(c.fd, said.data(), said.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            close(it->first);
+        }
+        it = next;
     }
 }
 
@@ -199,6 +255,7 @@ void Server::serve(ConnectionId id, short events) {
         while (connections_.count(id) && c.reading()) {
             const ssize_t n = ::recv(c.fd, chunk, sizeof(chunk), 0);
             if (n > 0) {
+                c.lastHeard = Clock::now();
                 c.reader.append(chunk, static_cast<std::size_t>(n));
                 recount(c);
                 handleLines(id);
@@ -274,13 +331,16 @@ void Server::handleLine(ConnectionId connection, const std::string& text) {
 // Closes the connections that are done, and those whose client has let
 // more than the bound wait unread; a client that half-closed once its
 // calls are answered.
+// Allocates nothing, so that it also serves when memory has run out.
 void Server::sweep() {
-    std::vector<ConnectionId> done;
-    for (auto& [id, c] : connections_) {
+    closeOverdue();
+    for (auto it = connections_.begin(); it != connections_.end();) {
+        const auto next = std::next(it);
+        Connection& c = it->second;
         if (c.sentAll && c.calls == 0 && !c.reader.hasLine()) c.closing = true;
-        if (c.backlog() > kMaxBacklog || (c.closing && c.unsent.empty())) done.push_back(id);
+        if (c.backlog() > kMaxBacklog || (c.closing && c.unsent.empty())) close(it->first);
+        it = next;
     }
-    for (const ConnectionId id : done) close(id);
 }
 
 void Server::flush(Connection& c) {
@@ -416,13 +476,13 @@ void Server::reply(ConnectionId connection, const json& message) { queue(connect
 // --- calls ----------------------------------------------------------------
 
 void Server::report(ConnectionId connection, SteamAPICall_t call, json event) {
-    event["ev"] = "progress";
+    event[wire::kEvent] = wire::kEventProgress;
     event["call"] = call;
     queue(connection, event);
 }
 
 void Server::complete(ConnectionId connection, SteamAPICall_t call, json done, std::function<void()> undoIfUnheard) {
-    done["ev"] = "done";
+    done[wire::kEvent] = wire::kEventDone;
     done["call"] = call;
     std::string text = line(done);
     if (undoIfUnheard) unheard_[call] = Unheard{connection, std::move(undoIfUnheard)};

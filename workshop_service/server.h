@@ -76,6 +76,9 @@ public:
     bool greeted(ConnectionId connection) const;
     void greet(ConnectionId connection);
     bool stopping() const { return stopping_; }
+    // Gives up a client whose answer cannot be made (memory ran out): its
+    // calls fail on its side when the connection closes.
+    void drop(ConnectionId connection) { evict(connection); }
 
 private:
     struct Connection {
@@ -90,12 +93,16 @@ private:
         std::uint64_t queuedBytes = 0;   // every byte ever queued for it, and sent to it
         std::uint64_t sentBytes = 0;
         std::size_t charged = 0;  // what it counts for in the service's total
+        std::chrono::steady_clock::time_point connectedAt{};
+        std::chrono::steady_clock::time_point lastHeard{};  // the last bytes it sent
 
         std::size_t backlog() const { return unsent.size() + scheduledBytes; }
         // Its requests wait until it has read its answers.
         bool paused() const;
         bool reading() const { return !closing && !paused() && !sentAll; }
         std::size_t cost() const;
+        // The bytes of its requests not yet whole and of its answers not yet read.
+        std::size_t heldBytes() const { return unsent.size() + reader.size(); }
     };
 
     struct Scheduled {
@@ -114,6 +121,12 @@ private:
 
     void acceptClients();
     static void sayTooMany(int fd);
+    // Closes the connection holding the most unfinished or unread bytes,
+    // else the one idle longest, to make room for a newcomer; false when
+    // none may be closed.
+    bool makeRoom();
+    // Closes the connections whose request line or hello is overdue.
+    void closeOverdue();
     void turnAway();
     void serve(ConnectionId id, short events);
     void handleLines(ConnectionId id);

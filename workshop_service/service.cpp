@@ -38,8 +38,8 @@ int runService(const Options& options) {
     }
     std::optional<Store> store;
     try {
-        store.emplace(options.store, false);
-        store->removeLeftovers();
+        store.emplace(options.store, false, options.startAfresh);
+        for (const std::string& said : store->removeLeftovers()) std::cerr << "rookvale-workshop: " << said << '\n';
     } catch (const std::exception& e) {
         std::cerr << "rookvale-workshop: " << e.what() << '\n';
         return 1;

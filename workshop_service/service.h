@@ -37,6 +37,12 @@ struct Options {
     // Pause after each chunk a submission copies (--copy-pause-ms), so that
     // tests and demonstrations can act while a submission is under way.
     int copyPauseMs = 0;
+    // A store whose database is gone starts empty, its item folders moved
+    // aside (--start-afresh); else such a store is refused.
+    bool startAfresh = false;
+    // A request line that gets no more bytes, and a connection without a
+    // successful hello, are closed after this long (--client-timeout-ms).
+    int clientTimeoutMs = 30000;
 
     // The fault switches set for `op`; nothing when none is.
     const Fault* fault(std::string_view op) const {

@@ -4,6 +4,7 @@
 // large one never holds up the others. A few copy at once; more wait their
 // turn in order, and past that a submission is refused. The serving thread
 // hears of each copy's progress and end through one descriptor.
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -11,10 +12,12 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "steam/steam_api.h"
 #include "workshop_service/server.h"
@@ -42,8 +45,11 @@ struct StagingProgress {
 
 // Copies the content folder and the preview into `staged` (content/ and
 // preview), whole or not at all, telling `report` how far it is; the result
-// code of the submission. Only folders and regular files are taken, and no
-// link is followed.
+// code of the submission. Only folders and regular files are taken: the
+// content is walked through descriptors, every folder and file below the one
+// named opened without following a link, so a folder exchanged while it is
+// copied fails the submission. The preview is read once, and Steam's limits
+// are checked on the bytes read.
 EResult stageFiles(const std::optional<std::string>& content, const std::optional<std::string>& preview,
                    const std::filesystem::path& staged, const std::function<void(const StagingProgress&)>& report,
                    std::chrono::milliseconds pause);
@@ -82,15 +88,21 @@ public:
     bool empty() const { return submissions_.empty(); }
 
 private:
+    // Progress of a copy, passed on in order.
     struct News {
         SteamAPICall_t call = 0;
-        bool finished = false;
         StagingProgress progress;
-        EResult result = k_EResultOK;
+    };
+    // How a copy ended; set by its thread without allocating, so that it is
+    // heard even when memory has run out.
+    struct Outcome {
+        std::atomic<bool> finished{false};
+        std::atomic<EResult> result{k_EResultFail};
     };
     struct Running {
         Submission submission;
         std::filesystem::path staged;  // once it runs
+        std::shared_ptr<Outcome> outcome;
         std::thread thread;
     };
 
@@ -103,7 +115,7 @@ private:
     Listener& listener_;
     int newsFd_;
     std::mutex newsMutex_;
-    std::deque<News> news_;
+    std::vector<News> news_;
     std::map<SteamAPICall_t, Running> submissions_;
     std::deque<SteamAPICall_t> waiting_;  // not started yet, in order
     std::size_t running_ = 0;             // copying

@@ -1,12 +1,17 @@
 #include "workshop_service/store.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
@@ -22,6 +27,8 @@ constexpr std::uint64_t kFirstItemId = 3000000001ull;  // ten digits, as on the 
 // full so that an item can still be deleted (which frees more).
 constexpr off_t kReserveBytes = 1024 * 1024;
 constexpr const char* kReserveName = "reserve";
+constexpr const char* kLockName = "lock";
+constexpr const char* kDatabaseName = "items.sqlite";
 
 class Statement {
 public:
@@ -125,24 +132,85 @@ void linkTree(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
-Store::Store(const fs::path& folder, bool readOnly) : folder_(folder) {
-    if (!readOnly) {
-        std::error_code ec;
-        fs::create_directories(folder_, ec);
-        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::replace, ec);
-        fs::create_directories(folder_ / "items");
-        fs::create_directories(folder_ / "tmp");
-    }
+Store::Store(const fs::path& folder, bool readOnly, bool startAfresh) : folder_(folder) {
     try {
-        open(readOnly);
-    } catch (const std::runtime_error&) {
-        // A full disk stops even the opening (SQLite's shared memory file).
+        if (!readOnly) {
+            std::error_code ec;
+            fs::create_directories(folder_, ec);
+            // Nothing of the store is touched before its lock is held.
+            lock();
+            fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::replace, ec);
+            accountForFolders(startAfresh);
+            fs::create_directories(folder_ / "items");
+            fs::create_directories(folder_ / "tmp");
+        }
+        try {
+            open(readOnly);
+        } catch (const std::runtime_error&) {
+            // A full disk stops even the opening (the journal).
+            sqlite3_close(db_);
+            db_ = nullptr;
+            if (readOnly || !releaseReserve()) throw;
+            open(readOnly);
+        }
+        if (!readOnly) keepReserve();
+    } catch (...) {
         sqlite3_close(db_);
-        db_ = nullptr;
-        if (readOnly || !releaseReserve()) throw;
-        open(readOnly);
+        if (lockFd_ >= 0) ::close(lockFd_);
+        throw;
     }
-    if (!readOnly) keepReserve();
+}
+
+void Store::lock() {
+    const fs::path file = folder_ / kLockName;
+    lockFd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lockFd_ < 0) throw std::runtime_error("cannot open " + file.string() + ": " + std::strerror(errno));
+    if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) return;
+    const int error = errno;
+    if (error == EWOULDBLOCK)
+        throw StoreRefused("another rookvale-workshop uses the store " + folder_.string() +
+                           "; one service at a time may use a store");
+    throw std::runtime_error("cannot lock " + file.string() + ": " + std::strerror(error));
+}
+
+void Store::accountForFolders(bool startAfresh) {
+    std::error_code ec;
+    const auto database = fs::symlink_status(folder_ / kDatabaseName, ec);
+    if (fs::exists(database) && !(fs::is_regular_file(database) && fs::file_size(folder_ / kDatabaseName, ec) == 0))
+        return;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_ / "items", ec))
+        if (isItemFolderName(entry.path().filename().string())) names.push_back(entry.path().filename().string());
+    if (names.empty()) return;
+    std::sort(names.begin(), names.end());
+    if (!startAfresh) {
+        std::string listed;
+        for (std::size_t i = 0; i < names.size() && i < 10; ++i) listed += (i ? ", " : "") + names[i];
+        if (names.size() > 10) listed += " and " + std::to_string(names.size() - 10) + " more";
+        throw StoreRefused("the store " + folder_.string() + " has no " + kDatabaseName + " but holds " +
+                           std::to_string(names.size()) + " item folder" + (names.size() == 1 ? "" : "s") +
+                           " in items/ (" + listed +
+                           "); they are kept. Put the store's items.sqlite back, or start with --start-afresh to "
+                           "begin an empty store with them moved to " +
+                           (folder_ / kSetAsideFolder).string());
+    }
+    for (const std::string& name : names) said_.push_back(setAside(name));
+}
+
+std::string Store::setAside(const std::string& name) {
+    const fs::path from = folder_ / "items" / name;
+    const fs::path aside = folder_ / kSetAsideFolder;
+    std::error_code ec;
+    fs::create_directories(aside, ec);
+    fs::path to = aside / name;
+    for (int i = 1; fs::exists(fs::symlink_status(to, ec)); ++i) to = aside / (name + "~" + std::to_string(i));
+    fs::rename(from, to, ec);
+    if (ec)
+        return "items/" + name + " is named by no record and cannot be moved aside (" + ec.message() +
+               "); left in place";
+    platform::flushFolder(aside);
+    platform::flushFolder(folder_ / "items");
+    return "items/" + name + " is named by no record; moved to " + to.string();
 }
 
 bool Store::releaseReserve() { return ::unlink((folder_ / kReserveName).c_str()) == 0; }
@@ -157,7 +225,7 @@ void Store::keepReserve() {
 }
 
 void Store::open(bool readOnly) {
-    const std::string file = (folder_ / "items.sqlite").string();
+    const std::string file = (folder_ / kDatabaseName).string();
     const int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (sqlite3_open_v2(file.c_str(), &db_, flags | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
         const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -167,7 +235,9 @@ void Store::open(bool readOnly) {
     }
     sqlite3_busy_timeout(db_, 5000);
     if (readOnly) return;
-    exec("PRAGMA journal_mode=WAL");
+    // A rollback journal, not a write-ahead log: no index shared through a
+    // mapped file that another program could cut short under the service.
+    exec("PRAGMA journal_mode=DELETE");
     exec("PRAGMA synchronous=FULL");
     exec("CREATE TABLE IF NOT EXISTS counters(name TEXT PRIMARY KEY, value INTEGER NOT NULL)");
     exec(
@@ -185,7 +255,10 @@ void Store::open(bool readOnly) {
     static_assert(kFirstItemId == 3000000001ull);
 }
 
-Store::~Store() { sqlite3_close(db_); }
+Store::~Store() {
+    sqlite3_close(db_);
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
 
 void Store::rollback() const noexcept {
     // SQLite has already rolled back after some failures (a full disk); the
@@ -220,16 +293,55 @@ void Store::exec(const char* sql) const {
     }
 }
 
-void Store::removeLeftovers() {
+std::vector<std::string> Store::removeLeftovers() {
+    std::vector<std::string> said = std::exchange(said_, {});
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder_ / "tmp", ec)) fs::remove_all(entry.path(), ec);
     std::set<std::string> inUse;
-    Statement s(db_, "SELECT files FROM items");
-    while (s.step()) inUse.insert(s.bytes(0));
+    std::set<std::uint64_t> recorded;
+    {
+        Statement s(db_, "SELECT id, files FROM items");
+        while (s.step()) {
+            recorded.insert(static_cast<std::uint64_t>(s.integer(0)));
+            inUse.insert(s.bytes(1));
+        }
+    }
+    Statement counter(db_, "SELECT value FROM counters WHERE name = 'next_generation'");
+    const std::uint64_t handedOut = counter.step() ? static_cast<std::uint64_t>(counter.integer(0)) : 0;
+    std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder_ / "items", ec))
-        if (!inUse.count(entry.path().filename().string())) fs::remove_all(entry.path(), ec);
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        if (inUse.count(name) || !isItemFolderName(name)) continue;
+        // An earlier generation of an item the store knows: retired, or
+        // staged by a submission that never got its record.
+        std::uint64_t id = 0, generation = 0;
+        const std::size_t dot = name.find('.');
+        const bool parsed =
+            std::from_chars(name.data(), name.data() + dot, id).ec == std::errc() &&
+            std::from_chars(name.data() + dot + 1, name.data() + name.size(), generation).ec == std::errc();
+        if (parsed && recorded.count(id) && generation < handedOut)
+            fs::remove_all(folder_ / "items" / name, ec);
+        else
+            said.push_back(setAside(name));
+    }
     platform::flushFolder(folder_ / "tmp");
     platform::flushFolder(folder_ / "items");
+    return said;
+}
+
+void Store::removeLater(const fs::path& folder) {
+    std::error_code ec;
+    if (!folder.empty()) {
+        fs::remove_all(folder, ec);
+        try {
+            if (ec) toRemove_.push_back(folder);
+        } catch (const std::bad_alloc&) {
+            // left for the next start
+        }
+    }
+    std::erase_if(toRemove_, [&](const fs::path& left) { return fs::remove_all(left, ec), !ec; });
 }
 
 fs::path Store::newStagingFolder() {
@@ -239,9 +351,21 @@ fs::path Store::newStagingFolder() {
 }
 
 std::uint64_t Store::nextGeneration() {
-    Statement get(db_, "UPDATE counters SET value = value + 1 WHERE name = 'next_generation' RETURNING value - 1");
-    get.step();
-    return static_cast<std::uint64_t>(get.integer(0));
+    exec("BEGIN IMMEDIATE");
+    try {
+        std::uint64_t generation = 0;
+        {
+            Statement get(db_,
+                          "UPDATE counters SET value = value + 1 WHERE name = 'next_generation' RETURNING value - 1");
+            get.step();
+            generation = static_cast<std::uint64_t>(get.integer(0));
+        }  // the statement ends before the commit
+        exec("COMMIT");
+        return generation;
+    } catch (...) {
+        rollback();
+        throw;
+    }
 }
 
 std::uint64_t Store::createItem(std::uint32_t owner, std::uint32_t app) {
@@ -304,6 +428,7 @@ std::vector<std::string> Store::changeNotes(std::uint64_t id) const {
 
 bool Store::commit(std::uint64_t id, const fs::path& staged, bool newContent, bool newPreview,
                    const ItemChanges& changes, std::string& retired) {
+    removeLater({});  // what the disk refused to remove before
     const std::optional<Item> old = item(id);
     if (!old) return false;
     const fs::path items = folder_ / "items";
@@ -327,14 +452,19 @@ bool Store::commit(std::uint64_t id, const fs::path& staged, bool newContent, bo
     else
         platform::flushFolder(staged);
 
+    // A folder name never used before, kept as handed out: a failure after
+    // this leaves nothing that a later submission would run into.
+    const std::string files = std::to_string(id) + "." + std::to_string(nextGeneration());
+    const fs::path target = items / files;
+    if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0)
+        throw std::runtime_error("cannot put " + staged.string() + " in place as " + target.string() + ": " +
+                                 std::strerror(errno));
+    // In place before the record names it; a crash between the two leaves
+    // an unnamed folder, removed at the next start.
+    platform::flushFolder(items);
     exec("BEGIN IMMEDIATE");
     try {
         {
-            const std::string files = std::to_string(id) + "." + std::to_string(nextGeneration());
-            // In place before the record names it; a crash between the two leaves
-            // an unnamed folder, removed at the next start.
-            fs::rename(staged, items / files);
-            platform::flushFolder(items);
             Statement u(db_,
                         "UPDATE items SET title = coalesce(?2, title), description = coalesce(?3, description),"
                         " metadata = coalesce(?4, metadata), visibility = coalesce(?5, visibility),"
@@ -362,6 +492,7 @@ bool Store::commit(std::uint64_t id, const fs::path& staged, bool newContent, bo
         exec("COMMIT");
     } catch (...) {
         rollback();
+        removeLater(target);  // the submission fails whole, now
         throw;
     }
     retired = old->files;
@@ -369,8 +500,7 @@ bool Store::commit(std::uint64_t id, const fs::path& staged, bool newContent, bo
 }
 
 void Store::removeFiles(const std::string& folder) {
-    std::error_code ec;
-    if (isItemFolderName(folder)) fs::remove_all(folder_ / "items" / folder, ec);  // a link goes, not what it names
+    if (isItemFolderName(folder)) removeLater(folder_ / "items" / folder);  // a link goes, not what it names
 }
 
 bool Store::deleteItem(std::uint64_t id) {

@@ -3,13 +3,19 @@
 // each item's files under items/<ID>.<generation>/ (content/ and preview).
 // A submission's files are staged whole under tmp/ and renamed into place;
 // the record names the one folder in use, so a killed service leaves either
-// the old or the new folder in use and never a mix. Whatever no record
-// names is a leftover and is removed when the service starts.
+// the old or the new folder in use and never a mix. A service holds the
+// store's lock for its whole life, so two never share one. At the start,
+// what a killed service left is removed: staging folders, and item folders
+// of a generation the store handed out that no record uses any more. An
+// item folder the store cannot account for (an item it has no record of, a
+// generation it never handed out, every folder when items.sqlite is gone) is
+// never removed: it is moved aside, and said.
 #include <sqlite3.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -43,17 +49,35 @@ struct ItemChanges {
     std::string changeNote;
 };
 
+// The store cannot be opened; what() says why and what to do.
+class StoreRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Where item folders that the store cannot account for are moved.
+inline constexpr const char* kSetAsideFolder = "set-aside";
+
 class Store {
 public:
-    // Opens (creating when asked) the store in `folder`. Throws
-    // std::runtime_error when it cannot.
-    Store(const fs::path& folder, bool readOnly);
+    // Opens the store in `folder`: for reading only (--list), or for the
+    // service, which creates it when missing and holds its lock. A store
+    // with item folders and no items.sqlite is refused unless `startAfresh`,
+    // which moves those folders aside and starts an empty store. Throws
+    // StoreRefused when another service holds the store or its folders
+    // cannot be accounted for, std::runtime_error when it cannot be opened.
+    Store(const fs::path& folder, bool readOnly, bool startAfresh = false);
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
-    // Removes staged and unreferenced item folders (left by a killed service).
-    void removeLeftovers();
+    // Removes the staging folders and the item folders no longer in use
+    // left by a killed service, and moves aside the item folders the store
+    // cannot account for; a line for each folder moved.
+    std::vector<std::string> removeLeftovers();
+    // Removes a folder the store made (a staging folder, an item folder no
+    // longer in use); when the disk refuses now, again at the next call.
+    void removeLater(const fs::path& folder);
 
     fs::path folder() const { return folder_; }
     // A fresh, empty staging folder under tmp/.
@@ -91,6 +115,12 @@ public:
     std::vector<std::string> contentFiles(const Item& item) const;
 
 private:
+    void lock();
+    // Refuses, or moves aside with `startAfresh`, the item folders of a
+    // store whose database is gone.
+    void accountForFolders(bool startAfresh);
+    // Moves an item folder into set-aside/; the line that says so.
+    std::string setAside(const std::string& name);
     void open(bool readOnly);
     // The space kept for deleting on a full disk: taken (when there is
     // room), and given up (true when there was some to give).
@@ -101,10 +131,15 @@ private:
     // The folder a record's `files` names, only when it is one of the store's
     // own item folders (never a path outside the store, never a link).
     std::optional<fs::path> filesOf(const std::string& name) const;
+    // A generation of item folder of its own, kept as handed out before any
+    // folder is named after it.
     std::uint64_t nextGeneration();
 
     fs::path folder_;
     sqlite3* db_ = nullptr;
+    int lockFd_ = -1;
+    std::vector<std::string> said_;   // folders moved aside while opening
+    std::vector<fs::path> toRemove_;  // what the disk refused to remove so far
 };
 
 // "<ID>.<generation>", the only names the store gives item folders.

@@ -2,6 +2,7 @@
 // through the built binary in a temporary home with a fake Steam.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -110,6 +111,56 @@ TEST_F(CliWhereTest, WhatWasSkippedGoesToStandardError) {
     EXPECT_EQ(where.err, "rookvale-mods: " + (steamRoot / "steamapps" / "libraryfolders.vdf").string() +
                              ": line 1: missing \"}\" at the end; its libraries are skipped\n");
     EXPECT_EQ(run("where --yaml").exitCode, 2);
+}
+
+// A prefix the finder will not make ready (its AppData/Local a link, a part
+// of another user's) is never written: the local application-data folder is
+// taken instead, and where says so; when that cannot be made either, new
+// fails there rather than write into the prefix.
+TEST_F(CliWhereTest, AFolderTheFinderWillNotMakeReadyIsNeverWritten) {
+    struct Case {
+        const char* what;
+        bool link;        // else steamuser belongs to another user
+        bool ownBlocked;  // a file stands where the own folder would be made
+    };
+    const Case cases[] = {{"AppData/Local is a link", true, false},
+                          {"steamuser belongs to another user", false, false},
+                          {"AppData/Local is a link and the own folder cannot be made", true, true}};
+    const fs::path steamuser = prefixMods.parent_path().parent_path().parent_path().parent_path();
+    // The own folder's place: the usual one, or one below a file (XDG_DATA_HOME).
+    const fs::path blocked = root / "blocked";
+    write(blocked, "a file");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.link && ::geteuid() != 0) continue;  // only root can give a folder away
+        const fs::path data = c.ownBlocked ? blocked / "data" : home / ".local/share";
+        const std::string env = c.ownBlocked ? "XDG_DATA_HOME=" + shellWord(data.string()) : "";
+        const fs::path own = data / "Rookvale/mods";
+        fs::remove_all(steamuser);
+        fs::remove_all(home / ".local/share/Rookvale");
+        fs::remove_all(root / "elsewhere");
+        fs::create_directories(root / "elsewhere");
+        fs::create_directories(steamuser / "AppData");
+        if (c.link)
+            fs::create_directory_symlink(root / "elsewhere", steamuser / "AppData" / "Local");
+        else
+            ASSERT_EQ(::chown(steamuser.c_str(), 65534, 65534), 0);
+
+        const ModsToolRun where = run("where", env);
+        EXPECT_EQ(where.out.substr(0, where.out.find('\n')), own.string());
+        EXPECT_NE(where.out.find("why: the game's Proton prefix cannot be used"), std::string::npos) << where.out;
+        const ModsToolRun created = run("new", env);
+        if (c.ownBlocked) {
+            EXPECT_NE(created.exitCode, 0) << created.out;
+        } else {
+            ASSERT_EQ(created.exitCode, 0) << created.err;
+            EXPECT_TRUE(fs::is_directory(own / created.out.substr(0, created.out.size() - 1)));
+        }
+        EXPECT_TRUE(fs::is_empty(root / "elsewhere")) << "written through the link";
+        std::error_code ec;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(steamuser / "AppData" / "Local" / "Rookvale", ec)))
+            << "written in another user's prefix";
+    }
 }
 
 }  // namespace

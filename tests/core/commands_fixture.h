@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace rookvale::testing {
 
@@ -76,7 +77,7 @@ inline std::string shellWord(const std::string& text) {
 }
 
 // Runs the tool with the mods folder `modsDir` and `args` (each quoted).
-inline ModsToolRun runModsTool(const fs::path& modsDir, std::initializer_list<std::string> args) {
+inline ModsToolRun runModsTool(const fs::path& modsDir, const std::vector<std::string>& args) {
     const fs::path errFile = modsDir.parent_path() / "rookvale_mods_stderr.txt";
     std::string command = shellWord(ROOKVALE_MODS_CLI) + " --mods-dir " + shellWord(modsDir.string());
     for (const std::string& arg : args) command += " " + shellWord(arg);

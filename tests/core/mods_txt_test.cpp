@@ -54,6 +54,7 @@ TEST_F(ModsTxt, OperationsRewriteTheListByteForByte) {
         {"rename", Op::Rename, "alpha\r\nbeta\r\ngamma\r\n", "beta", "omega", "alpha\r\nomega\r\ngamma\r\n"},
         {"rename twice listed", Op::Rename, "beta\nalpha\nbeta", "beta", "omega", "omega\r\nalpha\r\nomega\r\n"},
         {"rename unlisted", Op::Rename, "alpha\nbeta \nBeta\n", "beta", "omega", "alpha\r\nbeta \r\nBeta\r\n"},
+        {"rename onto a listed name", Op::Rename, "omega\nalpha\nbeta\n", "beta", "omega", "omega\r\nalpha\r\n"},
         {"delete", Op::Delete, "alpha\r\nbeta\r\n\r\ngamma\r\nbeta", "beta", "", "alpha\r\n\r\ngamma\r\n"},
         {"delete keeps near names", Op::Delete, "Beta\r\nbeta \r\nbeta\r\n", "beta", "", "Beta\r\nbeta \r\n"},
         // The first mod of a fresh mods folder starts the list: the game reads it.
@@ -75,12 +76,24 @@ TEST_F(ModsTxt, OperationsRewriteTheListByteForByte) {
 }
 
 TEST_F(ModsTxt, PuttingBackARenameRestoresOnlyTheLinesItChanged) {
-    write(root / "mods.txt", "A\r\nB\r\nkeep\r\nA\r\n");
+    // Replaced lines get their name back; a line that read B before stays.
+    write(root / "mods.txt", "A\r\nkeep\r\nA\r\n");
     std::vector<std::size_t> changed;
-    ASSERT_EQ(renameInModsTxt(root, "A", "B", err, &changed), ModsTxtOutcome::Rewritten);
-    EXPECT_EQ(changed, (std::vector<std::size_t>{0, 3}));
-    EXPECT_EQ(read(root / "mods.txt"), "B\r\nB\r\nkeep\r\nB\r\n");
-    EXPECT_EQ(putBackInModsTxt(root, changed, "A", "B", err), ModsTxtOutcome::Rewritten);
+    bool dropped = true;
+    ASSERT_EQ(renameInModsTxt(root, "A", "B", err, &changed, &dropped), ModsTxtOutcome::Rewritten);
+    EXPECT_EQ(changed, (std::vector<std::size_t>{0, 2}));
+    EXPECT_FALSE(dropped);
+    EXPECT_EQ(read(root / "mods.txt"), "B\r\nkeep\r\nB\r\n");
+    write(root / "mods.txt", "B\r\nkeep\r\nB\r\nB\r\n");  // a B listed meanwhile
+    EXPECT_EQ(putBackInModsTxt(root, changed, "A", "B", err, dropped), ModsTxtOutcome::Rewritten);
+    EXPECT_EQ(read(root / "mods.txt"), "A\r\nkeep\r\nA\r\nB\r\n");
+
+    // Onto a name listed already, A's lines went: they come back in place.
+    write(root / "mods.txt", "A\r\nB\r\nkeep\r\nA\r\n");
+    ASSERT_EQ(renameInModsTxt(root, "A", "B", err, &changed, &dropped), ModsTxtOutcome::Rewritten);
+    EXPECT_TRUE(dropped);
+    EXPECT_EQ(read(root / "mods.txt"), "B\r\nkeep\r\n");
+    EXPECT_EQ(putBackInModsTxt(root, changed, "A", "B", err, dropped), ModsTxtOutcome::Rewritten);
     EXPECT_EQ(read(root / "mods.txt"), "A\r\nB\r\nkeep\r\nA\r\n");
 }
 

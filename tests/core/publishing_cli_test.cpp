@@ -304,5 +304,113 @@ TEST_F(PublishingCli, WorkshopNamesThatAreNoModNamesAreNeverOpenedButCanBeDelete
     EXPECT_TRUE(storedItem(id).is_null());
 }
 
+// A Workshop-only row whose name a local mod took since: no command on '#Y'
+// reads or writes the local mod, and the item comes home under a free name.
+TEST_F(PublishingCli, AWorkshopOnlyRowWhoseNameIsTakenActsOnItsOwnItemOrNotAtAll) {
+    startService();
+    for (const bool localHasItem : {false, true}) {
+        fs::remove_all(mods);
+        fs::create_directories(mods);
+        makeCompleteMod(mods, "Dup");
+        ASSERT_EQ(runModsTool(mods, {"set", "Dup", "title=Published"}).exitCode, 0);
+        ASSERT_EQ(runModsTool(mods, {"upload", "Dup"}).exitCode, 0);
+        const PublishedFileId_t y = readWorkshopId(mods / "Dup").id;
+        fs::remove_all(mods / "Dup");
+        makeCompleteMod(mods, "Dup");
+        if (localHasItem) ASSERT_EQ(runModsTool(mods, {"upload", "Dup"}).exitCode, 0);
+        const PublishedFileId_t x = readWorkshopId(mods / "Dup").id;
+        const std::string config = read(mods / "Dup" / "config.ini");
+        const std::string metadata = localHasItem ? read(mods / "Dup" / "steam_metadata.ini") : "";
+        const std::string listed = read(mods / "mods.txt");
+        const nlohmann::json items = store()["items"];
+        const std::string row = "#" + std::to_string(y);
+        const std::string why = localHasItem ? "The local mod Dup holds another Workshop item (" + std::to_string(x) +
+                                                   "); this row is the Workshop item " + std::to_string(y) + ".\n"
+                                             : "The local mod Dup holds no Workshop item; this row is the Workshop "
+                                               "item " +
+                                                   std::to_string(y) + ".\n";
+
+        const fs::path idle = root / "idle.png";
+        write(idle, std::string("\x89PNG\r\n\x1a\n", 8) + std::string(24, 'i'));
+        for (const auto& args : {std::vector<std::string>{"upload", row},
+                                 {"save", row},
+                                 {"set", row, "hp=7"},
+                                 {"import", row, "idle.png", idle.string()},
+                                 {"check", row}}) {
+            const ModsToolRun run = runModsTool(mods, args);
+            EXPECT_EQ(run.exitCode, 1) << args[0];
+            EXPECT_EQ(run.err,
+                      why + "To download it under a free name: rookvale-mods download '" + row + "' --as Dup_2\n")
+                << args[0];
+        }
+        EXPECT_EQ(read(mods / "Dup" / "config.ini"), config);
+        if (localHasItem) EXPECT_EQ(read(mods / "Dup" / "steam_metadata.ini"), metadata);
+        EXPECT_EQ(fs::exists(mods / "Dup" / "steam_metadata.ini"), localHasItem);
+        EXPECT_EQ(read(mods / "mods.txt"), listed);
+        EXPECT_EQ(store()["items"], items);
+
+        // show gives the Workshop's row, none of the local mod's files.
+        const ModsToolRun show = runModsTool(mods, {"show", row, "--json"});
+        ASSERT_EQ(show.exitCode, 0) << show.err;
+        const nlohmann::json shown = nlohmann::json::parse(show.out);
+        EXPECT_EQ(shown["id"], std::to_string(y));
+        EXPECT_EQ(shown["title"], "Published");
+        EXPECT_EQ(shown["des_name_en"], "");
+        EXPECT_EQ(shown["assets"]["preview.png"], false);
+
+        // The item comes home under a free name, never over the local mod.
+        const ModsToolRun taken = runModsTool(mods, {"download", row});
+        EXPECT_EQ(taken.exitCode, 1);
+        EXPECT_NE(taken.err.find("--as Dup_2"), std::string::npos) << taken.err;
+        EXPECT_EQ(runModsTool(mods, {"download", row, "--as", "../x"}).exitCode, 2);
+        const ModsToolRun home = runModsTool(mods, {"download", row, "--as", "Dup_2"});
+        ASSERT_EQ(home.exitCode, 0) << home.err;
+        EXPECT_EQ(home.out, (mods / "Dup_2").string() + "\n");
+        EXPECT_EQ(readWorkshopId(mods / "Dup_2").id, y);
+        EXPECT_EQ(read(mods / "Dup" / "config.ini"), config);
+    }
+}
+
+// A command refused on a Workshop-only row leaves no folder and no mods.txt line.
+TEST_F(PublishingCli, ARefusedCommandOnAWorkshopOnlyRowLeavesNothing) {
+    startService();
+    makeCompleteMod(mods, "Ghost");
+    ASSERT_EQ(runModsTool(mods, {"upload", "Ghost"}).exitCode, 0);
+    const std::string row = "#" + std::to_string(onlyItemId());
+    fs::remove_all(mods / "Ghost");
+    write(mods / "mods.txt", "");
+    for (const auto& args :
+         {std::vector<std::string>{"upload", row}, {"import", row, "idle.png", (root / "nonexistent.png").string()}}) {
+        const ModsToolRun run = runModsTool(mods, args);
+        EXPECT_EQ(run.exitCode, 1) << args[0];
+        EXPECT_FALSE(fs::exists(mods / "Ghost")) << args[0];
+        EXPECT_EQ(read(mods / "mods.txt"), "") << args[0];
+    }
+}
+
+// The notes that went with an upload are emptied, so they are sent once.
+TEST_F(PublishingCli, ChangeNotesAreSentOnceAndEmptied) {
+    startService();
+    const fs::path folder = makeCompleteMod(mods, "Rook");
+    ASSERT_EQ(runModsTool(mods, {"set", "Rook", "changeNotes=NotesX1"}).exitCode, 0);
+    const ModsToolRun first = runModsTool(mods, {"upload", "Rook"});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_NE(first.err.find("Change notes sent; emptied for the next upload.\n"), std::string::npos) << first.err;
+    EXPECT_EQ(readSteamMetadataText(folder / "steam_metadata.ini", "steamData", "changeNotes"), "");
+    const ModsToolRun second = runModsTool(mods, {"upload", "Rook"});
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(second.err.find("Change notes sent"), std::string::npos) << second.err;
+    EXPECT_EQ(storedItem(onlyItemId())["change_notes"], (nlohmann::json{"NotesX1", ""}));
+}
+
+// A second mod renamed onto a name that mods.txt still lists is listed once.
+TEST_F(PublishingCli, RenamingOntoAListedNameListsItOnce) {
+    makeCompleteMod(mods, "temp_1");
+    write(mods / "mods.txt", "Dup\r\ntemp_1\r\n");
+    const ModsToolRun run = runModsTool(mods, {"rename", "temp_1", "Dup"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(read(mods / "mods.txt"), "Dup\r\n");
+}
+
 }  // namespace
 }  // namespace rookvale::testing

@@ -321,10 +321,13 @@ TEST_F(Upload, RunsItsStepsInOrderAndCreatesThenUpdatesTheSameItem) {
     // The editor's values were saved before the item was created.
     ASSERT_TRUE(created.saved && created.saved->ok());
     EXPECT_EQ(created.saved->workshopId.id, 0u);
-    EXPECT_EQ(readSteamMetadataText(folder / "steam_metadata.ini", "steamData", "changeNotes"), "notes");
     EXPECT_TRUE(created.created);
     const PublishedFileId_t id = onlyItemId();
     ASSERT_GT(id, 0u);
+    // Its notes went with the item, then were emptied for the next upload.
+    EXPECT_EQ(storedItem(id)["change_notes"], nlohmann::json::array({"notes"}));
+    ASSERT_TRUE(created.notesSaved && created.notesSaved->ok());
+    EXPECT_EQ(readSteamMetadataText(folder / "steam_metadata.ini", "steamData", "changeNotes"), "");
 
     // After an upload the window counts the mod as edited: the next one updates.
     ScriptedUpload second(folder, /*modEdit=*/true);

@@ -232,16 +232,16 @@ TEST_F(UseCasesTest, ExportStopsAtTheFirstStepThatFails) {
         std::optional<fs::path> folder;
         bool saves;
         bool replace;
-        app::ExportResult result;
+        app::ExportEnd result;
         std::string lastStep;
     };
     const Case cases[] = {
-        {"missing name", false, root / "out", true, true, app::ExportResult::MissingFields,
+        {"missing name", false, root / "out", true, true, app::ExportEnd::MissingFields,
          "report Missing required fields | Please fill out all the required fields"},
-        {"no folder chosen", true, std::nullopt, true, true, app::ExportResult::NotChosen, "chooseExportFolder"},
-        {"not a folder", true, root / "nowhere", true, true, app::ExportResult::NotAFolder,
+        {"no folder chosen", true, std::nullopt, true, true, app::ExportEnd::NotChosen, "chooseExportFolder"},
+        {"not a folder", true, root / "nowhere", true, true, app::ExportEnd::NotAFolder,
          "report Export Status | Mod export failed"},
-        {"replace declined", true, root / "out", true, false, app::ExportResult::Declined, "enableEditor"},
+        {"replace declined", true, root / "out", true, false, app::ExportEnd::Declined, "enableEditor"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,7 +255,7 @@ TEST_F(UseCasesTest, ExportStopsAtTheFirstStepThatFails) {
         EXPECT_EQ(exported.result, c.result);
         EXPECT_FALSE(exported.ok());
         // A declined replacement is the copy's failure, with its Windows code.
-        if (c.result == app::ExportResult::Declined)
+        if (c.result == app::ExportEnd::Declined)
             EXPECT_EQ(exported.failure, (Failure{1223, "Mod export failed: the existing folder was not replaced"}));
         EXPECT_EQ(ui.steps.back(), c.lastStep);
         EXPECT_FALSE(fs::exists(root / "out" / "Plume" / "config.ini"));

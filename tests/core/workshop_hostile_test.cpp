@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "workshop_fixture.h"
 #include "workshop_raw_client.h"
@@ -136,6 +137,131 @@ TEST_F(WorkshopHostile, ASubmissionWhoseThreadCannotStartFailsAloneAndSigtermSti
     EXPECT_EQ(json::parse(client.line().value_or("null"))["ok"], true) << "the service no longer answers";
     EXPECT_TRUE(fs::is_empty(service().storeFolder() / "tmp")) << "a half-made submission was left";
     EXPECT_EQ(service().stopWithin(10s), 0) << "SIGTERM did not stop the service";
+}
+
+TEST_F(WorkshopHostile, RunningOutOfMemoryFailsSubmissionsAloneAndLeavesNothingStaged) {
+    startService();
+    const PublishedFileId_t item = createItem();
+    std::map<std::string, std::string> files;
+    for (int i = 0; i < 8; ++i) files["f" + std::to_string(i) + ".bin"] = std::string(16 * 1024, 'c');
+    const fs::path content = makeFolder("several", files);
+    const fs::path preview = makePreview(600 * 1024);
+    const long mapped = statusFigure(service().pid(), "VmSize");
+    ASSERT_GT(mapped, 0);
+    // Rounds under tighter and looser caps on the address space: memory runs
+    // out at different places (a thread's stack, its first allocations, a
+    // copy, an answer). A copying thread's stack takes 8 MB of it.
+    for (const long roomKb :
+         {1024, 8192 + 64, 8192 + 256, 8192 + 1024, 8192 + 4096, 16384 + 256, 16384 + 2048, 40960}) {
+        SCOPED_TRACE(std::to_string(roomKb) + " KB of room");
+        RawClient client(service().socketPath());
+        ASSERT_EQ(client.hello().value_or(json())["ok"], true);
+        const rlimit cap{static_cast<rlim_t>(mapped + roomKb) * 1024, RLIM_INFINITY};
+        ASSERT_EQ(::prlimit(service().pid(), RLIMIT_AS, &cap, nullptr), 0);
+        constexpr int kSubmissions = 24;
+        std::string lines;
+        for (int i = 0; i < kSubmissions; ++i)
+            lines += requestLine({{"op", "submit"},
+                                  {"req", 10 + i},
+                                  {"item", item},
+                                  {"app", kTestApp},
+                                  {"content", content.string()},
+                                  {"preview", preview.string()},
+                                  {"note", "n"}});
+        client.sendWithin(lines, 5000ms);
+        // Each is answered, or the connection is closed: never a dead service.
+        const auto done = completions(client, kSubmissions);
+        EXPECT_TRUE(done.size() == kSubmissions || client.closed()) << done.size() << " answered";
+        const rlimit open{RLIM_INFINITY, RLIM_INFINITY};
+        ASSERT_EQ(::prlimit(service().pid(), RLIMIT_AS, &open, nullptr), 0) << "the service died";
+        ASSERT_EQ(RawClient(service().socketPath()).hello().value_or(json())["ok"], true) << "the service died";
+        EXPECT_TRUE(runUntil([&] { return fs::is_empty(service().storeFolder() / "tmp"); }, 10s))
+            << "staging folders were left";
+    }
+    EXPECT_EQ(submit(item, fullUpdate("Afterwards")), k_EResultOK);
+    EXPECT_EQ(service().stopWithin(10s), 0);
+}
+
+// --- newcomers ------------------------------------------------------------------------
+
+TEST_F(WorkshopHostile, ANewcomerIsAnsweredWhenHoldersOrIdleConnectionsTakeTheBudgetOrTheDescriptors) {
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_max < 16000) GTEST_SKIP() << "too few descriptors for seven thousand connections";
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    struct Case {
+        const char* what;
+        int clients;
+        std::string sent;  // by each: an unfinished line, or nothing at all
+        bool holders;      // those holding the most are the ones closed
+        int descriptors;   // left to the service, when few
+    };
+    const Case cases[] = {
+        {"30 clients each holding an unfinished line of 900 KB", 30,
+         R"({"op":"hello","req":1,"version":1,"x":")" + std::string(900 * 1024, 'x'), true, 0},
+        {"7000 idle connections", 7000, "", false, 0},
+        {"idle connections taking every descriptor", 40, "", false, 20},
+    };
+    startService();
+    const pid_t pid = service().pid();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.descriptors > 0) {
+            const auto open = std::distance(fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd"), {});
+            const rlimit few{static_cast<rlim_t>(open + c.descriptors), files.rlim_max};
+            ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &few, nullptr), 0);
+        }
+        std::vector<std::unique_ptr<RawClient>> crowd;
+        for (int i = 0; i < c.clients; ++i) {
+            crowd.push_back(std::make_unique<RawClient>(service().socketPath()));
+            if (!c.sent.empty()) crowd.back()->sendWithin(c.sent, 2000ms);
+        }
+        std::this_thread::sleep_for(1200ms);  // the crowd has been idle a while
+        RawClient newcomer(service().socketPath());
+        const auto said = newcomer.hello();
+        ASSERT_TRUE(said);
+        EXPECT_EQ((*said)["ok"], true) << said->dump();
+        ASSERT_TRUE(SteamAPI_Init());  // as before each command: its own connection may have been idle longest
+        EXPECT_NE(createItem(), 0u);
+        if (c.holders) {
+            int closed = 0;
+            for (auto& client : crowd) closed += client->closedByService();
+            EXPECT_GT(closed, 0);
+            EXPECT_LT(closed, c.clients) << "more were closed than the newcomer needed";
+        }
+    }
+    EXPECT_EQ(service().stop(), 0);
+}
+
+TEST_F(WorkshopHostile, AConnectionWithoutAHelloOrWithAStalledLineIsClosedAfterTheBound) {
+    startService({"--client-timeout-ms", "400"});
+    struct Case {
+        const char* what;
+        bool hello;
+        std::string sent;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"no hello", false, "", true},
+        {"a hello, then a line that stops halfway", true, R"({"op":"query","req":2,)", true},
+        {"no hello, a line that stops halfway", false, R"({"op":"hel)", true},
+        {"a hello, then nothing", true, "", false},
+    };
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (const Case& c : cases) {
+        clients.push_back(std::make_unique<RawClient>(service().socketPath()));
+        if (c.hello) {
+            ASSERT_EQ(clients.back()->hello().value_or(json())["ok"], true);
+        }
+        ASSERT_TRUE(clients.back()->send(c.sent));
+    }
+    std::this_thread::sleep_for(1500ms);
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(clients[i]->closedByService(), cases[i].closed);
+    }
+    EXPECT_EQ(clients.back()->hello().value_or(json())["ok"], true) << "a greeted idle client was dropped";
 }
 
 // --- clients that hang up ---------------------------------------------------------

@@ -359,13 +359,14 @@ TEST_F(WorkshopLimits, AClientArrivingWhileTheServiceStopsIsToldSoAtOnce) {
 // --- the client's side ------------------------------------------------------------
 
 // Plays the service on the test's socket from a script: a hello gets
-// `helloAnswer` (with the request's number), the Nth call gets handle N and
-// then the lines `afterCall[N-1]`.
+// `helloAnswer` (with the request's number), the Nth call gets handle N
+// (after `answerDelay`) and then the lines `afterCall[N-1]`.
 class ScriptedService {
 public:
     ScriptedService(const fs::path& socket, std::vector<std::vector<std::string>> afterCall,
-                    json helloAnswer = {{"ok", true}, {"version", 1}, {"account", 5}})
-        : afterCall_(std::move(afterCall)), hello_(std::move(helloAnswer)) {
+                    json helloAnswer = {{"ok", true}, {"version", 1}, {"account", 5}},
+                    std::chrono::milliseconds answerDelay = {})
+        : afterCall_(std::move(afterCall)), hello_(std::move(helloAnswer)), answerDelay_(answerDelay) {
         listen_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
@@ -418,6 +419,7 @@ private:
                         say(answer.dump());
                         continue;
                     }
+                    std::this_thread::sleep_for(answerDelay_);
                     say(json{{"re", "call"}, {"req", request["req"]}, {"call", ++calls}}.dump());
                     if (calls <= afterCall_.size())
                         for (const std::string& line : afterCall_[calls - 1]) say(line);
@@ -429,6 +431,7 @@ private:
 
     std::vector<std::vector<std::string>> afterCall_;
     json hello_;
+    std::chrono::milliseconds answerDelay_;
     int listen_ = -1;
     int stop_[2] = {-1, -1};
     bool listening_ = false;
@@ -491,25 +494,28 @@ TEST_F(WorkshopLimits, ALineLongerThanAnyAnswerFailsItsCallAndTheConnectionGoesO
     EXPECT_EQ(created.record.m_nPublishedFileId, 3000000001u);
 }
 
-TEST_F(WorkshopLimits, ALineWithABadNumberOrKindIsDroppedAndTheNextOneCounts) {
+// A completion that cannot be read fails its call at once (never left to the
+// silence bound); any other unreadable line is dropped and the next one counts.
+TEST_F(WorkshopLimits, ABadLineIsDroppedAndABadCompletionFailsItsCallAtOnce) {
     struct Case {
         const char* op;  // the call the line speaks of
         std::string bad;
+        bool failsTheCall;
     };
     const Case cases[] = {
-        {"create", R"({"call":1,"ev":5})"},
-        {"create", R"({"call":1,"ev":"done","io_failure":1,"result":1})"},
-        {"create", R"({"call":1,"ev":"done","item":1e40,"result":1})"},
-        {"create", R"({"call":1,"ev":"done","item":-1.5,"result":1})"},
-        {"create", R"({"call":1,"ev":"done","legal":"no","result":1})"},
-        {"create", R"({"call":1,"ev":"done","result":1e300})"},
-        {"create", R"({"call":1e40,"ev":"done","result":1})"},
-        {"query", R"({"call":1,"ev":"done","items":[{"id":-1.5}],"result":1})"},
-        {"query", R"({"call":1,"ev":"done","items":[{"id":1,"title":7}],"result":1})"},
-        {"query", R"({"call":1,"ev":"done","items":{"a":"b"},"result":1})"},
-        {"query", R"({"call":1,"ev":"done","items":[5],"result":1})"},
-        {"query", R"({"call":1,"ev":"done","total":-1,"result":1})"},
-        {"query", R"({"call":1,"ev":"progress","stage":1e40})"},
+        {"create", R"({"call":1,"ev":5})", false},
+        {"create", R"({"call":1,"ev":"done","io_failure":1,"result":1})", true},
+        {"create", R"({"call":1,"ev":"done","item":1e40,"result":1})", true},
+        {"create", R"({"call":1,"ev":"done","item":-1.5,"result":1})", true},
+        {"create", R"({"call":1,"ev":"done","legal":"no","result":1})", true},
+        {"create", R"({"call":1,"ev":"done","result":1e300})", true},
+        {"create", R"({"call":1e40,"ev":"done","result":1})", false},
+        {"query", R"({"call":1,"ev":"done","items":[{"id":-1.5}],"result":1})", true},
+        {"query", R"({"call":1,"ev":"done","items":[{"id":1,"title":7}],"result":1})", true},
+        {"query", R"({"call":1,"ev":"done","items":{"a":"b"},"result":1})", true},
+        {"query", R"({"call":1,"ev":"done","items":[5],"result":1})", true},
+        {"query", R"({"call":1,"ev":"done","total":-1,"result":1})", true},
+        {"query", R"({"call":1,"ev":"progress","stage":1e40})", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bad);
@@ -524,7 +530,8 @@ TEST_F(WorkshopLimits, ALineWithABadNumberOrKindIsDroppedAndTheNextOneCounts) {
             await(created, 5s);
             EXPECT_EQ(created.runs, 1);
             EXPECT_FALSE(created.ioFailure);
-            EXPECT_EQ(created.record.m_nPublishedFileId, 3000000001u);
+            EXPECT_EQ(created.record.m_eResult, c.failsTheCall ? k_EResultFail : k_EResultOK);
+            EXPECT_EQ(created.record.m_nPublishedFileId, c.failsTheCall ? 0u : 3000000001u);
         } else {
             const UGCQueryHandle_t query = ugc->CreateQueryUserUGCRequest(
                 account(), k_EUserUGCList_Published, k_EUGCMatchingUGCType_Items_ReadyToUse,
@@ -533,13 +540,33 @@ TEST_F(WorkshopLimits, ALineWithABadNumberOrKindIsDroppedAndTheNextOneCounts) {
             queried.bind(ugc->SendQueryUGCRequest(query));
             await(queried, 5s);
             EXPECT_EQ(queried.runs, 1);
-            EXPECT_EQ(queried.record.m_unNumResultsReturned, 1u);
+            EXPECT_EQ(queried.record.m_eResult, c.failsTheCall ? k_EResultFail : k_EResultOK);
+            EXPECT_EQ(queried.record.m_unNumResultsReturned, c.failsTheCall ? 0u : 1u);
             SteamUGCDetails_t details;
-            ASSERT_TRUE(ugc->GetQueryUGCResult(query, 0, &details));
-            EXPECT_EQ(details.m_nPublishedFileId, 3000000001u);
+            EXPECT_EQ(ugc->GetQueryUGCResult(query, 0, &details), !c.failsTheCall);
+            if (!c.failsTheCall) EXPECT_EQ(details.m_nPublishedFileId, 3000000001u);
         }
         SteamAPI_Shutdown();
     }
+}
+
+// A call the service answers late is started all the same and waits for its
+// answer as for its completion (the caller's wait keeps the window painted);
+// it is never taken as refused.
+TEST_F(WorkshopLimits, ACallAnsweredLateIsStartedAndCompletes) {
+    const ScriptedService scripted(service().socketPath(), {{R"({"call":1,"ev":"done","item":3000000001,"result":1})"}},
+                                   {{"ok", true}, {"version", 1}, {"account", 5}}, 5500ms);
+    ASSERT_TRUE(scripted.listening());
+    ASSERT_TRUE(SteamAPI_Init());
+    Completed<CreateItemResult_t> created;
+    const SteamAPICall_t call = SteamUGC()->CreateItem(kTestApp, k_EWorkshopFileTypeCommunity);
+    ASSERT_NE(call, k_uAPICallInvalid);
+    created.bind(call);
+    await(created, 10s);
+    EXPECT_EQ(created.runs, 1);
+    EXPECT_EQ(created.record.m_eResult, k_EResultOK);
+    EXPECT_EQ(created.record.m_nPublishedFileId, 3000000001u);
+    SteamAPI_Shutdown();
 }
 
 TEST_F(WorkshopLimits, AHelloWithFieldsOfTheWrongKindIsRefused) {

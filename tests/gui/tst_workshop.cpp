@@ -192,6 +192,8 @@ private slots:
     void uploadKeepsTheNewItemsIdItCouldNotWrite();
     void refusedSetterIsNamedInTheUploadsBox();
     void steamLibraryOfAGameIsInTheTooltipAndTheMenu();
+    void workshopOnlyRowWhoseNameIsTakenIsOfferedUnderAFreeName();
+    void refusedImportOnAWorkshopOnlyRowLeavesNothing();
 };
 
 void WorkshopWindowTest::cleanup() {
@@ -642,7 +644,8 @@ void WorkshopWindowTest::workshopOnlyNames() {
     dialogs.answerMessage(opens ? Answer::No : Answer::Ok);
     QTest::mouseClick(guitest::control<QPushButton>(form, "button_edit_mod1"), Qt::LeftButton);
     QCOMPARE(!guitest::control<QWidget>(form, "panel_configuration")->isHidden(), opens);
-    QCOMPARE(fixture.readFile("mods.txt"), opens ? metadata.toLatin1() + "\r\n" : QByteArray());
+    // Opened or not, nothing is listed before a first write makes its folder.
+    QCOMPARE(fixture.readFile("mods.txt"), QByteArray());
     if (!opens) {
         QCOMPARE(dialogs.messageBoxes().size(), 1);
         QCOMPARE(dialogs.messageBoxes()[0].caption, QStringLiteral("Edit Mod"));
@@ -1069,6 +1072,87 @@ void WorkshopWindowTest::steamLibraryOfAGameIsInTheTooltipAndTheMenu() {
     QCOMPARE(steam->text(),
              QStringLiteral("Steam: libsteam_api.so of the game New Game (UGC 021 (SDK 1.62 or later))"));
     QVERIFY(!steam->isEnabled());
+}
+
+// Another local mod took the name of a published mod whose folder went:
+// its row is the Workshop's, offered under a free name, never the local mod.
+void WorkshopWindowTest::workshopOnlyRowWhoseNameIsTakenIsOfferedUnderAFreeName() {
+    guitest::ModsFixture fixture;
+    fixture.writeFile("mods.txt", "Dup\r\n");
+    Workshop workshop(fixture);
+    QVERIFY(workshop.start());
+    writeCompleteMod(fixture.modFolder("Dup"));
+    const std::uint64_t y = publish(fixture.modFolder("Dup"), "Dup", "Dup on Steam");
+    fs::remove_all(fixture.modFolder("Dup"));
+    writeCompleteMod(fixture.modFolder("Dup"));  // a new local mod of that name, without item
+    const QByteArray config = fileBytes(fixture.modFolder("Dup") / "config.ini");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QCOMPARE(rowNames(guitest::control<QTreeWidget>(form, "listView_mods")), (QStringList{"Dup", "Dup"}));
+    QTreeWidgetItem* row = guitest::control<QTreeWidget>(form, "listView_mods")->topLevelItem(1);
+    QCOMPARE(row->text(4), QString::number(y));
+    QVERIFY(guitest::showActive(form));  // the row is clicked where it is shown
+    const auto openRow = [&] {
+        QTest::mouseClick(guitest::control<QTreeWidget>(form, "listView_mods")->viewport(), Qt::LeftButton,
+                          Qt::NoModifier,
+                          guitest::control<QTreeWidget>(form, "listView_mods")->visualItemRect(row).center());
+        QTest::mouseClick(guitest::control<QPushButton>(form, "button_edit_mod1"), Qt::LeftButton);
+    };
+
+    dialogs.answerMessage(Answer::No);
+    openRow();
+    QCOMPARE(message(dialogs, 0),
+             QStringLiteral("Warning | The local mod Dup holds no Workshop item; this row is the Workshop item %1.\n\n"
+                            "Yes: the item's files are downloaded into a new mod Dup_2.\nNo: nothing is opened.")
+                 .arg(y));
+    QVERIFY(!guitest::control<QWidget>(form, "panel_launch_window")->isHidden());
+    QCOMPARE(fileBytes(fixture.modFolder("Dup") / "config.ini"), config);
+    QVERIFY(!fs::exists(fixture.modFolder("Dup") / "steam_metadata.ini"));
+    QVERIFY(!fs::exists(fixture.modFolder("Dup_2")));
+    QCOMPARE(fixture.readFile("mods.txt"), QByteArray("Dup\r\n"));
+
+    dialogs.answerMessage(Answer::Yes);
+    openRow();
+    QVERIFY(!guitest::control<QWidget>(form, "panel_configuration")->isHidden());
+    QCOMPARE(form.session().modName(), std::string("Dup_2"));
+    QCOMPARE(form.session().editId(), y);
+    QCOMPARE(rookvale::readWorkshopId(fixture.modFolder("Dup_2")).id, y);
+    QCOMPARE(guitest::control<QLineEdit>(form, "textBox_steam_name")->text(), QStringLiteral("Dup on Steam"));
+    QCOMPARE(fileBytes(fixture.modFolder("Dup") / "config.ini"), config);
+    QCOMPARE(fixture.readFile("mods.txt"), QByteArray("Dup\r\nDup_2\r\n"));
+    QVERIFY(dialogs.allAnswersUsed());
+}
+
+// Opened without its files, a Workshop-only row gets its folder and its
+// mods.txt line only with a first write that succeeds.
+void WorkshopWindowTest::refusedImportOnAWorkshopOnlyRowLeavesNothing() {
+    guitest::ModsFixture fixture;
+    fixture.writeFile("mods.txt", "");
+    Workshop workshop(fixture);
+    QVERIFY(workshop.start());
+    writeCompleteMod(fixture.modFolder("Ghost"));
+    const std::uint64_t id = publish(fixture.modFolder("Ghost"), "Ghost");
+    fs::remove_all(fixture.modFolder("Ghost"));
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    dialogs.answerMessage(Answer::No);  // download its files first? No: opened empty
+    QVERIFY(editRow(form, "Ghost"));
+    QCOMPARE(fixture.readFile("mods.txt"), QByteArray());
+
+    dialogs.answerFile(QString::fromStdString((fixture.appData() / "gone.png").string()));
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_image_dead"), Qt::LeftButton);
+    QVERIFY(!fs::exists(fixture.modFolder("Ghost")));
+    QCOMPARE(fixture.readFile("mods.txt"), QByteArray());
+
+    // The first import that succeeds makes it a local mod keeping its item.
+    const fs::path dead = fixture.appData() / "dead.png";
+    std::ofstream(dead, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n", 8) << std::string(24, 'd');
+    dialogs.answerFile(QString::fromStdString(dead.string()));
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_image_dead"), Qt::LeftButton);
+    QCOMPARE(rookvale::readWorkshopId(fixture.modFolder("Ghost")).id, id);
+    QVERIFY(fs::exists(fixture.modFolder("Ghost") / "dead.png"));
+    QCOMPARE(fixture.readFile("mods.txt"), QByteArray("Ghost\r\n"));
+    QVERIFY(dialogs.allAnswersUsed());
 }
 
 QTEST_MAIN(WorkshopWindowTest)

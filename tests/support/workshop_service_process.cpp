@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 
 extern char** environ;
 
@@ -39,14 +40,17 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
     return out;
 }
 
-// Starts `program`; its standard output goes to `*outFd` (read end).
+// Starts `program`; its standard output goes to `*outFd` (read end), its
+// standard error to the end of the file `errors` when one is named.
 pid_t spawn(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
-            int* outFd) {
+            int* outFd, const std::filesystem::path& errors = {}) {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    if (!errors.empty())
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> env = environmentWith(extraEnv);
@@ -101,7 +105,7 @@ bool WorkshopServiceProcess::start(const std::vector<std::string>& switches) {
     std::vector<std::string> args{"--store", store_.string()};
     args.insert(args.end(), switches.begin(), switches.end());
     int out = -1;
-    pid_ = spawn(workshopServiceBinary(), args, {"XDG_RUNTIME_DIR=" + runtime_.string()}, &out);
+    pid_ = spawn(workshopServiceBinary(), args, {"XDG_RUNTIME_DIR=" + runtime_.string()}, &out, errorsFile());
     if (pid_ <= 0) {
         error = "cannot start " + workshopServiceBinary();
         ::close(out);
@@ -121,7 +125,7 @@ bool WorkshopServiceProcess::start(const std::vector<std::string>& switches) {
     if (said.rfind("listening on ", 0) == 0) return true;
     error = "service did not start: \"" + said + "\"";
     ::kill(pid_, SIGKILL);
-    error += ", exit " + std::to_string(waitFor(pid_));
+    error += ", exit " + std::to_string(waitFor(pid_)) + ", said: " + errorsSaid();
     pid_ = -1;
     return false;
 }
@@ -159,6 +163,11 @@ void WorkshopServiceProcess::kill() {
 
 std::string WorkshopServiceProcess::listJson() const {
     return runProgram(workshopServiceBinary(), {"--store", store_.string(), "--list", "--json"}).out;
+}
+
+std::string WorkshopServiceProcess::errorsSaid() const {
+    std::ifstream in(errorsFile(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 }  // namespace rookvale::testing

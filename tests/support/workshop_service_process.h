@@ -50,6 +50,9 @@ public:
     std::filesystem::path socketPath() const { return runtime_ / "rookvale-workshop.sock"; }
     // What `rookvale-workshop --list --json` prints for the store.
     std::string listJson() const;
+    // What the service said on standard error, every start of it.
+    std::string errorsSaid() const;
+    std::filesystem::path errorsFile() const { return runtime_.parent_path() / "service-errors.log"; }
 
     std::string error;
 
