@@ -24,8 +24,10 @@ bool keepItemId(const fs::path& staged, const WorkshopItem& item) {
     const fs::path file = staged / std::string(kSteamMetadataName);
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(file, ec))) return adoptWorkshopItem(staged, item);
-    return platform::writeFileAtomically(file, steamMetadataBytes(item.id, loadModSettings(staged).settings)) ==
-           platform::error::kSuccess;
+    const ModSettings s = loadModSettings(staged).settings;
+    return writeSteamMetadata(staged, item.id,
+                              SteamMetadataTexts{s.title, s.description, s.changeNotes, s.author,
+                                                 s.descriptionOptional}) == platform::error::kSuccess;
 }
 
 // "Copying mod files... 40%" at each tenth of the item's size.

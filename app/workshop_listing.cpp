@@ -132,7 +132,7 @@ bool adoptWorkshopItem(const std::filesystem::path& modFolder, const WorkshopIte
     SteamMetadataTexts texts;
     texts.title = item.title;
     texts.description = item.description;
-    return platform::writeFileAtomically(file, steamMetadataBytes(item.id, texts)) == platform::error::kSuccess;
+    return writeSteamMetadata(modFolder, item.id, texts) == platform::error::kSuccess;
 }
 
 std::optional<TakenName> nameTakenByLocalMod(const std::filesystem::path& modsFolder, const WorkshopItem& item) {

@@ -109,6 +109,12 @@ std::string steamMetadataBytes(std::uint64_t workshopId, const SteamMetadataText
     return withCrLf(out);
 }
 
+std::uint32_t writeSteamMetadata(const std::filesystem::path& modFolder, std::uint64_t workshopId,
+                                 const SteamMetadataTexts& texts) {
+    return platform::writeFileAtomically(modFolder / std::string(kSteamMetadataName),
+                                         steamMetadataBytes(workshopId, texts));
+}
+
 std::string steamMetadataBytes(std::uint64_t workshopId, const ModSettings& s) {
     return steamMetadataBytes(
         workshopId, SteamMetadataTexts{s.title, s.description, s.changeNotes, s.author, s.descriptionOptional});

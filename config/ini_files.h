@@ -47,6 +47,11 @@ struct SteamMetadataTexts {
     std::string descriptionOptional;
 };
 std::string steamMetadataBytes(std::uint64_t workshopId, const SteamMetadataTexts& texts);
+// Replaces the steam_metadata.ini of `modFolder` whole with the item
+// `workshopId` and `texts`: the one writer of a mod's Workshop item ID
+// besides the save. A Windows error code (0: written).
+[[nodiscard]] std::uint32_t writeSteamMetadata(const std::filesystem::path& modFolder, std::uint64_t workshopId,
+                                               const SteamMetadataTexts& texts);
 // The whole content of config.ini, Windows-1252, CR LF, conditional lines
 // left out when their condition fails. No text starts a line of its own:
 // line breaks become blanks in one-line texts and "#" in descriptions, and

@@ -262,10 +262,9 @@ void CGameManager::onItemCreated(CreateItemResult_t* result, bool ioFailure) {
     // refused a setting: the item exists), so that the next upload updates
     // this item even when the submission fails. A file that cannot be
     // written is noted: the caller keeps the ID.
-    idWriteFailure = systemFailure(platform::writeFileAtomically(
-        std::filesystem::path(contentFolder) / std::string(kSteamMetadataName),
-        steamMetadataBytes(itemId,
-                           SteamMetadataTexts{itemTitle, itemDescription, changeNotes, author, descriptionOptional})));
+    idWriteFailure = systemFailure(
+        writeSteamMetadata(std::filesystem::path(contentFolder), itemId,
+                           SteamMetadataTexts{itemTitle, itemDescription, changeNotes, author, descriptionOptional}));
     if (!settingsTaken) return;
     submitItemUpdateCallResult.Set(SteamUGC()->SubmitItemUpdate(updateHandle_, changeNotes.c_str()), this,
                                    &CGameManager::onItemSubmitted);
