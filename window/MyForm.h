@@ -6,7 +6,7 @@
 // The methods are defined in window/, one file per group of controls or
 // commands (the README's map lists them):
 //   MyForm.cpp                 construction, the frame, the configuration
-//                              panel built on first use, the event filter
+//                              panel's pages filled on first use, the event filter
 //   MyForm_launch_window.cpp   status line, launch check, mod list, Quit
 //   MyForm_commands.cpp        Create New Mod, Edit Mod, Back, Delete Mod
 //   MyForm_pages.cpp           the controls of the five tab pages
@@ -43,6 +43,7 @@
 #include "config/loader.h"
 #include "editor/validation.h"
 #include "storage/mod_folder.h"
+#include "window/ConfigurationPanel.h"
 #include "window/Dialogs.h"
 #include "window/EditorSession.h"
 #include "window/FontCell.h"
@@ -185,18 +186,9 @@ public:
     void saveInPlace();
 
     // ---- Controls: frame (Part of the window layout) ----------------------
-    QWidget* panel_configuration = nullptr;
-    LaunchPanel* panel_launch_window = nullptr;  // the mod list and its commands
-    QTabWidget* tabControl1 = nullptr;
-    QWidget* Configuration = nullptr;
-    QWidget* Sprites = nullptr;
-    QWidget* Sounds = nullptr;
-    QWidget* Steam = nullptr;
-    QWidget* Other = nullptr;
-    QPushButton* button_back = nullptr;
-    QPushButton* button_save_changes = nullptr;
-    QPushButton* button_save_locally = nullptr;
-    StatusStrip* statusStrip1 = nullptr;  // the status line, the upload's progress, the mods folder
+    ConfigurationPanel* panel_configuration = nullptr;  // the pages and Back / Upload / Export
+    LaunchPanel* panel_launch_window = nullptr;         // the mod list and its commands
+    StatusStrip* statusStrip1 = nullptr;                // the status line, the upload's progress, the mods folder
     ErrorProvider* errorProvider = nullptr;
     FileDialogSettings import_image;
     FileDialogSettings import_sound;
@@ -315,7 +307,6 @@ private:
     // The events of watched controls (eventFilter hands them on).
     void descriptionBoxEvent(QEvent* event);  // leaving the description box
     bool modNameBoxEvent(QEvent* event);      // typing filter, focus in and out
-    void wireSaveShortcut();                  // Ctrl+S (MyForm_save_shortcut.cpp)
     void wireDropTargets();                   // files dropped on assets and pages (MyForm_dragdrop.cpp)
     void wireImageToolTips();                 // pictures in the image boxes' tooltips (MyForm_image_tooltips.cpp)
     void buildModsFolderButton();             // the status strip's mods folder button (MyForm_mods_folder.cpp)

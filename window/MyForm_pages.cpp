@@ -17,6 +17,7 @@
 #include "base/assets.h"
 #include "base/tables.h"
 #include "editor/character_rules.h"
+#include "window/ConfigurationPanel.h"
 #include "window/DecimalSpinBox.h"
 #include "window/MyForm.h"
 #include "window/QtText.h"
@@ -230,7 +231,7 @@ QGridLayout* centredColumn(const FontCell& cell, QWidget* page) {
 
 void buildConfigurationPage(MyForm& f) {
     const FontCell& cell = f.fontCell();
-    QWidget* page = f.Configuration;
+    QWidget* page = f.panel_configuration->page(ConfigurationPanel::Page::Configuration);
     auto* columns = new QHBoxLayout(page);
     columns->setContentsMargins(cell.x(8), cell.y(8), cell.x(8), cell.y(6));
     columns->setSpacing(0);
@@ -319,7 +320,7 @@ void buildConfigurationPage(MyForm& f) {
 
 void buildSpritesPage(MyForm& f) {
     const FontCell& cell = f.fontCell();
-    auto* grid = new QGridLayout(f.Sprites);
+    auto* grid = new QGridLayout(f.panel_configuration->page(ConfigurationPanel::Page::Sprites));
     grid->setContentsMargins(cell.x(8), cell.y(8), cell.x(8), cell.y(6));
     grid->setHorizontalSpacing(cell.x(4));
     grid->setVerticalSpacing(cell.y(6));
@@ -334,7 +335,7 @@ void buildSpritesPage(MyForm& f) {
 
 void buildSoundsPage(MyForm& f) {
     const FontCell& cell = f.fontCell();
-    auto* grid = new QGridLayout(f.Sounds);
+    auto* grid = new QGridLayout(f.panel_configuration->page(ConfigurationPanel::Page::Sounds));
     grid->setContentsMargins(cell.x(8), cell.y(8), cell.x(8), cell.y(6));
     grid->setHorizontalSpacing(cell.x(6));
     grid->setVerticalSpacing(cell.y(6));
@@ -347,7 +348,7 @@ void buildSoundsPage(MyForm& f) {
 
 void buildSteamPage(MyForm& f) {
     const FontCell& cell = f.fontCell();
-    QGridLayout* grid = centredColumn(cell, f.Steam);
+    QGridLayout* grid = centredColumn(cell, f.panel_configuration->page(ConfigurationPanel::Page::Steam));
     QWidget* body = grid->parentWidget();
 
     f.textBox_steam_name = lineEdit("textBox_steam_name", body);
@@ -378,7 +379,7 @@ void buildSteamPage(MyForm& f) {
 
 void buildOtherPage(MyForm& f) {
     const FontCell& cell = f.fontCell();
-    QGridLayout* grid = centredColumn(cell, f.Other);
+    QGridLayout* grid = centredColumn(cell, f.panel_configuration->page(ConfigurationPanel::Page::Other));
     QWidget* body = grid->parentWidget();
     f.textBox_author = lineEdit("textBox_author", body);
     f.textBox_author->setFixedWidth(cell.x(230));
@@ -403,20 +404,6 @@ void applyTooltips(MyForm& form) {
 }  // namespace
 
 void MyForm::buildEditorPages() {
-    // The frame normally provides the tab control and its five pages.
-    if (!tabControl1) tabControl1 = new QTabWidget(this);
-    const std::pair<QWidget * MyForm::*, const char*> pages[] = {{&MyForm::Configuration, "Configuration"},
-                                                                 {&MyForm::Sprites, "Sprites"},
-                                                                 {&MyForm::Sounds, "Sounds"},
-                                                                 {&MyForm::Steam, "Steam"},
-                                                                 {&MyForm::Other, "Other"}};
-    for (const auto& [member, name] : pages) {
-        if (this->*member) continue;
-        this->*member = new QWidget;
-        (this->*member)->setObjectName(QString::fromLatin1(name));
-        tabControl1->addTab(this->*member, QString::fromLatin1(name));
-    }
-
     buildConfigurationPage(*this);
     buildSpritesPage(*this);
     buildSoundsPage(*this);

@@ -10,27 +10,13 @@
 #include <array>
 
 #include "editor/validation.h"
+#include "window/ConfigurationPanel.h"
 #include "window/ErrorProvider.h"
 #include "window/MyForm.h"
 #include "window/QtText.h"
 
 namespace Project1 {
 namespace {
-
-// A page holding a marked control says so on its tab, with the marks' icon.
-void showMarkedPages(MyForm& form) {
-    QTabWidget* tabs = form.tabControl1;
-    if (!tabs || !form.errorProvider) return;
-    const QList<QWidget*> marked = form.errorProvider->markedControls();
-    for (int i = 0; i < tabs->count(); ++i) {
-        QWidget* page = tabs->widget(i);
-        const bool holdsMark =
-            std::any_of(marked.begin(), marked.end(), [page](QWidget* control) { return page->isAncestorOf(control); });
-        tabs->setTabIcon(
-            i, holdsMark ? tabs->style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, tabs) : QIcon());
-        tabs->setTabToolTip(i, holdsMark ? QStringLiteral("A field on this page is marked") : QString());
-    }
-}
 
 rookvale::TextsToCheck textsToCheck(MyForm& form) {
     rookvale::TextsToCheck texts;
@@ -81,8 +67,9 @@ void MyForm::wireFileTextBoxes() {
         if (auto* line = qobject_cast<QLineEdit*>(box)) connect(line, &QLineEdit::textChanged, this, mark);
         if (auto* multi = qobject_cast<QPlainTextEdit*>(box)) connect(multi, &QPlainTextEdit::textChanged, this, mark);
     }
-    connect(errorProvider, &ErrorProvider::marksChanged, this, [this] { showMarkedPages(*this); });
-    showMarkedPages(*this);
+    connect(errorProvider, &ErrorProvider::marksChanged, this,
+            [this] { panel_configuration->showMarkedPages(errorProvider->markedControls()); });
+    panel_configuration->showMarkedPages(errorProvider->markedControls());
 }
 
 QWidget* MyForm::fieldControl(rookvale::Field field, std::size_t asset) const {
