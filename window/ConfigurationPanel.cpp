@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "window/LaunchPanel.h"
+#include "window/OtherPage.h"
 
 namespace Project1 {
 namespace {
@@ -19,8 +20,7 @@ namespace {
 constexpr int kTopMargin = 5;
 
 // A tab page; where the window is too small for it, it scrolls.
-QWidget* makePage(QTabWidget* tabs, const char* name) {
-    auto* page = new QWidget;
+QWidget* makePage(QTabWidget* tabs, QWidget* page, const char* name) {
     page->setObjectName(QString::fromLatin1(name));
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QString::fromLatin1(name) + QStringLiteral("_scroll"));
@@ -48,7 +48,11 @@ void ConfigurationPanel::build(const std::function<void()>& fillPages) {
     tabControl1 = new QTabWidget(this);
     tabControl1->setObjectName(QStringLiteral("tabControl1"));
     const char* names[] = {"Configuration", "Sprites", "Sounds", "Steam", "Other"};
-    for (std::size_t i = 0; i < pages_.size(); ++i) pages_[i] = makePage(tabControl1, names[i]);
+    otherPage_ = new OtherPage;
+    for (std::size_t i = 0; i < pages_.size(); ++i) {
+        QWidget* widget = i == static_cast<std::size_t>(Page::Other) ? otherPage_ : new QWidget;
+        pages_[i] = makePage(tabControl1, widget, names[i]);
+    }
     tabControl1->setCurrentIndex(0);
 
     fillPages();

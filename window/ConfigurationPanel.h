@@ -14,6 +14,10 @@ class QPushButton;
 class QTabWidget;
 
 namespace Project1 {
+class OtherPage;
+}
+
+namespace Project1 {
 
 class ConfigurationPanel : public QWidget {
     Q_OBJECT
@@ -30,6 +34,8 @@ public:
     void build(const std::function<void()>& fillPages);
     // The page's own widget, inside the area that scrolls it (built first).
     QWidget* page(Page which) const;
+    // The pages that are classes of their own.
+    OtherPage* otherPage() const { return otherPage_; }
     void showFirstPage();
     // The pages holding one of `marked` say so on their tab.
     void showMarkedPages(const QList<QWidget*>& marked);
@@ -47,6 +53,7 @@ private:
     FontCell cell_;
     QTabWidget* tabControl1 = nullptr;
     std::array<QWidget*, 5> pages_{};
+    OtherPage* otherPage_ = nullptr;
     QPushButton* button_back = nullptr;
     QPushButton* button_save_changes = nullptr;
     QPushButton* button_save_locally = nullptr;

@@ -275,8 +275,6 @@ public:
     QComboBox* comboBox1 = nullptr;
     QPlainTextEdit* textBox_steam_description = nullptr;
     QPlainTextEdit* textBox_patch = nullptr;
-    QLineEdit* textBox_author = nullptr;
-    QPlainTextEdit* textBox_description_optional = nullptr;
 
     Dialogs& dialogs() { return *dialogs_; }
     // The cell of the window's font, which every fixed position and size

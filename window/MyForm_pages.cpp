@@ -20,6 +20,8 @@
 #include "window/ConfigurationPanel.h"
 #include "window/DecimalSpinBox.h"
 #include "window/MyForm.h"
+#include "window/OtherPage.h"
+#include "window/PageParts.h"
 #include "window/QtText.h"
 
 namespace Project1 {
@@ -34,55 +36,6 @@ using rookvale::Numeric;
 // Room beside a field for its error mark icon.
 constexpr int kMarkGap = 20;
 constexpr int kImportButtonWidth = 72;
-constexpr int kWideBoxWidth = 712;
-
-template <class W>
-W* named(W* widget, std::string_view name) {
-    widget->setObjectName(qs(name));
-    return widget;
-}
-
-QLabel* label(std::string_view text, QWidget* parent) { return new QLabel(qs(text), parent); }
-
-// No box has a length limit of its own: a longer text would be cut, and a
-// save would write the cut text.
-QLineEdit* lineEdit(std::string_view name, QWidget* parent) {
-    auto* box = named(new QLineEdit(parent), name);
-    box->setMaxLength(std::numeric_limits<int>::max());
-    return box;
-}
-
-// The label that names `field`, to screen readers too.
-QLabel* labelOf(std::string_view text, QWidget* field) {
-    QLabel* named = label(text, field->parentWidget());
-    named->setBuddy(field);
-    return named;
-}
-
-// A label left of its field.
-void labelBeside(QGridLayout* grid, std::string_view text, QWidget* field, int row, int column) {
-    grid->addWidget(labelOf(text, field), row, column);
-    grid->addWidget(field, row, column + 1);
-}
-
-// A label above its field.
-void labelAbove(QGridLayout* grid, std::string_view text, QWidget* field, int row, int column, int columnSpan = 1) {
-    grid->addWidget(labelOf(text, field), row, column, 1, columnSpan);
-    grid->addWidget(field, row + 1, column, 1, columnSpan, Qt::AlignLeft);
-}
-
-QPlainTextEdit* multiLine(const FontCell& cell, std::string_view name, int width, int height, QWidget* parent) {
-    auto* box = named(new QPlainTextEdit(parent), name);
-    // As wide as designed; taller where the page has room, never shorter.
-    box->setFixedWidth(cell.x(width));
-    box->setMinimumHeight(cell.y(height));
-    box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    box->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    box->setTabChangesFocus(true);
-    return box;
-}
 
 template <std::size_t N>
 QComboBox* dropDownList(std::string_view name, const std::array<std::string_view, N>& entries, QWidget* parent) {
@@ -190,11 +143,6 @@ std::vector<std::size_t> assetColumn(AssetPage page, int column) {
     return rows;
 }
 
-// Sets the keyboard order of `chain`, first to last.
-void tabChain(const std::vector<QWidget*>& chain) {
-    for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
-}
-
 // Rows of label, path box (with room for an error mark when the box can
 // carry one) and "Import..." button, starting at grid column `firstColumn`.
 void assetRows(MyForm& form, AssetPage page, int column, int boxWidth, QGridLayout* grid, int firstColumn,
@@ -210,23 +158,6 @@ void assetRows(MyForm& form, AssetPage page, int column, int boxWidth, QGridLayo
     }
     if (kAssets[assetColumn(page, column).front()].kind == rookvale::AssetKind::Image)
         grid->setColumnMinimumWidth(firstColumn + 2, form.fontCell().x(kMarkGap));
-}
-
-// A column as wide as the page's wide text boxes, centred on the page;
-// its fields stand below their labels.
-QGridLayout* centredColumn(const FontCell& cell, QWidget* page) {
-    auto* outer = new QHBoxLayout(page);
-    outer->setContentsMargins(0, cell.y(6), 0, cell.y(6));
-    auto* body = new QWidget(page);
-    body->setFixedWidth(cell.x(kWideBoxWidth));
-    outer->addStretch(1);
-    outer->addWidget(body);
-    outer->addStretch(1);
-    auto* grid = new QGridLayout(body);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(cell.x(6));
-    grid->setVerticalSpacing(cell.y(2));
-    return grid;
 }
 
 void buildConfigurationPage(MyForm& f) {
@@ -377,20 +308,6 @@ void buildSteamPage(MyForm& f) {
               f.textBox_steam_description, f.textBox_patch});
 }
 
-void buildOtherPage(MyForm& f) {
-    const FontCell& cell = f.fontCell();
-    QGridLayout* grid = centredColumn(cell, f.panel_configuration->page(ConfigurationPanel::Page::Other));
-    QWidget* body = grid->parentWidget();
-    f.textBox_author = lineEdit("textBox_author", body);
-    f.textBox_author->setFixedWidth(cell.x(230));
-    f.textBox_description_optional = multiLine(cell, "textBox_description_optional", kWideBoxWidth, 243, body);
-    labelAbove(grid, "Author:", f.textBox_author, 0, 0);
-    grid->setRowMinimumHeight(2, cell.y(6));
-    labelAbove(grid, "Notes:", f.textBox_description_optional, 3, 0);
-    grid->setRowStretch(5, 1);
-    tabChain({f.textBox_author, f.textBox_description_optional});
-}
-
 void applyTooltips(MyForm& form) {
     for (const rookvale::TooltipDef& tip : rookvale::kTooltips) {
         if (auto* widget = form.findChild<QWidget*>(qs(tip.control))) {
@@ -408,7 +325,7 @@ void MyForm::buildEditorPages() {
     buildSpritesPage(*this);
     buildSoundsPage(*this);
     buildSteamPage(*this);
-    buildOtherPage(*this);
+    panel_configuration->otherPage()->fill(fontCell_);
     applyTooltips(*this);
 
     // Initial state of the description list: "Description1" shown, "-" off.

@@ -10,6 +10,7 @@
 #include "window/DecimalSpinBox.h"
 #include "window/ErrorProvider.h"
 #include "window/MyForm.h"
+#include "window/OtherPage.h"
 #include "window/QtText.h"
 #include "window/WindowFrontEnd.h"
 
@@ -35,8 +36,7 @@ rookvale::ModSettings MyForm::collectSettings() const {
     s.title = textBox_steam_name->text().toStdString();
     s.description = multiLineText(textBox_steam_description).toStdString();
     s.changeNotes = multiLineText(textBox_patch).toStdString();
-    s.author = textBox_author->text().toStdString();
-    s.descriptionOptional = multiLineText(textBox_description_optional).toStdString();
+    panel_configuration->otherPage()->collectSettings(s);
     return s;
 }
 
@@ -74,8 +74,7 @@ void MyForm::showLoadedMod(const rookvale::LoadedMod& loaded) {
     for (const Numeric n : rookvale::kNumericLoadOrder)
         if (n != Numeric::MaxHp && n != Numeric::Hp) numericFields[rookvale::index(n)]->setValue(s.number(n));
 
-    textBox_author->setText(qs(s.author));
-    textBox_description_optional->setPlainText(qs(s.descriptionOptional));
+    panel_configuration->otherPage()->showSettings(s);
     textBox_steam_name->setText(qs(s.title));
     textBox_steam_description->setPlainText(qs(s.description));
     hasErrors();

@@ -8,11 +8,13 @@
 #include <QTabWidget>
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "editor/validation.h"
 #include "window/ConfigurationPanel.h"
 #include "window/ErrorProvider.h"
 #include "window/MyForm.h"
+#include "window/OtherPage.h"
 #include "window/QtText.h"
 
 namespace Project1 {
@@ -27,14 +29,11 @@ rookvale::TextsToCheck textsToCheck(MyForm& form) {
 }
 
 // The boxes whose text goes into the settings files.
-std::array<QWidget*, 7> fileTextBoxes(const MyForm& f) {
-    return {f.textBox_character_name,
-            f.textBox_character_description,
-            f.textBox_steam_name,
-            f.textBox_steam_description,
-            f.textBox_patch,
-            f.textBox_author,
-            f.textBox_description_optional};
+std::vector<QWidget*> fileTextBoxes(const MyForm& f) {
+    std::vector<QWidget*> boxes = {f.textBox_character_name, f.textBox_character_description, f.textBox_steam_name,
+                                   f.textBox_steam_description, f.textBox_patch};
+    for (QWidget* box : f.panel_configuration->otherPage()->fileTextBoxes()) boxes.push_back(box);
+    return boxes;
 }
 
 // The mark of such a box when nothing is missing: the characters that the
