@@ -12,6 +12,7 @@
 
 #include "window/LaunchPanel.h"
 #include "window/OtherPage.h"
+#include "window/SteamPage.h"
 
 namespace Project1 {
 namespace {
@@ -48,10 +49,11 @@ void ConfigurationPanel::build(const std::function<void()>& fillPages) {
     tabControl1 = new QTabWidget(this);
     tabControl1->setObjectName(QStringLiteral("tabControl1"));
     const char* names[] = {"Configuration", "Sprites", "Sounds", "Steam", "Other"};
+    steamPage_ = new SteamPage;
     otherPage_ = new OtherPage;
+    const std::array<QWidget*, 5> widgets = {new QWidget, new QWidget, new QWidget, steamPage_, otherPage_};
     for (std::size_t i = 0; i < pages_.size(); ++i) {
-        QWidget* widget = i == static_cast<std::size_t>(Page::Other) ? otherPage_ : new QWidget;
-        pages_[i] = makePage(tabControl1, widget, names[i]);
+        pages_[i] = makePage(tabControl1, widgets[i], names[i]);
     }
     tabControl1->setCurrentIndex(0);
 

@@ -15,7 +15,8 @@ class QTabWidget;
 
 namespace Project1 {
 class OtherPage;
-}
+class SteamPage;
+}  // namespace Project1
 
 namespace Project1 {
 
@@ -35,6 +36,7 @@ public:
     // The page's own widget, inside the area that scrolls it (built first).
     QWidget* page(Page which) const;
     // The pages that are classes of their own.
+    SteamPage* steamPage() const { return steamPage_; }
     OtherPage* otherPage() const { return otherPage_; }
     void showFirstPage();
     // The pages holding one of `marked` say so on their tab.
@@ -53,6 +55,7 @@ private:
     FontCell cell_;
     QTabWidget* tabControl1 = nullptr;
     std::array<QWidget*, 5> pages_{};
+    SteamPage* steamPage_ = nullptr;
     OtherPage* otherPage_ = nullptr;
     QPushButton* button_back = nullptr;
     QPushButton* button_save_changes = nullptr;

@@ -271,10 +271,6 @@ public:
     std::array<QPushButton*, 23> assetButtons{};  // indexed like rookvale::kAssets
 
     // ---- Controls: Steam and Other pages -----------------------------------
-    QLineEdit* textBox_steam_name = nullptr;
-    QComboBox* comboBox1 = nullptr;
-    QPlainTextEdit* textBox_steam_description = nullptr;
-    QPlainTextEdit* textBox_patch = nullptr;
 
     Dialogs& dialogs() { return *dialogs_; }
     // The cell of the window's font, which every fixed position and size

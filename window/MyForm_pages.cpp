@@ -23,6 +23,7 @@
 #include "window/OtherPage.h"
 #include "window/PageParts.h"
 #include "window/QtText.h"
+#include "window/SteamPage.h"
 
 namespace Project1 {
 namespace {
@@ -33,17 +34,7 @@ using rookvale::Numeric;
 
 // Sizes in pixels of the 6 x 13 font cell they are drawn for; the window's
 // FontCell scales them.
-// Room beside a field for its error mark icon.
-constexpr int kMarkGap = 20;
 constexpr int kImportButtonWidth = 72;
-
-template <std::size_t N>
-QComboBox* dropDownList(std::string_view name, const std::array<std::string_view, N>& entries, QWidget* parent) {
-    auto* combo = named(new QComboBox(parent), name);
-    for (std::string_view entry : entries) combo->addItem(qs(entry));
-    combo->setCurrentIndex(-1);  // no selection until start-up chooses one
-    return combo;
-}
 
 // MyForm's member for each numeric field, in the order of rookvale::Numeric.
 using NumericMember = DecimalSpinBox* MyForm::*;
@@ -277,35 +268,12 @@ void buildSoundsPage(MyForm& f) {
     tabChain(chain);
 }
 
+// The Steam page around the Workshop preview's asset row.
 void buildSteamPage(MyForm& f) {
-    const FontCell& cell = f.fontCell();
-    QGridLayout* grid = centredColumn(cell, f.panel_configuration->page(ConfigurationPanel::Page::Steam));
-    QWidget* body = grid->parentWidget();
-
-    f.textBox_steam_name = lineEdit("textBox_steam_name", body);
-    f.textBox_steam_name->setFixedWidth(cell.x(230));
     const std::size_t preview = assetColumn(AssetPage::Steam, 0).front();
-    makeAssetControls(f, preview, 220, body);
-    f.comboBox1 = dropDownList("comboBox1", rookvale::kVisibilities, body);
-    f.comboBox1->setFixedWidth(cell.x(130));
-    f.textBox_steam_description = multiLine(cell, "textBox_steam_description", kWideBoxWidth, 110, body);
-    f.textBox_patch = multiLine(cell, "textBox_patch", kWideBoxWidth, 110, body);
-
-    labelAbove(grid, "Workshop item title:", f.textBox_steam_name, 0, 0);
-    grid->setColumnStretch(1, 1);
-    labelAbove(grid, kAssets[preview].label, f.textBox_image_preview, 0, 2);
-    grid->setColumnMinimumWidth(3, cell.x(kMarkGap - 6));
-    grid->addWidget(f.button_image_preview, 1, 4);
-    grid->setColumnStretch(5, 1);
-    labelAbove(grid, "Visibility:", f.comboBox1, 0, 6);
-    grid->setRowMinimumHeight(2, cell.y(6));
-    labelAbove(grid, "Workshop item description:", f.textBox_steam_description, 3, 0, 7);
-    grid->setRowMinimumHeight(5, cell.y(6));
-    labelAbove(grid, "Change notes:", f.textBox_patch, 6, 0, 7);
-    grid->setRowStretch(8, 1);
-
-    tabChain({f.textBox_steam_name, f.textBox_image_preview, f.button_image_preview, f.comboBox1,
-              f.textBox_steam_description, f.textBox_patch});
+    SteamPage* page = f.panel_configuration->steamPage();
+    makeAssetControls(f, preview, 220, page);
+    page->fill(f.fontCell(), kAssets[preview].label, f.assetBoxes[preview], f.assetButtons[preview]);
 }
 
 void applyTooltips(MyForm& form) {

@@ -16,6 +16,7 @@
 #include "window/MyForm.h"
 #include "window/OtherPage.h"
 #include "window/QtText.h"
+#include "window/SteamPage.h"
 
 namespace Project1 {
 namespace {
@@ -30,8 +31,8 @@ rookvale::TextsToCheck textsToCheck(MyForm& form) {
 
 // The boxes whose text goes into the settings files.
 std::vector<QWidget*> fileTextBoxes(const MyForm& f) {
-    std::vector<QWidget*> boxes = {f.textBox_character_name, f.textBox_character_description, f.textBox_steam_name,
-                                   f.textBox_steam_description, f.textBox_patch};
+    std::vector<QWidget*> boxes = {f.textBox_character_name, f.textBox_character_description};
+    for (QWidget* box : f.panel_configuration->steamPage()->fileTextBoxes()) boxes.push_back(box);
     for (QWidget* box : f.panel_configuration->otherPage()->fileTextBoxes()) boxes.push_back(box);
     return boxes;
 }
@@ -76,9 +77,9 @@ QWidget* MyForm::fieldControl(rookvale::Field field, std::size_t asset) const {
         case rookvale::Field::Asset: return asset < assetBoxes.size() ? assetBoxes[asset] : nullptr;
         case rookvale::Field::Descriptions: return textBox_character_description;
         case rookvale::Field::CharacterName: return textBox_character_name;
-        case rookvale::Field::Title: return textBox_steam_name;
-        case rookvale::Field::SteamDescription: return textBox_steam_description;
-        case rookvale::Field::ChangeNotes: return textBox_patch;
+        case rookvale::Field::Title:
+        case rookvale::Field::SteamDescription:
+        case rookvale::Field::ChangeNotes: return panel_configuration->steamPage()->fieldControl(field);
     }
     return nullptr;
 }

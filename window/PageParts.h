@@ -1,7 +1,9 @@
 #pragma once
 // The parts the configuration panel's pages are laid out from: named boxes,
 // labels that name their fields, and the pages' grids.
+#include <QComboBox>
 #include <QWidget>
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -17,11 +19,22 @@ namespace Project1 {
 
 // The width of a page's wide text boxes, in pixels of the 6 x 13 font cell.
 constexpr int kWideBoxWidth = 712;
+// Room beside a field for its error mark icon.
+constexpr int kMarkGap = 20;
 
 template <class W>
 W* named(W* widget, std::string_view name) {
     widget->setObjectName(qs(name));
     return widget;
+}
+
+// A drop-down list of `entries`, nothing chosen yet.
+template <std::size_t N>
+QComboBox* dropDownList(std::string_view name, const std::array<std::string_view, N>& entries, QWidget* parent) {
+    auto* combo = named(new QComboBox(parent), name);
+    for (std::string_view entry : entries) combo->addItem(qs(entry));
+    combo->setCurrentIndex(-1);  // no selection until start-up chooses one
+    return combo;
 }
 
 QLabel* label(std::string_view text, QWidget* parent);

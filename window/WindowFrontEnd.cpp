@@ -13,6 +13,7 @@
 #include "window/LaunchPanel.h"
 #include "window/MyForm.h"
 #include "window/QtText.h"
+#include "window/SteamPage.h"
 
 namespace Project1 {
 
@@ -77,7 +78,7 @@ void WindowFrontEnd::openEditor(const std::string& modName, bool newMod) {
 
 void WindowFrontEnd::selectVisibility(int entry) {
     f_.ensureConfigurationPanel();
-    f_.comboBox1->setCurrentIndex(entry);
+    f_.panel_configuration->steamPage()->selectVisibility(entry);
 }
 
 void WindowFrontEnd::showSettings(const rookvale::LoadedMod& loaded) {
@@ -121,7 +122,7 @@ void WindowFrontEnd::showNameMark(std::string_view mark) {
 
 void WindowFrontEnd::showChangeNotesEmptied() {
     f_.ensureConfigurationPanel();
-    f_.textBox_patch->clear();
+    f_.panel_configuration->steamPage()->clearChangeNotes();
 }
 
 bool WindowFrontEnd::saveEditor() { return f_.saveIni(); }
