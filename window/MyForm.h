@@ -9,7 +9,9 @@
 //                              panel's pages filled on first use, the event filter
 //   MyForm_launch_window.cpp   status line, launch check, mod list, Quit
 //   MyForm_commands.cpp        Create New Mod, Edit Mod, Back, Delete Mod
-//   MyForm_pages.cpp           the controls of the five tab pages
+//   MyForm_pages.cpp           the controls of the Configuration, Sprites and
+//                              Sounds pages (ConfigurationPanel, SteamPage and
+//                              OtherPage own the rest)
 //   MyForm_descriptions.cpp    the description list
 //   MyForm_hp.cpp              the HP coupling
 //   MyForm_validation.cpp      hasErrors, hasErrorsExport and their marks
