@@ -28,6 +28,7 @@
 
 #include "app/modlist.h"
 #include "window/AppIcon.h"
+#include "window/ConfigurationPanel.h"
 #include "window/ErrorProvider.h"
 #include "window/LaunchPanel.h"
 #include "window/StatusStrip.h"
@@ -40,24 +41,6 @@ namespace {
 constexpr int kClientWidth = 764;
 constexpr int kClientHeight = 437;
 constexpr int kPanelHeight = 415;
-constexpr int kTopMargin = 5;
-
-// A tab page; where the window is too small for it, it scrolls.
-QWidget* makePage(QTabWidget* tabs, const char* name) {
-    auto* page = new QWidget;
-    page->setObjectName(QString::fromLatin1(name));
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QString::fromLatin1(name) + QStringLiteral("_scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes through the page, not to its scrolling
-    scroll->setWidget(page);
-    // The page's own background, not the scroll area's.
-    scroll->viewport()->setAutoFillBackground(false);
-    page->setAutoFillBackground(false);
-    tabs->addTab(scroll, QString::fromLatin1(name));
-    return page;
-}
 
 // The mod list read ahead by readModListEarly, for the mods folder it read.
 struct EarlyModList {
@@ -168,10 +151,12 @@ void MyForm::InitializeComponent() {
     frame->setSpacing(0);
 
     // ---- Configuration panel: filled when a mod is first opened. ----
-    panel_configuration = new QWidget(this);
-    panel_configuration->setObjectName(QStringLiteral("panel_configuration"));
-    panel_configuration->hide();
+    panel_configuration = new ConfigurationPanel(cell, this);
     frame->addWidget(panel_configuration, 1);
+    connect(panel_configuration, &ConfigurationPanel::backClicked, this, [this] { button_back_Click(); });
+    connect(panel_configuration, &ConfigurationPanel::exportClicked, this, [this] { button_save_locally_Click(); });
+    connect(panel_configuration, &ConfigurationPanel::uploadClicked, this, [this] { button_save_changes_Click(); });
+    connect(panel_configuration, &ConfigurationPanel::saveRequested, this, [this] { saveInPlace(); });
 
     // ---- Launch window: the mod list and its commands. ----
     panel_launch_window = new LaunchPanel(cell, this);
@@ -205,46 +190,17 @@ void MyForm::InitializeComponent() {
 }
 
 void MyForm::ensureConfigurationPanel() {
-    if (tabControl1) return;
+    if (panel_configuration->built()) return;
     // Built on first use: a start with a long mod list shows the list
     // without waiting for the ~150 controls of the five pages.
-    const bool panelWasHidden = panel_configuration->isHidden();
-    tabControl1 = new QTabWidget(panel_configuration);
-    tabControl1->setObjectName(QStringLiteral("tabControl1"));
-    Configuration = makePage(tabControl1, "Configuration");
-    Sprites = makePage(tabControl1, "Sprites");
-    Sounds = makePage(tabControl1, "Sounds");
-    Steam = makePage(tabControl1, "Steam");
-    Other = makePage(tabControl1, "Other");
-    tabControl1->setCurrentIndex(0);
-
-    // The pages' controls come before the panel's buttons, so that Tab
-    // leads from the tab control through the page into the bottom row.
-    buildEditorPages();
-
-    button_back = makeRowButton(panel_configuration, fontCell_, "button_back", "Back");
-    button_save_changes = makeRowButton(panel_configuration, fontCell_, "button_save_changes", "Upload to Steam");
-    button_save_locally = makeRowButton(panel_configuration, fontCell_, "button_save_locally", "Export");
-    QVBoxLayout* column = panelColumn(fontCell_, panel_configuration);
-    column->setContentsMargins(fontCell_.x(3), fontCell_.y(kTopMargin), fontCell_.x(5), fontCell_.y(4));
-    column->addWidget(tabControl1, 1);
-    column->addLayout(buttonRow(fontCell_, {button_back, nullptr, button_save_changes, button_save_locally}));
-    altShortcut(button_back, panel_configuration, Qt::Key_B);
-    altShortcut(button_save_changes, panel_configuration, Qt::Key_U);
-    altShortcut(button_save_locally, panel_configuration, Qt::Key_X);
-    setTabOrder(button_back, button_save_changes);
-    setTabOrder(button_save_changes, button_save_locally);
+    panel_configuration->build([this] { buildEditorPages(); });
     showSteamAvailability();
 
-    connect(button_back, &QPushButton::clicked, this, [this] { button_back_Click(); });
-    connect(button_save_locally, &QPushButton::clicked, this, [this] { button_save_locally_Click(); });
-    connect(button_save_changes, &QPushButton::clicked, this, [this] { button_save_changes_Click(); });
     wireDescriptionControls();
     wireHpFields();
     wireFileTextBoxes();
     wireAssetButtons();
     wireModNameBox();
-    wireSaveShortcut();
     wireDropTargets();
     wireImageToolTips();
 
@@ -256,9 +212,6 @@ void MyForm::ensureConfigurationPanel() {
     // As every launch check leaves them.
     comboBox_abilities->setCurrentIndex(0);
     comboBox_weapons->setCurrentIndex(0);
-    // Children made while the panel is shown would stay hidden otherwise.
-    if (!panelWasHidden)
-        for (QWidget* child : panel_configuration->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->show();
 }
 
 }  // namespace Project1

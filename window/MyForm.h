@@ -6,10 +6,12 @@
 // The methods are defined in window/, one file per group of controls or
 // commands (the README's map lists them):
 //   MyForm.cpp                 construction, the frame, the configuration
-//                              panel built on first use, the event filter
+//                              panel's pages filled on first use, the event filter
 //   MyForm_launch_window.cpp   status line, launch check, mod list, Quit
 //   MyForm_commands.cpp        Create New Mod, Edit Mod, Back, Delete Mod
-//   MyForm_pages.cpp           the controls of the five tab pages
+//   MyForm_pages.cpp           the controls of the Configuration, Sprites and
+//                              Sounds pages (ConfigurationPanel, SteamPage and
+//                              OtherPage own the rest)
 //   MyForm_descriptions.cpp    the description list
 //   MyForm_hp.cpp              the HP coupling
 //   MyForm_validation.cpp      hasErrors, hasErrorsExport and their marks
@@ -43,6 +45,7 @@
 #include "config/loader.h"
 #include "editor/validation.h"
 #include "storage/mod_folder.h"
+#include "window/ConfigurationPanel.h"
 #include "window/Dialogs.h"
 #include "window/EditorSession.h"
 #include "window/FontCell.h"
@@ -185,18 +188,9 @@ public:
     void saveInPlace();
 
     // ---- Controls: frame (Part of the window layout) ----------------------
-    QWidget* panel_configuration = nullptr;
-    LaunchPanel* panel_launch_window = nullptr;  // the mod list and its commands
-    QTabWidget* tabControl1 = nullptr;
-    QWidget* Configuration = nullptr;
-    QWidget* Sprites = nullptr;
-    QWidget* Sounds = nullptr;
-    QWidget* Steam = nullptr;
-    QWidget* Other = nullptr;
-    QPushButton* button_back = nullptr;
-    QPushButton* button_save_changes = nullptr;
-    QPushButton* button_save_locally = nullptr;
-    StatusStrip* statusStrip1 = nullptr;  // the status line, the upload's progress, the mods folder
+    ConfigurationPanel* panel_configuration = nullptr;  // the pages and Back / Upload / Export
+    LaunchPanel* panel_launch_window = nullptr;         // the mod list and its commands
+    StatusStrip* statusStrip1 = nullptr;                // the status line, the upload's progress, the mods folder
     ErrorProvider* errorProvider = nullptr;
     FileDialogSettings import_image;
     FileDialogSettings import_sound;
@@ -279,12 +273,6 @@ public:
     std::array<QPushButton*, 23> assetButtons{};  // indexed like rookvale::kAssets
 
     // ---- Controls: Steam and Other pages -----------------------------------
-    QLineEdit* textBox_steam_name = nullptr;
-    QComboBox* comboBox1 = nullptr;
-    QPlainTextEdit* textBox_steam_description = nullptr;
-    QPlainTextEdit* textBox_patch = nullptr;
-    QLineEdit* textBox_author = nullptr;
-    QPlainTextEdit* textBox_description_optional = nullptr;
 
     Dialogs& dialogs() { return *dialogs_; }
     // The cell of the window's font, which every fixed position and size
@@ -315,7 +303,6 @@ private:
     // The events of watched controls (eventFilter hands them on).
     void descriptionBoxEvent(QEvent* event);  // leaving the description box
     bool modNameBoxEvent(QEvent* event);      // typing filter, focus in and out
-    void wireSaveShortcut();                  // Ctrl+S (MyForm_save_shortcut.cpp)
     void wireDropTargets();                   // files dropped on assets and pages (MyForm_dragdrop.cpp)
     void wireImageToolTips();                 // pictures in the image boxes' tooltips (MyForm_image_tooltips.cpp)
     void buildModsFolderButton();             // the status strip's mods folder button (MyForm_mods_folder.cpp)

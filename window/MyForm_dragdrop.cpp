@@ -21,6 +21,7 @@
 
 #include "app/use_cases.h"
 #include "base/assets.h"
+#include "window/ConfigurationPanel.h"
 #include "window/MyForm.h"
 
 namespace Project1 {
@@ -70,7 +71,9 @@ DropKind dropKind(const DropTarget& target, const DraggedFiles& files) {
 class AssetDropImporter final : public QObject {
 public:
     explicit AssetDropImporter(MyForm& form) : QObject(&form), form_(form) {
-        for (QWidget* page : {form.Sprites, form.Sounds}) watch(page, DropTarget{std::nullopt, true});
+        for (QWidget* page : {form.panel_configuration->page(ConfigurationPanel::Page::Sprites),
+                              form.panel_configuration->page(ConfigurationPanel::Page::Sounds)})
+            watch(page, DropTarget{std::nullopt, true});
         for (std::size_t i = 0; i < rookvale::kAssets.size(); ++i) {
             const auto page = rookvale::kAssets[i].page;
             const bool onImportPage = page == rookvale::AssetPage::Sprites || page == rookvale::AssetPage::Sounds;

@@ -14,6 +14,7 @@
 #include "app/modlist.h"
 #include "app/workshop_listing.h"
 #include "platform/text.h"
+#include "window/ConfigurationPanel.h"
 #include "window/LaunchPanel.h"
 #include "window/ModListRows.h"
 #include "window/MyForm.h"
@@ -76,11 +77,10 @@ void MyForm::checkFolders() {
 }
 
 void MyForm::showSteamAvailability() {
-    if (!button_save_changes) return;
+    if (!panel_configuration->built()) return;
     const bool steamRunning = session_->steamRunning();
     const QString& steamUnavailableReason = session_->steamUnavailableReason();
     const rookvale::steam::SteamStatus& steamStatus = session_->steamStatus();
-    button_save_changes->setEnabled(steamRunning);
     // Disabled, it says why: the reason Steam cannot be used, on a line of its
     // own. Either way it says which Steam library is used, and below a blank
     // line the detail: where it came from and what Steam printed.
@@ -92,7 +92,7 @@ void MyForm::showSteamAvailability() {
     const bool more = !line.isEmpty() || !steamStatus.passedOver.empty() || !steamStatus.steamOutput.empty();
     const QString detail = QString::fromStdString(rookvale::steamStatusDetail(steamStatus));
     if (more && !detail.isEmpty()) tip += QStringLiteral("\n\n") + detail;
-    button_save_changes->setToolTip(tip);
+    panel_configuration->showUploadAvailability(steamRunning, tip);
 }
 
 void MyForm::listWorkshopItems(int scannedRows) {

@@ -17,9 +17,13 @@
 #include "base/assets.h"
 #include "base/tables.h"
 #include "editor/character_rules.h"
+#include "window/ConfigurationPanel.h"
 #include "window/DecimalSpinBox.h"
 #include "window/MyForm.h"
+#include "window/OtherPage.h"
+#include "window/PageParts.h"
 #include "window/QtText.h"
+#include "window/SteamPage.h"
 
 namespace Project1 {
 namespace {
@@ -30,66 +34,7 @@ using rookvale::Numeric;
 
 // Sizes in pixels of the 6 x 13 font cell they are drawn for; the window's
 // FontCell scales them.
-// Room beside a field for its error mark icon.
-constexpr int kMarkGap = 20;
 constexpr int kImportButtonWidth = 72;
-constexpr int kWideBoxWidth = 712;
-
-template <class W>
-W* named(W* widget, std::string_view name) {
-    widget->setObjectName(qs(name));
-    return widget;
-}
-
-QLabel* label(std::string_view text, QWidget* parent) { return new QLabel(qs(text), parent); }
-
-// No box has a length limit of its own: a longer text would be cut, and a
-// save would write the cut text.
-QLineEdit* lineEdit(std::string_view name, QWidget* parent) {
-    auto* box = named(new QLineEdit(parent), name);
-    box->setMaxLength(std::numeric_limits<int>::max());
-    return box;
-}
-
-// The label that names `field`, to screen readers too.
-QLabel* labelOf(std::string_view text, QWidget* field) {
-    QLabel* named = label(text, field->parentWidget());
-    named->setBuddy(field);
-    return named;
-}
-
-// A label left of its field.
-void labelBeside(QGridLayout* grid, std::string_view text, QWidget* field, int row, int column) {
-    grid->addWidget(labelOf(text, field), row, column);
-    grid->addWidget(field, row, column + 1);
-}
-
-// A label above its field.
-void labelAbove(QGridLayout* grid, std::string_view text, QWidget* field, int row, int column, int columnSpan = 1) {
-    grid->addWidget(labelOf(text, field), row, column, 1, columnSpan);
-    grid->addWidget(field, row + 1, column, 1, columnSpan, Qt::AlignLeft);
-}
-
-QPlainTextEdit* multiLine(const FontCell& cell, std::string_view name, int width, int height, QWidget* parent) {
-    auto* box = named(new QPlainTextEdit(parent), name);
-    // As wide as designed; taller where the page has room, never shorter.
-    box->setFixedWidth(cell.x(width));
-    box->setMinimumHeight(cell.y(height));
-    box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    box->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    box->setTabChangesFocus(true);
-    return box;
-}
-
-template <std::size_t N>
-QComboBox* dropDownList(std::string_view name, const std::array<std::string_view, N>& entries, QWidget* parent) {
-    auto* combo = named(new QComboBox(parent), name);
-    for (std::string_view entry : entries) combo->addItem(qs(entry));
-    combo->setCurrentIndex(-1);  // no selection until start-up chooses one
-    return combo;
-}
 
 // MyForm's member for each numeric field, in the order of rookvale::Numeric.
 using NumericMember = DecimalSpinBox* MyForm::*;
@@ -189,11 +134,6 @@ std::vector<std::size_t> assetColumn(AssetPage page, int column) {
     return rows;
 }
 
-// Sets the keyboard order of `chain`, first to last.
-void tabChain(const std::vector<QWidget*>& chain) {
-    for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
-}
-
 // Rows of label, path box (with room for an error mark when the box can
 // carry one) and "Import..." button, starting at grid column `firstColumn`.
 void assetRows(MyForm& form, AssetPage page, int column, int boxWidth, QGridLayout* grid, int firstColumn,
@@ -211,26 +151,9 @@ void assetRows(MyForm& form, AssetPage page, int column, int boxWidth, QGridLayo
         grid->setColumnMinimumWidth(firstColumn + 2, form.fontCell().x(kMarkGap));
 }
 
-// A column as wide as the page's wide text boxes, centred on the page;
-// its fields stand below their labels.
-QGridLayout* centredColumn(const FontCell& cell, QWidget* page) {
-    auto* outer = new QHBoxLayout(page);
-    outer->setContentsMargins(0, cell.y(6), 0, cell.y(6));
-    auto* body = new QWidget(page);
-    body->setFixedWidth(cell.x(kWideBoxWidth));
-    outer->addStretch(1);
-    outer->addWidget(body);
-    outer->addStretch(1);
-    auto* grid = new QGridLayout(body);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(cell.x(6));
-    grid->setVerticalSpacing(cell.y(2));
-    return grid;
-}
-
 void buildConfigurationPage(MyForm& f) {
     const FontCell& cell = f.fontCell();
-    QWidget* page = f.Configuration;
+    QWidget* page = f.panel_configuration->page(ConfigurationPanel::Page::Configuration);
     auto* columns = new QHBoxLayout(page);
     columns->setContentsMargins(cell.x(8), cell.y(8), cell.x(8), cell.y(6));
     columns->setSpacing(0);
@@ -319,7 +242,7 @@ void buildConfigurationPage(MyForm& f) {
 
 void buildSpritesPage(MyForm& f) {
     const FontCell& cell = f.fontCell();
-    auto* grid = new QGridLayout(f.Sprites);
+    auto* grid = new QGridLayout(f.panel_configuration->page(ConfigurationPanel::Page::Sprites));
     grid->setContentsMargins(cell.x(8), cell.y(8), cell.x(8), cell.y(6));
     grid->setHorizontalSpacing(cell.x(4));
     grid->setVerticalSpacing(cell.y(6));
@@ -334,7 +257,7 @@ void buildSpritesPage(MyForm& f) {
 
 void buildSoundsPage(MyForm& f) {
     const FontCell& cell = f.fontCell();
-    auto* grid = new QGridLayout(f.Sounds);
+    auto* grid = new QGridLayout(f.panel_configuration->page(ConfigurationPanel::Page::Sounds));
     grid->setContentsMargins(cell.x(8), cell.y(8), cell.x(8), cell.y(6));
     grid->setHorizontalSpacing(cell.x(6));
     grid->setVerticalSpacing(cell.y(6));
@@ -345,49 +268,12 @@ void buildSoundsPage(MyForm& f) {
     tabChain(chain);
 }
 
+// The Steam page around the Workshop preview's asset row.
 void buildSteamPage(MyForm& f) {
-    const FontCell& cell = f.fontCell();
-    QGridLayout* grid = centredColumn(cell, f.Steam);
-    QWidget* body = grid->parentWidget();
-
-    f.textBox_steam_name = lineEdit("textBox_steam_name", body);
-    f.textBox_steam_name->setFixedWidth(cell.x(230));
     const std::size_t preview = assetColumn(AssetPage::Steam, 0).front();
-    makeAssetControls(f, preview, 220, body);
-    f.comboBox1 = dropDownList("comboBox1", rookvale::kVisibilities, body);
-    f.comboBox1->setFixedWidth(cell.x(130));
-    f.textBox_steam_description = multiLine(cell, "textBox_steam_description", kWideBoxWidth, 110, body);
-    f.textBox_patch = multiLine(cell, "textBox_patch", kWideBoxWidth, 110, body);
-
-    labelAbove(grid, "Workshop item title:", f.textBox_steam_name, 0, 0);
-    grid->setColumnStretch(1, 1);
-    labelAbove(grid, kAssets[preview].label, f.textBox_image_preview, 0, 2);
-    grid->setColumnMinimumWidth(3, cell.x(kMarkGap - 6));
-    grid->addWidget(f.button_image_preview, 1, 4);
-    grid->setColumnStretch(5, 1);
-    labelAbove(grid, "Visibility:", f.comboBox1, 0, 6);
-    grid->setRowMinimumHeight(2, cell.y(6));
-    labelAbove(grid, "Workshop item description:", f.textBox_steam_description, 3, 0, 7);
-    grid->setRowMinimumHeight(5, cell.y(6));
-    labelAbove(grid, "Change notes:", f.textBox_patch, 6, 0, 7);
-    grid->setRowStretch(8, 1);
-
-    tabChain({f.textBox_steam_name, f.textBox_image_preview, f.button_image_preview, f.comboBox1,
-              f.textBox_steam_description, f.textBox_patch});
-}
-
-void buildOtherPage(MyForm& f) {
-    const FontCell& cell = f.fontCell();
-    QGridLayout* grid = centredColumn(cell, f.Other);
-    QWidget* body = grid->parentWidget();
-    f.textBox_author = lineEdit("textBox_author", body);
-    f.textBox_author->setFixedWidth(cell.x(230));
-    f.textBox_description_optional = multiLine(cell, "textBox_description_optional", kWideBoxWidth, 243, body);
-    labelAbove(grid, "Author:", f.textBox_author, 0, 0);
-    grid->setRowMinimumHeight(2, cell.y(6));
-    labelAbove(grid, "Notes:", f.textBox_description_optional, 3, 0);
-    grid->setRowStretch(5, 1);
-    tabChain({f.textBox_author, f.textBox_description_optional});
+    SteamPage* page = f.panel_configuration->steamPage();
+    makeAssetControls(f, preview, 220, page);
+    page->fill(f.fontCell(), kAssets[preview].label, f.assetBoxes[preview], f.assetButtons[preview]);
 }
 
 void applyTooltips(MyForm& form) {
@@ -403,25 +289,11 @@ void applyTooltips(MyForm& form) {
 }  // namespace
 
 void MyForm::buildEditorPages() {
-    // The frame normally provides the tab control and its five pages.
-    if (!tabControl1) tabControl1 = new QTabWidget(this);
-    const std::pair<QWidget * MyForm::*, const char*> pages[] = {{&MyForm::Configuration, "Configuration"},
-                                                                 {&MyForm::Sprites, "Sprites"},
-                                                                 {&MyForm::Sounds, "Sounds"},
-                                                                 {&MyForm::Steam, "Steam"},
-                                                                 {&MyForm::Other, "Other"}};
-    for (const auto& [member, name] : pages) {
-        if (this->*member) continue;
-        this->*member = new QWidget;
-        (this->*member)->setObjectName(QString::fromLatin1(name));
-        tabControl1->addTab(this->*member, QString::fromLatin1(name));
-    }
-
     buildConfigurationPage(*this);
     buildSpritesPage(*this);
     buildSoundsPage(*this);
     buildSteamPage(*this);
-    buildOtherPage(*this);
+    panel_configuration->otherPage()->fill(fontCell_);
     applyTooltips(*this);
 
     // Initial state of the description list: "Description1" shown, "-" off.

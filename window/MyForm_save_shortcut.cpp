@@ -1,22 +1,13 @@
 // Ctrl+S on the configuration panel: saves the open mod as "Back" answered
 // with "Yes" does, but stays in the editor; the status line tells the outcome.
 #include <QApplication>
-#include <QKeySequence>
-#include <QShortcut>
 
 #include "app/use_cases.h"
+#include "window/ConfigurationPanel.h"
 #include "window/MyForm.h"
 #include "window/WindowFrontEnd.h"
 
 namespace Project1 {
-
-void MyForm::wireSaveShortcut() {
-    auto* save = new QShortcut(QKeySequence::Save, panel_configuration);
-    save->setObjectName(QStringLiteral("shortcut_save"));
-    // Only while the configuration panel is shown and holds the focus.
-    save->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(save, &QShortcut::activated, this, [this] { saveInPlace(); });
-}
 
 void MyForm::saveInPlace() {
     if (!panel_configuration->isVisible()) return;

@@ -10,7 +10,9 @@
 #include "window/DecimalSpinBox.h"
 #include "window/ErrorProvider.h"
 #include "window/MyForm.h"
+#include "window/OtherPage.h"
 #include "window/QtText.h"
+#include "window/SteamPage.h"
 #include "window/WindowFrontEnd.h"
 
 namespace Project1 {
@@ -32,11 +34,8 @@ rookvale::ModSettings MyForm::collectSettings() const {
     for (std::size_t i = 0; i < rookvale::kNumericCount; ++i) s.numbers[i] = numericFields[i]->value();
     s.weapon = comboBox_weapons->currentIndex();
     s.ability = comboBox_abilities->currentIndex();
-    s.title = textBox_steam_name->text().toStdString();
-    s.description = multiLineText(textBox_steam_description).toStdString();
-    s.changeNotes = multiLineText(textBox_patch).toStdString();
-    s.author = textBox_author->text().toStdString();
-    s.descriptionOptional = multiLineText(textBox_description_optional).toStdString();
+    panel_configuration->steamPage()->collectSettings(s);
+    panel_configuration->otherPage()->collectSettings(s);
     return s;
 }
 
@@ -74,12 +73,10 @@ void MyForm::showLoadedMod(const rookvale::LoadedMod& loaded) {
     for (const Numeric n : rookvale::kNumericLoadOrder)
         if (n != Numeric::MaxHp && n != Numeric::Hp) numericFields[rookvale::index(n)]->setValue(s.number(n));
 
-    textBox_author->setText(qs(s.author));
-    textBox_description_optional->setPlainText(qs(s.descriptionOptional));
-    textBox_steam_name->setText(qs(s.title));
-    textBox_steam_description->setPlainText(qs(s.description));
+    panel_configuration->otherPage()->showSettings(s);
+    panel_configuration->steamPage()->showSettings(s);
     hasErrors();
-    textBox_patch->setPlainText(qs(s.changeNotes));
+    panel_configuration->steamPage()->showChangeNotes(s.changeNotes);
     updateDescriptionButtons();
 }
 

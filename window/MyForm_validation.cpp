@@ -8,29 +8,18 @@
 #include <QTabWidget>
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "editor/validation.h"
+#include "window/ConfigurationPanel.h"
 #include "window/ErrorProvider.h"
 #include "window/MyForm.h"
+#include "window/OtherPage.h"
 #include "window/QtText.h"
+#include "window/SteamPage.h"
 
 namespace Project1 {
 namespace {
-
-// A page holding a marked control says so on its tab, with the marks' icon.
-void showMarkedPages(MyForm& form) {
-    QTabWidget* tabs = form.tabControl1;
-    if (!tabs || !form.errorProvider) return;
-    const QList<QWidget*> marked = form.errorProvider->markedControls();
-    for (int i = 0; i < tabs->count(); ++i) {
-        QWidget* page = tabs->widget(i);
-        const bool holdsMark =
-            std::any_of(marked.begin(), marked.end(), [page](QWidget* control) { return page->isAncestorOf(control); });
-        tabs->setTabIcon(
-            i, holdsMark ? tabs->style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, tabs) : QIcon());
-        tabs->setTabToolTip(i, holdsMark ? QStringLiteral("A field on this page is marked") : QString());
-    }
-}
 
 rookvale::TextsToCheck textsToCheck(MyForm& form) {
     rookvale::TextsToCheck texts;
@@ -41,14 +30,11 @@ rookvale::TextsToCheck textsToCheck(MyForm& form) {
 }
 
 // The boxes whose text goes into the settings files.
-std::array<QWidget*, 7> fileTextBoxes(const MyForm& f) {
-    return {f.textBox_character_name,
-            f.textBox_character_description,
-            f.textBox_steam_name,
-            f.textBox_steam_description,
-            f.textBox_patch,
-            f.textBox_author,
-            f.textBox_description_optional};
+std::vector<QWidget*> fileTextBoxes(const MyForm& f) {
+    std::vector<QWidget*> boxes = {f.textBox_character_name, f.textBox_character_description};
+    for (QWidget* box : f.panel_configuration->steamPage()->fileTextBoxes()) boxes.push_back(box);
+    for (QWidget* box : f.panel_configuration->otherPage()->fileTextBoxes()) boxes.push_back(box);
+    return boxes;
 }
 
 // The mark of such a box when nothing is missing: the characters that the
@@ -81,8 +67,9 @@ void MyForm::wireFileTextBoxes() {
         if (auto* line = qobject_cast<QLineEdit*>(box)) connect(line, &QLineEdit::textChanged, this, mark);
         if (auto* multi = qobject_cast<QPlainTextEdit*>(box)) connect(multi, &QPlainTextEdit::textChanged, this, mark);
     }
-    connect(errorProvider, &ErrorProvider::marksChanged, this, [this] { showMarkedPages(*this); });
-    showMarkedPages(*this);
+    connect(errorProvider, &ErrorProvider::marksChanged, this,
+            [this] { panel_configuration->showMarkedPages(errorProvider->markedControls()); });
+    panel_configuration->showMarkedPages(errorProvider->markedControls());
 }
 
 QWidget* MyForm::fieldControl(rookvale::Field field, std::size_t asset) const {
@@ -90,9 +77,9 @@ QWidget* MyForm::fieldControl(rookvale::Field field, std::size_t asset) const {
         case rookvale::Field::Asset: return asset < assetBoxes.size() ? assetBoxes[asset] : nullptr;
         case rookvale::Field::Descriptions: return textBox_character_description;
         case rookvale::Field::CharacterName: return textBox_character_name;
-        case rookvale::Field::Title: return textBox_steam_name;
-        case rookvale::Field::SteamDescription: return textBox_steam_description;
-        case rookvale::Field::ChangeNotes: return textBox_patch;
+        case rookvale::Field::Title:
+        case rookvale::Field::SteamDescription:
+        case rookvale::Field::ChangeNotes: return panel_configuration->steamPage()->fieldControl(field);
     }
     return nullptr;
 }

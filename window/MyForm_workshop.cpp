@@ -18,6 +18,7 @@
 #include "window/MyForm.h"
 #include "window/QtText.h"
 #include "window/StatusStrip.h"
+#include "window/SteamPage.h"
 #include "window/SteamWaitWindow.h"
 #include "window/WindowFrontEnd.h"
 
@@ -50,7 +51,8 @@ rookvale::WaitOptions SteamWaitWindow::options() const { return form_.session().
 
 void MyForm::button_save_changes_Click() {
     WindowFrontEnd ui(*this);
-    const rookvale::app::UploadOutcome outcome = session_->upload(collectSettings(), comboBox1->currentIndex(), ui);
+    const rookvale::app::UploadOutcome outcome =
+        session_->upload(collectSettings(), panel_configuration->steamPage()->visibility(), ui);
     if (outcome.end != rookvale::app::UploadEnd::Finished) return;
     // Closed while Steam was asked: the close comes next. Declined to publish
     // anew: that question was the final box.

@@ -8,10 +8,12 @@
 #include <QTreeWidget>
 
 #include "platform/text.h"
+#include "window/ConfigurationPanel.h"
 #include "window/ErrorProvider.h"
 #include "window/LaunchPanel.h"
 #include "window/MyForm.h"
 #include "window/QtText.h"
+#include "window/SteamPage.h"
 
 namespace Project1 {
 
@@ -64,19 +66,19 @@ void WindowFrontEnd::report(const rookvale::app::Report& report) {
 
 void WindowFrontEnd::openEditor(const std::string& modName, bool newMod) {
     f_.ensureConfigurationPanel();
-    f_.tabControl1->setCurrentIndex(0);
+    f_.panel_configuration->showFirstPage();
     f_.panel_configuration->show();
     f_.session().openMod(modName, !newMod);
     f_.textBox_mod_name->setText(qs(rookvale::platform::displayName(modName)));
     f_.errorProvider->SetError(f_.textBox_mod_name,
                                QString());  // a refused name of the last mod is no concern of this one
     f_.panel_launch_window->hide();
-    f_.button_save_changes->setText(QStringLiteral("Upload to Steam"));
+    f_.panel_configuration->resetUploadText();
 }
 
 void WindowFrontEnd::selectVisibility(int entry) {
     f_.ensureConfigurationPanel();
-    f_.comboBox1->setCurrentIndex(entry);
+    f_.panel_configuration->steamPage()->selectVisibility(entry);
 }
 
 void WindowFrontEnd::showSettings(const rookvale::LoadedMod& loaded) {
@@ -120,7 +122,7 @@ void WindowFrontEnd::showNameMark(std::string_view mark) {
 
 void WindowFrontEnd::showChangeNotesEmptied() {
     f_.ensureConfigurationPanel();
-    f_.textBox_patch->clear();
+    f_.panel_configuration->steamPage()->clearChangeNotes();
 }
 
 bool WindowFrontEnd::saveEditor() { return f_.saveIni(); }

@@ -1,0 +1,57 @@
+#pragma once
+// The parts the configuration panel's pages are laid out from: named boxes,
+// labels that name their fields, and the pages' grids.
+#include <QComboBox>
+#include <QWidget>
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "window/FontCell.h"
+#include "window/QtText.h"
+
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace Project1 {
+
+// The width of a page's wide text boxes, in pixels of the 6 x 13 font cell.
+constexpr int kWideBoxWidth = 712;
+// Room beside a field for its error mark icon.
+constexpr int kMarkGap = 20;
+
+template <class W>
+W* named(W* widget, std::string_view name) {
+    widget->setObjectName(qs(name));
+    return widget;
+}
+
+// A drop-down list of `entries`, nothing chosen yet.
+template <std::size_t N>
+QComboBox* dropDownList(std::string_view name, const std::array<std::string_view, N>& entries, QWidget* parent) {
+    auto* combo = named(new QComboBox(parent), name);
+    for (std::string_view entry : entries) combo->addItem(qs(entry));
+    combo->setCurrentIndex(-1);  // no selection until start-up chooses one
+    return combo;
+}
+
+QLabel* label(std::string_view text, QWidget* parent);
+// A one-line box without a length limit of its own.
+QLineEdit* lineEdit(std::string_view name, QWidget* parent);
+// The label that names `field`, to screen readers too.
+QLabel* labelOf(std::string_view text, QWidget* field);
+// A label left of its field.
+void labelBeside(QGridLayout* grid, std::string_view text, QWidget* field, int row, int column);
+// A label above its field.
+void labelAbove(QGridLayout* grid, std::string_view text, QWidget* field, int row, int column, int columnSpan = 1);
+// A multi-line box `width` wide and at least `height` tall (font cell pixels).
+QPlainTextEdit* multiLine(const FontCell& cell, std::string_view name, int width, int height, QWidget* parent);
+// Sets the keyboard order of `chain`, first to last.
+void tabChain(const std::vector<QWidget*>& chain);
+// A column as wide as the page's wide text boxes, centred on the page; its
+// fields stand below their labels.
+QGridLayout* centredColumn(const FontCell& cell, QWidget* page);
+
+}  // namespace Project1
