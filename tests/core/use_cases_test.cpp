@@ -368,11 +368,12 @@ TEST_F(UseCasesTest, ImportSaysWhatBecameOfTheFile) {
 
     // A Workshop-only row whose folder cannot be made imports nothing, and says why.
     ui = RecordingFrontEnd{};
-    write(mods / "Ghost", "a file in the folder's place");
-    app::EditedMod ghost{mods, "Ghost", WorkshopItem{42, "Ghost", "Ghost", "", 0}};
+    const fs::path blocked = root / "mods-in-a-file";
+    write(blocked, "a file in the mods folder's place");
+    app::EditedMod ghost{blocked, "Ghost", WorkshopItem{42, "Ghost", "Ghost", "", 0}};
     EXPECT_FALSE(app::importAsset(ghost, *findAssetByFileName("walk.png"), root / "My Walk.png", ui).imported());
     EXPECT_EQ(ui.steps,
-              (Steps{"status walk.png not imported: Could not create the mod folder " + (mods / "Ghost").string()}));
+              (Steps{"status walk.png not imported: Could not create the mod folder " + (blocked / "Ghost").string()}));
 }
 
 TEST_F(UseCasesTest, FilesImportedByTheirNamesAreCountedAndTheOthersNamed) {
