@@ -64,6 +64,7 @@ private slots:
     void numberFieldsReportTheirValue();
     void markReasonIsSaidWhenItsControlTakesTheFocus();
     void altShortcutsAndBackReturnsToTheModsRow();
+    void altXExportsFromAnyControl();
     void pathBoxesAreNoTabStops();
 };
 
@@ -151,6 +152,24 @@ void AccessibilityTest::altShortcutsAndBackReturnsToTheModsRow() {
     QCOMPARE(QApplication::focusWidget(), list);
     QVERIFY(list->currentItem());
     QCOMPARE(list->currentItem()->text(0), QStringLiteral("Plume"));
+}
+
+// Alt+X runs Export from wherever the focus is on the configuration panel:
+// an incomplete mod ends in its "Missing required fields" box.
+void AccessibilityTest::altXExportsFromAnyControl() {
+    guitest::ModsFixture fixture;
+    fixture.addMod("Plume", "0");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QVERIFY(guitest::showActive(form));
+    QVERIFY(guitest::openModFromList(form, QStringLiteral("Plume")));
+    auto* name = guitest::control<QLineEdit>(form, "textBox_character_name");
+    name->setFocus(Qt::TabFocusReason);
+    dialogs.answerMessage(Project1::Dialogs::Answer::Ok);
+    QTest::keyClick(name, Qt::Key_X, Qt::AltModifier);
+    QTRY_VERIFY(dialogs.allAnswersUsed());
+    QCOMPARE(dialogs.messageBoxes().last().caption, QStringLiteral("Missing required fields"));
+    QCOMPARE(guitest::control<QPushButton>(form, "button_save_locally")->text(), QStringLiteral("Export"));
 }
 
 void AccessibilityTest::pathBoxesAreNoTabStops() {
