@@ -36,7 +36,6 @@ struct Column {
     int width;
 };
 constexpr Column kColumns[] = {{"Mod Name", 171}, {"On Steam", 82}, {"Local copy", 66}, {"Error", 420}};
-constexpr int kIdColumn = 4;
 
 // A bottom-row button: the designed size where the window has room for it
 // (larger where its text needs more), no smaller than its text where not.
@@ -139,10 +138,11 @@ LaunchPanel::LaunchPanel(const FontCell& cell, QWidget* parent) : QWidget(parent
     listView_mods->setSelectionBehavior(QAbstractItemView::SelectRows);
     listView_mods->setSelectionMode(QAbstractItemView::ExtendedSelection);
     listView_mods->setBackgroundRole(QPalette::Base);
-    listView_mods->setColumnCount(kIdColumn + 1);
+    // A row's Workshop item ID is data of the row, in no column, so that
+    // neither the eye nor a screen reader meets it.
+    listView_mods->setColumnCount(ColumnCount);
     QStringList headers;
     for (const Column& column : kColumns) headers << QString::fromLatin1(column.header);
-    headers << QString();
     listView_mods->setHeaderLabels(headers);
     QHeaderView* header = listView_mods->header();
     header->setSectionsClickable(false);
@@ -154,9 +154,9 @@ LaunchPanel::LaunchPanel(const FontCell& cell, QWidget* parent) : QWidget(parent
     // same room, so the row still fits the list.
     const QFontMetrics metrics(listView_mods->font());
     const int cellPadding = 2 * listView_mods->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 10;
-    int widths[kIdColumn];
+    int widths[ColumnCount];
     int grown = 0;
-    for (int i = 0; i < kIdColumn; ++i) {
+    for (int i = 0; i < ColumnCount; ++i) {
         widths[i] = cell.x(kColumns[i].width);
         if (i == 1 || i == 2) {
             const int needed =
@@ -171,11 +171,17 @@ LaunchPanel::LaunchPanel(const FontCell& cell, QWidget* parent) : QWidget(parent
         }
     }
     widths[3] -= grown;
-    for (int i = 0; i < kIdColumn; ++i) {
+    for (int i = 0; i < ColumnCount; ++i) {
         header->setSectionResizeMode(i, QHeaderView::Interactive);
         listView_mods->setColumnWidth(i, widths[i]);
     }
-    listView_mods->setColumnHidden(kIdColumn, true);
+    // "Error" takes whatever width the list has beyond the other columns (the
+    // designed width in the designed window), so a smaller window shows no
+    // scroll bar for empty room; it scrolls only once the others fill it.
+    errorColumnMinimum_ = metrics.horizontalAdvance(QString::fromLatin1(kColumns[ErrorColumn].header)) + cellPadding;
+    connect(header, &QHeaderView::sectionResized, this, [this](int column) {
+        if (column != ErrorColumn) fitErrorColumn();
+    });
     listView_mods->viewport()->installEventFilter(this);
     listView_mods->installEventFilter(this);
 
@@ -264,7 +270,15 @@ void LaunchPanel::openChosenRow() {
     if (button_edit_mod1->isEnabled()) button_edit_mod1->click();
 }
 
+void LaunchPanel::fitErrorColumn() {
+    int others = 0;
+    for (int i = 0; i < ErrorColumn; ++i) others += listView_mods->columnWidth(i);
+    listView_mods->setColumnWidth(ErrorColumn,
+                                  std::max(errorColumnMinimum_, listView_mods->viewport()->width() - others));
+}
+
 bool LaunchPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == listView_mods->viewport() && event->type() == QEvent::Resize) fitErrorColumn();
     // A cell cut short by its column shows its whole text on hover.
     if (watched == listView_mods->viewport() && event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);

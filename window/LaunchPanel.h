@@ -57,7 +57,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void openChosenRow();  // "Edit Mod" on the chosen row, where enabled
+    void openChosenRow();   // "Edit Mod" on the chosen row, where enabled
+    void fitErrorColumn();  // "Error" to the list's width left by the others
+    int errorColumnMinimum_ = 0;
 
     QTreeWidget* listView_mods = nullptr;
     QPushButton* button_create_new_mod = nullptr;

@@ -18,7 +18,6 @@ void showCells(QTreeWidgetItem* item) {
     item->setText(OnSteamColumn, kind == RowKind::LoadingFailed && !onSteam ? failed : yesNo(onSteam));
     item->setText(LocalCopyColumn, kind == RowKind::LoadingFailed ? failed : yesNo(kind == RowKind::Local));
     item->setText(ErrorColumn, item->data(NameColumn, ErrorRole).toString());
-    item->setText(IdColumn, item->data(NameColumn, ItemIdRole).toString());
 }
 
 }  // namespace

@@ -27,8 +27,9 @@ enum ModListRole {
     FolderNameRole,                  // QByteArray: the name, byte for byte
 };
 
-// The columns; the last holds the item ID and is never shown.
-enum ModListColumn { NameColumn, OnSteamColumn, LocalCopyColumn, ErrorColumn, IdColumn, ColumnCount };
+// The columns. The row's ID cell has no column: the item ID is the row's data
+// (ItemIdRole), never shown.
+enum ModListColumn { NameColumn, OnSteamColumn, LocalCopyColumn, ErrorColumn, ColumnCount };
 
 // A row of the list for `row`, its cells made from its data.
 QTreeWidgetItem* makeRowItem(const rookvale::ModRow& row);

@@ -76,8 +76,13 @@ void AccessibilityTest::everyControlHasAName() {
     QVERIFY(guitest::showActive(form));
     QStringList nameless = namelessControls(&form);
     QVERIFY2(nameless.isEmpty(), qPrintable(QStringLiteral("launch window: ") + nameless.join(", ")));
-    // The hidden ID column is no column a reader announces.
-    QVERIFY(guitest::control<QTreeWidget>(form, "listView_mods")->isColumnHidden(4));
+    // The row's item ID is in no column, so a reader announces no cell of it.
+    auto* list = guitest::control<QTreeWidget>(form, "listView_mods");
+    QCOMPARE(list->columnCount(), 4);
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list);
+    QVERIFY(table && table->tableInterface());
+    QCOMPARE(table->tableInterface()->columnCount(), 4);
+    for (int column = 0; column < 4; ++column) QVERIFY(!table->tableInterface()->columnDescription(column).isEmpty());
 
     QVERIFY(guitest::openModFromList(form, QStringLiteral("Plume")));
     auto* tabs = guitest::control<QTabWidget>(form, "tabControl1");

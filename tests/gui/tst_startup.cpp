@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -17,6 +18,7 @@
 #include "support/Controls.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
+#include "support/WindowHelpers.h"
 #include "window/ErrorProvider.h"
 #include "window/ModListRows.h"
 #include "window/MyForm.h"
@@ -26,11 +28,7 @@ using Project1::MyForm;
 
 namespace {
 
-QStringList rowCells(const QTreeWidgetItem* item) {
-    QStringList cells;
-    for (int i = 0; i < 5; ++i) cells << item->text(i);
-    return cells;
-}
+using guitest::rowCells;
 
 QTreeWidgetItem* rowNamed(QTreeWidget* list, const QString& name) {
     for (int i = 0; i < list->topLevelItemCount(); ++i)
@@ -176,7 +174,7 @@ void StartupTest::frameAfterStartup() {
     QCOMPARE(list->geometry().left(), cell.x(5));
     QCOMPARE(list->geometry().right(), list->parentWidget()->width() - cell.x(5) - 1);
     QVERIFY(list->geometry().bottom() < guitest::control<QPushButton>(form, "button_edit_mod1")->y());
-    QCOMPARE(list->columnCount(), 5);
+    QCOMPARE(list->columnCount(), 4);  // the item ID is the row's data, in no column
     const QStringList headers{"Mod Name", "On Steam", "Local copy", "Error"};
     // Laid out for a 6-pixel font cell: the state columns grow to fit
     // "Loading failed" in the font in use, "Error" gives up the same room.
@@ -193,8 +191,18 @@ void StartupTest::frameAfterStartup() {
         total += list->columnWidth(i);
         QVERIFY(!list->isColumnHidden(i));
     }
-    QCOMPARE(total, widths[0] + widths[1] + widths[2] + widths[3]);
-    QVERIFY(list->isColumnHidden(4));
+    // "Error" takes the rest of the list's width, at the designed size at
+    // least its designed share; the columns never need a scroll bar to
+    // show empty room, in a window made as small as it goes either.
+    QCOMPARE(total, list->viewport()->width());
+    if (form.width() >= cell.x(764)) QVERIFY(total >= widths[0] + widths[1] + widths[2] + widths[3]);
+    QVERIFY(!list->horizontalScrollBar()->isVisible());
+    const QSize designed = form.size();
+    form.resize(form.minimumSizeHint().width(), form.height());
+    QTRY_VERIFY(form.width() < designed.width());
+    QTRY_COMPARE(list->header()->length(), list->viewport()->width());
+    QVERIFY(!list->horizontalScrollBar()->isVisible());
+    form.resize(designed);
     QVERIFY(!list->header()->isHidden());
     QVERIFY(!list->header()->sectionsClickable());
     QVERIFY(!list->isSortingEnabled());
@@ -391,10 +399,8 @@ void StartupTest::selectionRule() {
     // The cells show each row's data; what a row is never comes back from
     // the texts shown, so cells changed afterwards decide nothing.
     for (int r = 0; r < rows.size(); ++r) {
-        for (int c = 1; c < 5; ++c) {
-            QCOMPARE(list->topLevelItem(r)->text(c), rows[r][c]);
-            list->topLevelItem(r)->setText(c, QStringLiteral("?"));
-        }
+        QCOMPARE(rowCells(list->topLevelItem(r)), rows[r]);
+        for (int c = 1; c < Project1::ColumnCount; ++c) list->topLevelItem(r)->setText(c, QStringLiteral("?"));
     }
 
     for (int i = 0; i < clicks.size(); ++i) clickRow(list, clicks[i], i == 0 ? Qt::NoModifier : Qt::ControlModifier);

@@ -28,6 +28,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/WindowHelpers.h"
 #include "window/ErrorProvider.h"
+#include "window/ModListRows.h"
 #include "window/MyForm.h"
 #include "workshop/CGameManager.h"
 #include "workshop/steam_wait.h"
@@ -1090,7 +1091,7 @@ void WorkshopWindowTest::workshopOnlyRowWhoseNameIsTakenIsOfferedUnderAFreeName(
     MyForm form(&dialogs);
     QCOMPARE(rowNames(guitest::control<QTreeWidget>(form, "listView_mods")), (QStringList{"Dup", "Dup"}));
     QTreeWidgetItem* row = guitest::control<QTreeWidget>(form, "listView_mods")->topLevelItem(1);
-    QCOMPARE(row->text(4), QString::number(y));
+    QCOMPARE(row->data(Project1::NameColumn, Project1::ItemIdRole).toString(), QString::number(y));
     QVERIFY(guitest::showActive(form));  // the row is clicked where it is shown
     const auto openRow = [&] {
         QTest::mouseClick(guitest::control<QTreeWidget>(form, "listView_mods")->viewport(), Qt::LeftButton,

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "support/ScriptedDialogs.h"
+#include "window/ModListRows.h"
 #include "window/MyForm.h"
 
 namespace guitest {
@@ -45,13 +46,17 @@ QStringList rowNames(const QTreeWidget* list) {
     return names;
 }
 
+QStringList rowCells(const QTreeWidgetItem* item) {
+    QStringList cells;
+    for (int c = 0; c < Project1::ColumnCount; ++c) cells << item->text(c);
+    cells << item->data(Project1::NameColumn, Project1::ItemIdRole).toString();
+    return cells;
+}
+
 QStringList rowCells(const QTreeWidget* list, const QString& name) {
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = list->topLevelItem(i);
-        if (item->text(0) != name) continue;
-        QStringList cells;
-        for (int c = 0; c < 5; ++c) cells << item->text(c);
-        return cells;
+        if (item->text(0) == name) return rowCells(item);
     }
     return {};
 }

@@ -7,6 +7,7 @@
 class QObject;
 
 class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 namespace Project1 {
 class MyForm;
@@ -19,6 +20,8 @@ class ScriptedDialogs;
 // The "Mod Name" cells of the mod list, top to bottom.
 QStringList rowNames(const QTreeWidget* list);
 // The five cells of the first row named `name`; empty when there is none.
+// A row's four cells and its item ID (the row's data, in no column).
+QStringList rowCells(const QTreeWidgetItem* item);
 QStringList rowCells(const QTreeWidget* list, const QString& name);
 // Clicks the first row named `name`; true when it is selected then.
 bool selectRow(QTreeWidget* list, const QString& name);
