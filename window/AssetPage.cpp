@@ -67,8 +67,9 @@ void AssetPage::fill(const FontCell& cell) {
             chain.push_back(made.button);
             ++row;
         }
-        // Room beside each image box for its error mark.
-        if (kind_ == rookvale::AssetKind::Image) grid->setColumnMinimumWidth(first + 2, cell.x(kMarkGap));
+        // Room beside each box for its error mark (a failed import marks a
+        // sound's box too), clear of the button.
+        grid->setColumnMinimumWidth(first + 2, cell.x(kMarkGap));
         longest = std::max(longest, row);
     }
     grid->setColumnStretch(column * kGridColumnsPerColumn - 1, 1);
