@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <algorithm>
 
+#include "window/AssetPage.h"
 #include "window/LaunchPanel.h"
 #include "window/OtherPage.h"
 #include "window/SteamPage.h"
@@ -51,7 +52,9 @@ void ConfigurationPanel::build(const std::function<void()>& fillPages) {
     const char* names[] = {"Configuration", "Sprites", "Sounds", "Steam", "Other"};
     steamPage_ = new SteamPage;
     otherPage_ = new OtherPage;
-    const std::array<QWidget*, 5> widgets = {new QWidget, new QWidget, new QWidget, steamPage_, otherPage_};
+    spritesPage_ = new AssetPage(rookvale::AssetKind::Image);
+    soundsPage_ = new AssetPage(rookvale::AssetKind::Sound);
+    const std::array<QWidget*, 5> widgets = {new QWidget, spritesPage_, soundsPage_, steamPage_, otherPage_};
     for (std::size_t i = 0; i < pages_.size(); ++i) {
         pages_[i] = makePage(tabControl1, widgets[i], names[i]);
     }

@@ -14,6 +14,7 @@ class QPushButton;
 class QTabWidget;
 
 namespace Project1 {
+class AssetPage;
 class OtherPage;
 class SteamPage;
 }  // namespace Project1
@@ -38,6 +39,8 @@ public:
     // The pages that are classes of their own.
     SteamPage* steamPage() const { return steamPage_; }
     OtherPage* otherPage() const { return otherPage_; }
+    AssetPage* spritesPage() const { return spritesPage_; }
+    AssetPage* soundsPage() const { return soundsPage_; }
     void showFirstPage();
     // The pages holding one of `marked` say so on their tab.
     void showMarkedPages(const QList<QWidget*>& marked);
@@ -57,6 +60,8 @@ private:
     std::array<QWidget*, 5> pages_{};
     SteamPage* steamPage_ = nullptr;
     OtherPage* otherPage_ = nullptr;
+    AssetPage* spritesPage_ = nullptr;
+    AssetPage* soundsPage_ = nullptr;
     QPushButton* button_back = nullptr;
     QPushButton* button_save_changes = nullptr;
     QPushButton* button_save_locally = nullptr;

@@ -201,8 +201,6 @@ void MyForm::ensureConfigurationPanel() {
     wireFileTextBoxes();
     wireAssetButtons();
     wireModNameBox();
-    wireDropTargets();
-    wireImageToolTips();
 
     // The description box shows the first slot; nothing is taken from the
     // empty box into a slot.

@@ -1,7 +1,10 @@
 #pragma once
-// The editor's one window. It owns the state of a run and every control; the
-// controls are the editor's data model. Each handler and operation is a thin
-// adapter between the controls and the core library, which holds the rules.
+// The editor's one window. What a run knows lives in its EditorSession; the
+// panels and pages own their controls (LaunchPanel, StatusStrip,
+// ConfigurationPanel with AssetPage for the Sprites and Sounds pages,
+// SteamPage and OtherPage), and the Configuration page's controls are
+// declared here. Each specified handler and operation is a thin call into the
+// session and the use cases of app/, which hold the rules.
 //
 // The methods are defined in window/, one file per group of controls or
 // commands (the README's map lists them):
@@ -9,24 +12,23 @@
 //                              panel's pages filled on first use, the event filter
 //   MyForm_launch_window.cpp   status line, launch check, mod list, Quit
 //   MyForm_commands.cpp        Create New Mod, Edit Mod, Back, Delete Mod
-//   MyForm_pages.cpp           the controls of the Configuration, Sprites and
-//                              Sounds pages (ConfigurationPanel, SteamPage and
-//                              OtherPage own the rest)
+//   MyForm_pages.cpp           the controls of the Configuration page; the
+//                              other pages filled with their own
 //   MyForm_descriptions.cpp    the description list
 //   MyForm_hp.cpp              the HP coupling
 //   MyForm_validation.cpp      hasErrors, hasErrorsExport and their marks
 //   MyForm_mod_name.cpp        the mod name box and renaming
-//   MyForm_assets.cpp          the import buttons and asset checks
+//   MyForm_assets.cpp          the imports the asset rows ask for (their
+//                              buttons, files dropped) and the asset checks
 //   MyForm_export.cpp          Export
 //   MyForm_settings_files.cpp  saveIni, the controls' values as settings
 //   MyForm_save_shortcut.cpp   Ctrl+S, saving without leaving the editor
-//   MyForm_dragdrop.cpp        files dropped on asset rows and pages
-//   MyForm_image_tooltips.cpp  the image in an image box's tooltip
 //   MyForm_workshop.cpp        Upload to Steam, the Workshop listing and
 //                              the Workshop step of Delete Mod
 //   MyForm_mods_folder.cpp     the mods folder in use: shown, opened, switched
 // The commands' steps themselves are the use cases of app/use_cases.h.
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <chrono>
@@ -36,6 +38,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/mods_folder.h"
 #include "app/publishing.h"
@@ -65,6 +68,7 @@ class QTreeWidgetItem;
 
 namespace Project1 {
 
+class AssetRows;
 class DecimalSpinBox;
 class LaunchPanel;
 class StatusStrip;
@@ -147,11 +151,18 @@ public:
 
     // ---- Asset files (MyForm_assets.cpp) -----------------------------------
     // The 23 import buttons share this one operation; `asset` indexes kAssets
-    // (whose rows also name each button's click handler).
+    // (whose rows also name each button's click handler). The pages' asset
+    // rows (AssetPage, SteamPage's preview) own the boxes and buttons.
     void importAsset(std::size_t asset);
-    // The import's steps after the dialog, for the file `file`: shows it in
-    // the asset's box, copies it, sets or clears the mark; true when copied.
+    // The import's steps after the dialog, for the file `file`: copies it,
+    // then the asset's row shows it or marks the reason; true when copied.
+    // One file dropped on an asset's row is imported so too.
     bool importAssetFrom(std::size_t asset, const QString& file);
+    // Files dropped on the Sprites or Sounds page: each imported as the asset
+    // whose file name it carries; the status line says how many were taken,
+    // which failed and which names matched no asset (`remote`: links to
+    // elsewhere).
+    void importDroppedFiles(const QStringList& files, const QStringList& remote);
     void checkImageFilesOfMod();
     // Empties the boxes of one kind of asset, then shows the files present
     // and clears the marks of the images found.
@@ -222,56 +233,6 @@ public:
     DecimalSpinBox* numeric_invincibility = nullptr;
     std::array<DecimalSpinBox*, rookvale::kNumericCount> numericFields{};  // indexed by rookvale::Numeric
 
-    // ---- Controls: asset rows (Sprites, Sounds and the Steam page's preview)
-    QLineEdit* textBox_image_preview = nullptr;
-    QLineEdit* textBox_image_dead = nullptr;
-    QLineEdit* textBox_image_frozen = nullptr;
-    QLineEdit* textBox_image_hit = nullptr;
-    QLineEdit* textBox_image_idle = nullptr;
-    QLineEdit* textBox_image_idle_skull = nullptr;
-    QLineEdit* textBox_image_jump = nullptr;
-    QLineEdit* textBox_image_jump_ingame = nullptr;
-    QLineEdit* textBox_image_menu = nullptr;
-    QLineEdit* textBox_image_slide = nullptr;
-    QLineEdit* textBox_image_slide_skull = nullptr;
-    QLineEdit* textBox_image_tournament = nullptr;
-    QLineEdit* textBox_image_walk = nullptr;
-    QLineEdit* textBox_image_walk_skull = nullptr;
-    QLineEdit* textBox_sound_die = nullptr;
-    QLineEdit* textBox_enter_through = nullptr;
-    QLineEdit* textBox_sound_hit1 = nullptr;
-    QLineEdit* textBox_sound_hit2 = nullptr;
-    QLineEdit* textBox_sound_hit3 = nullptr;
-    QLineEdit* textBox_sound_jumps_out = nullptr;
-    QLineEdit* textBox_sound_lands_to = nullptr;
-    QLineEdit* textBox_sound_menu_ready = nullptr;
-    QLineEdit* textBox_sound_menu_switch = nullptr;
-    QPushButton* button_image_preview = nullptr;
-    QPushButton* button_image_dead = nullptr;
-    QPushButton* button_image_frozen = nullptr;
-    QPushButton* button_image_hit = nullptr;
-    QPushButton* button_image_idle = nullptr;
-    QPushButton* button_image_idle_skull = nullptr;
-    QPushButton* button_image_jump = nullptr;
-    QPushButton* button_image_jump_ingame = nullptr;
-    QPushButton* button_image_menu = nullptr;
-    QPushButton* button_image_slide = nullptr;
-    QPushButton* button_image_slide_skull = nullptr;
-    QPushButton* button_image_tournament = nullptr;
-    QPushButton* button_image_walk = nullptr;
-    QPushButton* button_image_walk_skull = nullptr;
-    QPushButton* button_import_die = nullptr;
-    QPushButton* button_import_enter = nullptr;
-    QPushButton* button_import_hit1 = nullptr;
-    QPushButton* button_import_hit2 = nullptr;
-    QPushButton* button_import_hit3 = nullptr;
-    QPushButton* button_jump_out = nullptr;
-    QPushButton* button_land_to = nullptr;
-    QPushButton* button_menu_ready = nullptr;
-    QPushButton* button_menu_switch = nullptr;
-    std::array<QLineEdit*, 23> assetBoxes{};      // indexed like rookvale::kAssets
-    std::array<QPushButton*, 23> assetButtons{};  // indexed like rookvale::kAssets
-
     // ---- Controls: Steam and Other pages -----------------------------------
 
     Dialogs& dialogs() { return *dialogs_; }
@@ -298,13 +259,14 @@ private:
     void wireDescriptionControls();
     void wireHpFields();
     void wireFileTextBoxes();  // the marks of characters saved as "?" (MyForm_validation.cpp)
-    void wireAssetButtons();
+    void wireAssetButtons();   // the asset rows' imports (MyForm_assets.cpp)
+    // The pages' asset rows, once the pages are built; the box of `asset`.
+    std::vector<AssetRows*> assetRows() const;
+    QLineEdit* assetBox(std::size_t asset) const;
     void wireModNameBox();
     // The events of watched controls (eventFilter hands them on).
     void descriptionBoxEvent(QEvent* event);  // leaving the description box
     bool modNameBoxEvent(QEvent* event);      // typing filter, focus in and out
-    void wireDropTargets();                   // files dropped on assets and pages (MyForm_dragdrop.cpp)
-    void wireImageToolTips();                 // pictures in the image boxes' tooltips (MyForm_image_tooltips.cpp)
     void buildModsFolderButton();             // the status strip's mods folder button (MyForm_mods_folder.cpp)
 
     std::unique_ptr<Dialogs> ownDialogs_;

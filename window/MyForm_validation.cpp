@@ -74,7 +74,7 @@ void MyForm::wireFileTextBoxes() {
 
 QWidget* MyForm::fieldControl(rookvale::Field field, std::size_t asset) const {
     switch (field) {
-        case rookvale::Field::Asset: return asset < assetBoxes.size() ? assetBoxes[asset] : nullptr;
+        case rookvale::Field::Asset: return assetBox(asset);
         case rookvale::Field::Descriptions: return textBox_character_description;
         case rookvale::Field::CharacterName: return textBox_character_name;
         case rookvale::Field::Title:

@@ -4,10 +4,29 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <limits>
 
+#include "base/assets.h"
+
 namespace Project1 {
+namespace {
+
+// The width of an "Import..." button, in pixels of the 6 x 13 font cell.
+constexpr int kImportButtonWidth = 72;
+
+// "Import the Idle sprite", "Import the Die sound", "Import the Preview image".
+QString importButtonName(const rookvale::AssetDef& asset) {
+    QString what = qs(asset.label);
+    if (what.endsWith(QLatin1Char(':'))) what.chop(1);
+    if (asset.page == rookvale::AssetPage::Sprites) what += QStringLiteral(" sprite");
+    if (asset.kind == rookvale::AssetKind::Sound) what += QStringLiteral(" sound");
+    return QStringLiteral("Import the ") + what;
+}
+
+}  // namespace
 
 QLabel* label(std::string_view text, QWidget* parent) { return new QLabel(qs(text), parent); }
 
@@ -49,6 +68,25 @@ QPlainTextEdit* multiLine(const FontCell& cell, std::string_view name, int width
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     box->setTabChangesFocus(true);
     return box;
+}
+
+AssetRow assetRow(const FontCell& cell, std::size_t asset, int boxWidth, QWidget* parent) {
+    const rookvale::AssetDef& def = rookvale::kAssets.at(asset);
+    AssetRow row;
+    row.box = lineEdit(def.textBox, parent);
+    row.box->setReadOnly(true);
+    // Shown on the window's colour, as read-only boxes are on the desktop, so
+    // that nobody tries to type a path into it.
+    QPalette palette = row.box->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    row.box->setPalette(palette);
+    row.box->setFixedWidth(cell.x(boxWidth));
+    // Its button imports; the box is read by clicking it, not a stop of its own.
+    row.box->setFocusPolicy(Qt::ClickFocus);
+    row.button = named(new QPushButton(QStringLiteral("Import..."), parent), def.button);
+    row.button->setAccessibleName(importButtonName(def));
+    row.button->setFixedWidth(cell.x(kImportButtonWidth));
+    return row;
 }
 
 // Sets the keyboard order of `chain`, first to last.

@@ -1,9 +1,11 @@
 #pragma once
 // The parts the configuration panel's pages are laid out from: named boxes,
-// labels that name their fields, and the pages' grids.
+// labels that name their fields, the asset rows' box and button, and the
+// pages' grids.
 #include <QComboBox>
 #include <QWidget>
 #include <array>
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +16,7 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 
 namespace Project1 {
 
@@ -48,6 +51,14 @@ void labelBeside(QGridLayout* grid, std::string_view text, QWidget* field, int r
 void labelAbove(QGridLayout* grid, std::string_view text, QWidget* field, int row, int column, int columnSpan = 1);
 // A multi-line box `width` wide and at least `height` tall (font cell pixels).
 QPlainTextEdit* multiLine(const FontCell& cell, std::string_view name, int width, int height, QWidget* parent);
+// The read-only path box of an asset of the table (rookvale::kAssets) and its
+// "Import..." button, named after the asset ("Import the Idle sprite").
+struct AssetRow {
+    QLineEdit* box = nullptr;
+    QPushButton* button = nullptr;
+};
+// Asset `asset`'s row, its box `boxWidth` wide (font cell pixels).
+AssetRow assetRow(const FontCell& cell, std::size_t asset, int boxWidth, QWidget* parent);
 // Sets the keyboard order of `chain`, first to last.
 void tabChain(const std::vector<QWidget*>& chain);
 // A column as wide as the page's wide text boxes, centred on the page; its

@@ -6,17 +6,38 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "base/assets.h"
 #include "base/tables.h"
+#include "window/AssetRows.h"
 #include "window/PageParts.h"
 #include "window/QtText.h"
 
 namespace Project1 {
-SteamPage::SteamPage(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("Steam")); }
+namespace {
 
-void SteamPage::fill(const FontCell& cell, std::string_view previewLabel, QLineEdit* previewBox,
-                     QPushButton* previewButton) {
+// The asset the table puts on this page: the Workshop preview.
+std::size_t previewAsset() {
+    std::size_t i = 0;
+    while (rookvale::kAssets.at(i).page != rookvale::AssetPage::Steam) ++i;
+    return i;
+}
+
+}  // namespace
+
+SteamPage::SteamPage(QWidget* parent) : QWidget(parent), previewRow_(new AssetRows(this)) {
+    setObjectName(QStringLiteral("Steam"));
+}
+
+void SteamPage::fill(const FontCell& cell) {
     QGridLayout* grid = centredColumn(cell, this);
     QWidget* body = grid->parentWidget();
+
+    // The preview's row takes one file dropped on it; the grid puts it into
+    // the column.
+    const std::size_t preview = previewAsset();
+    const AssetRow previewRow = previewRow_->add(cell, preview, 220, this, false);
+    QLineEdit* previewBox = previewRow.box;
+    QPushButton* previewButton = previewRow.button;
 
     textBox_steam_name = lineEdit("textBox_steam_name", body);
     textBox_steam_name->setFixedWidth(cell.x(230));
@@ -27,7 +48,7 @@ void SteamPage::fill(const FontCell& cell, std::string_view previewLabel, QLineE
 
     labelAbove(grid, "Workshop item title:", textBox_steam_name, 0, 0);
     grid->setColumnStretch(1, 1);
-    labelAbove(grid, previewLabel, previewBox, 0, 2);
+    labelAbove(grid, rookvale::kAssets[preview].label, previewBox, 0, 2);
     grid->setColumnMinimumWidth(3, cell.x(kMarkGap - 6));
     grid->addWidget(previewButton, 1, 4);
     grid->setColumnStretch(5, 1);

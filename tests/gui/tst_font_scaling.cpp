@@ -27,6 +27,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/WindowHelpers.h"
 #include "window/DecimalSpinBox.h"
+#include "window/ErrorProvider.h"
 #include "window/MyForm.h"
 
 using Project1::MyForm;
@@ -169,6 +170,13 @@ void FontScalingTest::everyLabelNumberAndBoxIsWhole() {
         // The bottom row stays in the window whatever the pages need.
         cut = cutControls(&form);
         QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("window: ") + cut.join(QStringLiteral(", "))));
+        // A sound whose import failed is marked as the missing sprites are;
+        // no mark may cover its row's button.
+        dialogs.answerFile(QStringLiteral("/nowhere/hit2.ogg"));
+        QTest::mouseClick(guitest::control<QPushButton>(form, "button_import_hit2"), Qt::LeftButton);
+        QVERIFY(!guitest::control<Project1::ErrorProvider>(form, "errorProvider")
+                     ->error(guitest::control<QLineEdit>(form, "textBox_sound_hit2"))
+                     .isEmpty());
         for (int page = 0; page < guitest::control<QTabWidget>(form, "tabControl1")->count(); ++page) {
             guitest::control<QTabWidget>(form, "tabControl1")->setCurrentIndex(page);
             QApplication::processEvents();

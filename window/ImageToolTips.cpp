@@ -1,7 +1,5 @@
-// Hovering a filled image box (the preview and the thirteen sprites) shows
-// the image in the tooltip, scaled without smoothing so that pixel art stays
-// crisp, with its pixel size and file size; a file that is no readable image
-// says so. An empty box keeps its own tooltip.
+#include "window/ImageToolTips.h"
+
 #include <QBuffer>
 #include <QFileInfo>
 #include <QHelpEvent>
@@ -11,9 +9,6 @@
 #include <QPainter>
 #include <QToolTip>
 #include <algorithm>
-
-#include "base/assets.h"
-#include "window/MyForm.h"
 
 namespace Project1 {
 namespace {
@@ -80,25 +75,16 @@ QString imageToolTip(const QString& path, const QString& ownTip) {
     return QStringLiteral("<qt>%1</qt>").arg(html);
 }
 
-class ImageToolTips final : public QObject {
-public:
-    explicit ImageToolTips(MyForm& form) : QObject(&form) {
-        for (std::size_t i = 0; i < rookvale::kImageAssetCount; ++i) form.assetBoxes[i]->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::ToolTip) return false;
-        auto* box = qobject_cast<QLineEdit*>(watched);
-        if (!box || box->text().isEmpty()) return false;
-        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), imageToolTip(box->text(), box->toolTip()),
-                           box);
-        return true;
-    }
-};
-
 }  // namespace
 
-void MyForm::wireImageToolTips() { new ImageToolTips(*this); }
+void ImageToolTips::watch(QLineEdit* box) { box->installEventFilter(this); }
+
+bool ImageToolTips::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return false;
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (!box || box->text().isEmpty()) return false;
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), imageToolTip(box->text(), box->toolTip()), box);
+    return true;
+}
 
 }  // namespace Project1
