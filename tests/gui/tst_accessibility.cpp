@@ -54,6 +54,23 @@ QStringList namelessControls(QWidget* area) {
     return nameless;
 }
 
+// The combo boxes of `area` shown now that no label names: Qt on Linux names
+// a combo box by the entry it shows, so a reader learns what it is only from
+// its Label relation.
+QStringList unlabelledComboBoxes(QWidget* area) {
+    QStringList unlabelled;
+    for (QComboBox* box : area->findChildren<QComboBox*>()) {
+        if (!box->isVisible()) continue;
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(box);
+        bool labelled = false;
+        for (const auto& relation : face->relations(QAccessible::Label))
+            labelled = labelled || (qobject_cast<QLabel*>(relation.first->object()) &&
+                                    !relation.first->text(QAccessible::Name).isEmpty());
+        if (!labelled) unlabelled << box->objectName() + QStringLiteral(" has no label");
+    }
+    return unlabelled;
+}
+
 }  // namespace
 
 class AccessibilityTest : public QObject {
@@ -89,7 +106,7 @@ void AccessibilityTest::everyControlHasAName() {
     QSet<QString> names;
     for (int page = 0; page < tabs->count(); ++page) {
         tabs->setCurrentIndex(page);
-        nameless = namelessControls(&form);
+        nameless = namelessControls(&form) + unlabelledComboBoxes(&form);
         QVERIFY2(nameless.isEmpty(), qPrintable(tabs->tabText(page) + QStringLiteral(": ") + nameless.join(", ")));
     }
     // Each import button and each number field says which one it is.
