@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <algorithm>
 
+#include "window/ConfigurationPage.h"
 #include "window/LaunchPanel.h"
 #include "window/OtherPage.h"
 #include "window/SteamPage.h"
@@ -49,9 +50,10 @@ void ConfigurationPanel::build(const std::function<void()>& fillPages) {
     tabControl1 = new QTabWidget(this);
     tabControl1->setObjectName(QStringLiteral("tabControl1"));
     const char* names[] = {"Configuration", "Sprites", "Sounds", "Steam", "Other"};
+    configurationPage_ = new ConfigurationPage;
     steamPage_ = new SteamPage;
     otherPage_ = new OtherPage;
-    const std::array<QWidget*, 5> widgets = {new QWidget, new QWidget, new QWidget, steamPage_, otherPage_};
+    const std::array<QWidget*, 5> widgets = {configurationPage_, new QWidget, new QWidget, steamPage_, otherPage_};
     for (std::size_t i = 0; i < pages_.size(); ++i) {
         pages_[i] = makePage(tabControl1, widgets[i], names[i]);
     }

@@ -14,6 +14,7 @@ class QPushButton;
 class QTabWidget;
 
 namespace Project1 {
+class ConfigurationPage;
 class OtherPage;
 class SteamPage;
 }  // namespace Project1
@@ -36,6 +37,7 @@ public:
     // The page's own widget, inside the area that scrolls it (built first).
     QWidget* page(Page which) const;
     // The pages that are classes of their own.
+    ConfigurationPage* configurationPage() const { return configurationPage_; }
     SteamPage* steamPage() const { return steamPage_; }
     OtherPage* otherPage() const { return otherPage_; }
     void showFirstPage();
@@ -55,6 +57,7 @@ private:
     FontCell cell_;
     QTabWidget* tabControl1 = nullptr;
     std::array<QWidget*, 5> pages_{};
+    ConfigurationPage* configurationPage_ = nullptr;
     SteamPage* steamPage_ = nullptr;
     OtherPage* otherPage_ = nullptr;
     QPushButton* button_back = nullptr;
