@@ -127,6 +127,9 @@ private slots:
             // both notes of the one change are said.
             {guitest::control<Project1::DecimalSpinBox>(*form, "numeric_max_hp"), "0",
              "Max HP: 0 is below 1; set to 1. HP: 5 is above 1; set to 1, the Max HP"},
+            // Already at 1, nothing follows: no HP note of an earlier change.
+            {guitest::control<Project1::DecimalSpinBox>(*form, "numeric_max_hp"), "0",
+             "Max HP: 0 is below 1; set to 1"},
         };
         for (const auto& c : cases) {
             form->SetStatus(QStringLiteral("Ready"));
