@@ -67,10 +67,7 @@ struct Editing {
     std::vector<std::string> notes;  // values that did not stay as given
 
     explicit Editing(const LoadedMod& loaded) : settings(loaded.settings) {
-        descriptions.texts = loaded.settings.descriptions;
-        descriptions.entries = loaded.settings.descriptionCount;
-        descriptions.box = descriptions.texts[0];
-        updateDescriptionButtons(descriptions);
+        loadDescriptions(descriptions, loaded.settings);
     }
     ModSettings result() {
         settings.descriptions = descriptions.texts;

@@ -81,6 +81,16 @@ std::string hpFollowedNote(Decimal hpBefore, const HpCoupling& coupling) {
     return rangeNote(Numeric::Hp, hpBefore, coupling.hp, {numericField(Numeric::Hp).minimum, coupling.hpMaximum});
 }
 
+std::string noteLine(const std::vector<std::string>& notes) {
+    std::string line;
+    for (const std::string& note : notes) {
+        if (note.empty()) continue;
+        if (!line.empty()) line += ". ";
+        line += note;
+    }
+    return line;
+}
+
 void applyTypedNumber(ModSettings& settings, Numeric field, Decimal typed) {
     settings.number(field) = bringIntoRange(typed, currentRange(field, settings));
     if (field == Numeric::Hp || field == Numeric::MaxHp)

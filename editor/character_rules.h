@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/decimal.h"
 #include "base/mod_settings.h"
@@ -54,6 +55,11 @@ std::string rangeNote(Numeric field, Decimal typed, Decimal kept, FieldRange ran
 // What the user is told when lowering max HP brought HP (`hpBefore`) down
 // with it: "HP: 20 is above 5; set to 5, the Max HP". Empty when HP stayed.
 std::string hpFollowedNote(Decimal hpBefore, const HpCoupling& coupling);
+
+// The notes of one change, in the order they came about, as one status
+// line: "Max HP: 0 is below 1; set to 1. HP: 3 is above 1; set to 1, the Max
+// HP". Empty notes are left out.
+std::string noteLine(const std::vector<std::string>& notes);
 
 // Puts `typed` into `field` as if the user had typed it into the editor:
 // brought into the field's current range, then the HP coupling applied.

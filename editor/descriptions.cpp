@@ -54,6 +54,27 @@ void typeDescription(DescriptionEditor& editor, int position, const std::string&
     storeDescription(editor);
 }
 
+void loadDescriptions(DescriptionEditor& editor, const ModSettings& loaded) {
+    editor.setPreviousIndex(0);
+    while (editor.count() > 1) editor.removeLastEntry();
+    editor.setBoxText(loaded.descriptions[0]);
+    editor.select(0);
+    editor.setSlot(0, loaded.descriptions[0]);
+    for (int entry = 1; entry < loaded.descriptionCount && entry < kMaxDescriptions; ++entry)
+        editor.appendEntry(descriptionEntryName(entry));
+    for (int position = 1; position < kMaxDescriptions; ++position)
+        editor.setSlot(position, loaded.descriptions[static_cast<std::size_t>(position)]);
+    updateDescriptionButtons(editor);
+}
+
+std::string DescriptionSlots::text(int position) const {
+    return isSlot(position) ? texts[static_cast<std::size_t>(position)] : std::string();
+}
+
+void DescriptionSlots::setText(int position, const std::string& text) {
+    if (isSlot(position)) texts[static_cast<std::size_t>(position)] = text;
+}
+
 void DescriptionList::select(int position) {
     if (position < -1 || position >= entries || position == selection) return;
     selection = position;
@@ -71,12 +92,6 @@ void DescriptionList::removeLastEntry() {
         selection = -1;
         switchDescription(*this);
     }
-}
-
-std::string DescriptionList::slot(int position) const { return isSlot(position) ? texts[position] : std::string(); }
-
-void DescriptionList::setSlot(int position, const std::string& text) {
-    if (isSlot(position)) texts[position] = text;
 }
 
 }  // namespace rookvale

@@ -3,9 +3,10 @@
 // through a list of entries "Description1" ... "Description5", with "+" adding
 // a description at the end and "-" removing the last one.
 //
-// The rules run over a DescriptionEditor, which the window implements over
-// its combo box, text box, buttons and slots, and which DescriptionList
-// implements as plain values for the command-line tool.
+// The rules run over a DescriptionEditor, which the window's Configuration
+// page implements over its combo box, text box, buttons and DescriptionSlots,
+// and which DescriptionList implements as plain values for the command-line
+// tool.
 #include <array>
 #include <string>
 
@@ -52,15 +53,29 @@ void updateDescriptionButtons(DescriptionEditor& editor);
 // Types `text` into description `position` as a user would: "+" until the
 // list has that entry, select it, type, leave the box.
 void typeDescription(DescriptionEditor& editor, int position, const std::string& text);
+// A loaded mod's descriptions into the list: only the first entry stays, the
+// box and slot 1 get the first text, then the list gets an entry for each
+// further listed description and every slot its text; "+" and "-" follow
+// the new count.
+void loadDescriptions(DescriptionEditor& editor, const ModSettings& loaded);
 
-// The description list as plain values. (Its slots are called `texts`:
-// "slots" is a keyword macro in window code.)
-class DescriptionList final : public DescriptionEditor {
-public:
+// What the description list keeps beside its entries and its box: the five
+// slots (0 -> description1) and the position whose slot the box showed
+// before the last switch (previousDescriptionIndex). (The slots are called
+// `texts`: "slots" is a keyword macro in window code.)
+struct DescriptionSlots {
     std::array<std::string, kMaxDescriptions> texts;
+    int previous = 0;
+
+    std::string text(int position) const;                 // empty beyond the slots
+    void setText(int position, const std::string& text);  // nothing beyond the slots
+};
+
+// The description list as plain values.
+class DescriptionList final : public DescriptionEditor, public DescriptionSlots {
+public:
     int entries = 1;
     int selection = 0;
-    int previous = 0;
     std::string box;
     bool addEnabled = true;
     bool removeEnabled = false;
@@ -72,8 +87,8 @@ public:
     void removeLastEntry() override;
     std::string boxText() const override { return box; }
     void setBoxText(const std::string& text) override { box = text; }
-    std::string slot(int position) const override;
-    void setSlot(int position, const std::string& text) override;
+    std::string slot(int position) const override { return text(position); }
+    void setSlot(int position, const std::string& text) override { setText(position, text); }
     int previousIndex() const override { return previous; }
     void setPreviousIndex(int position) override { previous = position; }
     void setAddEnabled(bool enabled) override { addEnabled = enabled; }

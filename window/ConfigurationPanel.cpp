@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "window/AssetPage.h"
+#include "window/ConfigurationPage.h"
 #include "window/LaunchPanel.h"
 #include "window/OtherPage.h"
 #include "window/SteamPage.h"
@@ -50,11 +51,12 @@ void ConfigurationPanel::build(const std::function<void()>& fillPages) {
     tabControl1 = new QTabWidget(this);
     tabControl1->setObjectName(QStringLiteral("tabControl1"));
     const char* names[] = {"Configuration", "Sprites", "Sounds", "Steam", "Other"};
+    configurationPage_ = new ConfigurationPage;
     steamPage_ = new SteamPage;
     otherPage_ = new OtherPage;
     spritesPage_ = new AssetPage(rookvale::AssetKind::Image);
     soundsPage_ = new AssetPage(rookvale::AssetKind::Sound);
-    const std::array<QWidget*, 5> widgets = {new QWidget, spritesPage_, soundsPage_, steamPage_, otherPage_};
+    const std::array<QWidget*, 5> widgets = {configurationPage_, spritesPage_, soundsPage_, steamPage_, otherPage_};
     for (std::size_t i = 0; i < pages_.size(); ++i) {
         pages_[i] = makePage(tabControl1, widgets[i], names[i]);
     }

@@ -15,6 +15,7 @@ class QTabWidget;
 
 namespace Project1 {
 class AssetPage;
+class ConfigurationPage;
 class OtherPage;
 class SteamPage;
 }  // namespace Project1
@@ -37,6 +38,7 @@ public:
     // The page's own widget, inside the area that scrolls it (built first).
     QWidget* page(Page which) const;
     // The pages that are classes of their own.
+    ConfigurationPage* configurationPage() const { return configurationPage_; }
     SteamPage* steamPage() const { return steamPage_; }
     OtherPage* otherPage() const { return otherPage_; }
     AssetPage* spritesPage() const { return spritesPage_; }
@@ -58,6 +60,7 @@ private:
     FontCell cell_;
     QTabWidget* tabControl1 = nullptr;
     std::array<QWidget*, 5> pages_{};
+    ConfigurationPage* configurationPage_ = nullptr;
     SteamPage* steamPage_ = nullptr;
     OtherPage* otherPage_ = nullptr;
     AssetPage* spritesPage_ = nullptr;

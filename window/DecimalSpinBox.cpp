@@ -72,11 +72,12 @@ void DecimalSpinBox::showValue() {
 void DecimalSpinBox::interpretText() {
     if (!userEdit_) return;
     if (const std::optional<Decimal> typed = parseTyped(lineEdit()->text())) {
-        const Decimal minimum = minimum_;
-        const Decimal maximum = maximum_;
         const QScopedValueRollback<bool> user(byUser_, true);
+        // Said before the value is taken, so that what taking it brings
+        // about (valueChanged) is heard after it.
+        if (*typed < minimum_ || maximum_ < *typed)
+            emit typedOutOfRange(*typed, rookvale::bringIntoRange(*typed, {minimum_, maximum_}), minimum_, maximum_);
         setValue(*typed);
-        if (*typed < minimum || maximum < *typed) emit typedOutOfRange(*typed, minimum, maximum);
     } else
         showValue();  // nothing usable typed: the held value stays
     userEdit_ = false;

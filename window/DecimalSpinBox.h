@@ -67,9 +67,11 @@ public:
 
 signals:
     void valueChanged(rookvale::Decimal value);
-    // Typed text was a number outside [minimum, maximum] (the range when it
-    // was typed); the field now holds value().
-    void typedOutOfRange(rookvale::Decimal typed, rookvale::Decimal minimum, rookvale::Decimal maximum);
+    // Typed text was a number outside [minimum, maximum]; the field is about
+    // to hold `kept` instead (emitted before it takes it, and so before the
+    // valueChanged of that change).
+    void typedOutOfRange(rookvale::Decimal typed, rookvale::Decimal kept, rookvale::Decimal minimum,
+                         rookvale::Decimal maximum);
 
 protected:
     StepEnabled stepEnabled() const override;

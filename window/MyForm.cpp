@@ -1,17 +1,14 @@
 // Construction and the frame of the window: its panels, the tab control, the
-// rows of buttons, the mod list's columns, the status strip; the event filter
-// that hands each watched control's events on.
+// rows of buttons, the mod list's columns, the status strip; the pages filled
+// and wired on first use.
 #include "window/MyForm.h"
 
 #include <QBoxLayout>
-#include <QComboBox>
-#include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -28,6 +25,7 @@
 
 #include "app/modlist.h"
 #include "window/AppIcon.h"
+#include "window/ConfigurationPage.h"
 #include "window/ConfigurationPanel.h"
 #include "window/ErrorProvider.h"
 #include "window/LaunchPanel.h"
@@ -94,8 +92,6 @@ MyForm::MyForm(Dialogs* dialogs, QWidget* parent, FirstListing first) : QWidget(
     }
 
     InitializeComponent();
-    tempModName = QString();
-    for (int slot = 0; slot < 5; ++slot) descriptionSlot(slot).clear();
     checkLaunchSuccess();
     tellPassedOverChoices();
 }
@@ -117,23 +113,6 @@ QList<QTreeWidgetItem*> MyForm::takeReadAheadRows() {
 // file system.
 std::filesystem::path MyForm::modsFolder() const { return session_->modsFolder(); }
 std::filesystem::path MyForm::modFolder() const { return session_->modFolder(); }
-
-QString& MyForm::descriptionSlot(int position) {
-    switch (position) {
-        case 0: return description1;
-        case 1: return description2;
-        case 2: return description3;
-        case 3: return description4;
-        default: return description5;
-    }
-}
-
-bool MyForm::eventFilter(QObject* watched, QEvent* event) {
-    // Each watched control hands its events to the file of its handlers.
-    if (watched == textBox_character_description) descriptionBoxEvent(event);  // MyForm_descriptions.cpp
-    if (watched == textBox_mod_name && modNameBoxEvent(event)) return true;    // MyForm_mod_name.cpp
-    return QWidget::eventFilter(watched, event);
-}
 
 void MyForm::InitializeComponent() {
     setObjectName(QStringLiteral("MyForm"));
@@ -201,15 +180,11 @@ void MyForm::ensureConfigurationPanel() {
     wireFileTextBoxes();
     wireAssetButtons();
     wireModNameBox();
+    connect(panel_configuration->configurationPage(), &ConfigurationPage::statusNote, this,
+            [this](const QString& note) { SetStatus(note); });
 
-    // The description box shows the first slot; nothing is taken from the
-    // empty box into a slot.
-    previousDescriptionIndex = -1;
-    comboBox_descriptions_SelectedIndexChanged();
-    button_remove_description->setEnabled(false);
     // As every launch check leaves them.
-    comboBox_abilities->setCurrentIndex(0);
-    comboBox_weapons->setCurrentIndex(0);
+    panel_configuration->configurationPage()->selectFirstWeaponAndAbility();
 }
 
 }  // namespace Project1

@@ -1,23 +1,23 @@
 #pragma once
 // The editor's one window. What a run knows lives in its EditorSession; the
 // panels and pages own their controls (LaunchPanel, StatusStrip,
-// ConfigurationPanel with AssetPage for the Sprites and Sounds pages,
-// SteamPage and OtherPage), and the Configuration page's controls are
-// declared here. Each specified handler and operation is a thin call into the
-// session and the use cases of app/, which hold the rules.
+// ConfigurationPanel with ConfigurationPage, AssetPage for the Sprites and
+// Sounds pages, SteamPage and OtherPage; the Configuration page also the
+// description slots and the mod name box's text when it got the focus). Each
+// specified handler and operation is a thin call into a page, the session and
+// the use cases of app/, which hold the rules.
 //
 // The methods are defined in window/, one file per group of controls or
 // commands (the README's map lists them):
 //   MyForm.cpp                 construction, the frame, the configuration
-//                              panel's pages filled on first use, the event filter
+//                              panel's pages filled and wired on first use
 //   MyForm_launch_window.cpp   status line, launch check, mod list, Quit
 //   MyForm_commands.cpp        Create New Mod, Edit Mod, Back, Delete Mod
-//   MyForm_pages.cpp           the controls of the Configuration page; the
-//                              other pages filled with their own
-//   MyForm_descriptions.cpp    the description list
-//   MyForm_hp.cpp              the HP coupling
+//   MyForm_pages.cpp           the pages filled in their order, the tooltips
+//   MyForm_descriptions.cpp    the description list's handlers
+//   MyForm_hp.cpp              the HP coupling's handlers
 //   MyForm_validation.cpp      hasErrors, hasErrorsExport and their marks
-//   MyForm_mod_name.cpp        the mod name box and renaming
+//   MyForm_mod_name.cpp        the mod name box's handlers and renaming
 //   MyForm_assets.cpp          the imports the asset rows ask for (their
 //                              buttons, files dropped) and the asset checks
 //   MyForm_export.cpp          Export
@@ -53,11 +53,8 @@
 #include "window/EditorSession.h"
 #include "window/FontCell.h"
 
-class QComboBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
@@ -69,7 +66,6 @@ class QTreeWidgetItem;
 namespace Project1 {
 
 class AssetRows;
-class DecimalSpinBox;
 class LaunchPanel;
 class StatusStrip;
 class ErrorProvider;
@@ -96,12 +92,8 @@ public:
     EditorSession& session() { return *session_; }
     const EditorSession& session() const { return *session_; }
     static constexpr const char* kRootFolder = "Rookvale/mods";
-    QString tempModName;  // mod name box text when it got the focus
-    QString description1, description2, description3, description4, description5;
-    std::int32_t previousDescriptionIndex = 0;
     std::filesystem::path modsFolder() const;  // the folder in use
     std::filesystem::path modFolder() const;   // the folder of the open mod
-    QString& descriptionSlot(int position);    // 0 -> description1 ... 4 -> description5
 
     // ---- Start-up, status, launch window (MyForm_launch_window.cpp) --------
     void SetStatus(const std::string& text);  // UTF-8
@@ -131,6 +123,7 @@ public:
     void showSteamAvailability();
 
     // ---- Editor (MyForm_descriptions.cpp, MyForm_hp.cpp, MyForm_validation.cpp)
+    // The Configuration page's events; the page runs the rules.
     void comboBox_descriptions_SelectedIndexChanged();
     void textBox_character_description_LostFocus();
     void button_add_description_Click();
@@ -145,9 +138,6 @@ public:
     // The control that holds a checked field (`asset`: the asset of
     // Field::Asset).
     QWidget* fieldControl(rookvale::Field field, std::size_t asset = 0) const;
-    // Enables "+" below five description entries and "-" above one; the
-    // loader calls it after rebuilding the list.
-    void updateDescriptionButtons();
 
     // ---- Asset files (MyForm_assets.cpp) -----------------------------------
     // The 23 import buttons share this one operation; `asset` indexes kAssets
@@ -169,7 +159,7 @@ public:
     void showAssetFiles(rookvale::AssetKind kind, const rookvale::AssetPresence& present);
 
     // ---- Naming and export (MyForm_mod_name.cpp, MyForm_export.cpp) -------
-    bool textBox_mod_name_KeyPress(QChar typed);  // true when the key press is handled (dropped)
+    void textBox_mod_name_KeyPress(QChar dropped);  // a typed character the box dropped: said
     void textBox_mod_name_GotFocus();
     void textBox_mod_name_LostFocus();
     void button_save_locally_Click();
@@ -198,42 +188,13 @@ public:
     // "Yes" does, without leaving the editor, and says so on the status line.
     void saveInPlace();
 
-    // ---- Controls: frame (Part of the window layout) ----------------------
+    // ---- The frame: the two panels above the status strip ------------------
     ConfigurationPanel* panel_configuration = nullptr;  // the pages and Back / Upload / Export
     LaunchPanel* panel_launch_window = nullptr;         // the mod list and its commands
     StatusStrip* statusStrip1 = nullptr;                // the status line, the upload's progress, the mods folder
     ErrorProvider* errorProvider = nullptr;
     FileDialogSettings import_image;
     FileDialogSettings import_sound;
-
-    // ---- Controls: Configuration page --------------------------------------
-    QLineEdit* textBox_mod_name = nullptr;
-    QLineEdit* textBox_character_name = nullptr;
-    QComboBox* comboBox_descriptions = nullptr;
-    QPushButton* button_add_description = nullptr;
-    QPushButton* button_remove_description = nullptr;
-    QPlainTextEdit* textBox_character_description = nullptr;
-    QComboBox* comboBox_weapons = nullptr;
-    QComboBox* comboBox_abilities = nullptr;
-    QGroupBox* groupBox1 = nullptr;
-    DecimalSpinBox* numeric_hp = nullptr;
-    DecimalSpinBox* numeric_max_hp = nullptr;
-    DecimalSpinBox* numeric_coins = nullptr;
-    DecimalSpinBox* numeric_keys = nullptr;
-    DecimalSpinBox* numeric_hearts = nullptr;
-    DecimalSpinBox* numeric_items = nullptr;
-    DecimalSpinBox* numeric_artefacts = nullptr;
-    DecimalSpinBox* numeric_abilities = nullptr;
-    DecimalSpinBox* numeric_cooldown = nullptr;
-    DecimalSpinBox* numeric_shop_price = nullptr;
-    DecimalSpinBox* numeric_reload = nullptr;
-    DecimalSpinBox* numeric_range = nullptr;
-    DecimalSpinBox* numeric_damage = nullptr;
-    DecimalSpinBox* numeric_speed = nullptr;
-    DecimalSpinBox* numeric_invincibility = nullptr;
-    std::array<DecimalSpinBox*, rookvale::kNumericCount> numericFields{};  // indexed by rookvale::Numeric
-
-    // ---- Controls: Steam and Other pages -----------------------------------
 
     Dialogs& dialogs() { return *dialogs_; }
     // The cell of the window's font, which every fixed position and size
@@ -246,7 +207,6 @@ public:
     void ensureConfigurationPanel();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     // Closing the window with a mod open asks "Save changes?" as "Back"
     // does, with Cancel to stay; the launch window closes at once.
     void closeEvent(QCloseEvent* event) override;
@@ -264,10 +224,7 @@ private:
     std::vector<AssetRows*> assetRows() const;
     QLineEdit* assetBox(std::size_t asset) const;
     void wireModNameBox();
-    // The events of watched controls (eventFilter hands them on).
-    void descriptionBoxEvent(QEvent* event);  // leaving the description box
-    bool modNameBoxEvent(QEvent* event);      // typing filter, focus in and out
-    void buildModsFolderButton();             // the status strip's mods folder button (MyForm_mods_folder.cpp)
+    void buildModsFolderButton();  // the status strip's mods folder button (MyForm_mods_folder.cpp)
 
     std::unique_ptr<Dialogs> ownDialogs_;
     FontCell fontCell_;

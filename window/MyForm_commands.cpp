@@ -1,13 +1,13 @@
 // The mod commands: "Create New Mod", "Edit Mod", "Back" and "Delete Mod",
 // and closing the window. Their steps are the use cases of app/use_cases.h.
 #include <QCloseEvent>
-#include <QLineEdit>
 #include <QTreeWidget>
 #include <optional>
 
 #include "app/modlist.h"
 #include "app/use_cases.h"
 #include "app/workshop_listing.h"
+#include "window/ConfigurationPage.h"
 #include "window/LaunchPanel.h"
 #include "window/ModListRows.h"
 #include "window/MyForm.h"
@@ -25,18 +25,12 @@ std::optional<rookvale::ModRow> selectedModRow(const LaunchPanel* panel) {
     return modRowOf(item);
 }
 
-// The editor opens with the focus in its first field, the mod name box, its
-// text selected so that typing replaces it.
-void focusFirstField(QLineEdit* modNameBox) {
-    modNameBox->setFocus(Qt::OtherFocusReason);
-    modNameBox->selectAll();
-}
-
 }  // namespace
 
 void MyForm::button_create_new_mod_Click() {
     WindowFrontEnd ui(*this);
-    if (rookvale::app::createMod(modsFolder(), ui).ok()) focusFirstField(textBox_mod_name);
+    // The editor opens with the focus in its first field, the mod name box.
+    if (rookvale::app::createMod(modsFolder(), ui).ok()) panel_configuration->configurationPage()->focusModName();
 }
 
 void MyForm::button_edit_mod1_Click() {
@@ -77,7 +71,7 @@ void MyForm::button_edit_mod1_Click() {
         name = opened.name;
     }
     rookvale::app::openMod(modsFolder(), name, ui, listed);
-    focusFirstField(textBox_mod_name);
+    panel_configuration->configurationPage()->focusModName();
 }
 
 void MyForm::button_back_Click() {

@@ -1,5 +1,4 @@
 // The launch window: the status line, the launch check and the mod list.
-#include <QComboBox>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -14,6 +13,7 @@
 #include "app/modlist.h"
 #include "app/workshop_listing.h"
 #include "platform/text.h"
+#include "window/ConfigurationPage.h"
 #include "window/ConfigurationPanel.h"
 #include "window/LaunchPanel.h"
 #include "window/ModListRows.h"
@@ -32,8 +32,7 @@ void MyForm::checkLaunchSuccess() {
     SetStatus(std::string("Loading mods..."));
     session_->closeMod();
     panel_configuration->hide();
-    if (comboBox_abilities) comboBox_abilities->setCurrentIndex(0);
-    if (comboBox_weapons) comboBox_weapons->setCurrentIndex(0);
+    if (ConfigurationPage* page = panel_configuration->configurationPage()) page->selectFirstWeaponAndAbility();
     checkFolders();
     const int scannedRows = panel_launch_window->rowCount();
     panel_launch_window->show();

@@ -1,7 +1,6 @@
 // The checks before an upload (hasErrors) and an export (hasErrorsExport)
 // over the controls' values, and their error marks (editor/validation.h);
 // the marks of characters that the files will get as "?".
-#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStyle>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "editor/validation.h"
+#include "window/ConfigurationPage.h"
 #include "window/ConfigurationPanel.h"
 #include "window/ErrorProvider.h"
 #include "window/MyForm.h"
@@ -21,17 +21,15 @@
 namespace Project1 {
 namespace {
 
-rookvale::TextsToCheck textsToCheck(MyForm& form) {
-    rookvale::TextsToCheck texts;
-    texts.characterName = form.textBox_character_name->text().toStdString();
-    for (int i = 0; i < rookvale::kMaxDescriptions; ++i) texts.descriptions[i] = form.descriptionSlot(i).toStdString();
-    texts.descriptionCount = form.comboBox_descriptions->count();
-    return texts;
+rookvale::TextsToCheck textsToCheck(const MyForm& form) {
+    rookvale::ModSettings settings;
+    form.panel_configuration->configurationPage()->collectSettings(settings);
+    return rookvale::textsToCheck(settings);
 }
 
 // The boxes whose text goes into the settings files.
 std::vector<QWidget*> fileTextBoxes(const MyForm& f) {
-    std::vector<QWidget*> boxes = {f.textBox_character_name, f.textBox_character_description};
+    std::vector<QWidget*> boxes = f.panel_configuration->configurationPage()->fileTextBoxes();
     for (QWidget* box : f.panel_configuration->steamPage()->fileTextBoxes()) boxes.push_back(box);
     for (QWidget* box : f.panel_configuration->otherPage()->fileTextBoxes()) boxes.push_back(box);
     return boxes;
@@ -75,8 +73,8 @@ void MyForm::wireFileTextBoxes() {
 QWidget* MyForm::fieldControl(rookvale::Field field, std::size_t asset) const {
     switch (field) {
         case rookvale::Field::Asset: return assetBox(asset);
-        case rookvale::Field::Descriptions: return textBox_character_description;
-        case rookvale::Field::CharacterName: return textBox_character_name;
+        case rookvale::Field::Descriptions:
+        case rookvale::Field::CharacterName: return panel_configuration->configurationPage()->fieldControl(field);
         case rookvale::Field::Title:
         case rookvale::Field::SteamDescription:
         case rookvale::Field::ChangeNotes: return panel_configuration->steamPage()->fieldControl(field);
@@ -91,7 +89,8 @@ bool MyForm::showCheckResults(const rookvale::ValidationResult& result) {
         if (control && errorProvider)
             errorProvider->SetError(control, check.passed ? replacedCharactersMark(*this, control) : qs(check.message));
     }
-    if (result.firstEmptyDescription) comboBox_descriptions->setCurrentIndex(*result.firstEmptyDescription);
+    if (result.firstEmptyDescription)
+        panel_configuration->configurationPage()->showDescription(*result.firstEmptyDescription);
     return result.hasErrors();
 }
 

@@ -1,13 +1,11 @@
 #include "window/WindowFrontEnd.h"
 
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
 
 #include "platform/text.h"
+#include "window/ConfigurationPage.h"
 #include "window/ConfigurationPanel.h"
 #include "window/ErrorProvider.h"
 #include "window/LaunchPanel.h"
@@ -69,8 +67,9 @@ void WindowFrontEnd::openEditor(const std::string& modName, bool newMod) {
     f_.panel_configuration->showFirstPage();
     f_.panel_configuration->show();
     f_.session().openMod(modName, !newMod);
-    f_.textBox_mod_name->setText(qs(rookvale::platform::displayName(modName)));
-    f_.errorProvider->SetError(f_.textBox_mod_name,
+    ConfigurationPage* page = f_.panel_configuration->configurationPage();
+    page->showModName(qs(rookvale::platform::displayName(modName)));
+    f_.errorProvider->SetError(page->modNameBox(),
                                QString());  // a refused name of the last mod is no concern of this one
     f_.panel_launch_window->hide();
     f_.panel_configuration->resetUploadText();
@@ -117,7 +116,7 @@ void WindowFrontEnd::showSteamLimits(const std::vector<rookvale::TooLongText>& f
 
 void WindowFrontEnd::showNameMark(std::string_view mark) {
     f_.ensureConfigurationPanel();
-    f_.errorProvider->SetError(f_.textBox_mod_name, qs(mark));
+    f_.errorProvider->SetError(f_.panel_configuration->configurationPage()->modNameBox(), qs(mark));
 }
 
 void WindowFrontEnd::showChangeNotesEmptied() {

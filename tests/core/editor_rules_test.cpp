@@ -101,6 +101,17 @@ TEST(EditorRules, CouplingSetsTheHpMaximumToMaxHp) {
     EXPECT_EQ(kept.hp, dec("4"));
 }
 
+// Typing 0 into Max HP brings it up to 1 and HP down with it: one change,
+// both said.
+TEST(EditorRules, NotesOfOneChangeShareTheStatusLine) {
+    const std::string maxHp = rangeNote(Numeric::MaxHp, dec("0"), dec("1"), rangeOf(Numeric::MaxHp));
+    const std::string hp = hpFollowedNote(dec("3"), coupleHp(dec("3"), dec("1")));
+    EXPECT_EQ(noteLine({maxHp, hp}), "Max HP: 0 is below 1; set to 1. HP: 3 is above 1; set to 1, the Max HP");
+    EXPECT_EQ(noteLine({"", hp}), hp);
+    EXPECT_EQ(noteLine({maxHp, ""}), maxHp);
+    EXPECT_EQ(noteLine({}), "");
+}
+
 TEST(DescriptionRules, SwitchingKeepsEachDescriptionsText) {
     DescriptionList list;
     addDescription(list);  // Description2 shown
@@ -169,6 +180,31 @@ TEST(DescriptionRules, ButtonsFollowTheCountAndPressesAtTheLimitsOnlyChangeButto
     updateDescriptionButtons(list);
     EXPECT_TRUE(list.addEnabled);
     EXPECT_TRUE(list.removeEnabled);
+}
+
+// Opening a mod rebuilds the list from what was read, whatever it showed.
+TEST(DescriptionRules, ALoadedModRebuildsTheListAndShowsItsFirstDescription) {
+    DescriptionList list;
+    for (int i = 0; i < 4; ++i) addDescription(list);
+    list.box = "typed, not stored";
+    ModSettings loaded;
+    loaded.descriptions = {"first", "", "third", "", ""};
+    loaded.descriptionCount = 3;
+    loadDescriptions(list, loaded);
+    EXPECT_EQ(list.entries, 3);
+    EXPECT_EQ(list.selection, 0);
+    EXPECT_EQ(list.previous, 0);
+    EXPECT_EQ(list.box, "first");
+    EXPECT_EQ(list.texts, loaded.descriptions);
+    EXPECT_TRUE(list.addEnabled);
+    EXPECT_TRUE(list.removeEnabled);
+
+    loaded.descriptionCount = 1;
+    loadDescriptions(list, loaded);
+    EXPECT_EQ(list.entries, 1);
+    EXPECT_FALSE(list.removeEnabled);
+    // What the list holds beyond its count comes from the file too.
+    EXPECT_EQ(list.text(2), "third");
 }
 
 TEST(DescriptionRules, EntryNamesCountFromOne) {

@@ -238,9 +238,8 @@ void NamingTest::exportChecksFirst() {
 void NamingTest::exportAsksBeforeReplacing() {
     OpenMod open;
     guitest::control<QLineEdit>(*open.form, "textBox_character_name")->setText(QStringLiteral("Plume"));
-    guitest::control<QPlainTextEdit>(*open.form, "textBox_character_description")
-        ->setPlainText(QStringLiteral("A bird"));
-    open.form->description1 = QStringLiteral("A bird");
+    guitest::retype(guitest::control<QPlainTextEdit>(*open.form, "textBox_character_description"),
+                    QStringLiteral("A bird"), guitest::control<QLineEdit>(*open.form, "textBox_character_name"));
     QTemporaryDir out;
     const fs::path target = fs::path(out.path().toStdString()) / "Plume";
     fs::create_directories(target);
@@ -277,7 +276,8 @@ void NamingTest::exportAsksBeforeReplacing() {
 void NamingTest::exportNamesTheLinksItLeftOut() {
     OpenMod open;
     guitest::control<QLineEdit>(*open.form, "textBox_character_name")->setText(QStringLiteral("Plume"));
-    open.form->description1 = QStringLiteral("A bird");
+    guitest::retype(guitest::control<QPlainTextEdit>(*open.form, "textBox_character_description"),
+                    QStringLiteral("A bird"), guitest::control<QLineEdit>(*open.form, "textBox_character_name"));
     fs::create_symlink(open.fixture.modFolder("Other"), open.fixture.modFolder("Plume") / "elsewhere");
     // A name the file system writes in UTF-8 is shown as it is, never converted again.
     fs::create_symlink(open.fixture.modFolder("Other"), open.fixture.modFolder("Plume") / "\xC3\xA9t\xC3\xA9");

@@ -19,6 +19,7 @@
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WindowHelpers.h"
+#include "window/ConfigurationPage.h"
 #include "window/DecimalSpinBox.h"
 #include "window/ErrorProvider.h"
 #include "window/MyForm.h"
@@ -122,6 +123,13 @@ private slots:
              "HP: 20 is above 5; set to 5, the Max HP"},
             {guitest::control<Project1::DecimalSpinBox>(*form, "numeric_hp"), "7",
              "HP: 7 is above 5; set to 5, the Max HP"},
+            // Max HP brought up to its minimum still takes HP down with it:
+            // both notes of the one change are said.
+            {guitest::control<Project1::DecimalSpinBox>(*form, "numeric_max_hp"), "0",
+             "Max HP: 0 is below 1; set to 1. HP: 5 is above 1; set to 1, the Max HP"},
+            // Already at 1, nothing follows: no HP note of an earlier change.
+            {guitest::control<Project1::DecimalSpinBox>(*form, "numeric_max_hp"), "0",
+             "Max HP: 0 is below 1; set to 1"},
         };
         for (const auto& c : cases) {
             form->SetStatus(QStringLiteral("Ready"));
@@ -445,9 +453,9 @@ private slots:
         chooseDescription(1);
         QCOMPARE(guitest::control<QPlainTextEdit>(*form, "textBox_character_description")->toPlainText(),
                  QStringLiteral("abc"));
-        QCOMPARE(form->description1, QStringLiteral("one"));
-        QCOMPARE(form->description2, QStringLiteral("abc"));
-        QCOMPARE(form->previousDescriptionIndex, 1);
+        QCOMPARE(guitest::descriptionSlot(*form, 0), QStringLiteral("one"));
+        QCOMPARE(guitest::descriptionSlot(*form, 1), QStringLiteral("abc"));
+        QCOMPARE(guitest::configurationPage(*form)->descriptions().previous, 1);
     }
 
     void removingTheShownThirdShowsTheSecond() {
@@ -461,14 +469,14 @@ private slots:
         QCOMPARE(guitest::control<QComboBox>(*form, "comboBox_descriptions")->currentIndex(), 1);
         QCOMPARE(guitest::control<QPlainTextEdit>(*form, "textBox_character_description")->toPlainText(),
                  QStringLiteral("two"));
-        QCOMPARE(form->description3, QString());
+        QCOMPARE(guitest::descriptionSlot(*form, 2), QString());
         QVERIFY(guitest::control<QPushButton>(*form, "button_add_description")->isEnabled());
         QVERIFY(guitest::control<QPushButton>(*form, "button_remove_description")->isEnabled());
         click(guitest::control<QPushButton>(*form, "button_add_description"));
         QCOMPARE(guitest::control<QComboBox>(*form, "comboBox_descriptions")->itemText(2),
                  QStringLiteral("Description3"));
         QCOMPARE(guitest::control<QPlainTextEdit>(*form, "textBox_character_description")->toPlainText(), QString());
-        QCOMPARE(form->description2, QStringLiteral("two"));
+        QCOMPARE(guitest::descriptionSlot(*form, 1), QStringLiteral("two"));
     }
 
     void pressesAtTheLimitsOnlyChangeButtons() {
@@ -489,26 +497,28 @@ private slots:
         QCOMPARE(guitest::control<QComboBox>(*form, "comboBox_descriptions")->count(), 5);
         QCOMPARE(guitest::control<QComboBox>(*form, "comboBox_descriptions")->currentIndex(), 4);
         QVERIFY(!guitest::control<QPushButton>(*form, "button_add_description")->isEnabled());
-        QCOMPARE(form->description4, QStringLiteral("text 4"));
+        QCOMPARE(guitest::descriptionSlot(*form, 3), QStringLiteral("text 4"));
 
         for (int i = 0; i < 4; ++i) click(guitest::control<QPushButton>(*form, "button_remove_description"));
         QCOMPARE(guitest::control<QComboBox>(*form, "comboBox_descriptions")->count(), 1);
         QVERIFY(!guitest::control<QPushButton>(*form, "button_remove_description")->isEnabled());
-        QCOMPARE(form->description1, QStringLiteral("text 1"));
-        QCOMPARE(form->description2, QString());
+        QCOMPARE(guitest::descriptionSlot(*form, 0), QStringLiteral("text 1"));
+        QCOMPARE(guitest::descriptionSlot(*form, 1), QString());
         guitest::control<QPushButton>(*form, "button_remove_description")->setEnabled(true);
         click(guitest::control<QPushButton>(*form, "button_remove_description"));
         QCOMPARE(guitest::control<QComboBox>(*form, "comboBox_descriptions")->count(), 1);
         QVERIFY(!guitest::control<QPushButton>(*form, "button_remove_description")->isEnabled());
-        QCOMPARE(form->description1, QStringLiteral("text 1"));
+        QCOMPARE(guitest::descriptionSlot(*form, 0), QStringLiteral("text 1"));
         QCOMPARE(guitest::control<QPlainTextEdit>(*form, "textBox_character_description")->toPlainText(),
                  QStringLiteral("text 1"));
     }
 
     void buttonsFollowARebuiltList() {
-        guitest::control<QComboBox>(*form, "comboBox_descriptions")->addItem("Description2");
-        guitest::control<QComboBox>(*form, "comboBox_descriptions")->addItem("Description3");
-        form->updateDescriptionButtons();
+        rookvale::ModSettings loaded;
+        loaded.descriptions = {"one", "two", "three", "", ""};
+        loaded.descriptionCount = 3;
+        guitest::configurationPage(*form)->showSettings(loaded);
+        QCOMPARE(guitest::control<QComboBox>(*form, "comboBox_descriptions")->count(), 3);
         QVERIFY(guitest::control<QPushButton>(*form, "button_add_description")->isEnabled());
         QVERIFY(guitest::control<QPushButton>(*form, "button_remove_description")->isEnabled());
     }
@@ -591,7 +601,8 @@ private slots:
                           "jump_ingame.png", "menu.png", "slide.png", "slide_sk.png", "tournament.png", "walk.png",
                           "Walk_sk.png"});
         guitest::control<QLineEdit>(*form, "textBox_character_name")->setText("Plume");
-        form->description1 = "A bird.";
+        typeDescription("A bird.");
+        guitest::control<QLineEdit>(*form, "textBox_character_name")->setFocus();  // stored
         QVERIFY(form->hasErrors());
         for (std::size_t i = 0; i < rookvale::kImageAssetCount; ++i)
             QCOMPARE(mark(guitest::assetBox(*form, i)), i == 13 ? QStringLiteral("Missing required image") : QString());
@@ -614,7 +625,7 @@ private slots:
         QCOMPARE(guitest::control<QPlainTextEdit>(*form, "textBox_character_description")->toPlainText(), QString());
         QCOMPARE(mark(guitest::control<QPlainTextEdit>(*form, "textBox_character_description")),
                  QStringLiteral("At least 1 symbol required"));
-        QCOMPARE(form->description3, QStringLiteral("third"));
+        QCOMPARE(guitest::descriptionSlot(*form, 2), QStringLiteral("third"));
     }
 
     // The box's context menu keeps the shown description: what the user
@@ -642,14 +653,17 @@ private slots:
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         guitest::control<QLineEdit>(*form, "textBox_character_name")->setFocus();
-        QCOMPARE(form->description2, QStringLiteral("second"));
+        QCOMPARE(guitest::descriptionSlot(*form, 1), QStringLiteral("second"));
         QCOMPARE(guitest::control<QComboBox>(*form, "comboBox_descriptions")->currentIndex(), 0);
     }
 
     void exportCheckLooksAtTextsOnly() {
         openMod("Bare");
-        guitest::control<QLineEdit>(*form, "textBox_character_name")->setText(" ");
-        form->description1 = "x";
+        // The texts as a loaded mod puts them in, with no check run.
+        rookvale::ModSettings texts;
+        texts.characterName = " ";
+        texts.descriptions[0] = "x";
+        guitest::configurationPage(*form)->showSettings(texts);
         QVERIFY(!form->hasErrorsExport());
         QCOMPARE(mark(guitest::control<QLineEdit>(*form, "textBox_image_preview")), QString());
         QCOMPARE(mark(guitest::control<QLineEdit>(*form, "textBox_image_dead")), QString());

@@ -15,6 +15,7 @@
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WindowHelpers.h"
+#include "window/ConfigurationPage.h"
 #include "window/DecimalSpinBox.h"
 #include "window/ErrorProvider.h"
 #include "window/MyForm.h"
@@ -247,9 +248,9 @@ void FilesTest::loadingFillsTheControlsInRange() {
     QCOMPARE(guitest::control<Project1::ErrorProvider>(form, "errorProvider")
                  ->error(guitest::control<QPlainTextEdit>(form, "textBox_character_description")),
              QStringLiteral("At least 1 symbol required"));
-    QCOMPARE(form.description1, QStringLiteral("first"));
-    QCOMPARE(form.description3, QStringLiteral("third"));
-    QVERIFY(form.description2.isEmpty());
+    QCOMPARE(guitest::descriptionSlot(form, 0), QStringLiteral("first"));
+    QCOMPARE(guitest::descriptionSlot(form, 2), QStringLiteral("third"));
+    QVERIFY(guitest::descriptionSlot(form, 1).isEmpty());
     guitest::control<QComboBox>(form, "comboBox_descriptions")->setFocus();
     QTest::keyClick(guitest::control<QComboBox>(form, "comboBox_descriptions"), Qt::Key_Down);
     QCOMPARE(guitest::control<QComboBox>(form, "comboBox_descriptions")->currentIndex(), 2);
@@ -281,10 +282,10 @@ void FilesTest::loadingFillsTheControlsInRange() {
     QVERIFY(openMod(form, "Second"));
     QCOMPARE(entries(guitest::control<QComboBox>(form, "comboBox_descriptions")), QStringList{"Description1"});
     QCOMPARE(guitest::control<QComboBox>(form, "comboBox_descriptions")->currentIndex(), 0);
-    QCOMPARE(form.previousDescriptionIndex, 0);
+    QCOMPARE(guitest::configurationPage(form)->descriptions().previous, 0);
     QVERIFY(guitest::control<QPlainTextEdit>(form, "textBox_character_description")->toPlainText().isEmpty());
     QVERIFY(!guitest::control<QPushButton>(form, "button_remove_description")->isEnabled());
-    QVERIFY(form.description3.isEmpty());
+    QVERIFY(guitest::descriptionSlot(form, 2).isEmpty());
     QCOMPARE(guitest::control<Project1::ErrorProvider>(form, "errorProvider")
                  ->error(guitest::control<QLineEdit>(form, "textBox_character_name")),
              QStringLiteral("At least 1 symbol required"));

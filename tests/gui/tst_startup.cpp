@@ -19,6 +19,7 @@
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WindowHelpers.h"
+#include "window/ConfigurationPage.h"
 #include "window/ErrorProvider.h"
 #include "window/ModListRows.h"
 #include "window/MyForm.h"
@@ -230,7 +231,6 @@ void StartupTest::launchWindowStateAfterStartup() {
     QCOMPARE(form.session().appDataFolder(), fixture.appData());
     QCOMPARE(form.modsFolder(), fixture.modsFolder());
     QCOMPARE(form.session().modName(), std::string());
-    QVERIFY(form.tempModName.isEmpty());
     QVERIFY(!form.session().modEdit());
     QCOMPARE(form.session().editId(), std::uint64_t{0});
 
@@ -253,8 +253,10 @@ void StartupTest::launchWindowStateAfterStartup() {
     QCOMPARE(guitest::control<QComboBox>(form, "comboBox_descriptions")->currentText(), QStringLiteral("Description1"));
     QVERIFY(guitest::control<QPushButton>(form, "button_add_description")->isEnabled());
     QVERIFY(!guitest::control<QPushButton>(form, "button_remove_description")->isEnabled());
-    QCOMPARE(form.previousDescriptionIndex, 0);
-    for (int slot = 0; slot < 5; ++slot) QVERIFY(form.descriptionSlot(slot).isEmpty());
+    QCOMPARE(guitest::configurationPage(form)->descriptions().previous, 0);
+    for (int slot = 0; slot < 5; ++slot) QVERIFY(guitest::descriptionSlot(form, slot).isEmpty());
+    // No text of the mod name box is kept yet.
+    QVERIFY(guitest::configurationPage(form)->modNameAsEntered().isEmpty());
 
     // Every launch check selects the first weapon and the first ability; the
     // visibility list has no selection until the editor opens.

@@ -158,7 +158,8 @@ void WindowMannersTest::exportGivesTheFocusBack() {
                       rowCentre(guitest::control<QTreeWidget>(form, "listView_mods"), QStringLiteral("Plume")));
     QTest::mouseClick(guitest::control<QPushButton>(form, "button_edit_mod1"), Qt::LeftButton);
     guitest::control<QLineEdit>(form, "textBox_character_name")->setText(QStringLiteral("Plume"));
-    form.description1 = QStringLiteral("A brave bird.");
+    guitest::retype(guitest::control<QPlainTextEdit>(form, "textBox_character_description"),
+                    QStringLiteral("A brave bird."), guitest::control<QLineEdit>(form, "textBox_character_name"));
 
     // The panel is disabled while the copy runs; a user who pressed Export
     // finds the focus on it again, as before.

@@ -6,6 +6,7 @@
 
 #include "base/assets.h"
 #include "base/tables.h"
+#include "window/ConfigurationPage.h"
 #include "window/DecimalSpinBox.h"
 
 namespace guitest {
@@ -26,6 +27,14 @@ QList<QLineEdit*> assetBoxes(QWidget& window) {
 
 Project1::DecimalSpinBox* numericField(QWidget& window, std::size_t numeric) {
     return control<Project1::DecimalSpinBox>(window, std::string(rookvale::kNumericFields.at(numeric).name).c_str());
+}
+
+Project1::ConfigurationPage* configurationPage(QWidget& window) {
+    return control<Project1::ConfigurationPage>(window, "Configuration");
+}
+
+QString descriptionSlot(QWidget& window, int position) {
+    return QString::fromStdString(configurationPage(window)->descriptions().text(position));
 }
 
 }  // namespace guitest

@@ -9,8 +9,9 @@
 class QLineEdit;
 class QPushButton;
 namespace Project1 {
+class ConfigurationPage;
 class DecimalSpinBox;
-}
+}  // namespace Project1
 
 namespace guitest {
 
@@ -37,5 +38,10 @@ QLineEdit* assetBox(QWidget& window, std::size_t asset);
 QPushButton* assetButton(QWidget& window, std::size_t asset);
 QList<QLineEdit*> assetBoxes(QWidget& window);
 Project1::DecimalSpinBox* numericField(QWidget& window, std::size_t numeric);
+
+// The Configuration page (built), and the text its description list keeps in
+// slot `position` (0: description1).
+Project1::ConfigurationPage* configurationPage(QWidget& window);
+QString descriptionSlot(QWidget& window, int position);
 
 }  // namespace guitest
