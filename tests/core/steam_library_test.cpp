@@ -147,7 +147,7 @@ TEST_F(SteamLibrary, InitRunsAsTheGameWithTheInterfaceVersionsItFound) {
             ASSERT_TRUE(service().start({"--account", "4242"})) << service().error;
         }
         ASSERT_TRUE(SteamAPI_Init());
-        const steam::SteamStatus& status = steam::status();
+        const steam::SteamStatus& status = steam().status();
         EXPECT_TRUE(status.steamLibrary);
         EXPECT_EQ(status.library, fakeSteamLibrary(backEnd));
         EXPECT_EQ(status.ugcVersion, ugc);
@@ -175,14 +175,14 @@ TEST_F(SteamLibrary, InitRunsAsTheGameWithTheInterfaceVersionsItFound) {
         EXPECT_NE(status.steamOutput.find("breakpad"), std::string::npos);
         // Manual dispatch is set up after init, never before.
         EXPECT_LT(log().find("init SteamAppId"), log().find("SteamAPI_ManualDispatch_Init()"));
-        EXPECT_EQ(steam::defaultSilenceBound(), 2min);
+        EXPECT_EQ(steam().defaultSilenceBound(), 2min);
         SteamAPI_Shutdown();
     }
     useBackEnd(BackEnd::LocalService);
     ASSERT_TRUE(SteamAPI_Init());
-    EXPECT_FALSE(steam::status().steamLibrary);
-    EXPECT_EQ(steam::status().library, "");
-    EXPECT_EQ(steam::defaultSilenceBound(), 30s);
+    EXPECT_FALSE(steam().status().steamLibrary);
+    EXPECT_EQ(steam().status().library, "");
+    EXPECT_EQ(steam().defaultSilenceBound(), 30s);
 }
 
 TEST_F(SteamLibrary, UnusableLibrariesAndSteamsGiveTheirReasonAndStartNothing) {
@@ -252,6 +252,7 @@ TEST_F(SteamLibrary, UnusableLibrariesAndSteamsGiveTheirReasonAndStartNothing) {
         useBackEnd(BackEnd::Steam021);
         ::setenv("ROOKVALE_STEAM_API_LIBRARY", c.library.c_str(), 1);
         for (const auto& [name, value] : c.env) ::setenv(name, value, 1);
+        newConnection();  // a run started with these
         if (c.service && !service().running()) {
             ASSERT_TRUE(service().start()) << service().error;
         }
@@ -260,7 +261,7 @@ TEST_F(SteamLibrary, UnusableLibrariesAndSteamsGiveTheirReasonAndStartNothing) {
         }
 
         EXPECT_FALSE(SteamAPI_Init());
-        const steam::SteamStatus status = steam::status();
+        const steam::SteamStatus status = steam().status();
         EXPECT_TRUE(status.steamLibrary);
         EXPECT_FALSE(status.answers);
         EXPECT_NE(status.reason.find(c.reason), std::string::npos) << status.reason;
@@ -275,7 +276,7 @@ TEST_F(SteamLibrary, UnusableLibrariesAndSteamsGiveTheirReasonAndStartNothing) {
         EXPECT_FALSE(fs::exists(fs::current_path() / "steam_appid.txt"));
         // The launch check disables "Upload to Steam" with that reason.
         WaitFrontEnd quiet;
-        const WorkshopListing listing = listWorkshopItems(quiet, WaitOptions{});
+        const WorkshopListing listing = listWorkshopItems(steam(), quiet, WaitOptions{});
         EXPECT_FALSE(listing.steamRunning);
         EXPECT_EQ(listing.unavailableReason, status.reason);
         if (service().running()) {
@@ -413,7 +414,7 @@ TEST_F(SteamLibrary, SubmissionCountsAsAliveWhileItProgresses) {
     useBackEnd(BackEnd::Steam021);
     startService({"--copy-pause-ms", "150"});
     const fs::path folder = makeCompleteMod(root / "mods", "Slow");
-    CGameManager manager;
+    CGameManager manager(steam());
     fillUpload(manager, folder);
     manager.CreateItem();
     const auto started = std::chrono::steady_clock::now();

@@ -21,7 +21,7 @@ TEST_F(SteamClient, HandlerRunsOnceForTheCallItHolds) {
     await(created);
     EXPECT_FALSE(created.callResult.IsActive());
     for (int i = 0; i < 5; ++i) {
-        rookvale::steam::waitForActivity(20ms);
+        steam().waitForActivity(20ms);
         SteamAPI_RunCallbacks();
     }
     EXPECT_EQ(created.runs, 1);
@@ -32,7 +32,7 @@ TEST_F(SteamClient, ResultsArriveOnlyInsideRunCallbacks) {
     Completed<CreateItemResult_t> created;
     created.bind(SteamUGC()->CreateItem(kTestApp, k_EWorkshopFileTypeCommunity));
     // The completion is on its way; waiting for it runs nothing by itself.
-    for (int i = 0; i < 10 && !rookvale::steam::waitForActivity(100ms);) ++i;
+    for (int i = 0; i < 10 && !steam().waitForActivity(100ms);) ++i;
     EXPECT_EQ(created.runs, 0);
     await(created);
     EXPECT_EQ(created.runs, 1);

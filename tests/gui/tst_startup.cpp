@@ -287,7 +287,7 @@ void StartupTest::listReadAheadIsShownForItsFolderOnly() {
         guitest::ModsFixture fixture;
         fixture.addMod("Plume", "12");
         fixture.addMod("my mod", "7");
-        MyForm::readModListEarly();
+        MyForm::readModListEarly(rookvale::locate::Environment::fromProcess());
         guitest::ScriptedDialogs dialogs;
         MyForm form(&dialogs);
         QCOMPARE(guitest::control<QTreeWidget>(form, "listView_mods")->topLevelItemCount(), 2);
@@ -304,7 +304,7 @@ void StartupTest::listReadAheadIsShownForItsFolderOnly() {
     }
     guitest::ModsFixture readAhead;
     readAhead.addMod("Stranger", "5");
-    MyForm::readModListEarly();
+    MyForm::readModListEarly(rookvale::locate::Environment::fromProcess());
     guitest::ModsFixture opened;  // another application-data folder
     opened.addMod("Plume", "12");
     guitest::ScriptedDialogs dialogs;
