@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "app/process_environment.h"
-#include "platform/appdata.h"
 
 namespace Project1 {
 
@@ -34,10 +33,14 @@ void EditorSession::takeModsFolderChoice(rookvale::locate::ModsFolderChoice choi
 }
 
 bool EditorSession::modsFolderUsable() const {
-    // The editor's own folder needs the application-data folder, made here
-    // when missing; the others exist.
-    return modsFolderChoice_.chosen.source != Source::AppData ||
-           rookvale::platform::localAppDataFolder(true).has_value();
+    // The editor's own folder needs the application-data folder (as the
+    // environment read at the start names it), made here when missing; the
+    // others exist.
+    if (modsFolderChoice_.chosen.source != Source::AppData) return true;
+    const std::filesystem::path& appData = modsFolderChoice_.chosen.appData;
+    std::error_code ec;
+    if (!appData.empty()) std::filesystem::create_directories(appData, ec);
+    return !appData.empty() && std::filesystem::is_directory(appData, ec);
 }
 
 void EditorSession::openMod(const std::string& name, bool edited) {

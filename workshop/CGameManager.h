@@ -3,10 +3,10 @@
 // Workshop builds a fresh manager on the run's Steam connection, fills its
 // inputs, starts exactly one operation and waits (workshop/steam_wait.h)
 // until `queryFinished`; the completion handlers run inside the connection's
-// SteamAPI_RunCallbacks on the same thread and
-// leave the outcome in `failure` (nothing when the operation succeeded; after
-// a query the items are in `itemDetails` and `itemMetadata`) and the text of
-// the status line in `statusMessage`. The manager shows nothing itself.
+// SteamAPI_RunCallbacks on the same thread and leave the outcome in `failure`
+// (nothing when the operation succeeded; after a query the items are in
+// `itemDetails` and `itemMetadata`) and the text of the status line in
+// `statusMessage`. The manager shows nothing itself.
 //
 // All texts are UTF-8 and go to Steam as they are; paths are never
 // converted.

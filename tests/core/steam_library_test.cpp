@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "app/use_cases.h"
 #include "app/workshop_listing.h"
 #include "steam/library_file.h"
 #include "steam/steamworks_abi.h"
@@ -282,6 +283,37 @@ TEST_F(SteamLibrary, UnusableLibrariesAndSteamsGiveTheirReasonAndStartNothing) {
         if (service().running()) {
             EXPECT_TRUE(store()["items"].empty());
         }
+    }
+}
+
+TEST_F(SteamLibrary, ACommandAfterSteamComesBackReconnects) {
+    const fs::path mods = root / "mods";
+    makeCompleteMod(mods, "Rook");
+    app::EditedMod mod{mods, "Rook", std::nullopt};
+    QuietFrontEnd ui;
+    for (const BackEnd backEnd : {BackEnd::LocalService, BackEnd::Steam021}) {
+        SCOPED_TRACE(static_cast<int>(backEnd));
+        if (service().running()) {
+            ASSERT_EQ(service().stop(), 0);
+        }
+        // A run that starts while Steam is away.
+        useBackEnd(backEnd);
+        const WorkshopListing away = listWorkshopItems(steam(), ui, ui.waitOptions());
+        EXPECT_FALSE(away.steamRunning);
+        EXPECT_FALSE(away.unavailableReason.empty());
+        // Steam starts: the next command of the same run reaches it.
+        ASSERT_TRUE(service().start()) << service().error;
+        const app::UploadOutcome uploaded =
+            app::uploadMod(steam(), mod, app::loadEditedMod(mod).settings, {0, true, 0}, ui);
+        ASSERT_TRUE(uploaded.ok()) << uploaded.failure.value_or(Failure{}).reason;
+        // Steam restarts between two commands: the next one reconnects.
+        ASSERT_EQ(service().stop(), 0);
+        ASSERT_TRUE(service().start()) << service().error;
+        const WorkshopListing listed = listWorkshopItems(steam(), ui, ui.waitOptions());
+        EXPECT_TRUE(listed.steamRunning) << listed.unavailableReason;
+        ASSERT_EQ(listed.items.size(), 1u);
+        EXPECT_EQ(listed.items[0].id, uploaded.itemId);
+        EXPECT_EQ(steam().status().steamLibrary, backEnd != BackEnd::LocalService);
     }
 }
 

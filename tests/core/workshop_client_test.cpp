@@ -1,6 +1,7 @@
 // The Steam stand-in's promises to its callers: handlers run once and only
 // for the call they hold, a refused call gets handle 0, a dropped connection
-// ends every pending call, and SteamAPI_Init finds a restarted service.
+// ends every pending call, and the connection's SteamAPI_Init finds a
+// restarted service on the socket it was made for.
 #include <memory>
 #include <vector>
 
@@ -126,6 +127,18 @@ TEST_F(SteamClient, InitReconnectsToARestartedService) {
     ASSERT_TRUE(SteamAPI_Init());
     EXPECT_EQ(SteamUser()->GetSteamID().GetAccountID(), 32u);
     EXPECT_NE(createItem(), 0u);
+}
+
+TEST_F(SteamClient, TheConnectionKeepsToTheEnvironmentItWasMadeWith) {
+    startService({"--account", "31"});
+    // The environment changes after the start: the run's connection keeps to
+    // the service that the environment named when it was made.
+    const fs::path elsewhere = root / "elsewhere";
+    fs::create_directories(elsewhere);
+    ::setenv("XDG_RUNTIME_DIR", elsewhere.c_str(), 1);
+    SteamAPI_Shutdown();
+    ASSERT_TRUE(SteamAPI_Init());
+    EXPECT_EQ(SteamUser()->GetSteamID().GetAccountID(), 31u);
 }
 
 TEST_F(SteamClient, ACompletionFromAnEarlierConnectionNeverMeetsANewerCall) {
