@@ -24,7 +24,8 @@ std::string cannotDeleteWorkshopItemText(std::uint64_t itemId) {
            " cannot be deleted now. Start Steam and try again.";
 }
 
-DeleteOutcome deleteMod(const std::filesystem::path& modsFolder, const ModRow& row, FrontEnd& ui) {
+DeleteOutcome deleteMod(steam::Connection& steam, const std::filesystem::path& modsFolder, const ModRow& row,
+                        FrontEnd& ui) {
     DeleteOutcome outcome;
     outcome.confirmed = ui.ask(Question::DeleteMod, deleteQuestion(row));
     if (!outcome.confirmed) return outcome;
@@ -33,7 +34,7 @@ DeleteOutcome deleteMod(const std::filesystem::path& modsFolder, const ModRow& r
     const bool localCopy = row.localCopy == kYes;
     // An item is never left on the Workshop behind the user's back: with
     // Steam away, nothing goes before the user agrees to keep the item.
-    if (itemId > 0 && !SteamAPI_Init()) {
+    if (itemId > 0 && !steam.SteamAPI_Init()) {
         outcome.confirmed = false;
         if (!localCopy) {
             outcome.stopText = cannotDeleteWorkshopItemText(itemId);
@@ -55,7 +56,7 @@ DeleteOutcome deleteMod(const std::filesystem::path& modsFolder, const ModRow& r
     ui.setStatus("Deleting mod. Please wait.");
     // The Workshop half runs whatever became of the folder, as it always has.
     const WorkshopDeletion workshop =
-        outcome.localOnly ? WorkshopDeletion{} : deleteFromWorkshop(itemId, ui, ui.waitOptions());
+        outcome.localOnly ? WorkshopDeletion{} : deleteFromWorkshop(steam, itemId, ui, ui.waitOptions());
     const DeleteReport report = deleteReport(localCopy, outcome.folderFailure, itemId, workshop, outcome.localOnly);
     ui.setStatus("");
     ui.unlockModList();

@@ -50,8 +50,8 @@ private:
 
 }  // namespace
 
-DownloadOutcome downloadWorkshopRow(const fs::path& modsFolder, const WorkshopItem& item, FrontEnd& ui,
-                                    const IncomingLimits& limits) {
+DownloadOutcome downloadWorkshopRow(steam::Connection& steam, const fs::path& modsFolder, const WorkshopItem& item,
+                                    FrontEnd& ui, const IncomingLimits& limits) {
     DownloadOutcome outcome;
     if (!isUsableWorkshopName(item.metadata)) {
         outcome.failure = Failure{0, "Not a mod name: " + item.metadata};
@@ -63,12 +63,12 @@ DownloadOutcome downloadWorkshopRow(const fs::path& modsFolder, const WorkshopIt
         outcome.failure = Failure{0, folderTakenText(outcome.folder)};
         return outcome;
     }
-    if (!SteamAPI_Init()) {
+    if (!steam.SteamAPI_Init()) {
         outcome.failure = Failure{0, std::string(kCannotDownload)};
         return outcome;
     }
 
-    CGameManager manager;
+    CGameManager manager(steam);
     manager.DownloadItem(item.id);
     waitForSteam(manager, ui, ui.waitOptions(), /*showStatus=*/true);
     if (const std::optional<Failure> failed = failureOf(manager)) {
@@ -93,7 +93,8 @@ DownloadOutcome downloadWorkshopRow(const fs::path& modsFolder, const WorkshopIt
     return outcome;
 }
 
-WorkshopRowOutcome openWorkshopRow(const fs::path& modsFolder, const WorkshopItem& item, FrontEnd& ui) {
+WorkshopRowOutcome openWorkshopRow(steam::Connection& steam, const fs::path& modsFolder, const WorkshopItem& item,
+                                   FrontEnd& ui) {
     WorkshopRowOutcome outcome;
     WorkshopItem home = item;
     outcome.taken = nameTakenByLocalMod(modsFolder, item);
@@ -109,7 +110,7 @@ WorkshopRowOutcome openWorkshopRow(const fs::path& modsFolder, const WorkshopIte
         outcome.name = item.metadata;
         return outcome;
     }
-    outcome.download = downloadWorkshopRow(modsFolder, home, ui);
+    outcome.download = downloadWorkshopRow(steam, modsFolder, home, ui);
     if (!outcome.download->ok()) {
         ui.report({"Download Status", outcome.download->failure->reason});
         return outcome;

@@ -14,9 +14,9 @@ std::string notReady(const locate::Candidate& candidate, const std::string& why)
 
 }  // namespace
 
-locate::ModsFolderChoice findModsFolder(const std::optional<std::filesystem::path>& option) {
-    locate::ModsFolderChoice choice =
-        locate::chooseModsFolder(locate::Environment::fromProcess(), kConsumerAppId, option);
+locate::ModsFolderChoice findModsFolder(const locate::Environment& environment,
+                                        const std::optional<std::filesystem::path>& option) {
+    locate::ModsFolderChoice choice = locate::chooseModsFolder(environment, kConsumerAppId, option);
     std::string why;
     if (locate::prepareChosenFolder(choice.chosen, why)) return choice;
     choice.diagnostics.push_back(notReady(choice.chosen, why));
@@ -59,7 +59,8 @@ std::optional<Failure> choiceFailure(std::uint32_t code) {
 
 }  // namespace
 
-std::optional<Failure> keepModsFolderChoice(const locate::Candidate& candidate) {
+std::optional<Failure> keepModsFolderChoice(const locate::Environment& environment,
+                                            const locate::Candidate& candidate) {
     if (!locate::prepareChosenFolder(candidate)) return choiceFailure(platform::error::kPathNotFound);
     // A kept folder that is not there would be passed over at every start:
     // the editor's own mods folder is made as "Create New Mod" makes it.
@@ -67,11 +68,11 @@ std::optional<Failure> keepModsFolderChoice(const locate::Candidate& candidate) 
     if (candidate.source == locate::Source::AppData && !std::filesystem::is_directory(candidate.folder, ec) &&
         !createModFolder(candidate.folder))
         return choiceFailure(platform::error::kPathNotFound);
-    return choiceFailure(locate::saveChoice(locate::Environment::fromProcess(), candidate.folder));
+    return choiceFailure(locate::saveChoice(environment, candidate.folder));
 }
 
-std::optional<Failure> forgetModsFolderChoice() {
-    return choiceFailure(locate::forgetChoice(locate::Environment::fromProcess()));
+std::optional<Failure> forgetModsFolderChoice(const locate::Environment& environment) {
+    return choiceFailure(locate::forgetChoice(environment));
 }
 
 }  // namespace rookvale::app

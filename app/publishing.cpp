@@ -85,11 +85,12 @@ std::string unsavedIdText(PublishedFileId_t itemId, const std::filesystem::path&
            platform::displayName(file.string()) + " (" + why.reason + ").";
 }
 
-WorkshopDeletion deleteFromWorkshop(PublishedFileId_t itemId, WaitFrontEnd& frontEnd, const WaitOptions& options) {
+WorkshopDeletion deleteFromWorkshop(steam::Connection& steam, PublishedFileId_t itemId, WaitFrontEnd& frontEnd,
+                                    const WaitOptions& options) {
     WorkshopDeletion deletion;
-    if (!SteamAPI_Init()) return deletion;
+    if (!steam.SteamAPI_Init()) return deletion;
     deletion.steamRunning = true;
-    CGameManager manager;
+    CGameManager manager(steam);
     manager.DeleteItem(itemId);
     waitForSteam(manager, frontEnd, options, /*showStatus=*/false);
     deletion.statusMessage = manager.statusMessage;

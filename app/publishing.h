@@ -12,7 +12,7 @@
 #include "config/ini_files.h"
 #include "editor/validation.h"
 #include "platform/failure.h"
-#include "steam/steam_api.h"
+#include "steam/connection.h"
 #include "workshop/steam_wait.h"
 
 namespace rookvale {
@@ -90,7 +90,8 @@ struct WorkshopDeletion {
     std::string statusMessage;       // the manager's final text
     bool ok() const { return steamRunning && !failure; }
 };
-WorkshopDeletion deleteFromWorkshop(PublishedFileId_t itemId, WaitFrontEnd& frontEnd, const WaitOptions& options);
+WorkshopDeletion deleteFromWorkshop(steam::Connection& steam, PublishedFileId_t itemId, WaitFrontEnd& frontEnd,
+                                    const WaitOptions& options);
 
 // The final box of "Delete Mod": what happened to the mod folder (for a row
 // with a local copy: the local deletion's failure, nothing when it went) and

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <future>
-#include <memory>
 
 #include "locate/steam_library.h"
 #include "platform/appdata.h"
@@ -116,90 +114,77 @@ std::optional<fs::path> steamApiChoiceFile(const locate::Environment& environmen
 
 namespace {
 
-// The finder SteamAPI_Init asks: the kept choice, else the search (once).
-class GamesFinder final : public steam::LibraryFinder {
-public:
-    std::optional<steam::FoundLibrary> remembered() override {
-        const auto file = steamApiChoiceFile(locate::Environment::fromProcess());
-        if (!file) return std::nullopt;
-        const auto text = platform::readRegularFile(*file);
-        if (!text) return std::nullopt;
-        // Three lines: the library, its game, the Steam library of the game.
-        std::vector<std::string> lines;
-        std::size_t start = 0;
-        while (start < text->size() && lines.size() < 3) {
-            const std::size_t end = std::min(text->find('\n', start), text->size());
-            lines.push_back(text->substr(start, end - start));
-            start = end + 1;
-        }
-        if (lines.size() < 3 || !fs::path(lines[0]).is_absolute()) return std::nullopt;
-        const steam::LibraryFile checked = steam::inspectLibraryFile(lines[0]);
-        if (!checked.usable()) return std::nullopt;
-        return steam::FoundLibrary{lines[0], lines[1], lines[2], originText(lines[1], lines[2]), checked.ugcVersion};
+// The choice kept from an earlier run, when its library is still there. The
+// connection checks it, as every library, before it loads it.
+std::optional<steam::FoundLibrary> keptChoice(const locate::Environment& environment) {
+    const auto file = steamApiChoiceFile(environment);
+    if (!file) return std::nullopt;
+    const auto text = platform::readRegularFile(*file);
+    if (!text) return std::nullopt;
+    // Three lines: the library, its game, the Steam library of the game.
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text->size() && lines.size() < 3) {
+        const std::size_t end = std::min(text->find('\n', start), text->size());
+        lines.push_back(text->substr(start, end - start));
+        start = end + 1;
     }
-
-    // Starts the search on a thread of its own, unless the kept choice is
-    // still good: it runs while the program starts, not when Steam is asked.
-    void startEarly() {
-        if (remembered()) return;
-        const locate::Environment environment = locate::Environment::fromProcess();
-        early_ = std::async(std::launch::async, [environment] { return searchGamesForSteamApi(environment); });
-    }
-
-    std::vector<steam::FoundLibrary> search(std::vector<std::string>& passedOver) override {
-        ensureSearched();
-        passedOver.insert(passedOver.end(), search_->passedOver.begin(), search_->passedOver.end());
-        return search_->usable;
-    }
-
-    std::string searchedPlaces() override {
-        ensureSearched();
-        if (search_->steamLibraries.empty())
-            return "the games of a Steam library (no Steam installation was found in your home folder)";
-        std::string places = search_->steamLibraries.size() == 1 ? "the games of the Steam library "
-                                                                 : "the games of the Steam libraries ";
-        for (std::size_t i = 0; i < search_->steamLibraries.size(); ++i)
-            places += (i ? ", " : "") + search_->steamLibraries[i].string();
-        return places;
-    }
-
-    void chosen(const steam::FoundLibrary& library) override {
-        const auto file = steamApiChoiceFile(locate::Environment::fromProcess());
-        if (!file) return;
-        const std::string text = library.path + "\n" + library.game + "\n" + library.steamLibrary + "\n";
-        // One line each: a name with a line break is not kept.
-        if (std::count(text.begin(), text.end(), '\n') != 3) return;
-        if (platform::readRegularFile(*file) == text) return;
-        std::error_code ec;
-        fs::create_directories(file->parent_path(), ec);
-        (void)platform::writeFileAtomically(*file, text);
-    }
-
-    ~GamesFinder() override {
-        if (early_.valid()) early_.wait();
-    }
-
-private:
-    // The search's result: the early one's (waited for, within its bounds),
-    // else made now.
-    void ensureSearched() {
-        if (search_) return;
-        search_ = early_.valid() ? early_.get() : searchGamesForSteamApi(locate::Environment::fromProcess());
-    }
-
-    std::future<SteamApiSearch> early_;
-    std::optional<SteamApiSearch> search_;
-};
+    std::error_code ec;
+    if (lines.size() < 3 || !fs::path(lines[0]).is_absolute() || !fs::is_regular_file(fs::symlink_status(lines[0], ec)))
+        return std::nullopt;
+    return steam::FoundLibrary{lines[0], lines[1], lines[2], originText(lines[1], lines[2])};
+}
 
 }  // namespace
 
-void useSteamApiOfGames(bool searchEarly) {
-    // A fresh finder searches afresh.
-    static std::unique_ptr<GamesFinder> finder;
-    steam::setLibraryFinder(nullptr);
-    finder = std::make_unique<GamesFinder>();
-    if (searchEarly) finder->startEarly();
-    steam::setLibraryFinder(finder.get());
+SteamApiOfGames::SteamApiOfGames(locate::Environment environment, SteamApiSearchLimits limits)
+    : environment_(std::move(environment)), limits_(limits) {}
+
+SteamApiOfGames::~SteamApiOfGames() {
+    if (early_.valid()) early_.wait();
+}
+
+void SteamApiOfGames::searchEarly() {
+    if (early_.valid() || search_ || keptChoice(environment_)) return;
+    early_ = std::async(std::launch::async, [environment = environment_, limits = limits_] {
+        return searchGamesForSteamApi(environment, limits);
+    });
+}
+
+std::optional<steam::FoundLibrary> SteamApiOfGames::remembered() { return keptChoice(environment_); }
+
+const SteamApiSearch& SteamApiOfGames::searched() {
+    if (!search_) search_ = early_.valid() ? early_.get() : searchGamesForSteamApi(environment_, limits_);
+    return *search_;
+}
+
+std::vector<steam::FoundLibrary> SteamApiOfGames::search(std::vector<std::string>& passedOver) {
+    const SteamApiSearch& found = searched();
+    passedOver.insert(passedOver.end(), found.passedOver.begin(), found.passedOver.end());
+    return found.usable;
+}
+
+std::string SteamApiOfGames::searchedPlaces() {
+    const SteamApiSearch& found = searched();
+    if (found.steamLibraries.empty())
+        return "the games of a Steam library (no Steam installation was found in your home folder)";
+    std::string places =
+        found.steamLibraries.size() == 1 ? "the games of the Steam library " : "the games of the Steam libraries ";
+    for (std::size_t i = 0; i < found.steamLibraries.size(); ++i)
+        places += (i ? ", " : "") + found.steamLibraries[i].string();
+    return places;
+}
+
+void SteamApiOfGames::chosen(const steam::FoundLibrary& library) {
+    const auto file = steamApiChoiceFile(environment_);
+    if (!file) return;
+    const std::string text = library.path + "\n" + library.game + "\n" + library.steamLibrary + "\n";
+    // One line each: a name with a line break is not kept.
+    if (std::count(text.begin(), text.end(), '\n') != 3) return;
+    if (platform::readRegularFile(*file) == text) return;
+    std::error_code ec;
+    fs::create_directories(file->parent_path(), ec);
+    (void)platform::writeFileAtomically(*file, text);
 }
 
 }  // namespace rookvale::app

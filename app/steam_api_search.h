@@ -4,16 +4,18 @@
 // (found by locate/) are searched for one, bounded in entries, depth and
 // time, and the newest SDK generation is taken. The choice is kept in the
 // editor's configuration folder, beside the kept mods folder, for the next
-// run. Both front ends call useSteamApiOfGames() once as they start.
+// run. Both front ends make one SteamApiOfGames as they start and give it to
+// their Steam connection.
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "locate/mods_location.h"
-#include "steam/steam_api.h"
+#include "steam/connection.h"
 
 namespace rookvale::app {
 
@@ -41,13 +43,34 @@ SteamApiSearch searchGamesForSteamApi(const locate::Environment& environment, co
 // The file that keeps the library chosen: <config>/rookvale-editor/steam-library.
 std::optional<std::filesystem::path> steamApiChoiceFile(const locate::Environment& environment);
 
-// Makes SteamAPI_Init look for a library in the user's games (after the
-// program's own places), and keep its choice. With `searchEarly` (the
-// window), unless the choice kept from an earlier run is still good, the
-// search starts at once on a thread of its own, so that it runs while the
-// program starts, off the window's thread, and is done when Steam is first
-// asked; else it is made when Steam is first asked. Called again, it forgets
-// the search made so far.
-void useSteamApiOfGames(bool searchEarly = false);
+// The libraries of the user's games, for the run's Steam connection to look
+// in after the program's own places: the choice kept from an earlier run,
+// else the search (made once), and the choice kept for the next run.
+class SteamApiOfGames final : public steam::LibraryFinder {
+public:
+    explicit SteamApiOfGames(locate::Environment environment, SteamApiSearchLimits limits = {});
+    ~SteamApiOfGames() override;  // waits for a search still running
+    // Starts the search at once on a thread of its own (the window: it runs
+    // while the program starts, off the window's thread, and is done when
+    // Steam is first asked), unless the choice kept from an earlier run is
+    // still good; without it the search is made when the connection first
+    // asks.
+    void searchEarly();
+
+    std::optional<steam::FoundLibrary> remembered() override;
+    std::vector<steam::FoundLibrary> search(std::vector<std::string>& passedOver) override;
+    std::string searchedPlaces() override;
+    void chosen(const steam::FoundLibrary& library) override;
+
+private:
+    // The search's result: the early one's (waited for, within its bounds),
+    // else made now.
+    const SteamApiSearch& searched();
+
+    const locate::Environment environment_;
+    const SteamApiSearchLimits limits_;
+    std::future<SteamApiSearch> early_;
+    std::optional<SteamApiSearch> search_;
+};
 
 }  // namespace rookvale::app

@@ -95,7 +95,8 @@ UploadRequest uploadRequest(const EditedMod& mod, const ModSettings& settings, c
     return request;
 }
 
-UploadOutcome uploadMod(EditedMod& mod, const ModSettings& settings, const UploadChoices& choices, FrontEnd& ui) {
+UploadOutcome uploadMod(steam::Connection& steam, EditedMod& mod, const ModSettings& settings,
+                        const UploadChoices& choices, FrontEnd& ui) {
     UploadOutcome outcome;
     const UploadRequest request = uploadRequest(mod, settings, choices);
     // A refusal before anything is written: the status line and a box say it.
@@ -115,7 +116,7 @@ UploadOutcome uploadMod(EditedMod& mod, const ModSettings& settings, const Uploa
     const std::uint64_t itemBefore = itemOfMod(mod, choices.keptItemId);
     // Names the mod, whether it creates or updates, and the visibility.
     if (!ui.ask(Question::Upload, uploadQuestionText(request, itemBefore))) return outcome;
-    if (!SteamAPI_Init()) return refuse(UploadEnd::SteamNotRunning, kCannotUpload, "Upload Status");
+    if (!steam.SteamAPI_Init()) return refuse(UploadEnd::SteamNotRunning, kCannotUpload, "Upload Status");
     outcome.checks = checkUpload(mod.folder(), textsToCheck(settings));
     ui.showChecks(outcome.checks);
     if (outcome.checks.hasErrors())
@@ -143,13 +144,13 @@ UploadOutcome uploadMod(EditedMod& mod, const ModSettings& settings, const Uploa
     const std::uint64_t editId = itemBefore;
 
     {
-        CGameManager manager;
+        CGameManager manager(steam);
         publish(outcome, request, editId, !(request.modEdit && editId > 0), ui, manager);
         outcome.itemLost = !outcome.created && itemLost(manager.failure);
         if (outcome.itemLost) {
             outcome.lostItemText = lostItemExplanation(*manager.failure, editId);
             if (ui.ask(Question::PublishAsNewItem, publishAsNewQuestion(outcome.lostItemText))) {
-                CGameManager again;
+                CGameManager again(steam);
                 publish(outcome, request, 0, /*create=*/true, ui, again);
             } else {
                 outcome.newItemDeclined = true;

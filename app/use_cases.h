@@ -3,6 +3,8 @@
 // ends: the window's handlers and the commands of rookvale-mods call these.
 // What the front ends do differently (asking, showing) goes through
 // FrontEnd; each use case returns what happened with the texts for the user.
+// A use case that needs Steam is given the run's connection (the front end
+// made it as the program started) and asks it first whether Steam answers.
 //
 //   createMod    "Create New Mod"                 create_mod.cpp
 //   openMod      "Edit Mod"                       open_mod.cpp
@@ -128,8 +130,9 @@ struct DownloadOutcome {
 // and mods.txt lists it. The status line shows the progress. Nothing is made
 // when the name is no mod name, its folder exists, Steam does not run, the
 // download fails or the copy fails.
-[[nodiscard]] DownloadOutcome downloadWorkshopRow(const std::filesystem::path& modsFolder, const WorkshopItem& item,
-                                                  FrontEnd& ui, const IncomingLimits& limits = {});
+[[nodiscard]] DownloadOutcome downloadWorkshopRow(steam::Connection& steam, const std::filesystem::path& modsFolder,
+                                                  const WorkshopItem& item, FrontEnd& ui,
+                                                  const IncomingLimits& limits = {});
 
 enum class WorkshopRowOpening {
     Nothing,     // the user declined, or the download failed (and was reported)
@@ -146,8 +149,8 @@ struct WorkshopRowOutcome {
 // local mod has taken its name, the user is told so and offered the item's
 // files under a free name (NAME_2), or nothing; otherwise the files are
 // offered first, or the mod opens empty. A failed download is reported.
-[[nodiscard]] WorkshopRowOutcome openWorkshopRow(const std::filesystem::path& modsFolder, const WorkshopItem& item,
-                                                 FrontEnd& ui);
+[[nodiscard]] WorkshopRowOutcome openWorkshopRow(steam::Connection& steam, const std::filesystem::path& modsFolder,
+                                                 const WorkshopItem& item, FrontEnd& ui);
 
 // Writes both settings files of `mod` from `settings`, a Workshop-only row
 // made a local mod first. A file that could not be written is reported (its
@@ -206,7 +209,8 @@ struct DeleteOutcome {
 // local copy, then its Workshop item. When the row has an item and Steam
 // does not answer, nothing is deleted before the user has agreed that only
 // the local copy goes.
-[[nodiscard]] DeleteOutcome deleteMod(const std::filesystem::path& modsFolder, const ModRow& row, FrontEnd& ui);
+[[nodiscard]] DeleteOutcome deleteMod(steam::Connection& steam, const std::filesystem::path& modsFolder,
+                                      const ModRow& row, FrontEnd& ui);
 
 // The question before anything is deleted, naming the row's mod (and its
 // item): "This will remove the mod \"Plume\" (Workshop item 42) completely
@@ -301,7 +305,7 @@ UploadRequest uploadRequest(const EditedMod& mod, const ModSettings& settings, c
 // new item. Every end before the save leaves the files as they were. After a
 // successful upload the mod's change notes are emptied (and saved so), so
 // that they are never sent twice.
-[[nodiscard]] UploadOutcome uploadMod(EditedMod& mod, const ModSettings& settings, const UploadChoices& choices,
-                                      FrontEnd& ui);
+[[nodiscard]] UploadOutcome uploadMod(steam::Connection& steam, EditedMod& mod, const ModSettings& settings,
+                                      const UploadChoices& choices, FrontEnd& ui);
 
 }  // namespace rookvale::app

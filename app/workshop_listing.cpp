@@ -44,13 +44,13 @@ void mergeWorkshopItems(std::vector<ModRow>& rows, std::size_t scannedRows, cons
     }
 }
 
-WorkshopListing listWorkshopItems(WaitFrontEnd& frontEnd, const WaitOptions& options) {
+WorkshopListing listWorkshopItems(steam::Connection& steam, WaitFrontEnd& frontEnd, const WaitOptions& options) {
     WorkshopListing listing;
-    CGameManager manager;
-    const bool answers = SteamAPI_Init();
-    listing.steam = steam::status();
+    CGameManager manager(steam);
+    const bool answers = steam.SteamAPI_Init();
+    listing.steam = steam.status();
     if (!answers) {
-        listing.unavailableReason = steam::status().reason;
+        listing.unavailableReason = steam.status().reason;
         return listing;
     }
     listing.steamRunning = true;

@@ -11,7 +11,7 @@
 
 #include "app/modlist.h"
 #include "platform/failure.h"
-#include "steam/steam_api.h"
+#include "steam/connection.h"
 #include "workshop/steam_wait.h"
 
 namespace rookvale {
@@ -83,7 +83,7 @@ inline constexpr std::string_view kWarningSign = "\u26A0 ";
 
 // Asks Steam for the user's items, showing the manager's texts through
 // `frontEnd` while it waits.
-WorkshopListing listWorkshopItems(WaitFrontEnd& frontEnd, const WaitOptions& options);
+WorkshopListing listWorkshopItems(steam::Connection& steam, WaitFrontEnd& frontEnd, const WaitOptions& options);
 
 // A Workshop-only row ("Local copy" "No"): its name came from the Workshop.
 bool isWorkshopOnlyRow(const ModRow& row);

@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "steam/steam_api.h"
+#include "steam/connection.h"
 #include "workshop/CGameManager.h"
 #include "workshop/steam_wait.h"
 #include "workshop_service_process.h"
@@ -65,9 +65,16 @@ SlowWorkshop& workshop() {
     return slow;
 }
 
+// A run's connection to the slow service (through the library that the
+// environment names, if any).
+std::unique_ptr<rookvale::steam::Connection> connect() {
+    workshop();  // the service first
+    return std::make_unique<rookvale::steam::Connection>(rookvale::steam::SteamEnvironment::fromProcess());
+}
+
 void startUpload(rookvale::CGameManager& manager) {
-    const SlowWorkshop& slow = workshop();  // the service first
-    if (!SteamAPI_Init()) {
+    const SlowWorkshop& slow = workshop();
+    if (!manager.steam().SteamAPI_Init()) {
         std::fprintf(stderr, "no Workshop service answers\n");
         std::abort();
     }
@@ -80,8 +87,9 @@ void startUpload(rookvale::CGameManager& manager) {
 }
 
 void BM_UploadWait_Editor(benchmark::State& state) {
+    const auto steam = connect();
     for (auto _ : state) {
-        rookvale::CGameManager manager;
+        rookvale::CGameManager manager(*steam);
         startUpload(manager);
         const double before = processSeconds();
         rookvale::WaitFrontEnd quiet;
@@ -95,17 +103,17 @@ void BM_UploadWait_Editor(benchmark::State& state) {
 void BM_UploadWait_EditorThroughSteamLibrary(benchmark::State& state) {
     ::setenv("ROOKVALE_STEAM_API_LIBRARY", ROOKVALE_FAKE_STEAM_021, 1);
     BM_UploadWait_Editor(state);
-    SteamAPI_Shutdown();
     ::unsetenv("ROOKVALE_STEAM_API_LIBRARY");
 }
 #endif
 
 void BM_UploadWait_BusyLoop(benchmark::State& state) {
+    const auto steam = connect();
     for (auto _ : state) {
-        rookvale::CGameManager manager;
+        rookvale::CGameManager manager(*steam);
         startUpload(manager);
         const double before = processSeconds();
-        while (!manager.queryFinished) SteamAPI_RunCallbacks();
+        while (!manager.queryFinished) steam->SteamAPI_RunCallbacks();
         state.counters["cpu_ms"] = (processSeconds() - before) * 1000;
         if (manager.statusMessage != rookvale::kStatusUploaded) state.SkipWithError("upload failed");
     }

@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "steam/steam_api.h"
+#include "steam/connection.h"
 #include "workshop_service_process.h"
 
 namespace {
@@ -55,18 +55,21 @@ Scratch& scratch() {
     return instance;
 }
 
-// A service on a private socket for one benchmark, connected.
+// A service on a private socket for one benchmark, and a connection to it.
 struct Service {
     explicit Service(const std::vector<std::string>& switches) : process(scratch().root / "service") {
         fs::remove_all(scratch().root / "service" / "store");
         ::setenv("XDG_RUNTIME_DIR", process.runtimeFolder().c_str(), 1);
-        if (!process.start(switches) || !SteamAPI_Init()) throw std::runtime_error("service: " + process.error);
+        steam = std::make_unique<rookvale::steam::Connection>(rookvale::steam::SteamEnvironment::fromProcess());
+        if (!process.start(switches) || !steam->SteamAPI_Init()) throw std::runtime_error("service: " + process.error);
     }
     ~Service() {
-        SteamAPI_Shutdown();
+        steam.reset();
         process.stop();
     }
+    ISteamUGC* ugc() { return steam->SteamUGC(); }
     WorkshopServiceProcess process;
+    std::unique_ptr<rookvale::steam::Connection> steam;
 };
 
 template <class P>
@@ -82,32 +85,32 @@ struct Completed {
 
 // The wait loop as the editor runs it: block on the connection between passes.
 template <class P>
-void wait(Completed<P>& c) {
+void wait(Service& service, Completed<P>& c) {
     while (!c.done) {
-        rookvale::steam::waitForActivity(std::chrono::milliseconds(100));
-        SteamAPI_RunCallbacks();
+        service.steam->waitForActivity(std::chrono::milliseconds(100));
+        service.steam->SteamAPI_RunCallbacks();
     }
 }
 
-PublishedFileId_t createItem() {
+PublishedFileId_t createItem(Service& service) {
     Completed<CreateItemResult_t> created;
-    created.callResult.Set(SteamUGC()->CreateItem(kApp, k_EWorkshopFileTypeCommunity), &created,
+    created.callResult.Set(service.ugc()->CreateItem(kApp, k_EWorkshopFileTypeCommunity), &created,
                            &Completed<CreateItemResult_t>::on);
-    wait(created);
+    wait(service, created);
     return created.record.m_nPublishedFileId;
 }
 
 void BM_SubmitContentFolder200MB(benchmark::State& state) {
     Service service({});
-    const PublishedFileId_t item = createItem();
+    const PublishedFileId_t item = createItem(service);
     for (auto _ : state) {
-        const UGCUpdateHandle_t update = SteamUGC()->StartItemUpdate(kApp, item);
-        SteamUGC()->SetItemContent(update, scratch().content.c_str());
-        SteamUGC()->SetItemPreview(update, scratch().preview.c_str());
+        const UGCUpdateHandle_t update = service.ugc()->StartItemUpdate(kApp, item);
+        service.ugc()->SetItemContent(update, scratch().content.c_str());
+        service.ugc()->SetItemPreview(update, scratch().preview.c_str());
         Completed<SubmitItemUpdateResult_t> submitted;
-        submitted.callResult.Set(SteamUGC()->SubmitItemUpdate(update, "bench"), &submitted,
+        submitted.callResult.Set(service.ugc()->SubmitItemUpdate(update, "bench"), &submitted,
                                  &Completed<SubmitItemUpdateResult_t>::on);
-        wait(submitted);
+        wait(service, submitted);
         if (submitted.record.m_eResult != k_EResultOK) state.SkipWithError("submission failed");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFiles * kFileBytes));
@@ -132,9 +135,9 @@ void BM_WaitThreeSecondsOnADelayedCall(benchmark::State& state) {
     Service service({"--latency-ms", "3000"});
     for (auto _ : state) {
         Completed<CreateItemResult_t> created;
-        created.callResult.Set(SteamUGC()->CreateItem(kApp, k_EWorkshopFileTypeCommunity), &created,
+        created.callResult.Set(service.ugc()->CreateItem(kApp, k_EWorkshopFileTypeCommunity), &created,
                                &Completed<CreateItemResult_t>::on);
-        wait(created);
+        wait(service, created);
     }
 }
 BENCHMARK(BM_WaitThreeSecondsOnADelayedCall)

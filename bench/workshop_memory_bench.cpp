@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "steam/steam_api.h"
+#include "steam/connection.h"
 #include "workshop_service_process.h"
 
 namespace {
@@ -93,10 +93,10 @@ struct Completed {
         done = true;
     }
     void onSubmitted(SubmitItemUpdateResult_t*, bool) { done = true; }
-    void wait() {
+    void wait(rookvale::steam::Connection& steam) {
         while (!done) {
-            rookvale::steam::waitForActivity(std::chrono::milliseconds(50));
-            SteamAPI_RunCallbacks();
+            steam.waitForActivity(std::chrono::milliseconds(50));
+            steam.SteamAPI_RunCallbacks();
         }
         done = false;
     }
@@ -108,24 +108,26 @@ struct Completed {
 struct LongItemService {
     explicit LongItemService(const fs::path& root) : service(root / "service") {
         ::setenv("XDG_RUNTIME_DIR", service.runtimeFolder().c_str(), 1);
-        if (!service.start() || !SteamAPI_Init()) throw std::runtime_error("service: " + service.error);
+        rookvale::steam::Connection steam(rookvale::steam::SteamEnvironment::fromProcess());
+        if (!service.start() || !steam.SteamAPI_Init()) throw std::runtime_error("service: " + service.error);
+        ISteamUGC* ugc = steam.SteamUGC();
         Completed c;
-        c.created.Set(SteamUGC()->CreateItem(kApp, k_EWorkshopFileTypeCommunity), &c, &Completed::onCreated);
-        c.wait();
+        c.created.Set(ugc->CreateItem(kApp, k_EWorkshopFileTypeCommunity), &c, &Completed::onCreated);
+        c.wait(steam);
         fs::create_directories(root / "content");
         std::ofstream(root / "content" / "config.ini") << "[character]\r\n";
         std::ofstream(root / "preview.png") << std::string(64, 'p');
-        const UGCUpdateHandle_t update = SteamUGC()->StartItemUpdate(kApp, c.item);
-        SteamUGC()->SetItemTitle(update, std::string(k_cchPublishedDocumentTitleMax, '\x01').c_str());
-        SteamUGC()->SetItemDescription(update, std::string(k_cchPublishedDocumentDescriptionMax, '\x01').c_str());
-        SteamUGC()->SetItemMetadata(update, std::string(k_cchDeveloperMetadataMax, '\x01').c_str());
-        SteamUGC()->SetItemContent(update, (root / "content").c_str());
-        SteamUGC()->SetItemPreview(update, (root / "preview.png").c_str());
-        c.submitted.Set(SteamUGC()->SubmitItemUpdate(update, ""), &c, &Completed::onSubmitted);
-        c.wait();
+        const UGCUpdateHandle_t update = ugc->StartItemUpdate(kApp, c.item);
+        ugc->SetItemTitle(update, std::string(k_cchPublishedDocumentTitleMax, '\x01').c_str());
+        ugc->SetItemDescription(update, std::string(k_cchPublishedDocumentDescriptionMax, '\x01').c_str());
+        ugc->SetItemMetadata(update, std::string(k_cchDeveloperMetadataMax, '\x01').c_str());
+        ugc->SetItemContent(update, (root / "content").c_str());
+        ugc->SetItemPreview(update, (root / "preview.png").c_str());
+        c.submitted.Set(ugc->SubmitItemUpdate(update, ""), &c, &Completed::onSubmitted);
+        c.wait(steam);
         query = json{{"op", "query"},
                      {"req", 2},
-                     {"account", SteamUser()->GetSteamID().GetAccountID()},
+                     {"account", steam.SteamUser()->GetSteamID().GetAccountID()},
                      {"list", k_EUserUGCList_Published},
                      {"sort", k_EUserUGCListSortOrder_CreationOrderDesc},
                      {"consumer", kApp},
@@ -136,10 +138,7 @@ struct LongItemService {
                     .dump() +
                 "\n";
     }
-    ~LongItemService() {
-        SteamAPI_Shutdown();
-        service.stop();
-    }
+    ~LongItemService() { service.stop(); }
     double megabytes(const char* figure) const { return statusBytes(service.pid(), figure) / (1024 * 1024); }
 
     WorkshopServiceProcess service;

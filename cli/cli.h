@@ -10,6 +10,7 @@
 
 #include "app/workshop_listing.h"
 #include "locate/mods_location.h"
+#include "steam/connection.h"
 #include "workshop/steam_wait.h"
 
 namespace rookvale::cli {
@@ -19,9 +20,13 @@ inline constexpr int kExitFailed = 1;  // ran, but failed or found problems
 inline constexpr int kExitUsage = 2;   // wrong usage; nothing changed on disk
 
 struct Context {
-    std::filesystem::path modsDir;          // --mods-dir, else the folder the editor uses
-    std::ostream& out;                      // results only
-    std::ostream& err;                      // messages
+    std::filesystem::path modsDir;  // --mods-dir, else the folder the editor uses
+    std::ostream& out;              // results only
+    std::ostream& err;              // messages
+    // The run's one connection to Steam, made as the program started.
+    steam::Connection& steam;
+    // What the core reads of the environment, read as the program started.
+    const locate::Environment& environment;
     std::chrono::milliseconds timeout{0};   // --timeout: a Steam call silent this long has failed (0: default)
     std::vector<WorkshopItem> listedItems;  // the items of the last Workshop listing
     locate::ModsFolderChoice folderChoice;  // how modsDir was chosen, and the other candidates

@@ -93,7 +93,7 @@ int runDelete(Context& context, const std::vector<std::string>& args) {
         return kExitFailed;
     }
 
-    const app::DeleteOutcome deleted = app::deleteMod(context.modsDir, *row, ui);
+    const app::DeleteOutcome deleted = app::deleteMod(context.steam, context.modsDir, *row, ui);
     if (!deleted.confirmed) {
         // Steam is away: nothing was deleted.
         context.err << deleted.stopText << '\n';

@@ -1,10 +1,10 @@
-// steam: how the Workshop is reached, as SteamAPI_Init finds it.
+// steam: how the Workshop is reached, as the run's connection finds it.
 #include <algorithm>
 #include <ostream>
 
 #include "cli/cli.h"
 #include "cli/json.h"
-#include "steam/steam_api.h"
+#include "steam/connection.h"
 
 namespace rookvale::cli {
 
@@ -17,8 +17,8 @@ int runSteam(Context& context, const std::vector<std::string>& args) {
         }
         asJson = true;
     }
-    const bool answers = SteamAPI_Init();
-    const steam::SteamStatus& s = steam::status();
+    const bool answers = context.steam.SteamAPI_Init();
+    const steam::SteamStatus& s = context.steam.status();
     const std::string generation = s.ugcVersion ? steam::generationText(s.ugcVersion) : std::string();
     if (asJson) {
         const auto textOrNull = [](const std::string& text) { return text.empty() ? Json() : Json(text); };

@@ -78,7 +78,8 @@ int runUpload(Context& context, const std::vector<std::string>& args) {
     // The mod is uploaded as "Edit Mod" opens it, with the values of its files.
     app::EditedMod mod = editedModOfRow(context, *row);
     const ModSettings settings = app::loadEditedMod(mod).settings;
-    const app::UploadOutcome outcome = app::uploadMod(mod, settings, {visibility, /*modEdit=*/true, 0}, ui);
+    const app::UploadOutcome outcome =
+        app::uploadMod(context.steam, mod, settings, {visibility, /*modEdit=*/true, 0}, ui);
     switch (outcome.end) {
         case app::UploadEnd::NotConfirmed: return kExitFailed;
         case app::UploadEnd::NameTaken:
@@ -158,7 +159,7 @@ int runDownload(Context& context, const std::vector<std::string>& args) {
     const WorkshopItem listed = item;
     if (as) item.metadata = *as;
     CommandFrontEnd ui(context);
-    const app::DownloadOutcome outcome = app::downloadWorkshopRow(context.modsDir, item, ui);
+    const app::DownloadOutcome outcome = app::downloadWorkshopRow(context.steam, context.modsDir, item, ui);
     if (!outcome.leftOutText.empty()) context.err << outcome.leftOutText << '\n';
     if (!outcome.ok()) {
         context.err << outcome.failure->reason << '\n';

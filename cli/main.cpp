@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/mods_folder.h"
+#include "app/process_environment.h"
 #include "app/steam_api_search.h"
 #include "base/assets.h"
 #include "cli/cli.h"
@@ -158,8 +159,9 @@ void printCommandUsage(std::ostream& out, const Command& command) {
 // explicit folder that does not exist stops the command; the one below the
 // application-data folder is created on a fresh install. Nothing after
 // writing why there is none.
-std::optional<rookvale::locate::ModsFolderChoice> modsFolderToUse(const std::optional<std::filesystem::path>& given) {
-    rookvale::locate::ModsFolderChoice choice = rookvale::app::findModsFolder(given);
+std::optional<rookvale::locate::ModsFolderChoice> modsFolderToUse(const rookvale::locate::Environment& environment,
+                                                                  const std::optional<std::filesystem::path>& given) {
+    rookvale::locate::ModsFolderChoice choice = rookvale::app::findModsFolder(environment, given);
     for (const rookvale::locate::Refusal& refused : choice.refused) {
         std::cerr << "rookvale-mods: " << rookvale::locate::refusalText(refused) << '\n';
         if (refused.source != rookvale::locate::Source::SavedChoice) return std::nullopt;
@@ -187,8 +189,13 @@ int finish(int code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Steam's library may also be one that a game of the user's brought.
-    rookvale::app::useSteamApiOfGames();
+    // What the core reads of the environment, read once, first.
+    const auto environment = rookvale::app::ProcessEnvironment::read();
+    // The run's one connection to Steam: its library is found (it may be one
+    // that a game of the user's brought), checked and loaded at the first
+    // command that uses Steam, once.
+    rookvale::app::SteamApiOfGames gamesLibraries(environment.locate);
+    rookvale::steam::Connection steam(environment.steam, &gamesLibraries);
     std::vector<std::string> args(argv + 1, argv + argc);
     std::optional<std::filesystem::path> modsDir;
     std::optional<std::chrono::milliseconds> timeout;
@@ -248,9 +255,9 @@ int main(int argc, char** argv) {
             printCommandUsage(std::cout, command);
             return finish(kExitOk);
         }
-        auto choice = modsFolderToUse(modsDir);
+        auto choice = modsFolderToUse(environment.locate, modsDir);
         if (!choice) return finish(kExitFailed);
-        Context context{choice->chosen.folder, std::cout, std::cerr};
+        Context context{choice->chosen.folder, std::cout, std::cerr, steam, environment.locate};
         context.folderChoice = std::move(*choice);
         if (timeout) context.timeout = *timeout;
         return finish(command.run(context, commandArgs));

@@ -34,7 +34,7 @@ std::vector<ModRow> buildModList(Context& context, bool sayWhenSteamIsAway) {
     std::vector<ModRow> rows = scanModsFolder(context.modsDir);
     const std::size_t scanned = rows.size();
     WaitFrontEnd quiet;
-    const WorkshopListing listing = listWorkshopItems(quiet, waitOptions(context));
+    const WorkshopListing listing = listWorkshopItems(context.steam, quiet, waitOptions(context));
     // As the launch window's note beside "Ready" says it.
     if (const auto note = listingNote(listing); note && (listing.queryFailure || sayWhenSteamIsAway))
         context.err << note->text << ": " << note->details << '\n';

@@ -1,9 +1,11 @@
 #pragma once
-// What a back end behind steam_api.h gives: the interfaces, and the
-// process-wide calls that backend_choice.cpp hands on to the back end in use.
+// What a back end behind the run's Connection (connection.h) gives: the
+// interfaces, and the calls the connection hands on to the back end in use.
 // Completions go to the shared registry (call_results.h), never to a
 // CCallResult directly.
 #include <chrono>
+#include <memory>
+#include <string>
 
 #include "steam/steam_api.h"
 
@@ -29,7 +31,8 @@ public:
     virtual std::chrono::milliseconds silenceBound() const = 0;
 };
 
-// The client of the local Workshop service (service_client.cpp).
-Backend& serviceClient();
+// A client of the local Workshop service on the socket `socketPath`
+// (service_client.cpp); it connects at its first init.
+std::unique_ptr<Backend> makeServiceClient(std::string socketPath);
 
 }  // namespace rookvale::steam

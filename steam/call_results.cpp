@@ -64,3 +64,16 @@ CallResults& callResults() {
 }
 
 }  // namespace rookvale::steam
+
+// Steam's registration calls, for CCallResult and CCallback: one registry for
+// the process, as Steam has.
+void SteamAPI_RegisterCallResult(CCallbackBase* callback, SteamAPICall_t call) {
+    rookvale::steam::callResults().registerCall(callback, call);
+}
+void SteamAPI_UnregisterCallResult(CCallbackBase* callback, SteamAPICall_t call) {
+    rookvale::steam::callResults().unregisterCall(callback, call);
+}
+void SteamAPI_RegisterCallback(CCallbackBase* callback) { rookvale::steam::callResults().registerCallback(callback); }
+void SteamAPI_UnregisterCallback(CCallbackBase* callback) {
+    rookvale::steam::callResults().unregisterCallback(callback);
+}

@@ -37,6 +37,10 @@ public:
     // Runs the handlers of what has completed so far; a handler may start
     // new calls, whose completions wait for the next pass.
     void runCompleted();
+    // A call handle that no other call of the process has had, for a back
+    // end that numbers its calls itself: a completion left over from another
+    // connection never meets a newer call.
+    SteamAPICall_t newHandle() { return nextHandle_++; }
 
 private:
     struct Completion {
@@ -47,6 +51,7 @@ private:
     std::map<SteamAPICall_t, CCallbackBase*> registered_;
     std::vector<CCallbackBase*> callbacks_;
     std::deque<Completion> completions_;
+    SteamAPICall_t nextHandle_ = 1;
 };
 
 CallResults& callResults();

@@ -101,6 +101,9 @@ void dropLine(const std::string& why) {
 
 class Client final : public rookvale::steam::Backend {
 public:
+    explicit Client(std::string socketPath) : socketPath_(std::move(socketPath)) {}
+    ~Client() override { drop(); }
+
     // --- connection -------------------------------------------------------
     bool init() override {
         pump();
@@ -338,7 +341,7 @@ private:
     }
 
     bool connectAndGreet() {
-        const std::string path = wire::defaultSocketPath();
+        const std::string& path = socketPath_;
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         if (path.size() >= sizeof(address.sun_path)) return false;
@@ -637,14 +640,14 @@ private:
                                   if (serviceCall == 0) return;  // refused
                                   // Handles stay unique across connections: a late completion from
                                   // an earlier connection never meets a newer call.
-                                  call = nextCall_++;
+                                  call = callResults().newHandle();
                                   serviceCalls_[serviceCall] = call;
                                   pending_[call] = PendingCall{record, Clock::now(), update};
                               }).has_value();
         // Sent, not answered yet: the call waits for its answer in the
         // caller's wait instead of blocking it here.
         if (!answered && fd_ >= 0) {
-            call = nextCall_++;
+            call = callResults().newHandle();
             pending_[call] = PendingCall{std::move(record), Clock::now(), update};
             lateAnswers_[req] = call;
         }
@@ -689,13 +692,13 @@ private:
         return true;
     }
 
+    std::string socketPath_;
     int fd_ = -1;
     AccountID_t account_ = 0;
     wire::LineReader reader_{wire::kMaxAnswerLine};
     Clock::time_point lastHeard_{};
     long nextRequest_ = 1;
     uint64 nextLocalHandle_ = 1;
-    SteamAPICall_t nextCall_ = 1;
     std::map<uint64, SteamAPICall_t> serviceCalls_;  // the service's call numbers on this connection
     std::map<long, SteamAPICall_t> lateAnswers_;     // calls started before the service answered, by request
     std::map<SteamAPICall_t, PendingCall> pending_;
@@ -713,9 +716,8 @@ private:
 
 namespace rookvale::steam {
 
-Backend& serviceClient() {
-    static Client instance;
-    return instance;
+std::unique_ptr<Backend> makeServiceClient(std::string socketPath) {
+    return std::make_unique<Client>(std::move(socketPath));
 }
 
 }  // namespace rookvale::steam

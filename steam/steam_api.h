@@ -1,7 +1,9 @@
 #pragma once
 // The Steamworks calls the editor publishes through, declared by us under
-// their Steam names. Nothing here comes from the Steamworks SDK. Two back
-// ends stand behind them, chosen at SteamAPI_Init (backend_choice.cpp):
+// their Steam names. Nothing here comes from the Steamworks SDK. The run's
+// Connection (connection.h) owns the choice of back end and makes the
+// process-wide calls (SteamAPI_Init, SteamAPI_RunCallbacks, SteamUGC, ...);
+// two back ends stand behind it:
 // - real Steam, through a libsteam_api.so loaded at run time
 //   (steamworks_backend.cpp), when such a library is found;
 // - else a client of the local Workshop service `rookvale-workshop`
@@ -13,24 +15,19 @@
 // - Everything runs on one thread, the caller's; nothing here starts a thread.
 // - A call Steam (or the service) refuses returns the call handle 0 (k_uAPICallInvalid)
 //   and is never completed.
-// - Results arrive only inside SteamAPI_RunCallbacks, which never blocks: it
-//   reads what the service has sent so far and runs the handlers of the
-//   completed calls.
+// - Results arrive only inside the connection's SteamAPI_RunCallbacks, which
+//   never blocks: it reads what Steam has sent so far and runs the handlers
+//   of the completed calls.
 // - A CCallResult runs its handler once, for the call it holds, with the
 //   result record and the I/O-failure flag. A withdrawn call
 //   (SteamAPI_UnregisterCallResult, CCallResult::Cancel, or the CCallResult
 //   destroyed) never runs a handler.
 // - If the connection to the service drops, every pending call completes
 //   with the I/O-failure flag at the next SteamAPI_RunCallbacks.
-// - SteamAPI_Init reconnects when the service has restarted.
+// - The connection's SteamAPI_Init reconnects when the service has restarted.
 // - Texts are UTF-8, as Steam takes and gives them (the service's client
 //   converts them to and from the service's Windows-1252); paths are bytes
 //   and are never converted.
-//
-// Waiting without spinning: a wait loop calls rookvale::steam::waitForActivity
-// between passes (it blocks on the connection for at most the bound given)
-// and may end a call the service has been silent about for too long
-// (rookvale::steam::sinceLastHeard).
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -183,22 +180,6 @@ struct SteamParamStringArray_t {
     const char** m_ppStrings = nullptr;
     int32 m_nNumStrings = 0;
 };
-
-// ---------------------------------------------------------------------------
-// Process-wide calls
-// ---------------------------------------------------------------------------
-
-// Connects to the service (again if it has restarted or the connection
-// dropped) and says hello. True only when the service answers and accepts.
-bool SteamAPI_Init();
-
-// Closes the connection; pending calls complete with the I/O-failure flag at
-// the next SteamAPI_RunCallbacks. SteamAPI_Init may connect again later.
-void SteamAPI_Shutdown();
-
-// Reads what the service has sent without blocking and runs the handlers of
-// the completed calls, on the calling thread.
-void SteamAPI_RunCallbacks();
 
 // ---------------------------------------------------------------------------
 // Call results
@@ -409,13 +390,8 @@ public:
                                     uint32* timeStamp) = 0;
 };
 
-// The interfaces; never null, usable before SteamAPI_Init (calls then fail).
-ISteamUser* SteamUser();
-ISteamFriends* SteamFriends();
-ISteamUGC* SteamUGC();
-
 // ---------------------------------------------------------------------------
-// For a wait loop that does not spin
+// The game
 // ---------------------------------------------------------------------------
 namespace rookvale::steam {
 
@@ -427,91 +403,5 @@ inline constexpr AppId_t kCreatorAppId = ROOKVALE_CREATOR_APP_ID;
 
 // The reason given when Steam is not running.
 inline constexpr const char* kSteamNotRunningText = "Steam is not running. Start Steam and log in, then try again.";
-
-// A libsteam_api.so found in a game of the user's Steam libraries.
-struct FoundLibrary {
-    std::string path;          // absolute
-    std::string game;          // the game folder it lies in ("Celeste")
-    std::string steamLibrary;  // the Steam library that holds the game
-    std::string origin;        // for people: "the game Celeste in /home/u/.local/share/Steam"
-    int ugcVersion = 0;        // its SDK generation, by the accessors it exports
-};
-
-// Where SteamAPI_Init looks after the program's own places: the libraries of
-// the games the user has installed. Set by the program (it knows where Steam
-// keeps its games); without one, only the program's own places count.
-class LibraryFinder {
-public:
-    virtual ~LibraryFinder() = default;
-    // The library chosen before and kept, when it is still there.
-    virtual std::optional<FoundLibrary> remembered() = 0;
-    // Every usable library in the games, newest generation first; `passedOver`
-    // gets each file found but not usable, with why. Bounded in entries,
-    // depth and time; done once per process.
-    virtual std::vector<FoundLibrary> search(std::vector<std::string>& passedOver) = 0;
-    // The places searched, for the reason given when none was found
-    // ("the games of the Steam library /home/u/.local/share/Steam").
-    virtual std::string searchedPlaces() = 0;
-    // SteamAPI_Init took `library`: keep it for the next run.
-    virtual void chosen(const FoundLibrary& library) = 0;
-};
-void setLibraryFinder(LibraryFinder* finder);
-
-// How the Workshop is reached, as the last SteamAPI_Init found it.
-struct SteamStatus {
-    bool steamLibrary = false;  // real Steam through libsteam_api.so; false: the local service
-    std::string library;        // the library's path; empty for the local service
-    // Where the library came from: "ROOKVALE_STEAM_API_LIBRARY", "beside the
-    // program", "the installed library folder", "found in the game Celeste
-    // in /home/u/.local/share/Steam" (or "... , remembered from an earlier run").
-    std::string origin;
-    std::string game;         // the game whose library it is; empty when not from a game
-    int ugcVersion = 0;       // the library's ISteamUGC interface version (17, 21, ...)
-    bool answers = false;     // SteamAPI_Init succeeded
-    AccountID_t account = 0;  // the logged-on account, 0 when Steam does not answer
-    std::string steamError;   // Steam's own error text, if it gave one
-    std::string steamOutput;  // what Steam's library printed while it started ("[S_API] ...")
-    std::string reason;       // why Steam cannot be used; empty when it answers
-    // Libraries tried or found and passed over before this one, each with why.
-    std::vector<std::string> passedOver;
-};
-const SteamStatus& status();
-
-// The SDK generation a UGC interface version belongs to, for people
-// ("UGC 021 (SDK 1.62 or later)").
-std::string generationText(int ugcVersion);
-
-// How long a call may stay silent before a wait gives it up, unless the
-// caller sets a bound: 30 s for the local service (it keeps every call
-// alive), 2 min for real Steam (which says nothing until a call completes).
-std::chrono::milliseconds defaultSilenceBound();
-
-// Blocks until the service sends something, the connection drops or `bound`
-// passes, whichever comes first. Real Steam gives nothing to block on: there
-// it sleeps for `bound` and returns true. Returns at once when there is something
-// for SteamAPI_RunCallbacks already. True when SteamAPI_RunCallbacks has
-// something to read or run. Without a connection it returns false at once
-// unless completions are waiting.
-bool waitForActivity(std::chrono::milliseconds bound);
-
-// Time since the service last said anything about `call` (its acceptance, a
-// keep-alive while it works, progress of a submission). The service keeps
-// talking about every call it works on, so a long silence means the call
-// will not complete. Real Steam sends no keep-alives: there a call counts as
-// heard from when it starts and whenever its submission progresses.
-// Zero for a handle that is not pending.
-std::chrono::steady_clock::duration sinceLastHeard(SteamAPICall_t call);
-
-// Time since the service last said anything about the download of `item`
-// that DownloadItem started; zero when none is pending.
-std::chrono::steady_clock::duration sinceDownloadLastHeard(PublishedFileId_t item);
-
-// Time since the service last sent anything at all; zero without a connection.
-std::chrono::steady_clock::duration sinceLastHeard();
-
-// The connection's file descriptor for a toolkit's socket notifier (readable
-// when there is something for SteamAPI_RunCallbacks); -1 without a connection
-// and with real Steam.
-int pollDescriptor();
 
 }  // namespace rookvale::steam

@@ -1,6 +1,6 @@
-// Real Steam behind steam_api.h. The library is loaded at run time and
-// every declaration is ours (steamworks_abi.h). The editor runs as the game:
-// the game's app ID goes into the environment before init, no file is
+// Real Steam behind the run's Connection. The library is loaded at run time
+// and every declaration is ours (steamworks_abi.h). The editor runs as the
+// game: the game's app ID goes into the environment before init, no file is
 // written and Steam is never asked to restart the program. Completions are
 // taken by manual dispatch only (never SteamAPI_RunCallbacks), checked
 // against the call they belong to, and handed to the shared registry.
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "steam/call_results.h"
+#include "steam/connection.h"
 #include "steam/library_file.h"
 #include "steam/output_capture.h"
 #include "steam/steamworks_abi.h"
@@ -98,10 +99,9 @@ void copyFromSteam(char (&target)[N], const char* utf8, std::size_t capacity) {
 // Steam installed as a Flatpak or a Snap, and no native Steam beside it: a
 // program outside the sandbox cannot reach it. The reason that says so and
 // where its data is; empty otherwise.
-std::string sandboxedSteamReason() {
-    const char* home = ::getenv("HOME");
-    if (!home || !*home) return {};
-    const std::filesystem::path h(home);
+std::string sandboxedSteamReason(const std::optional<std::filesystem::path>& home) {
+    if (!home) return {};
+    const std::filesystem::path& h = *home;
     std::error_code ec;
     if (std::filesystem::exists(h / ".steam/sdk64/steamclient.so", ec)) return {};
     struct Sandbox {
@@ -158,8 +158,13 @@ std::vector<Required> requiredOf(Api& api) {
 
 class Steamworks final : public Backend {
 public:
-    Steamworks(std::string path, Api api, int ugc, int user, int friends)
-        : path_(std::move(path)), api_(api), ugcVersion_(ugc), userVersion_(user), friendsVersion_(friends) {
+    Steamworks(std::string path, Api api, int ugc, int user, int friends, std::optional<std::filesystem::path> home)
+        : path_(std::move(path)),
+          api_(api),
+          ugcVersion_(ugc),
+          userVersion_(user),
+          friendsVersion_(friends),
+          home_(std::move(home)) {
         facts_.ugcVersion = ugc;
     }
 
@@ -174,11 +179,6 @@ public:
         facts_.steamError.clear();
         facts_.failure.reset();
         facts_.steamNotRunning = false;
-        // Run as the game: Steam reads the app ID from the environment.
-        const std::string app = std::to_string(kConsumerAppId);
-        ::setenv("SteamAppId", app.c_str(), 1);
-        ::setenv("SteamGameId", app.c_str(), 1);
-
         char error[abi::kErrMsgSize] = {};
         abi::InitResult result = abi::kInitFailedGeneric;
         {
@@ -469,7 +469,7 @@ private:
         const bool running = result != abi::kInitNoSteamClient && (!api_.isSteamRunning || api_.isSteamRunning());
         if (!running) {
             facts_.steamNotRunning = true;
-            if (std::string sandboxed = sandboxedSteamReason(); !sandboxed.empty()) return sandboxed;
+            if (std::string sandboxed = sandboxedSteamReason(home_); !sandboxed.empty()) return sandboxed;
             return std::string(kSteamNotRunningText);
         }
         const std::string& said = facts_.steamError;
@@ -605,6 +605,7 @@ private:
     std::string path_;
     Api api_;
     int ugcVersion_, userVersion_, friendsVersion_;
+    std::optional<std::filesystem::path> home_;
     SteamworksFacts facts_;
     bool initialised_ = false;
     abi::HSteamPipe pipe_ = 0;
@@ -628,7 +629,14 @@ std::vector<std::string> requiredSteamSymbols() {
     return names;
 }
 
-std::unique_ptr<Backend> loadSteamworks(const std::string& path, std::string& problem, const std::string& loadPath) {
+void runAsTheGame() {
+    const std::string app = std::to_string(kConsumerAppId);
+    ::setenv("SteamAppId", app.c_str(), 1);
+    ::setenv("SteamGameId", app.c_str(), 1);
+}
+
+std::unique_ptr<Backend> loadSteamworks(const std::string& path, std::string& problem, bool& loaded,
+                                        const std::string& loadPath, const std::optional<std::filesystem::path>& home) {
     // A library is never unloaded: Steam's may keep threads of its own. What
     // it prints while it loads is kept out of the program's output.
     void* library = nullptr;
@@ -636,6 +644,7 @@ std::unique_ptr<Backend> loadSteamworks(const std::string& path, std::string& pr
         OutputCapture capture;
         library = ::dlopen((loadPath.empty() ? path : loadPath).c_str(), RTLD_NOW | RTLD_LOCAL);
     }
+    loaded = library != nullptr;
     if (!library) {
         const char* why = ::dlerror();
         problem = path + " cannot be loaded: " + (why ? why : "unknown error") + ".";
@@ -671,7 +680,7 @@ std::unique_ptr<Backend> loadSteamworks(const std::string& path, std::string& pr
             return nullptr;
         }
     }
-    return std::make_unique<Steamworks>(path, api, ugc, user, friends);
+    return std::make_unique<Steamworks>(path, api, ugc, user, friends, home);
 }
 
 SteamworksFacts steamworksFacts(const Backend& backend) {

@@ -3,13 +3,25 @@
 #include <iostream>
 #include <utility>
 
-#include "platform/appdata.h"
+#include "app/process_environment.h"
 
 namespace Project1 {
 
 using rookvale::locate::Source;
 
-EditorSession::EditorSession(QObject* parent) : QObject(parent) {}
+EditorSession::EditorSession(const RunSetup* run, QObject* parent) : QObject(parent) {
+    if (run) {
+        environment_ = run->environment;
+        steam_ = &run->steam;
+        return;
+    }
+    rookvale::app::ProcessEnvironment read = rookvale::app::ProcessEnvironment::read();
+    environment_ = std::move(read.locate);
+    ownSteam_ = std::make_unique<rookvale::steam::Connection>(std::move(read.steam));
+    steam_ = ownSteam_.get();
+}
+
+EditorSession::~EditorSession() = default;
 
 void EditorSession::takeModsFolderChoice(rookvale::locate::ModsFolderChoice choice) {
     modsFolderChoice_ = std::move(choice);
@@ -21,10 +33,14 @@ void EditorSession::takeModsFolderChoice(rookvale::locate::ModsFolderChoice choi
 }
 
 bool EditorSession::modsFolderUsable() const {
-    // The editor's own folder needs the application-data folder, made here
-    // when missing; the others exist.
-    return modsFolderChoice_.chosen.source != Source::AppData ||
-           rookvale::platform::localAppDataFolder(true).has_value();
+    // The editor's own folder needs the application-data folder (as the
+    // environment read at the start names it), made here when missing; the
+    // others exist.
+    if (modsFolderChoice_.chosen.source != Source::AppData) return true;
+    const std::filesystem::path& appData = modsFolderChoice_.chosen.appData;
+    std::error_code ec;
+    if (!appData.empty()) std::filesystem::create_directories(appData, ec);
+    return !appData.empty() && std::filesystem::is_directory(appData, ec);
 }
 
 void EditorSession::openMod(const std::string& name, bool edited) {
@@ -75,7 +91,7 @@ rookvale::app::UploadOutcome EditorSession::upload(const rookvale::ModSettings& 
                                                    rookvale::app::FrontEnd& ui) {
     const rookvale::app::UploadChoices choices{visibility, modEdit_, unsavedWorkshopId()};
     rookvale::app::UploadOutcome outcome = writeOpenMod(
-        [&](rookvale::app::EditedMod& mod) { return rookvale::app::uploadMod(mod, settings, choices, ui); });
+        [&](rookvale::app::EditedMod& mod) { return rookvale::app::uploadMod(steam(), mod, settings, choices, ui); });
     if (outcome.saved) noteSaved(*outcome.saved, settings);
     // The notes that went with the upload were emptied and saved so.
     if (outcome.notesSaved) {
@@ -114,7 +130,7 @@ rookvale::ImportResult EditorSession::importAsset(std::size_t asset, const std::
 }
 
 rookvale::WorkshopListing EditorSession::listWorkshop(rookvale::WaitFrontEnd& wait) {
-    rookvale::WorkshopListing listing = rookvale::listWorkshopItems(wait, waitOptions());
+    rookvale::WorkshopListing listing = rookvale::listWorkshopItems(steam(), wait, waitOptions());
     // "Upload to Steam" comes back when a later launch check finds Steam.
     steamRunning_ = listing.steamRunning;
     steamUnavailableReason_ = QString::fromStdString(listing.unavailableReason);

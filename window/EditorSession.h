@@ -1,5 +1,6 @@
 #pragma once
 // What one run of the editor knows, apart from the controls that show it: the
+// environment read as the program started, the run's Steam connection, the
 // mods folder in use, the open mod, its last saved values, the Workshop items
 // listed, the item IDs kept while they could not be written, and how Steam
 // answered. Each command's steps are the use cases of app/; the session runs
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,14 +21,31 @@
 #include "app/use_cases.h"
 #include "app/workshop_listing.h"
 #include "base/mod_settings.h"
+#include "steam/connection.h"
 
 namespace Project1 {
+
+// What the program sets up as it starts, before any thread (window/main.cpp):
+// the environment the core reads, and the run's one Steam connection.
+struct RunSetup {
+    rookvale::locate::Environment environment;
+    rookvale::steam::Connection& steam;
+};
 
 class EditorSession : public QObject {
     Q_OBJECT
 
 public:
-    explicit EditorSession(QObject* parent = nullptr);
+    // With `run`, the program's environment and connection; without (a
+    // window made by a test), the environment read now and a connection of
+    // the session's own.
+    explicit EditorSession(const RunSetup* run = nullptr, QObject* parent = nullptr);
+    ~EditorSession() override;
+
+    // What the core reads of the environment, read once.
+    const rookvale::locate::Environment& environment() const { return environment_; }
+    // The run's one way to Steam, for every command that uses it.
+    rookvale::steam::Connection& steam() { return *steam_; }
 
     // ---- The mods folder in use ---------------------------------------------
     // The game's folder (its Proton prefix when it runs through Steam's
@@ -130,6 +149,9 @@ signals:
 private:
     void noteSaved(const rookvale::SaveOutcome& outcome, const rookvale::ModSettings& settings);
 
+    rookvale::locate::Environment environment_;
+    std::unique_ptr<rookvale::steam::Connection> ownSteam_;
+    rookvale::steam::Connection* steam_ = nullptr;
     rookvale::locate::ModsFolderChoice modsFolderChoice_;
     std::filesystem::path appData_;
     std::string modName_;

@@ -66,22 +66,23 @@ void MyForm::openAtDesignedSize() {
     resize(size);
 }
 
-void MyForm::readModListEarly() {
-    earlyModList() = std::async(std::launch::async, [] {
-        const std::filesystem::path folder = rookvale::app::findModsFolder().chosen.folder;
+void MyForm::readModListEarly(const rookvale::locate::Environment& environment) {
+    earlyModList() = std::async(std::launch::async, [environment] {
+        const std::filesystem::path folder = rookvale::app::findModsFolder(environment).chosen.folder;
         return EarlyModList{folder, scannedRows(folder)};
     });
 }
 
-MyForm::MyForm(Dialogs* dialogs, QWidget* parent, FirstListing first) : QWidget(parent), firstListing_(first) {
+MyForm::MyForm(Dialogs* dialogs, QWidget* parent, FirstListing first, const RunSetup* run)
+    : QWidget(parent), firstListing_(first) {
     if (!dialogs) {
         ownDialogs_ = std::make_unique<DesktopDialogs>();
         dialogs = ownDialogs_.get();
     }
     dialogs_ = dialogs;
-    session_ = new EditorSession(this);
+    session_ = new EditorSession(run, this);
 
-    takeModsFolderChoice(rookvale::app::findModsFolder());
+    takeModsFolderChoice(rookvale::app::findModsFolder(session_->environment()));
     // Without a list read ahead (readModListEarly), the list is read here
     // while the font configuration, which the first text shown waits for,
     // loads on a second thread.

@@ -79,13 +79,16 @@ public:
     // Starts reading the mod list of the mods folder on a second thread, for
     // the first window made; called before the application object exists, it
     // overlaps the reading with the application's start.
-    static void readModListEarly();
+    static void readModListEarly(const rookvale::locate::Environment& environment);
     // When the first launch check asks Steam: at once, before the
     // constructor returns, or once the window can be shown (the program
     // shows it first, so that a slow Steam never leaves the user without a
     // window).
     enum class FirstListing { Now, AfterShow };
-    explicit MyForm(Dialogs* dialogs = nullptr, QWidget* parent = nullptr, FirstListing first = FirstListing::Now);
+    // `run`: what the program set up as it started (the environment read, the
+    // Steam connection); without it the window's session makes its own.
+    explicit MyForm(Dialogs* dialogs = nullptr, QWidget* parent = nullptr, FirstListing first = FirstListing::Now,
+                    const RunSetup* run = nullptr);
     ~MyForm() override;
 
     // What the run knows: the mods folder, the open mod, the Workshop, Steam.

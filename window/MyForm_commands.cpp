@@ -65,7 +65,8 @@ void MyForm::button_edit_mod1_Click() {
     if (rookvale::isWorkshopOnlyRow(*row)) {
         const rookvale::WorkshopItem item = rookvale::workshopItemOfRow(*row, session_->workshopItems());
         // Its files can come home first, so that nothing is imported again by hand.
-        const rookvale::app::WorkshopRowOutcome opened = rookvale::app::openWorkshopRow(modsFolder(), item, ui);
+        const rookvale::app::WorkshopRowOutcome opened =
+            rookvale::app::openWorkshopRow(session_->steam(), modsFolder(), item, ui);
         if (opened.opening == rookvale::app::WorkshopRowOpening::Nothing) return;
         if (opened.opening == rookvale::app::WorkshopRowOpening::Empty) session_->setWorkshopOnlyItem(item);
         name = opened.name;
@@ -122,7 +123,7 @@ void MyForm::button_delete_mod_Click() {
     const auto row = selectedModRow(panel_launch_window);
     if (!row) return;
     WindowFrontEnd ui(*this);
-    (void)rookvale::app::deleteMod(modsFolder(), *row, ui);
+    (void)rookvale::app::deleteMod(session_->steam(), modsFolder(), *row, ui);
 }
 
 }  // namespace Project1

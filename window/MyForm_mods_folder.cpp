@@ -150,12 +150,13 @@ void MyForm::useModsFolder(const std::optional<Candidate>& candidate) {
                              kCaption, Dialogs::Buttons::YesNo, Dialogs::Icon::Question) != Dialogs::Answer::Yes)
         return;
     const std::optional<rookvale::Failure> failed =
-        candidate ? rookvale::app::keepModsFolderChoice(*candidate) : rookvale::app::forgetModsFolderChoice();
+        candidate ? rookvale::app::keepModsFolderChoice(session_->environment(), *candidate)
+                  : rookvale::app::forgetModsFolderChoice(session_->environment());
     if (failed) {
         dialogs_->messageBox(this, qs(failed->reason), kCaption, Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
         return;
     }
-    takeModsFolderChoice(rookvale::app::findModsFolder());
+    takeModsFolderChoice(rookvale::app::findModsFolder(session_->environment()));
     panel_launch_window->clearRows();
     checkLaunchSuccess();
     tellPassedOverChoices();
@@ -183,7 +184,7 @@ void MyForm::tellPassedOverChoices() {
                                                     "chosen before?"),
                                  kCaption, Dialogs::Buttons::YesNo, Dialogs::Icon::Question) == Dialogs::Answer::Yes;
     }
-    if (forget && !rookvale::app::forgetModsFolderChoice()) modsFolderChoice.refused.clear();
+    if (forget && !rookvale::app::forgetModsFolderChoice(session_->environment())) modsFolderChoice.refused.clear();
 }
 
 }  // namespace Project1

@@ -13,7 +13,6 @@
 #include "app/publishing.h"
 #include "app/use_cases.h"
 #include "app/workshop_listing.h"
-#include "steam/steam_api.h"
 #include "window/ErrorProvider.h"
 #include "window/MyForm.h"
 #include "window/QtText.h"
@@ -64,7 +63,7 @@ void MyForm::button_save_changes_Click() {
             "that succeeds writes the ID.");
     if (!outcome.legalAgreementNeeded) {
         // Real Steam gives the item a page on the Workshop; the local service has none.
-        if (outcome.ok() && rookvale::steam::status().steamLibrary) {
+        if (outcome.ok() && session_->steam().status().steamLibrary) {
             if (dialogs().outcomeBoxWithLink(this, qs(outcome.statusText), QStringLiteral("Upload Status"), details,
                                              QStringLiteral("Open Workshop Page")))
                 dialogs().openUrl(QUrl(QString::fromStdString(rookvale::workshopItemPage(session_->editId()))));

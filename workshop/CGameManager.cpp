@@ -158,8 +158,8 @@ void CGameManager::CreateQueryUserUGCRequest() {
 
 void CGameManager::sendQuery(uint32 page) {
     page_ = page;
-    const AccountID_t account = SteamUser()->GetSteamID().GetAccountID();
-    ISteamUGC* ugc = SteamUGC();
+    const AccountID_t account = steam_.SteamUser()->GetSteamID().GetAccountID();
+    ISteamUGC* ugc = steam_.SteamUGC();
     const UGCQueryHandle_t query =
         ugc->CreateQueryUserUGCRequest(account, k_EUserUGCList_Published, k_EUGCMatchingUGCType_Items_ReadyToUse,
                                        k_EUserUGCListSortOrder_CreationOrderDesc, creatorAppId, consumerAppId, page);
@@ -175,7 +175,7 @@ void CGameManager::onUGCQueryCompleted(SteamUGCQueryCompleted_t* result, bool io
         queryFinished = true;
         return;
     }
-    ISteamUGC* ugc = SteamUGC();
+    ISteamUGC* ugc = steam_.SteamUGC();
     std::vector<char> buffer(k_cchDeveloperMetadataMax + 1);  // a value of the whole 5000 bytes, and its zero
     for (uint32 i = 0; i < result->m_unNumResultsReturned; ++i) {
         ugc->GetQueryUGCResult(result->m_handle, i, &currentDetails);
@@ -199,12 +199,12 @@ void CGameManager::onUGCQueryCompleted(SteamUGCQueryCompleted_t* result, bool io
 void CGameManager::CreateItem() {
     statusMessage = kStatusCreating;
     waiting_ = Waiting::Creation;
-    createItemCallResult.Set(SteamUGC()->CreateItem(consumerAppId, k_EWorkshopFileTypeCommunity), this,
+    createItemCallResult.Set(steam_.SteamUGC()->CreateItem(consumerAppId, k_EWorkshopFileTypeCommunity), this,
                              &CGameManager::onItemCreated);
 }
 
 bool CGameManager::applyItemSettings(PublishedFileId_t itemId) {
-    ISteamUGC* ugc = SteamUGC();
+    ISteamUGC* ugc = steam_.SteamUGC();
     updateHandle_ = ugc->StartItemUpdate(consumerAppId, itemId);
     if (updateHandle_ == k_UGCUpdateHandleInvalid) {
         WorkshopFailure refusal{waiting_, WorkshopFailure::Kind::UpdateNotStarted};
@@ -252,7 +252,7 @@ void CGameManager::onItemCreated(CreateItemResult_t* result, bool ioFailure) {
     }
     if (result->m_bUserNeedsToAcceptWorkshopLegalAgreement) {
         legalAgreementNeeded = true;
-        SteamFriends()->ActivateGameOverlayToWebPage(kLegalAgreementLink);
+        steam_.SteamFriends()->ActivateGameOverlayToWebPage(kLegalAgreementLink);
     }
     const PublishedFileId_t itemId = result->m_nPublishedFileId;
     createdItemId = itemId;
@@ -266,7 +266,7 @@ void CGameManager::onItemCreated(CreateItemResult_t* result, bool ioFailure) {
         writeSteamMetadata(std::filesystem::path(contentFolder), itemId,
                            SteamMetadataTexts{itemTitle, itemDescription, changeNotes, author, descriptionOptional}));
     if (!settingsTaken) return;
-    submitItemUpdateCallResult.Set(SteamUGC()->SubmitItemUpdate(updateHandle_, changeNotes.c_str()), this,
+    submitItemUpdateCallResult.Set(steam_.SteamUGC()->SubmitItemUpdate(updateHandle_, changeNotes.c_str()), this,
                                    &CGameManager::onItemSubmitted);
 }
 
@@ -281,7 +281,7 @@ void CGameManager::onItemSubmitted(SubmitItemUpdateResult_t* result, bool ioFail
 void CGameManager::UpdateItem(PublishedFileId_t itemId) {
     waiting_ = Waiting::Update;
     if (!applyItemSettings(itemId)) return;
-    submitItemUpdateCallResult.Set(SteamUGC()->SubmitItemUpdate(updateHandle_, changeNotes.c_str()), this,
+    submitItemUpdateCallResult.Set(steam_.SteamUGC()->SubmitItemUpdate(updateHandle_, changeNotes.c_str()), this,
                                    &CGameManager::onItemUpdated);
 }
 
@@ -291,7 +291,7 @@ void CGameManager::onItemUpdated(SubmitItemUpdateResult_t* result, bool ioFailur
 
 void CGameManager::DeleteItem(PublishedFileId_t itemId) {
     waiting_ = Waiting::Deletion;
-    deleteItemCallResult.Set(SteamUGC()->DeleteItem(itemId), this, &CGameManager::onItemDeleted);
+    deleteItemCallResult.Set(steam_.SteamUGC()->DeleteItem(itemId), this, &CGameManager::onItemDeleted);
 }
 
 void CGameManager::onItemDeleted(DeleteItemResult_t* result, bool ioFailure) {
@@ -306,7 +306,7 @@ void CGameManager::DownloadItem(PublishedFileId_t itemId) {
     downloadItem_ = itemId;
     statusMessage = kStatusDownloading;
     downloadResultCallback.Register(this, &CGameManager::onItemDownloaded);
-    if (!SteamUGC()->DownloadItem(itemId, /*highPriority=*/true)) {
+    if (!steam_.SteamUGC()->DownloadItem(itemId, /*highPriority=*/true)) {
         // Nothing will come for it.
         downloadResultCallback.Unregister();
         noteFailure(WorkshopFailure::Kind::DownloadRefused);
@@ -331,7 +331,8 @@ void CGameManager::onItemDownloaded(DownloadItemResult_t* result, bool ioFailure
     }
     char folder[4096] = {};  // Linux's longest path
     uint32 updated = 0;
-    if (!SteamUGC()->GetItemInstallInfo(downloadItem_, &installBytes, folder, sizeof folder, &updated) || !*folder) {
+    if (!steam_.SteamUGC()->GetItemInstallInfo(downloadItem_, &installBytes, folder, sizeof folder, &updated) ||
+        !*folder) {
         noteFailure(WorkshopFailure::Kind::NoInstallFolder);
         statusMessage = kStatusDownloadFailed;
         return;
@@ -343,12 +344,11 @@ void CGameManager::onItemDownloaded(DownloadItemResult_t* result, bool ioFailure
 std::optional<std::chrono::steady_clock::duration> CGameManager::silence() const {
     if (queryFinished) return std::nullopt;
     if (waiting_ == Waiting::Download)
-        return downloadResultCallback.IsRegistered()
-                   ? std::optional(rookvale::steam::sinceDownloadLastHeard(downloadItem_))
-                   : std::nullopt;
+        return downloadResultCallback.IsRegistered() ? std::optional(steam_.sinceDownloadLastHeard(downloadItem_))
+                                                     : std::nullopt;
     const SteamAPICall_t call = pendingCall();
     if (call == k_uAPICallInvalid) return std::nullopt;
-    return rookvale::steam::sinceLastHeard(call);
+    return steam_.sinceLastHeard(call);
 }
 
 SteamAPICall_t CGameManager::pendingCall() const {
@@ -410,7 +410,7 @@ void CGameManager::abandon(WorkshopFailure::Kind kind, std::chrono::milliseconds
 SubmissionProgress CGameManager::progress() const {
     SubmissionProgress p;
     if (queryFinished || (waiting_ != Waiting::Submission && waiting_ != Waiting::Update)) return p;
-    p.stage = SteamUGC()->GetItemUpdateProgress(updateHandle_, &p.bytesProcessed, &p.bytesTotal);
+    p.stage = steam_.SteamUGC()->GetItemUpdateProgress(updateHandle_, &p.bytesProcessed, &p.bytesTotal);
     return p;
 }
 

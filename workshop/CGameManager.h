@@ -1,11 +1,12 @@
 #pragma once
 // The one class that talks to the Steam Workshop. A command that needs the
-// Workshop builds a fresh manager, fills its inputs, starts exactly one
-// operation and waits (workshop/steam_wait.h) until `queryFinished`; the
-// completion handlers run inside SteamAPI_RunCallbacks on the same thread and
-// leave the outcome in `failure` (nothing when the operation succeeded; after
-// a query the items are in `itemDetails` and `itemMetadata`) and the text of
-// the status line in `statusMessage`. The manager shows nothing itself.
+// Workshop builds a fresh manager on the run's Steam connection, fills its
+// inputs, starts exactly one operation and waits (workshop/steam_wait.h)
+// until `queryFinished`; the completion handlers run inside the connection's
+// SteamAPI_RunCallbacks on the same thread and leave the outcome in `failure`
+// (nothing when the operation succeeded; after a query the items are in
+// `itemDetails` and `itemMetadata`) and the text of the status line in
+// `statusMessage`. The manager shows nothing itself.
 //
 // All texts are UTF-8 and go to Steam as they are; paths are never
 // converted.
@@ -17,7 +18,7 @@
 #include <vector>
 
 #include "platform/failure.h"
-#include "steam/steam_api.h"
+#include "steam/connection.h"
 
 namespace rookvale {
 
@@ -134,7 +135,8 @@ public:
     // The operation has finished and nothing failed.
     bool succeeded() const { return queryFinished && !failure; }
 
-    CGameManager() = default;
+    // Makes no Steam call: a manager can be built while Steam is not running.
+    explicit CGameManager(steam::Connection& steam) : steam_(steam) {}
     CGameManager(const CGameManager&) = delete;
     CGameManager& operator=(const CGameManager&) = delete;
     ~CGameManager();
@@ -157,6 +159,8 @@ public:
     void onItemDownloaded(DownloadItemResult_t* result, bool ioFailure);
 
     // ---- For the wait -------------------------------------------------------
+    // The connection the manager's calls go through.
+    steam::Connection& steam() const { return steam_; }
     // The call the manager waits for, 0 when none is pending (before an
     // operation, after it finished, or when Steam refused it with handle 0).
     SteamAPICall_t pendingCall() const;
@@ -184,6 +188,7 @@ private:
     void noteFailure(WorkshopFailure::Kind kind);
     void sendQuery(uint32 page);
 
+    steam::Connection& steam_;
     Waiting waiting_ = Waiting::Nothing;
     UGCUpdateHandle_t updateHandle_ = k_UGCUpdateHandleInvalid;
     uint32 page_ = 1;  // the page of the user's items being read

@@ -4,11 +4,12 @@ namespace rookvale {
 
 void waitForSteam(CGameManager& manager, WaitFrontEnd& frontEnd, const WaitOptions& options, bool showStatus) {
     bool progressShown = false;
+    steam::Connection& steam = manager.steam();
     const std::chrono::milliseconds silenceBound =
-        options.silenceBound.count() > 0 ? options.silenceBound : rookvale::steam::defaultSilenceBound();
+        options.silenceBound.count() > 0 ? options.silenceBound : steam.defaultSilenceBound();
     while (!manager.queryFinished) {
         if (showStatus) frontEnd.showStatus(manager.statusMessage);
-        SteamAPI_RunCallbacks();
+        steam.SteamAPI_RunCallbacks();
         if (manager.queryFinished) break;
 
         const auto silence = manager.silence();
@@ -31,7 +32,7 @@ void waitForSteam(CGameManager& manager, WaitFrontEnd& frontEnd, const WaitOptio
             manager.abandon(WorkshopFailure::Kind::Cancelled);
             break;
         }
-        rookvale::steam::waitForActivity(options.passBound);
+        steam.waitForActivity(options.passBound);
     }
     if (progressShown) frontEnd.showProgress(SubmissionProgress{});
 }

@@ -1,11 +1,12 @@
 #pragma once
-// The Steam wait: runs SteamAPI_RunCallbacks until the manager's operation has
-// finished, in the usual order (the flag tested first; the status text, when
-// shown, copied before each pass), but without spinning: between passes it
-// blocks on the connection to Steam for at most a short bound, and lets the
-// front end keep its window painted. A call that hears nothing from Steam for
-// `silenceBound`, or that Steam refused outright (handle 0), ends as a
-// failure of that call (the manager's `failure` says which and how).
+// The Steam wait: runs the SteamAPI_RunCallbacks of the manager's connection
+// until the manager's operation has finished, in the usual order (the flag
+// tested first; the status text, when shown, copied before each pass), but
+// without spinning: between passes it blocks on the connection to Steam for
+// at most a short bound, and lets the front end keep its window painted. A
+// call that hears nothing from Steam for `silenceBound`, or that Steam
+// refused outright (handle 0), ends as a failure of that call (the
+// manager's `failure` says which and how).
 #include <chrono>
 #include <string_view>
 
@@ -15,7 +16,7 @@ namespace rookvale {
 
 struct WaitOptions {
     // A call that Steam has been silent about for this long has failed;
-    // 0: the back end's own bound (rookvale::steam::defaultSilenceBound).
+    // 0: the back end's own bound (steam::Connection::defaultSilenceBound).
     std::chrono::milliseconds silenceBound{0};
     // The longest block between two passes.
     std::chrono::milliseconds passBound{50};

@@ -24,7 +24,9 @@
 #include <memory>
 #include <string>
 
+#include "app/process_environment.h"
 #include "minimal_read.h"
+#include "steam/connection.h"
 #include "window/FontCell.h"
 #include "window/MyForm.h"
 
@@ -68,12 +70,17 @@ void minimalReadOfTheModsFolder() {
 
 int main(int argc, char** argv) {
     const bool editor = argc > 1 && std::strcmp(argv[1], "editor") == 0;
-    if (editor) Project1::MyForm::readModListEarly();  // as rookvale-editor starts
+    // As rookvale-editor starts: the environment read first, the run's Steam
+    // connection, the mod list read ahead.
+    const auto environment = rookvale::app::ProcessEnvironment::read();
+    rookvale::steam::Connection steam(environment.steam);
+    if (editor) Project1::MyForm::readModListEarly(environment.locate);
     QApplication app(argc, argv);
     std::unique_ptr<QWidget> window;
     std::function<bool()> ready;
+    const Project1::RunSetup run{environment.locate, steam};
     if (editor) {
-        auto form = std::make_unique<Project1::MyForm>();
+        auto form = std::make_unique<Project1::MyForm>(nullptr, nullptr, Project1::MyForm::FirstListing::Now, &run);
         const QLabel* status = form->findChild<QLabel*>(QStringLiteral("toolStripStatusLabel1"));
         if (!status) return 2;
         ready = [status] { return status->text() == QStringLiteral("Ready"); };

@@ -51,18 +51,6 @@ std::vector<std::string> namesIn(const fs::path& folder) {
     return names;
 }
 
-// Answers nothing and keeps the status texts it was shown.
-class QuietFrontEnd final : public app::FrontEnd {
-public:
-    bool ask(app::Question, std::string_view) override { return true; }
-    std::optional<fs::path> chooseExportFolder() override { return std::nullopt; }
-    void setStatus(std::string_view text) override { statuses.emplace_back(text); }
-    void showStatus(std::string_view text) override { statuses.emplace_back(text); }
-    WaitOptions waitOptions() const override { return options; }
-    std::vector<std::string> statuses;
-    WaitOptions options;
-};
-
 class Download : public PublishingTest {
 protected:
     void SetUp() override {
@@ -86,7 +74,7 @@ protected:
         WorkshopItem item;
         item.id = id;
         item.metadata = "Rook";
-        return app::downloadWorkshopRow(modsFolder, item, ui, limits);
+        return app::downloadWorkshopRow(steam(), modsFolder, item, ui, limits);
     }
 
     fs::path mods;
@@ -316,7 +304,7 @@ TEST_F(Download, EveryOutcomeNamesAFolderWithAnAccentAsItIs) {
     WorkshopItem named;
     named.id = id;
     named.metadata = "caf\u00E9";
-    EXPECT_EQ(app::downloadWorkshopRow(mods, named, ui).failure.value_or(Failure{}).reason,
+    EXPECT_EQ(app::downloadWorkshopRow(steam(), mods, named, ui).failure.value_or(Failure{}).reason,
               "Not a mod name: caf\xC3\xA9");
 }
 

@@ -281,7 +281,7 @@ TEST_F(PublishingCli, WorkshopNamesThatAreNoModNamesAreNeverOpenedButCanBeDelete
     startService();
     // An item whose metadata is a path: uploaded by hand, then its folder removed.
     const fs::path folder = makeCompleteMod(root / "elsewhere", "x");
-    CGameManager upload;
+    CGameManager upload(steam());
     fillUpload(upload, folder);
     upload.metadata = "../x";
     upload.CreateItem();

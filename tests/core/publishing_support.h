@@ -1,8 +1,12 @@
 #pragma once
 // What the Workshop tests of the manager, the use cases and rookvale-mods
 // share: a mod folder that passes the upload check, and a manager waited for.
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "app/front_end.h"
 #include "app/publishing.h"
 #include "base/assets.h"
 #include "config/ini_files.h"
@@ -11,6 +15,19 @@
 #include "workshop_fixture.h"
 
 namespace rookvale::testing {
+
+// Answers Yes to every question, shows nothing and keeps the status texts it
+// was shown.
+class QuietFrontEnd final : public app::FrontEnd {
+public:
+    bool ask(app::Question, std::string_view) override { return true; }
+    std::optional<fs::path> chooseExportFolder() override { return std::nullopt; }
+    void setStatus(std::string_view text) override { statuses.emplace_back(text); }
+    void showStatus(std::string_view text) override { statuses.emplace_back(text); }
+    WaitOptions waitOptions() const override { return options; }
+    std::vector<std::string> statuses;
+    WaitOptions options;
+};
 
 // The manager's failure in words; empty while nothing failed.
 inline std::string failureWords(const CGameManager& manager) { return failureOf(manager).value_or(Failure{}).reason; }
@@ -35,7 +52,7 @@ protected:
     }
 
     // The inputs of an upload of `folder`, as the upload command sets them.
-    static void fillUpload(CGameManager& manager, const fs::path& folder, int visibility = 0) {
+    void fillUpload(CGameManager& manager, const fs::path& folder, int visibility = 0) {
         manager.itemTitle = "Rook title";
         manager.author = "Ana";
         manager.descriptionOptional = "notes";
@@ -48,7 +65,7 @@ protected:
     }
 
     // An upload of `folder` as a new item, waited for.
-    static void uploadNew(CGameManager& manager, const fs::path& folder, int visibility = 0) {
+    void uploadNew(CGameManager& manager, const fs::path& folder, int visibility = 0) {
         fillUpload(manager, folder, visibility);
         manager.CreateItem();
         waitFor(manager);
@@ -56,12 +73,12 @@ protected:
 
     // Publishes `folder` as a new item; the item's ID, 0 unless it is the only one.
     PublishedFileId_t publishNew(const fs::path& folder) {
-        CGameManager upload;
+        CGameManager upload(steam());
         uploadNew(upload, folder);
         return onlyItemId();
     }
 
-    static void waitFor(CGameManager& manager, std::chrono::milliseconds silence = std::chrono::seconds(20)) {
+    void waitFor(CGameManager& manager, std::chrono::milliseconds silence = std::chrono::seconds(20)) {
         WaitFrontEnd quiet;
         WaitOptions options;
         options.silenceBound = silence;

@@ -268,14 +268,16 @@ TEST(FailureReasons, SayHowACallWasLostOrRefused) {
 // A front end that answers as told and logs each step, and the mod it uploads.
 class ScriptedUpload final : public app::FrontEnd {
 public:
-    ScriptedUpload(const fs::path& folder, bool modEdit)
-        : mod{folder.parent_path(), folder.filename().string(), std::nullopt},
+    ScriptedUpload(steam::Connection& steam, const fs::path& folder, bool modEdit)
+        : steam_(steam),
+          mod{folder.parent_path(), folder.filename().string(), std::nullopt},
           settings(loadModSettings(folder).settings) {
         settings.title = "Rook title";
         settings.description = "Plays as a rook";
         settings.changeNotes = "notes";
         choices.modEdit = modEdit;
     }
+    steam::Connection& steam_;
     bool confirm = true;
     std::vector<std::string> log;
     app::EditedMod mod;
@@ -283,7 +285,7 @@ public:
     app::UploadChoices choices;
     std::optional<bool> asNew;  // the answer to publishing a new item; unset: not expected
 
-    app::UploadOutcome upload() { return app::uploadMod(mod, settings, choices, *this); }
+    app::UploadOutcome upload() { return app::uploadMod(steam_, mod, settings, choices, *this); }
 
     bool ask(app::Question question, std::string_view text) override {
         if (question == app::Question::PublishAsNewItem) {
@@ -312,7 +314,7 @@ class Upload : public PublishingTest {};
 TEST_F(Upload, RunsItsStepsInOrderAndCreatesThenUpdatesTheSameItem) {
     startService();
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
-    ScriptedUpload first(folder, /*modEdit=*/false);
+    ScriptedUpload first(steam(), folder, /*modEdit=*/false);
     const app::UploadOutcome created = first.upload();
     EXPECT_EQ(first.log, (std::vector<std::string>{"question", "checks", "status Uploading to Steam...Please wait...",
                                                    "disable", "status Ready", "enable"}));
@@ -330,7 +332,7 @@ TEST_F(Upload, RunsItsStepsInOrderAndCreatesThenUpdatesTheSameItem) {
     EXPECT_EQ(readSteamMetadataText(folder / "steam_metadata.ini", "steamData", "changeNotes"), "");
 
     // After an upload the window counts the mod as edited: the next one updates.
-    ScriptedUpload second(folder, /*modEdit=*/true);
+    ScriptedUpload second(steam(), folder, /*modEdit=*/true);
     const app::UploadOutcome updated = second.upload();
     EXPECT_TRUE(updated.ok());
     EXPECT_FALSE(updated.created);
@@ -350,11 +352,11 @@ TEST_F(Upload, ChoosesCreateOrUpdateByModeAndSavedId) {
             makeCompleteMod(root / "mods", std::string("Mode") + (c.modEdit ? "E" : "N") + (c.withItem ? "I" : "0"));
         PublishedFileId_t existing = 0;
         if (c.withItem) {
-            ScriptedUpload seed(folder, false);
+            ScriptedUpload seed(steam(), folder, false);
             ASSERT_TRUE(seed.upload().ok());
             existing = readWorkshopId(folder).id;
         }
-        ScriptedUpload upload(folder, c.modEdit);
+        ScriptedUpload upload(steam(), folder, c.modEdit);
         const app::UploadOutcome outcome = upload.upload();
         EXPECT_TRUE(outcome.ok());
         EXPECT_EQ(outcome.created, c.creates) << c.modEdit << c.withItem;
@@ -366,13 +368,13 @@ TEST_F(Upload, StopsBeforeSavingWhenNotConfirmedSteamAbsentFieldsMissingOrTextsT
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
     const std::string configBefore = read(folder / "config.ini");
 
-    ScriptedUpload no(folder, false);
+    ScriptedUpload no(steam(), folder, false);
     no.confirm = false;
     EXPECT_EQ(no.upload().end, app::UploadEnd::NotConfirmed);
     EXPECT_EQ(no.log, std::vector<std::string>{"question"});
 
     // Steam is tested before the fields: missing fields are not even looked at.
-    ScriptedUpload absent(folder, false);
+    ScriptedUpload absent(steam(), folder, false);
     absent.settings.characterName.clear();
     EXPECT_EQ(absent.upload().end, app::UploadEnd::SteamNotRunning);
     EXPECT_EQ(absent.log,
@@ -380,7 +382,7 @@ TEST_F(Upload, StopsBeforeSavingWhenNotConfirmedSteamAbsentFieldsMissingOrTextsT
                                         "box Upload Status: Cannot upload, make sure Steam client is running."}));
 
     startService();
-    ScriptedUpload missing(folder, false);
+    ScriptedUpload missing(steam(), folder, false);
     missing.settings.characterName.clear();
     const app::UploadOutcome missed = missing.upload();
     EXPECT_EQ(missed.end, app::UploadEnd::MissingFields);
@@ -391,7 +393,7 @@ TEST_F(Upload, StopsBeforeSavingWhenNotConfirmedSteamAbsentFieldsMissingOrTextsT
                                         "box Missing required fields: Please fill out all the required "
                                         "fields"}));
 
-    ScriptedUpload tooLong(folder, false);
+    ScriptedUpload tooLong(steam(), folder, false);
     tooLong.settings.description = std::string(8001, 'd');
     EXPECT_EQ(tooLong.upload().end, app::UploadEnd::TextsTooLong);
     EXPECT_EQ(tooLong.log,
@@ -415,12 +417,12 @@ TEST_F(Upload, AFailedSaveStopsBeforeAnythingIsCreatedOrSubmitted) {
          {Case{"steam_metadata.ini", false}, Case{"steam_metadata.ini", true}, Case{"config.ini", true}}) {
         const fs::path folder = makeCompleteMod(root / "mods", std::string("Blocked") + (c.withItem ? "I" : "N"));
         if (c.withItem) {
-            ScriptedUpload seed(folder, false);
+            ScriptedUpload seed(steam(), folder, false);
             ASSERT_TRUE(seed.upload().ok());
         }
         const nlohmann::json before = store()["items"];
         // The editor holds the mod's values from before.
-        ScriptedUpload upload(folder, /*modEdit=*/true);
+        ScriptedUpload upload(steam(), folder, /*modEdit=*/true);
         fs::remove_all(folder / c.blocked);
         fs::create_directories(folder / c.blocked);
 
@@ -442,20 +444,20 @@ TEST_F(Upload, AFailedSaveStopsBeforeAnythingIsCreatedOrSubmitted) {
 TEST_F(Upload, AnExistingItemKeepsItsVisibilityUnlessOneIsChosen) {
     startService();
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
-    ScriptedUpload first(folder, false);
+    ScriptedUpload first(steam(), folder, false);
     first.choices.visibility = 2;  // public
     ASSERT_TRUE(first.upload().ok());
     const PublishedFileId_t id = onlyItemId();
     EXPECT_EQ(storedItem(id)["visibility"], k_ERemoteStoragePublishedFileVisibilityPublic);
 
-    ScriptedUpload keep(folder, true);
+    ScriptedUpload keep(steam(), folder, true);
     keep.choices.visibility = -1;
     ASSERT_TRUE(keep.upload().ok());
     EXPECT_EQ(storedItem(id)["visibility"], k_ERemoteStoragePublishedFileVisibilityPublic);
 
     // A new item with nothing chosen is hidden.
     const fs::path other = makeCompleteMod(root / "mods", "Other");
-    ScriptedUpload fresh(other, false);
+    ScriptedUpload fresh(steam(), other, false);
     fresh.choices.visibility = -1;
     ASSERT_TRUE(fresh.upload().ok());
     EXPECT_EQ(storedItem(readWorkshopId(other).id)["visibility"], k_ERemoteStoragePublishedFileVisibilityPrivate);
@@ -470,7 +472,7 @@ TEST_F(Upload, AModWhoseItemIsGoneOrAnothersIsOfferedANewItem) {
     };
     for (const Case& c : {Case{"GoneYes", false, true}, Case{"GoneNo", false, false}, Case{"OtherYes", true, true}}) {
         const fs::path folder = makeCompleteMod(root / "mods", c.name);
-        ScriptedUpload seed(folder, false);
+        ScriptedUpload seed(steam(), folder, false);
         ASSERT_TRUE(seed.upload().ok());
         const PublishedFileId_t old = readWorkshopId(folder).id;
         if (c.otherAccount) {
@@ -479,7 +481,7 @@ TEST_F(Upload, AModWhoseItemIsGoneOrAnothersIsOfferedANewItem) {
             ASSERT_EQ(deleteItem(old), k_EResultOK);
         }
 
-        ScriptedUpload again(folder, true);
+        ScriptedUpload again(steam(), folder, true);
         again.asNew = c.answer;
         const app::UploadOutcome outcome = again.upload();
         const auto asked = std::find_if(again.log.begin(), again.log.end(),
@@ -506,10 +508,10 @@ TEST_F(Upload, AModWhoseItemIsGoneOrAnothersIsOfferedANewItem) {
 TEST_F(Upload, ARefusedUpdateForOtherReasonsOffersNothing) {
     startService();
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
-    ScriptedUpload seed(folder, false);
+    ScriptedUpload seed(steam(), folder, false);
     ASSERT_TRUE(seed.upload().ok());
     restartService({"--fail", "submit=2"});
-    ScriptedUpload again(folder, true);
+    ScriptedUpload again(steam(), folder, true);
     const app::UploadOutcome outcome = again.upload();
     EXPECT_FALSE(outcome.ok());
     EXPECT_FALSE(outcome.created);
@@ -519,12 +521,12 @@ TEST_F(Upload, ARefusedUpdateForOtherReasonsOffersNothing) {
 TEST_F(Upload, TheLegalAgreementIsPassedOnToTheFrontEnd) {
     startService({"--legal-agreement"});
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
-    ScriptedUpload upload(folder, false);
+    ScriptedUpload upload(steam(), folder, false);
     const app::UploadOutcome outcome = upload.upload();
     EXPECT_TRUE(outcome.ok());
     EXPECT_TRUE(outcome.legalAgreementNeeded);
     restartService();
-    ScriptedUpload again(folder, true);
+    ScriptedUpload again(steam(), folder, true);
     EXPECT_FALSE(again.upload().legalAgreementNeeded);
 }
 
@@ -547,7 +549,7 @@ TEST_F(Listing, ReadsEveryPageAndTheItemsTextsAndVisibility) {
         ASSERT_EQ(submit(id, update), k_EResultOK) << i;
     }
     WaitFrontEnd quiet;
-    const WorkshopListing listing = listWorkshopItems(quiet, WaitOptions{});
+    const WorkshopListing listing = listWorkshopItems(steam(), quiet, WaitOptions{});
     EXPECT_FALSE(listing.queryFailure);
     ASSERT_EQ(listing.items.size(), 52u);
     const WorkshopItem* oldest = findWorkshopItem(listing.items, first);
@@ -573,14 +575,14 @@ TEST_F(Listing, AFailedRefusedOrSilentQueryIsReportedNotTakenForNoItems) {
         WaitFrontEnd quiet;
         WaitOptions options;
         options.silenceBound = 300ms;
-        const WorkshopListing listing = listWorkshopItems(quiet, options);
+        const WorkshopListing listing = listWorkshopItems(steam(), quiet, options);
         EXPECT_TRUE(listing.steamRunning);
         ASSERT_TRUE(listing.queryFailure) << c.reason;
         EXPECT_EQ(listing.queryFailure->reason, c.reason);
     }
     restartService();
     WaitFrontEnd quiet;
-    EXPECT_FALSE(listWorkshopItems(quiet, WaitOptions{}).queryFailure);
+    EXPECT_FALSE(listWorkshopItems(steam(), quiet, WaitOptions{}).queryFailure);
 }
 
 TEST_F(Upload, ANewItemWhoseIdCannotBeWrittenIsNoSuccessAndTheNextUploadUpdatesIt) {
@@ -591,7 +593,7 @@ TEST_F(Upload, ANewItemWhoseIdCannotBeWrittenIsNoSuccessAndTheNextUploadUpdatesI
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
     const fs::path file = folder / "steam_metadata.ini";
     ::setenv("ROOKVALE_FAKE_STEAM_BLOCK_AFTER_CREATE", file.c_str(), 1);
-    ScriptedUpload first(folder, /*modEdit=*/false);
+    ScriptedUpload first(steam(), folder, /*modEdit=*/false);
     const app::UploadOutcome lost = first.upload();
     ::unsetenv("ROOKVALE_FAKE_STEAM_BLOCK_AFTER_CREATE");
     const PublishedFileId_t id = onlyItemId();
@@ -608,7 +610,7 @@ TEST_F(Upload, ANewItemWhoseIdCannotBeWrittenIsNoSuccessAndTheNextUploadUpdatesI
     // The front end keeps the ID: once the file can be written, the next
     // upload writes it and updates that item instead of creating another.
     fs::remove_all(file);
-    ScriptedUpload second(folder, /*modEdit=*/true);
+    ScriptedUpload second(steam(), folder, /*modEdit=*/true);
     second.choices.keptItemId = lost.unsavedItemId;
     const app::UploadOutcome updated = second.upload();
     EXPECT_TRUE(updated.ok()) << updated.failure.value_or(Failure{}).reason;
@@ -638,7 +640,7 @@ TEST_F(Upload, ASetterSteamRefusesEndsTheUpdateBeforeTheSubmissionAndNamesTheFie
         ::setenv("ROOKVALE_FAKE_STEAM_REFUSE", c.setter, 1);
         fs::remove(steamLog());
         for (const bool update : {false, true}) {
-            ScriptedUpload upload(folder, /*modEdit=*/update);
+            ScriptedUpload upload(steam(), folder, /*modEdit=*/update);
             upload.choices.visibility = 2;
             const app::UploadOutcome outcome = upload.upload();
             EXPECT_EQ(outcome.end, app::UploadEnd::Finished);
@@ -663,17 +665,17 @@ TEST_F(Upload, ASetterSteamRefusesEndsTheUpdateBeforeTheSubmissionAndNamesTheFie
 TEST_F(Upload, WorkshopStepOfADeletionRemovesTheItem) {
     startService();
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
-    ScriptedUpload upload(folder, false);
+    ScriptedUpload upload(steam(), folder, false);
     ASSERT_TRUE(upload.upload().ok());
     const PublishedFileId_t id = onlyItemId();
 
     WaitFrontEnd quiet;
-    const WorkshopDeletion deleted = deleteFromWorkshop(id, quiet, WaitOptions{});
+    const WorkshopDeletion deleted = deleteFromWorkshop(steam(), id, quiet, WaitOptions{});
     EXPECT_TRUE(deleted.steamRunning);
     EXPECT_TRUE(deleted.ok());
     EXPECT_FALSE(deleted.failure);
     EXPECT_TRUE(store()["items"].empty());
-    const WorkshopDeletion again = deleteFromWorkshop(id, quiet, WaitOptions{});
+    const WorkshopDeletion again = deleteFromWorkshop(steam(), id, quiet, WaitOptions{});
     EXPECT_FALSE(again.ok());
     EXPECT_EQ(again.statusMessage, "Deleting mod failed");
     EXPECT_EQ(again.failure, (Failure{0, "The Workshop item no longer exists."}));

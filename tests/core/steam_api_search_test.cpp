@@ -1,14 +1,17 @@
 // Steam's library where a player has one: fake Steam trees whose games hold
 // the fake libsteam_api.so (two generations, a link, a copy others may
 // write, a 32-bit one, a truncated one, one that lacks a symbol), searched
-// without running any of them; which one SteamAPI_Init takes, what it keeps
-// for the next run, and what both front ends say.
+// without running any of them; which one the run's connection takes (one,
+// found, checked and loaded once for the run), what it keeps for the next
+// run, and what both front ends say.
 #include <elf.h>
 #include <sys/stat.h>
 
+#include <fstream>
 #include <functional>
 
 #include "app/steam_api_search.h"
+#include "app/use_cases.h"
 #include "app/workshop_listing.h"
 #include "steam/library_file.h"
 #include "tests/core/publishing_support.h"
@@ -30,7 +33,8 @@ protected:
         ::unsetenv("ROOKVALE_STEAM_API_LIBRARY");
     }
     void TearDown() override {
-        steam::setLibraryFinder(nullptr);
+        newConnection();  // lets go of the finder first
+        games_.reset();
         for (const char* name : {"HOME", "XDG_CONFIG_HOME", "STEAM_DIR"}) ::unsetenv(name);
         for (const auto& [name, value] : saved_) ::setenv(name.c_str(), value.c_str(), 1);
         PublishingTest::TearDown();
@@ -84,11 +88,29 @@ protected:
 
     fs::path choiceFile() const { return root / "config" / "rookvale-editor" / "steam-library"; }
 
+    // A new run of the editor: a connection that looks in the user's games.
+    void newRun() {
+        newConnection();  // the one before lets go of its finder first
+        games_ = std::make_unique<app::SteamApiOfGames>(locate::Environment::fromProcess());
+        newConnection(games_.get());
+    }
+    app::SteamApiOfGames& gamesFinder() { return *games_; }
+
     fs::path home;
 
 private:
     std::vector<std::pair<std::string, std::string>> saved_;
+    std::unique_ptr<app::SteamApiOfGames> games_;
 };
+
+// Whether `library` is loaded into this process.
+bool loaded(const fs::path& library) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.ends_with(" " + library.string())) return true;
+    return false;
+}
 
 TEST_F(SteamApiSearchTest, FindsTheUsableLibrariesNewestFirstAndSaysWhyOthersArePassedOver) {
     std::vector<std::pair<fs::path, std::string>> refused;
@@ -131,10 +153,10 @@ TEST_F(SteamApiSearchTest, InitTakesTheNewestKeepsItAndFallsThroughWhenItIsGone)
     const std::vector<fs::path> libraries = makeGames(refused);
     ::setenv("ROOKVALE_FAKE_STEAM_LOG", steamLog().c_str(), 1);
     ASSERT_TRUE(service().start({"--account", "77"})) << service().error;
-    app::useSteamApiOfGames();
+    newRun();
 
-    ASSERT_TRUE(SteamAPI_Init()) << steam::status().reason;
-    const steam::SteamStatus first = steam::status();
+    ASSERT_TRUE(SteamAPI_Init()) << steam().status().reason;
+    const steam::SteamStatus first = steam().status();
     EXPECT_TRUE(first.steamLibrary);
     EXPECT_EQ(first.library, libraries[0].string());
     EXPECT_EQ(first.game, "New Game");
@@ -150,35 +172,102 @@ TEST_F(SteamApiSearchTest, InitTakesTheNewestKeepsItAndFallsThroughWhenItIsGone)
     SteamAPI_Shutdown();
 
     // The next run takes the kept one without searching.
-    app::useSteamApiOfGames();
+    newRun();
     ASSERT_TRUE(SteamAPI_Init());
-    EXPECT_EQ(steam::status().library, libraries[0].string());
-    EXPECT_NE(steam::status().origin.find("remembered from an earlier run"), std::string::npos);
-    EXPECT_TRUE(steam::status().passedOver.empty());
+    EXPECT_EQ(steam().status().library, libraries[0].string());
+    EXPECT_NE(steam().status().origin.find("remembered from an earlier run"), std::string::npos);
+    EXPECT_TRUE(steam().status().passedOver.empty());
     SteamAPI_Shutdown();
 
     // Gone: the next newest is found and kept instead.
     fs::remove(libraries[0]);
-    app::useSteamApiOfGames();
-    ASSERT_TRUE(SteamAPI_Init()) << steam::status().reason;
-    EXPECT_EQ(steam::status().library, libraries[1].string());
-    EXPECT_EQ(steam::status().ugcVersion, 17);
+    newRun();
+    ASSERT_TRUE(SteamAPI_Init()) << steam().status().reason;
+    EXPECT_EQ(steam().status().library, libraries[1].string());
+    EXPECT_EQ(steam().status().ugcVersion, 17);
     EXPECT_TRUE(read(choiceFile()).starts_with(libraries[1].string() + "\nOld Game\n"));
 }
 
-TEST_F(SteamApiSearchTest, ALibraryTheRunningSteamCannotServeGivesWayToTheNext) {
+TEST_F(SteamApiSearchTest, ALibraryTheRunningSteamCannotServeIsTheOnlyOneLoaded) {
     const fs::path common = games();
     const fs::path newest = copyLibrary(ROOKVALE_FAKE_STEAM_021, common / "New Game" / "libsteam_api.so");
     const fs::path older = copyLibrary(ROOKVALE_FAKE_STEAM_017, common / "Old Game" / "libsteam_api.so");
     ::setenv("ROOKVALE_FAKE_STEAM_CLIENT_LACKS", "STEAMUGC_INTERFACE_VERSION021", 1);
     ASSERT_TRUE(service().start()) << service().error;
-    app::useSteamApiOfGames();
-    ASSERT_TRUE(SteamAPI_Init()) << steam::status().reason;
-    EXPECT_EQ(steam::status().library, older.string());
-    ASSERT_EQ(steam::status().passedOver.size(), 1u);
-    EXPECT_TRUE(steam::status().passedOver[0].starts_with(
-        newest.string() + ": The running Steam lacks the interface STEAMUGC_INTERFACE_VERSION021"))
-        << steam::status().passedOver[0];
+    newRun();
+    for (const char* command : {"first", "second"}) {
+        SCOPED_TRACE(command);
+        EXPECT_FALSE(SteamAPI_Init());
+        const steam::SteamStatus& status = steam().status();
+        EXPECT_EQ(status.library, newest.string());
+        EXPECT_TRUE(status.reason.starts_with("The running Steam lacks the interface STEAMUGC_INTERFACE_VERSION021"))
+            << status.reason;
+        // The other library is named as the way out, never loaded.
+        EXPECT_NE(status.reason.find("not tried since one libsteam_api.so is loaded per run: " + older.string() +
+                                     ". To use one, name it by its full path in ROOKVALE_STEAM_API_LIBRARY."),
+                  std::string::npos)
+            << status.reason;
+        EXPECT_TRUE(loaded(newest));
+        EXPECT_FALSE(loaded(older));
+        EXPECT_EQ(SteamUGC()->CreateItem(kTestApp, k_EWorkshopFileTypeCommunity), k_uAPICallInvalid);
+    }
+    // Not kept: the next run looks again.
+    EXPECT_FALSE(fs::exists(choiceFile()));
+}
+
+// Stands between the connection and the games, counting what it is asked.
+class CountingFinder final : public steam::LibraryFinder {
+public:
+    explicit CountingFinder(steam::LibraryFinder& games) : games_(games) {}
+    std::optional<steam::FoundLibrary> remembered() override {
+        ++rememberedAsked;
+        return games_.remembered();
+    }
+    std::vector<steam::FoundLibrary> search(std::vector<std::string>& passedOver) override {
+        ++searches;
+        return games_.search(passedOver);
+    }
+    std::string searchedPlaces() override { return games_.searchedPlaces(); }
+    void chosen(const steam::FoundLibrary& library) override { games_.chosen(library); }
+    int rememberedAsked = 0;
+    int searches = 0;
+
+private:
+    steam::LibraryFinder& games_;
+};
+
+TEST_F(SteamApiSearchTest, SeveralCommandsOfARunFindCheckAndLoadItsLibraryOnce) {
+    const fs::path common = games();
+    const fs::path newest = copyLibrary(ROOKVALE_FAKE_STEAM_021, common / "New Game" / "libsteam_api.so");
+    const fs::path older = copyLibrary(ROOKVALE_FAKE_STEAM_017, common / "Old Game" / "libsteam_api.so");
+    ASSERT_TRUE(service().start()) << service().error;
+    const fs::path mods = root / "mods";
+    const fs::path folder = makeCompleteMod(mods, "Rook");
+    newRun();
+    CountingFinder counting(gamesFinder());
+    newConnection(&counting);
+    QuietFrontEnd ui;
+
+    // The launch check's listing.
+    const WorkshopListing listing = listWorkshopItems(steam(), ui, ui.waitOptions());
+    EXPECT_TRUE(listing.steamRunning) << listing.unavailableReason;
+    EXPECT_EQ(listing.steam.library, newest.string());
+    // Meanwhile another run of the editor kept another library.
+    write(choiceFile(), older.string() + "\nOld Game\n" + (home / ".local/share/Steam").string() + "\n");
+    // An upload and a deletion of the same run.
+    app::EditedMod mod{mods, "Rook", std::nullopt};
+    const app::UploadOutcome uploaded =
+        app::uploadMod(steam(), mod, app::loadEditedMod(mod).settings, {0, false, 0}, ui);
+    ASSERT_TRUE(uploaded.ok()) << uploaded.failure.value_or(Failure{}).reason;
+    const app::DeleteOutcome deleted =
+        app::deleteMod(steam(), mods, ModRow{"Rook", "Yes", "Yes", "", std::to_string(uploaded.itemId)}, ui);
+    EXPECT_TRUE(deleted.ok()) << deleted.statusText;
+
+    EXPECT_EQ(steam().status().library, newest.string());
+    EXPECT_EQ(counting.rememberedAsked, 1);
+    EXPECT_EQ(counting.searches, 1);
+    EXPECT_FALSE(loaded(older));
+    EXPECT_TRUE(store()["items"].empty());
 }
 
 TEST_F(SteamApiSearchTest, ModsToolSaysWhichLibraryFromWhichGameAndKeepsSteamsLinesToItself) {

@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "app/use_cases.h"
 #include "app/workshop_listing.h"
 #include "steam/library_file.h"
 #include "steam/steamworks_abi.h"
@@ -147,7 +148,7 @@ TEST_F(SteamLibrary, InitRunsAsTheGameWithTheInterfaceVersionsItFound) {
             ASSERT_TRUE(service().start({"--account", "4242"})) << service().error;
         }
         ASSERT_TRUE(SteamAPI_Init());
-        const steam::SteamStatus& status = steam::status();
+        const steam::SteamStatus& status = steam().status();
         EXPECT_TRUE(status.steamLibrary);
         EXPECT_EQ(status.library, fakeSteamLibrary(backEnd));
         EXPECT_EQ(status.ugcVersion, ugc);
@@ -175,14 +176,14 @@ TEST_F(SteamLibrary, InitRunsAsTheGameWithTheInterfaceVersionsItFound) {
         EXPECT_NE(status.steamOutput.find("breakpad"), std::string::npos);
         // Manual dispatch is set up after init, never before.
         EXPECT_LT(log().find("init SteamAppId"), log().find("SteamAPI_ManualDispatch_Init()"));
-        EXPECT_EQ(steam::defaultSilenceBound(), 2min);
+        EXPECT_EQ(steam().defaultSilenceBound(), 2min);
         SteamAPI_Shutdown();
     }
     useBackEnd(BackEnd::LocalService);
     ASSERT_TRUE(SteamAPI_Init());
-    EXPECT_FALSE(steam::status().steamLibrary);
-    EXPECT_EQ(steam::status().library, "");
-    EXPECT_EQ(steam::defaultSilenceBound(), 30s);
+    EXPECT_FALSE(steam().status().steamLibrary);
+    EXPECT_EQ(steam().status().library, "");
+    EXPECT_EQ(steam().defaultSilenceBound(), 30s);
 }
 
 TEST_F(SteamLibrary, UnusableLibrariesAndSteamsGiveTheirReasonAndStartNothing) {
@@ -252,6 +253,7 @@ TEST_F(SteamLibrary, UnusableLibrariesAndSteamsGiveTheirReasonAndStartNothing) {
         useBackEnd(BackEnd::Steam021);
         ::setenv("ROOKVALE_STEAM_API_LIBRARY", c.library.c_str(), 1);
         for (const auto& [name, value] : c.env) ::setenv(name, value, 1);
+        newConnection();  // a run started with these
         if (c.service && !service().running()) {
             ASSERT_TRUE(service().start()) << service().error;
         }
@@ -260,7 +262,7 @@ TEST_F(SteamLibrary, UnusableLibrariesAndSteamsGiveTheirReasonAndStartNothing) {
         }
 
         EXPECT_FALSE(SteamAPI_Init());
-        const steam::SteamStatus status = steam::status();
+        const steam::SteamStatus status = steam().status();
         EXPECT_TRUE(status.steamLibrary);
         EXPECT_FALSE(status.answers);
         EXPECT_NE(status.reason.find(c.reason), std::string::npos) << status.reason;
@@ -275,12 +277,43 @@ TEST_F(SteamLibrary, UnusableLibrariesAndSteamsGiveTheirReasonAndStartNothing) {
         EXPECT_FALSE(fs::exists(fs::current_path() / "steam_appid.txt"));
         // The launch check disables "Upload to Steam" with that reason.
         WaitFrontEnd quiet;
-        const WorkshopListing listing = listWorkshopItems(quiet, WaitOptions{});
+        const WorkshopListing listing = listWorkshopItems(steam(), quiet, WaitOptions{});
         EXPECT_FALSE(listing.steamRunning);
         EXPECT_EQ(listing.unavailableReason, status.reason);
         if (service().running()) {
             EXPECT_TRUE(store()["items"].empty());
         }
+    }
+}
+
+TEST_F(SteamLibrary, ACommandAfterSteamComesBackReconnects) {
+    const fs::path mods = root / "mods";
+    makeCompleteMod(mods, "Rook");
+    app::EditedMod mod{mods, "Rook", std::nullopt};
+    QuietFrontEnd ui;
+    for (const BackEnd backEnd : {BackEnd::LocalService, BackEnd::Steam021}) {
+        SCOPED_TRACE(static_cast<int>(backEnd));
+        if (service().running()) {
+            ASSERT_EQ(service().stop(), 0);
+        }
+        // A run that starts while Steam is away.
+        useBackEnd(backEnd);
+        const WorkshopListing away = listWorkshopItems(steam(), ui, ui.waitOptions());
+        EXPECT_FALSE(away.steamRunning);
+        EXPECT_FALSE(away.unavailableReason.empty());
+        // Steam starts: the next command of the same run reaches it.
+        ASSERT_TRUE(service().start()) << service().error;
+        const app::UploadOutcome uploaded =
+            app::uploadMod(steam(), mod, app::loadEditedMod(mod).settings, {0, true, 0}, ui);
+        ASSERT_TRUE(uploaded.ok()) << uploaded.failure.value_or(Failure{}).reason;
+        // Steam restarts between two commands: the next one reconnects.
+        ASSERT_EQ(service().stop(), 0);
+        ASSERT_TRUE(service().start()) << service().error;
+        const WorkshopListing listed = listWorkshopItems(steam(), ui, ui.waitOptions());
+        EXPECT_TRUE(listed.steamRunning) << listed.unavailableReason;
+        ASSERT_EQ(listed.items.size(), 1u);
+        EXPECT_EQ(listed.items[0].id, uploaded.itemId);
+        EXPECT_EQ(steam().status().steamLibrary, backEnd != BackEnd::LocalService);
     }
 }
 
@@ -413,7 +446,7 @@ TEST_F(SteamLibrary, SubmissionCountsAsAliveWhileItProgresses) {
     useBackEnd(BackEnd::Steam021);
     startService({"--copy-pause-ms", "150"});
     const fs::path folder = makeCompleteMod(root / "mods", "Slow");
-    CGameManager manager;
+    CGameManager manager(steam());
     fillUpload(manager, folder);
     manager.CreateItem();
     const auto started = std::chrono::steady_clock::now();

@@ -1,6 +1,7 @@
 // The mod commands' use cases: the order of their steps as a front end sees
 // it, and what they leave on disk.
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,7 +62,12 @@ protected:
         TempFolderTest::SetUp();
         mods = root / "mods";
         write(mods / "mods.txt", "");
+        // Steam never answers here: no library, and no service on the socket.
+        steam::SteamEnvironment nowhere;
+        nowhere.socketPath = (root / "no-service.sock").string();
+        steam_ = std::make_unique<steam::Connection>(nowhere);
     }
+    steam::Connection& steam() { return *steam_; }
     // A mod that passes the export check (a name and its one description).
     void namedMod(const std::string& name, const std::string& id = "0") {
         write(mods / name / "config.ini", "[info]\r\ndes_name_en=\"Plume\"\r\ndes_en_0=\"A bird\"\r\n");
@@ -70,6 +76,7 @@ protected:
 
     fs::path mods;
     RecordingFrontEnd ui;
+    std::unique_ptr<steam::Connection> steam_;
 };
 
 TEST_F(UseCasesTest, CreateMakesTheFolderAndListsItBeforeTheEditorShowsIt) {
@@ -143,7 +150,7 @@ TEST_F(UseCasesTest, DeleteAsksFirstAndReportsLast) {
         if (c.extraFile) write(mods / "Plume" / c.extraFile, "k");
         ui = RecordingFrontEnd{};
         ui.answer = c.answer;
-        const app::DeleteOutcome deleted = app::deleteMod(mods, ModRow{"Plume", "No", "Yes", "", "0"}, ui);
+        const app::DeleteOutcome deleted = app::deleteMod(steam(), mods, ModRow{"Plume", "No", "Yes", "", "0"}, ui);
         EXPECT_EQ(deleted.ok(), c.answer && !c.folderStays);
         // The folder's half fails with the Windows code the box names.
         if (c.folderStays && c.answer)
@@ -168,7 +175,7 @@ TEST_F(UseCasesTest, DeleteQuestionNamesTheModAndItsItem) {
 TEST_F(UseCasesTest, DeleteOfARowWithoutLocalCopyWhileSteamIsAwayTouchesNothing) {
     write(mods / "mods.txt", "Plume\r\n");
     namedMod("Plume");
-    const app::DeleteOutcome deleted = app::deleteMod(mods, ModRow{"Plume", "Yes", "No", "", "42"}, ui);
+    const app::DeleteOutcome deleted = app::deleteMod(steam(), mods, ModRow{"Plume", "Yes", "No", "", "42"}, ui);
     // No Steam here: the item cannot go, and that is said before anything happens.
     EXPECT_FALSE(deleted.ok());
     EXPECT_FALSE(deleted.confirmed);
@@ -188,7 +195,7 @@ TEST_F(UseCasesTest, DeleteWhileSteamIsAwayAsksBeforeLeavingTheItemBehind) {
         write(mods / "mods.txt", "Plume\r\n");
         ui = RecordingFrontEnd{};
         ui.localOnlyAnswer = yes;
-        const app::DeleteOutcome deleted = app::deleteMod(mods, ModRow{"Plume", "No", "Yes", "", "42"}, ui);
+        const app::DeleteOutcome deleted = app::deleteMod(steam(), mods, ModRow{"Plume", "No", "Yes", "", "42"}, ui);
         ASSERT_GE(ui.steps.size(), 2u);
         EXPECT_EQ(ui.steps[1], away);
         EXPECT_EQ(deleted.localOnly, yes);

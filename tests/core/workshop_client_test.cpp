@@ -1,6 +1,7 @@
 // The Steam stand-in's promises to its callers: handlers run once and only
 // for the call they hold, a refused call gets handle 0, a dropped connection
-// ends every pending call, and SteamAPI_Init finds a restarted service.
+// ends every pending call, and the connection's SteamAPI_Init finds a
+// restarted service on the socket it was made for.
 #include <memory>
 #include <vector>
 
@@ -21,7 +22,7 @@ TEST_F(SteamClient, HandlerRunsOnceForTheCallItHolds) {
     await(created);
     EXPECT_FALSE(created.callResult.IsActive());
     for (int i = 0; i < 5; ++i) {
-        rookvale::steam::waitForActivity(20ms);
+        steam().waitForActivity(20ms);
         SteamAPI_RunCallbacks();
     }
     EXPECT_EQ(created.runs, 1);
@@ -32,7 +33,7 @@ TEST_F(SteamClient, ResultsArriveOnlyInsideRunCallbacks) {
     Completed<CreateItemResult_t> created;
     created.bind(SteamUGC()->CreateItem(kTestApp, k_EWorkshopFileTypeCommunity));
     // The completion is on its way; waiting for it runs nothing by itself.
-    for (int i = 0; i < 10 && !rookvale::steam::waitForActivity(100ms);) ++i;
+    for (int i = 0; i < 10 && !steam().waitForActivity(100ms);) ++i;
     EXPECT_EQ(created.runs, 0);
     await(created);
     EXPECT_EQ(created.runs, 1);
@@ -126,6 +127,18 @@ TEST_F(SteamClient, InitReconnectsToARestartedService) {
     ASSERT_TRUE(SteamAPI_Init());
     EXPECT_EQ(SteamUser()->GetSteamID().GetAccountID(), 32u);
     EXPECT_NE(createItem(), 0u);
+}
+
+TEST_F(SteamClient, TheConnectionKeepsToTheEnvironmentItWasMadeWith) {
+    startService({"--account", "31"});
+    // The environment changes after the start: the run's connection keeps to
+    // the service that the environment named when it was made.
+    const fs::path elsewhere = root / "elsewhere";
+    fs::create_directories(elsewhere);
+    ::setenv("XDG_RUNTIME_DIR", elsewhere.c_str(), 1);
+    SteamAPI_Shutdown();
+    ASSERT_TRUE(SteamAPI_Init());
+    EXPECT_EQ(SteamUser()->GetSteamID().GetAccountID(), 31u);
 }
 
 TEST_F(SteamClient, ACompletionFromAnEarlierConnectionNeverMeetsANewerCall) {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "commands_fixture.h"
-#include "steam/steam_api.h"
+#include "steam/connection.h"
 #include "workshop_service_process.h"
 
 namespace rookvale::testing {
@@ -109,20 +109,37 @@ protected:
     // The back end this test runs through.
     virtual BackEnd backEnd() const { return BackEnd::LocalService; }
 
-    // Makes SteamAPI_Init choose `backEnd`; the fake library logs its calls
-    // to steamLog().
+    // Makes the test's connection go through `backEnd`: a new connection,
+    // as a new run of the editor makes; the fake library logs its calls to
+    // steamLog().
     void useBackEnd(BackEnd backEnd) {
         for (const char* name : kSteamVariables) ::unsetenv(name);
         if (const char* library = fakeSteamLibrary(backEnd)) {
             ::setenv("ROOKVALE_STEAM_API_LIBRARY", library, 1);
             ::setenv("ROOKVALE_FAKE_STEAM_LOG", steamLog().c_str(), 1);
         }
+        newConnection();
     }
     fs::path steamLog() const { return root / "steam.log"; }
 
+    // A new connection for the test, on the environment as it is now, as a
+    // new run of the editor makes it (the one before goes first).
+    void newConnection(steam::LibraryFinder* finder = nullptr) {
+        connection_.reset();
+        connection_ = std::make_unique<steam::Connection>(steam::SteamEnvironment::fromProcess(), finder);
+    }
+    steam::Connection& steam() { return *connection_; }
+
+    // Steam's calls, on the test's connection.
+    bool SteamAPI_Init() { return steam().SteamAPI_Init(); }
+    void SteamAPI_Shutdown() { steam().SteamAPI_Shutdown(); }
+    void SteamAPI_RunCallbacks() { steam().SteamAPI_RunCallbacks(); }
+    ISteamUGC* SteamUGC() { return steam().SteamUGC(); }
+    ISteamUser* SteamUser() { return steam().SteamUser(); }
+    ISteamFriends* SteamFriends() { return steam().SteamFriends(); }
+
     void TearDown() override {
-        SteamAPI_Shutdown();
-        SteamAPI_RunCallbacks();  // nothing may be left for the next test
+        connection_.reset();  // nothing may be left for the next test
         service_.reset();
         for (const char* name : kSteamVariables) ::unsetenv(name);
         if (savedRuntime_)
@@ -146,23 +163,23 @@ protected:
 
     // Runs callbacks, blocking on the connection between passes, until
     // `done` or `bound` has passed. False on the bound.
-    static bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = 20s) {
+    bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = 20s) {
         const auto deadline = std::chrono::steady_clock::now() + bound;
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
-            rookvale::steam::waitForActivity(10ms);
+            steam().waitForActivity(10ms);
             SteamAPI_RunCallbacks();
         }
         return true;
     }
 
     template <class P>
-    static void await(Completed<P>& completed, std::chrono::milliseconds bound = 20s) {
+    void await(Completed<P>& completed, std::chrono::milliseconds bound = 20s) {
         ASSERT_TRUE(runUntil([&] { return completed.runs > 0; }, bound)) << "no completion";
     }
 
     // CreateItem to its end; the new item's ID (0 when it failed).
-    static PublishedFileId_t createItem() {
+    PublishedFileId_t createItem() {
         Completed<CreateItemResult_t> created;
         if (created.bind(SteamUGC()->CreateItem(kTestApp, k_EWorkshopFileTypeCommunity)) == 0) return 0;
         if (!runUntil([&] { return created.runs > 0; })) return 0;
@@ -170,8 +187,7 @@ protected:
     }
 
     // StartItemUpdate, the setters asked for and SubmitItemUpdate.
-    static SteamAPICall_t startSubmit(PublishedFileId_t item, const ItemUpdate& u,
-                                      UGCUpdateHandle_t* handle = nullptr) {
+    SteamAPICall_t startSubmit(PublishedFileId_t item, const ItemUpdate& u, UGCUpdateHandle_t* handle = nullptr) {
         ISteamUGC* ugc = SteamUGC();
         const UGCUpdateHandle_t update = ugc->StartItemUpdate(kTestApp, item);
         if (handle) *handle = update;
@@ -218,14 +234,14 @@ protected:
     }
 
     // A whole submission; its result code (k_EResultNone when it never completed).
-    static EResult submit(PublishedFileId_t item, const ItemUpdate& u) {
+    EResult submit(PublishedFileId_t item, const ItemUpdate& u) {
         Completed<SubmitItemUpdateResult_t> submitted;
         if (submitted.bind(startSubmit(item, u)) == 0) return k_EResultNone;
         if (!runUntil([&] { return submitted.runs > 0; })) return k_EResultNone;
         return submitted.ioFailure ? k_EResultNone : submitted.record.m_eResult;
     }
 
-    static EResult deleteItem(PublishedFileId_t item) {
+    EResult deleteItem(PublishedFileId_t item) {
         Completed<DeleteItemResult_t> deleted;
         if (deleted.bind(SteamUGC()->DeleteItem(item)) == 0) return k_EResultNone;
         if (!runUntil([&] { return deleted.runs > 0; })) return k_EResultNone;
@@ -305,7 +321,7 @@ protected:
         std::string title;
     };
     // The editor's query of the user's ready items, page `page`.
-    static std::optional<std::vector<Found>> queryItems(bool withMetadata = true, uint32 page = 1) {
+    std::optional<std::vector<Found>> queryItems(bool withMetadata = true, uint32 page = 1) {
         ISteamUGC* ugc = SteamUGC();
         const UGCQueryHandle_t query = ugc->CreateQueryUserUGCRequest(
             SteamUser()->GetSteamID().GetAccountID(), k_EUserUGCList_Published, k_EUGCMatchingUGCType_Items_ReadyToUse,
@@ -396,6 +412,7 @@ protected:
 
 private:
     std::unique_ptr<WorkshopServiceProcess> service_;
+    std::unique_ptr<steam::Connection> connection_;
     std::optional<std::string> savedRuntime_;
 };
 

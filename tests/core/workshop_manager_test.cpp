@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(BackEnds, Manager,
 TEST_P(Manager, CreatesAppliesTheSettingsWritesTheIdAndSubmits) {
     startService();
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
-    CGameManager manager;
+    CGameManager manager(steam());
     fillUpload(manager, folder);
     manager.CreateItem();
     EXPECT_EQ(manager.statusMessage, "Creating mod on Steam...");
@@ -75,7 +75,7 @@ TEST_P(Manager, CreatesAppliesTheSettingsWritesTheIdAndSubmits) {
 TEST_P(Manager, TextsGoToSteamAsUtf8AndIntoTheStoreAsWindows1252) {
     startService();
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
-    CGameManager manager;
+    CGameManager manager(steam());
     fillUpload(manager, folder);
     manager.itemTitle = "Caf\u00E9 \u20AC";
     manager.itemDescription = "Cr\u00E8me \u4E2D";
@@ -100,7 +100,7 @@ TEST_P(Manager, TextsGoToSteamAsUtf8AndIntoTheStoreAsWindows1252) {
     WaitFrontEnd quiet;
     WaitOptions options;
     options.silenceBound = 20s;
-    const WorkshopListing listing = listWorkshopItems(quiet, options);
+    const WorkshopListing listing = listWorkshopItems(steam(), quiet, options);
     ASSERT_EQ(listing.items.size(), 1u);
     EXPECT_EQ(listing.items[0].title, "Caf\u00E9 \u20AC");
     EXPECT_EQ(listing.items[0].description, "Cr\u00E8me ?");
@@ -116,7 +116,7 @@ TEST_P(Manager, VisibilityEntriesMapToSteamsVisibilities) {
     const Case cases[] = {{0, 2}, {1, 1}, {2, 0}, {-1, std::nullopt}, {3, std::nullopt}};
     for (const Case& c : cases) {
         const fs::path folder = makeCompleteMod(root / "mods", "Vis" + std::to_string(c.entry + 1));
-        CGameManager manager;
+        CGameManager manager(steam());
         uploadNew(manager, folder, c.entry);
         ASSERT_EQ(manager.statusMessage, "Successfully uploaded mod to Steam") << c.entry;
         const auto item = storedItem(readWorkshopId(folder).id);
@@ -130,7 +130,7 @@ TEST_P(Manager, VisibilityEntriesMapToSteamsVisibilities) {
 TEST_P(Manager, RefusedCreationWritesNothingAndStartsNoUpdate) {
     startService({"--fail", "create"});
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
-    CGameManager manager;
+    CGameManager manager(steam());
     uploadNew(manager, folder);
     EXPECT_EQ(manager.statusMessage, "Uploading to Steam failed");
     EXPECT_FALSE(fs::exists(folder / "steam_metadata.ini"));
@@ -141,7 +141,7 @@ TEST_P(Manager, RefusedCreationWritesNothingAndStartsNoUpdate) {
 TEST_P(Manager, RefusedSubmissionLeavesTheNewIdOnDisk) {
     startService({"--fail", "submit"});
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
-    CGameManager manager;
+    CGameManager manager(steam());
     uploadNew(manager, folder);
     EXPECT_EQ(manager.statusMessage, "Uploading mod to Steam failed");
     const PublishedFileId_t id = onlyItemId();
@@ -153,7 +153,7 @@ TEST_P(Manager, FailureReasonsNameWhatSteamRefused) {
     startService();
     // A preview of 1 MB is refused with LimitExceeded.
     const fs::path big = makeCompleteMod(root / "mods", "Big", 1024 * 1024);
-    CGameManager tooBig;
+    CGameManager tooBig(steam());
     uploadNew(tooBig, big);
     EXPECT_EQ(tooBig.statusMessage, "Uploading mod to Steam failed");
     EXPECT_NE(failureWords(tooBig).find("preview"), std::string::npos) << failureWords(tooBig);
@@ -162,13 +162,13 @@ TEST_P(Manager, FailureReasonsNameWhatSteamRefused) {
     const PublishedFileId_t id = readWorkshopId(big).id;
     ASSERT_GT(id, 0u);
     restartService({"--account", "777"});
-    CGameManager update;
+    CGameManager update(steam());
     fillUpload(update, big);
     update.UpdateItem(id);
     waitFor(update);
     EXPECT_EQ(update.statusMessage, "Uploading mod to Steam failed");
     EXPECT_NE(failureWords(update).find("another Steam account"), std::string::npos) << failureWords(update);
-    CGameManager deletion;
+    CGameManager deletion(steam());
     deletion.DeleteItem(id);
     waitFor(deletion);
     EXPECT_EQ(deletion.statusMessage, "Deleting mod failed");
@@ -178,13 +178,13 @@ TEST_P(Manager, FailureReasonsNameWhatSteamRefused) {
 TEST_P(Manager, UpdateKeepsTheStatusTextAndWritesNoFile) {
     startService();
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
-    CGameManager first;
+    CGameManager first(steam());
     uploadNew(first, folder);
     const PublishedFileId_t id = onlyItemId();
     ASSERT_GT(id, 0u);
     const std::string before = read(folder / "steam_metadata.ini");
 
-    CGameManager update;
+    CGameManager update(steam());
     fillUpload(update, folder, 2);
     update.itemTitle = "Renamed";
     update.changeNotes = "second";
@@ -202,7 +202,7 @@ TEST_P(Manager, UpdateKeepsTheStatusTextAndWritesNoFile) {
 TEST_P(Manager, LegalAgreementOpensTheOverlayAndTheUploadGoesOn) {
     startService({"--legal-agreement"});
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
-    CGameManager manager;
+    CGameManager manager(steam());
     uploadNew(manager, folder);
     EXPECT_EQ(manager.statusMessage, "Successfully uploaded mod to Steam");
     const auto overlay = store()["overlay"];
@@ -215,7 +215,7 @@ TEST_P(Manager, LegalAgreementOpensTheOverlayAndTheUploadGoesOn) {
 TEST_P(Manager, QueryListsTheUsersReadyItemsNewestFirstWithUndefinedWhereMetadataIsMissing) {
     startService();
     {
-        CGameManager none;
+        CGameManager none(steam());
         none.CreateQueryUserUGCRequest();
         EXPECT_EQ(none.statusMessage, "Loading mods from Steam..");
         waitFor(none);
@@ -227,12 +227,12 @@ TEST_P(Manager, QueryListsTheUsersReadyItemsNewestFirstWithUndefinedWhereMetadat
     std::vector<PublishedFileId_t> ids;
     for (const char* name : {"Older", "Newer"}) {
         const fs::path folder = makeCompleteMod(root / "mods", name);
-        CGameManager upload;
+        CGameManager upload(steam());
         uploadNew(upload, folder);
         ids.push_back(readWorkshopId(folder).id);
     }
     restartService({"--no-metadata", std::to_string(ids[0])});
-    CGameManager query;
+    CGameManager query(steam());
     query.CreateQueryUserUGCRequest();
     waitFor(query);
     ASSERT_EQ(query.itemDetails.size(), 2u);
@@ -269,7 +269,7 @@ TEST_P(Manager, QueryGivesAWholeMetadataOfSteamsLimitAndTheItemsWholeSize) {
     ItemUpdate u = fullUpdate("Big");
     u.metadata = std::string(k_cchDeveloperMetadataMax, 'm');
     ASSERT_EQ(submit(id, u), k_EResultOK);
-    CGameManager query;
+    CGameManager query(steam());
     query.CreateQueryUserUGCRequest();
     waitFor(query);
     ASSERT_EQ(query.itemMetadata.size(), 1u);
@@ -281,7 +281,7 @@ TEST_P(Manager, QueryGivesAWholeMetadataOfSteamsLimitAndTheItemsWholeSize) {
 
 TEST_P(Manager, FailedQueryFinishesWithBothListsEmpty) {
     startService({"--fail", "query"});
-    CGameManager query;
+    CGameManager query(steam());
     query.CreateQueryUserUGCRequest();
     waitFor(query);
     EXPECT_TRUE(query.queryFinished);
@@ -295,14 +295,14 @@ TEST_P(Manager, DeletesAnItemAndReportsAFailedDeletion) {
     const PublishedFileId_t id = publishNew(folder);
     ASSERT_GT(id, 0u);
 
-    CGameManager deletion;
+    CGameManager deletion(steam());
     deletion.DeleteItem(id);
     EXPECT_EQ(deletion.statusMessage, "");
     waitFor(deletion);
     EXPECT_EQ(deletion.statusMessage, "Deleted mod successfully");
     EXPECT_TRUE(store()["items"].empty());
 
-    CGameManager zero;
+    CGameManager zero(steam());
     zero.DeleteItem(0);
     waitFor(zero);
     EXPECT_EQ(zero.statusMessage, "Deleting mod failed");
@@ -312,7 +312,7 @@ TEST_P(Manager, DestroyedManagerNeverRunsItsHandler) {
     startService({"--latency-ms", "300"});
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
     {
-        CGameManager manager;
+        CGameManager manager(steam());
         fillUpload(manager, folder);
         manager.CreateItem();
         ASSERT_NE(manager.pendingCall(), k_uAPICallInvalid);
@@ -327,7 +327,7 @@ TEST_P(Manager, DestroyedManagerNeverRunsItsHandler) {
 TEST_P(Manager, SilentCallEndsAsAFailureAfterTheBound) {
     startService({"--silent", "submit"});
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
-    CGameManager manager;
+    CGameManager manager(steam());
     fillUpload(manager, folder);
     manager.CreateItem();
     waitFor(manager, 400ms);
@@ -346,7 +346,7 @@ TEST_P(Manager, DownloadsAnItemAndSaysWhereItsFilesAre) {
     const PublishedFileId_t id = publishNew(folder);
     ASSERT_GT(id, 0u);
 
-    CGameManager manager;
+    CGameManager manager(steam());
     manager.DownloadItem(id);
     EXPECT_EQ(manager.statusMessage, "Downloading mod from Steam...");
     waitFor(manager);
@@ -357,7 +357,7 @@ TEST_P(Manager, DownloadsAnItemAndSaysWhereItsFilesAre) {
     EXPECT_GT(manager.installBytes, 0u);
 
     // An unknown item: the download ends as a failure of its own.
-    CGameManager unknown;
+    CGameManager unknown(steam());
     unknown.DownloadItem(id + 1000);
     waitFor(unknown);
     EXPECT_EQ(unknown.statusMessage, "Downloading mod from Steam failed");
@@ -367,7 +367,7 @@ TEST_P(Manager, DownloadsAnItemAndSaysWhereItsFilesAre) {
     EXPECT_TRUE(unknown.installFolder.empty());
 
     restartService({"--refuse", "download"});
-    CGameManager refused;
+    CGameManager refused(steam());
     refused.DownloadItem(id);
     EXPECT_TRUE(refused.queryFinished);
     EXPECT_EQ(failureWords(refused), "Steam refused to download the Workshop item.");
@@ -388,7 +388,7 @@ TEST_P(Manager, RefusedCallsEndAtOnceWithTheFailureTextOfTheirOperation) {
         }
         startService({"--refuse", c.op});
         const fs::path folder = makeCompleteMod(root / "mods", std::string("Refused_") + c.op);
-        CGameManager manager;
+        CGameManager manager(steam());
         fillUpload(manager, folder);
         if (std::string(c.op) == "delete")
             manager.DeleteItem(12345678901);
@@ -408,7 +408,7 @@ TEST_P(Manager, RefusedCallsEndAtOnceWithTheFailureTextOfTheirOperation) {
 TEST_P(Manager, DroppedConnectionEndsTheWaitWithTheFailureText) {
     startService({"--latency-ms", "5000"});
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
-    CGameManager manager;
+    CGameManager manager(steam());
     fillUpload(manager, folder);
     manager.CreateItem();
     SteamAPI_RunCallbacks();
@@ -431,7 +431,7 @@ struct RecordingFrontEnd final : WaitFrontEnd {
 
 TEST_P(Manager, WaitShowsTheStatusBeforeEachPassAndTheProgressOfASubmission) {
     startService({"--latency-ms", "600"});
-    CGameManager query;
+    CGameManager query(steam());
     query.CreateQueryUserUGCRequest();
     RecordingFrontEnd listing;
     waitForSteam(query, listing, WaitOptions{}, /*showStatus=*/true);
@@ -440,7 +440,7 @@ TEST_P(Manager, WaitShowsTheStatusBeforeEachPassAndTheProgressOfASubmission) {
     EXPECT_GT(listing.painted, 0);
 
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
-    CGameManager upload;
+    CGameManager upload(steam());
     fillUpload(upload, folder);
     upload.CreateItem();
     RecordingFrontEnd window;

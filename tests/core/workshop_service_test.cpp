@@ -18,8 +18,7 @@ class WorkshopService : public WorkshopTest {
 protected:
     struct AnyCall;
     // Starts call `op` on `item` (an existing item for submit and delete).
-    static SteamAPICall_t startOperation(const std::string& op, AnyCall& call, PublishedFileId_t item,
-                                         const ItemUpdate& u);
+    SteamAPICall_t startOperation(const std::string& op, AnyCall& call, PublishedFileId_t item, const ItemUpdate& u);
 };
 
 // --- hello -----------------------------------------------------------------
@@ -407,7 +406,7 @@ TEST_F(WorkshopService, FaultSwitches) {
                 EXPECT_EQ(call.ioFailure(), kind.ioFailure);
             }
             if (!kind.refused && !kind.completes) {
-                EXPECT_GE(rookvale::steam::sinceLastHeard(handle), 500ms) << "a silent call is not kept alive";
+                EXPECT_GE(steam().sinceLastHeard(handle), 500ms) << "a silent call is not kept alive";
             }
             EXPECT_EQ(store(), before) << "a call the switches decided changes nothing";
             SteamAPI_Shutdown();
@@ -424,7 +423,7 @@ TEST_F(WorkshopService, LatencyDelaysCompletionsWhileTheCallIsKeptAlive) {
     const SteamAPICall_t call = created.bind(SteamUGC()->CreateItem(kTestApp, k_EWorkshopFileTypeCommunity));
     std::chrono::steady_clock::duration longestSilence{};
     ASSERT_TRUE(runUntil([&] {
-        longestSilence = std::max(longestSilence, rookvale::steam::sinceLastHeard(call));
+        longestSilence = std::max(longestSilence, steam().sinceLastHeard(call));
         return created.runs > 0;
     }));
     EXPECT_GE(std::chrono::steady_clock::now() - start, 2500ms);

@@ -44,6 +44,7 @@
 #include "steam/backend.h"
 #include "steam/call_results.h"
 #include "steam/steamworks_abi.h"
+#include "steam/wire.h"
 
 #ifndef FAKE_UGC_VERSION
 #error FAKE_UGC_VERSION must be 17, 18 or 21
@@ -57,7 +58,20 @@ namespace {
 
 namespace abi = rookvale::steam::abi;
 using rookvale::steam::callResults;
-using rookvale::steam::serviceClient;
+
+// Steam's own connection to the service, on the socket the environment names
+// now (each test has a service of its own): made again when that changes.
+rookvale::steam::Backend& serviceClient() {
+    static rookvale::steam::Backend* client = nullptr;  // left at exit: Steam outlives its callers
+    static std::string socket;
+    const std::string now = rookvale::steam::wire::defaultSocketPath();
+    if (!client || now != socket) {
+        delete client;
+        client = rookvale::steam::makeServiceClient(now).release();
+        socket = now;
+    }
+    return *client;
+}
 
 // What the caller sees of a flat bool: only the low byte is the value.
 using SteamBool = std::uint32_t;

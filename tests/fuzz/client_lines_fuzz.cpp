@@ -16,7 +16,7 @@
 #include <string_view>
 #include <thread>
 
-#include "steam/steam_api.h"
+#include "steam/connection.h"
 
 namespace {
 
@@ -27,7 +27,6 @@ struct Setup {
         std::string pattern = (std::filesystem::temp_directory_path() / "rookvale_fuzz_XXXXXX").string();
         if (!::mkdtemp(pattern.data())) std::abort();
         folder = pattern;
-        ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
         const std::string socket = (folder / "rookvale-workshop.sock").string();
         listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
@@ -35,6 +34,8 @@ struct Setup {
         std::strncpy(address.sun_path, socket.c_str(), sizeof(address.sun_path) - 1);
         if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(listener, 4) != 0)
             std::abort();
+        // The stand-in's socket, and no Steam library.
+        environment.socketPath = socket;
     }
     ~Setup() {
         ::close(listener);
@@ -43,6 +44,7 @@ struct Setup {
     }
     std::filesystem::path folder;
     int listener = -1;
+    rookvale::steam::SteamEnvironment environment;
 };
 
 // Reads one request line; its number and operation.
@@ -99,9 +101,10 @@ struct Result : CCallbackBase {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Setup setup;
     const std::string input(reinterpret_cast<const char*>(data), size);
+    rookvale::steam::Connection steam(setup.environment);
     std::thread service(playService, setup.listener, std::string_view(input));
-    if (SteamAPI_Init()) {
-        ISteamUGC* ugc = SteamUGC();
+    if (steam.SteamAPI_Init()) {
+        ISteamUGC* ugc = steam.SteamUGC();
         const UGCQueryHandle_t query =
             ugc->CreateQueryUserUGCRequest(5, k_EUserUGCList_Published, k_EUGCMatchingUGCType_Items_ReadyToUse,
                                            k_EUserUGCListSortOrder_CreationOrderDesc, 1, 1, 1);
@@ -110,9 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const SteamAPICall_t call = ugc->SendQueryUGCRequest(query);
         SteamAPI_RegisterCallResult(&result, call);
         // Until the stand-in hangs up (the client's side is then closed).
-        for (int pass = 0; pass < 200 && rookvale::steam::pollDescriptor() >= 0; ++pass) {
-            rookvale::steam::waitForActivity(std::chrono::milliseconds(10));
-            SteamAPI_RunCallbacks();
+        for (int pass = 0; pass < 200 && steam.pollDescriptor() >= 0; ++pass) {
+            steam.waitForActivity(std::chrono::milliseconds(10));
+            steam.SteamAPI_RunCallbacks();
         }
         SteamUGCDetails_t details;
         for (uint32 i = 0; ugc->GetQueryUGCResult(query, i, &details); ++i) {
@@ -122,8 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         SteamAPI_UnregisterCallResult(&result, call);
         ugc->ReleaseQueryUGCRequest(query);
     }
-    SteamAPI_Shutdown();
-    SteamAPI_RunCallbacks();
+    steam.SteamAPI_Shutdown();
+    steam.SteamAPI_RunCallbacks();
     service.join();
     return 0;
 }

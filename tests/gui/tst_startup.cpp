@@ -15,6 +15,8 @@
 #include <QToolTip>
 #include <QTreeWidget>
 
+#include "app/process_environment.h"
+#include "steam/connection.h"
 #include "support/Controls.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
@@ -55,6 +57,7 @@ private slots:
     void missingModsFolderGivesEmptyListAndReady();
     void scanFillsTheList();
     void listReadAheadIsShownForItsFolderOnly();
+    void theEnvironmentReadAtTheStartIsTheRunsWhateverChangesItLater();
     void selectionRule_data();
     void selectionRule();
     void cutCellsShowTheirTextOnHover();
@@ -297,7 +300,7 @@ void StartupTest::listReadAheadIsShownForItsFolderOnly() {
         guitest::ModsFixture fixture;
         fixture.addMod("Plume", "12");
         fixture.addMod("my mod", "7");
-        MyForm::readModListEarly();
+        MyForm::readModListEarly(rookvale::locate::Environment::fromProcess());
         guitest::ScriptedDialogs dialogs;
         MyForm form(&dialogs);
         QCOMPARE(guitest::control<QTreeWidget>(form, "listView_mods")->topLevelItemCount(), 2);
@@ -314,13 +317,39 @@ void StartupTest::listReadAheadIsShownForItsFolderOnly() {
     }
     guitest::ModsFixture readAhead;
     readAhead.addMod("Stranger", "5");
-    MyForm::readModListEarly();
+    MyForm::readModListEarly(rookvale::locate::Environment::fromProcess());
     guitest::ModsFixture opened;  // another application-data folder
     opened.addMod("Plume", "12");
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
     QCOMPARE(guitest::control<QTreeWidget>(form, "listView_mods")->topLevelItemCount(), 1);
     QVERIFY(rowNamed(guitest::control<QTreeWidget>(form, "listView_mods"), "Plume"));
+}
+
+// rookvale-editor reads the environment once, before any thread starts and
+// before the application object exists (which may change it): the list read
+// ahead and the window work on the mods folder it named then.
+void StartupTest::theEnvironmentReadAtTheStartIsTheRunsWhateverChangesItLater() {
+    guitest::ModsFixture started;
+    started.addMod("Plume", "12");
+    const auto environment = rookvale::app::ProcessEnvironment::read();
+    rookvale::steam::Connection steam(environment.steam);
+    MyForm::readModListEarly(environment.locate);
+    guitest::ModsFixture changed;  // the environment names another folder from here on
+    changed.addMod("Stranger", "5");
+    const Project1::RunSetup run{environment.locate, steam};
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs, nullptr, MyForm::FirstListing::Now, &run);
+    QCOMPARE(form.modsFolder(), started.modsFolder());
+    QTreeWidget* list = guitest::control<QTreeWidget>(form, "listView_mods");
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QVERIFY(rowNamed(list, "Plume"));
+    // The next launch check reads the same folder again.
+    started.addMod("Rook", "3");
+    list->clear();
+    form.checkLaunchSuccess();
+    QVERIFY(rowNamed(list, "Rook"));
+    QVERIFY(!rowNamed(list, "Stranger"));
 }
 
 void StartupTest::scanFillsTheList() {

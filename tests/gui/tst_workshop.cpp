@@ -19,10 +19,11 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "app/process_environment.h"
 #include "app/steam_api_search.h"
 #include "base/assets.h"
 #include "config/ini_files.h"
-#include "steam/steam_api.h"
+#include "steam/connection.h"
 #include "support/Controls.h"
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
@@ -46,15 +47,36 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A Workshop service of the test's own, on the fixture's runtime folder.
+// A Workshop service of the test's own, on the fixture's runtime folder,
+// and the test's own connection to it (never through a Steam library).
 class Workshop {
 public:
     explicit Workshop(const guitest::ModsFixture& fixture) : service_(fixture.appData() / "workshop") {
         qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(service_.runtimeFolder().string()));
+        rookvale::steam::SteamEnvironment environment = rookvale::steam::SteamEnvironment::fromProcess();
+        environment.namedLibrary.clear();
+        environment.programFolder.clear();
+        steam_ = std::make_unique<rookvale::steam::Connection>(std::move(environment));
     }
     bool start(const std::vector<std::string>& switches = {}) {
         if (!service_.start(switches)) qWarning("%s", service_.error.c_str());
-        return service_.running() && SteamAPI_Init();
+        return service_.running() && steam_->SteamAPI_Init();
+    }
+    // Publishes `folder` with `metadata` as its name, as an earlier run of
+    // the editor would have; the new item's ID.
+    std::uint64_t publish(const fs::path& folder, const std::string& metadata, std::string title = {},
+                          std::string description = {}, int visibility = 0) {
+        rookvale::CGameManager manager(*steam_);
+        manager.itemTitle = title.empty() ? metadata : std::move(title);
+        manager.itemDescription = std::move(description);
+        manager.contentFolder = folder.string();
+        manager.previewFile = (folder / "preview.png").string();
+        manager.metadata = metadata;
+        manager.visibility = visibility;
+        manager.CreateItem();
+        rookvale::WaitFrontEnd quiet;
+        rookvale::waitForSteam(manager, quiet, rookvale::WaitOptions{}, false);
+        return rookvale::readWorkshopId(folder).id;
     }
     int stop() { return service_.stop(); }
     bool restart(const std::vector<std::string>& switches = {}) { return stop() == 0 && start(switches); }
@@ -68,6 +90,7 @@ public:
 
 private:
     rookvale::testing::WorkshopServiceProcess service_;
+    std::unique_ptr<rookvale::steam::Connection> steam_;
 };
 
 // A mod folder that passes the upload check.
@@ -85,23 +108,6 @@ void writeCompleteMod(const fs::path& folder, std::optional<std::uint64_t> id = 
     if (id) put("steam_metadata.ini", rookvale::steamMetadataBytes(*id, settings));
     for (std::size_t i = 0; i < rookvale::kImageAssetCount; ++i)
         put(std::string(rookvale::kAssets[i].fileName), std::string(64, 'p'));
-}
-
-// Publishes `folder` with `metadata` as its name, as an earlier run of the
-// editor would have; the new item's ID.
-std::uint64_t publish(const fs::path& folder, const std::string& metadata, std::string title = {},
-                      std::string description = {}, int visibility = 0) {
-    rookvale::CGameManager manager;
-    manager.itemTitle = title.empty() ? metadata : std::move(title);
-    manager.itemDescription = std::move(description);
-    manager.contentFolder = folder.string();
-    manager.previewFile = (folder / "preview.png").string();
-    manager.metadata = metadata;
-    manager.visibility = visibility;
-    manager.CreateItem();
-    rookvale::WaitFrontEnd quiet;
-    rookvale::waitForSteam(manager, quiet, rookvale::WaitOptions{}, false);
-    return rookvale::readWorkshopId(folder).id;
 }
 
 QByteArray fileBytes(const fs::path& file) {
@@ -198,9 +204,6 @@ private slots:
 };
 
 void WorkshopWindowTest::cleanup() {
-    SteamAPI_Shutdown();
-    SteamAPI_RunCallbacks();
-    rookvale::steam::setLibraryFinder(nullptr);
     for (const char* name :
          {"ROOKVALE_STEAM_API_LIBRARY", "ROOKVALE_FAKE_STEAM_REFUSE", "ROOKVALE_FAKE_STEAM_BLOCK_AFTER_CREATE"})
         qunsetenv(name);
@@ -366,7 +369,7 @@ void WorkshopWindowTest::uploadComesBackWithSteam() {
 
     // Steam starts meanwhile: the next launch check reaches it and the button comes back.
     QVERIFY(workshop.start());
-    const std::uint64_t id = publish(fixture.modFolder("Rook"), "Rook");
+    const std::uint64_t id = workshop.publish(fixture.modFolder("Rook"), "Rook");
     dialogs.answerMessage(Answer::No);
     QTest::mouseClick(guitest::control<QPushButton>(form, "button_back"), Qt::LeftButton);
     QCOMPARE(rowCells(guitest::control<QTreeWidget>(form, "listView_mods"), "Rook"),
@@ -467,13 +470,13 @@ void WorkshopWindowTest::listingMergesTheUsersItems() {
     // On the Workshop: a local mod, a mod whose folder name fails the name
     // rule, one whose folder is gone, and one whose metadata Steam withholds.
     writeCompleteMod(fixture.modFolder("Plume"));
-    const std::uint64_t plume = publish(fixture.modFolder("Plume"), "Plume");
+    const std::uint64_t plume = workshop.publish(fixture.modFolder("Plume"), "Plume");
     writeCompleteMod(fixture.modFolder("bad-name"));
-    const std::uint64_t bad = publish(fixture.modFolder("bad-name"), "bad-name");
+    const std::uint64_t bad = workshop.publish(fixture.modFolder("bad-name"), "bad-name");
     writeCompleteMod(fixture.modFolder("Ghost"));
-    const std::uint64_t ghost = publish(fixture.modFolder("Ghost"), "Ghost");
+    const std::uint64_t ghost = workshop.publish(fixture.modFolder("Ghost"), "Ghost");
     writeCompleteMod(fixture.modFolder("Secret"));
-    const std::uint64_t secret = publish(fixture.modFolder("Secret"), "Secret");
+    const std::uint64_t secret = workshop.publish(fixture.modFolder("Secret"), "Secret");
     fs::remove_all(fixture.modFolder("Ghost"));
     fs::remove_all(fixture.modFolder("Secret"));
     fixture.addMod("Bare");
@@ -505,9 +508,9 @@ void WorkshopWindowTest::deleteModRemovesTheItem() {
     Workshop workshop(fixture);
     QVERIFY(workshop.start());
     writeCompleteMod(fixture.modFolder("Plume"));
-    const std::uint64_t plume = publish(fixture.modFolder("Plume"), "Plume");
+    const std::uint64_t plume = workshop.publish(fixture.modFolder("Plume"), "Plume");
     writeCompleteMod(fixture.modFolder("Ghost"));
-    const std::uint64_t ghost = publish(fixture.modFolder("Ghost"), "Ghost");
+    const std::uint64_t ghost = workshop.publish(fixture.modFolder("Ghost"), "Ghost");
     fs::remove_all(fixture.modFolder("Ghost"));
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
@@ -529,7 +532,7 @@ void WorkshopWindowTest::refusedWorkshopDeletionIsReported() {
     Workshop workshop(fixture);
     QVERIFY(workshop.start());
     writeCompleteMod(fixture.modFolder("Plume"));
-    const std::uint64_t plume = publish(fixture.modFolder("Plume"), "Plume");
+    const std::uint64_t plume = workshop.publish(fixture.modFolder("Plume"), "Plume");
     fixture.addMod("Local");  // never uploaded: its Workshop step asks for ID 0
     QVERIFY(workshop.restart({"--fail", "delete=15"}));
     guitest::ScriptedDialogs dialogs;
@@ -553,7 +556,7 @@ void WorkshopWindowTest::deleteBlockedByADotFileSaysTheItemIsGone() {
     Workshop workshop(fixture);
     QVERIFY(workshop.start());
     writeCompleteMod(fixture.modFolder("Plume"));
-    const std::uint64_t plume = publish(fixture.modFolder("Plume"), "Plume");
+    const std::uint64_t plume = workshop.publish(fixture.modFolder("Plume"), "Plume");
     fixture.writeFile("Plume/.keep", "stays");
     fixture.writeFile("mods.txt", "Plume\r\n");
     guitest::ScriptedDialogs dialogs;
@@ -634,7 +637,7 @@ void WorkshopWindowTest::workshopOnlyNames() {
     QVERIFY(workshop.start());
     const fs::path elsewhere = fixture.appData() / "elsewhere" / "item";
     writeCompleteMod(elsewhere);
-    const std::uint64_t id = publish(elsewhere, metadata.toStdString());
+    const std::uint64_t id = workshop.publish(elsewhere, metadata.toStdString());
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
     QCOMPARE(rowCells(guitest::control<QTreeWidget>(form, "listView_mods"), metadata),
@@ -670,7 +673,7 @@ void WorkshopWindowTest::backYesOnAWorkshopOnlyRowKeepsItsItem() {
     Workshop workshop(fixture);
     QVERIFY(workshop.start());
     writeCompleteMod(fixture.modFolder("Ghost"));
-    const std::uint64_t id = publish(fixture.modFolder("Ghost"), "Ghost");
+    const std::uint64_t id = workshop.publish(fixture.modFolder("Ghost"), "Ghost");
     fs::remove_all(fixture.modFolder("Ghost"));
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
@@ -703,7 +706,7 @@ void WorkshopWindowTest::editModDownloadsAWorkshopOnlyRowsFilesFirst() {
     QVERIFY(workshop.start());
     writeCompleteMod(fixture.modFolder("Ghost"));
     std::ofstream(fixture.modFolder("Ghost") / "die.ogg", std::ios::binary) << "ogg";
-    const std::uint64_t id = publish(fixture.modFolder("Ghost"), "Ghost", "Ghost on Steam", {}, 1);
+    const std::uint64_t id = workshop.publish(fixture.modFolder("Ghost"), "Ghost", "Ghost on Steam", {}, 1);
     const QByteArray config = fileBytes(fixture.modFolder("Ghost") / "config.ini");
     const QByteArray metadata = fileBytes(fixture.modFolder("Ghost") / "steam_metadata.ini");
     fs::remove_all(fixture.modFolder("Ghost"));
@@ -743,7 +746,7 @@ void WorkshopWindowTest::staleRowOfAnItemIsOfferedAsTheWorkshops() {
     Workshop workshop(fixture);
     QVERIFY(workshop.start());
     writeCompleteMod(fixture.modFolder("Ghost"));
-    const std::uint64_t id = publish(fixture.modFolder("Ghost"), "Ghost");
+    const std::uint64_t id = workshop.publish(fixture.modFolder("Ghost"), "Ghost");
     const QByteArray config = fileBytes(fixture.modFolder("Ghost") / "config.ini");
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
@@ -770,7 +773,7 @@ void WorkshopWindowTest::failedDownloadStaysOnTheLaunchWindow() {
     Workshop workshop(fixture);
     QVERIFY(workshop.start({"--silent", "download"}));
     writeCompleteMod(fixture.modFolder("Ghost"));
-    publish(fixture.modFolder("Ghost"), "Ghost");
+    workshop.publish(fixture.modFolder("Ghost"), "Ghost");
     fs::remove_all(fixture.modFolder("Ghost"));
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
@@ -796,11 +799,12 @@ void WorkshopWindowTest::workshopOnlyRowOpensWithTheWorkshopsTextsAndVisibility(
     // Ghost: public, with a long description and a quoted title; its folder is gone.
     writeCompleteMod(fixture.modFolder("Ghost"));
     const std::string description = std::string(300, 'd') + "\r\nend";
-    const std::uint64_t id = publish(fixture.modFolder("Ghost"), "Ghost", "The \"Great\" Ghost", description, 2);
+    const std::uint64_t id =
+        workshop.publish(fixture.modFolder("Ghost"), "Ghost", "The \"Great\" Ghost", description, 2);
     fs::remove_all(fixture.modFolder("Ghost"));
     // Rook: local, friends only.
     writeCompleteMod(fixture.modFolder("Rook"));
-    publish(fixture.modFolder("Rook"), "Rook", {}, {}, 1);
+    workshop.publish(fixture.modFolder("Rook"), "Rook", {}, {}, 1);
 
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
@@ -840,7 +844,7 @@ void WorkshopWindowTest::ctrlSOnAnOpenedWorkshopOnlyRowMakesItLocal() {
     Workshop workshop(fixture);
     QVERIFY(workshop.start());
     writeCompleteMod(fixture.modFolder("Ghost"));
-    const std::uint64_t id = publish(fixture.modFolder("Ghost"), "Ghost", "Ghost on Steam");
+    const std::uint64_t id = workshop.publish(fixture.modFolder("Ghost"), "Ghost", "Ghost on Steam");
     fs::remove_all(fixture.modFolder("Ghost"));
 
     guitest::ScriptedDialogs dialogs;
@@ -1047,9 +1051,13 @@ void WorkshopWindowTest::steamLibraryOfAGameIsInTheTooltipAndTheMenu() {
     fs::create_directories(game);
     fs::copy_file(ROOKVALE_FAKE_STEAM_021, game / "libsteam_api.so");
     fs::permissions(game / "libsteam_api.so", fs::perms(0644));
-    rookvale::app::useSteamApiOfGames();
+    // A run whose connection looks in the user's games.
+    const auto environment = rookvale::app::ProcessEnvironment::read();
+    rookvale::app::SteamApiOfGames games(environment.locate);
+    rookvale::steam::Connection connection(environment.steam, &games);
+    const Project1::RunSetup run{environment.locate, connection};
     guitest::ScriptedDialogs dialogs;
-    MyForm form(&dialogs);
+    MyForm form(&dialogs, nullptr, MyForm::FirstListing::Now, &run);
     QVERIFY(editRow(form, "Rook"));
     QVERIFY(guitest::control<QPushButton>(form, "button_save_changes")->isEnabled());
     const QString tip = guitest::control<QPushButton>(form, "button_save_changes")->toolTip();
@@ -1083,7 +1091,7 @@ void WorkshopWindowTest::workshopOnlyRowWhoseNameIsTakenIsOfferedUnderAFreeName(
     Workshop workshop(fixture);
     QVERIFY(workshop.start());
     writeCompleteMod(fixture.modFolder("Dup"));
-    const std::uint64_t y = publish(fixture.modFolder("Dup"), "Dup", "Dup on Steam");
+    const std::uint64_t y = workshop.publish(fixture.modFolder("Dup"), "Dup", "Dup on Steam");
     fs::remove_all(fixture.modFolder("Dup"));
     writeCompleteMod(fixture.modFolder("Dup"));  // a new local mod of that name, without item
     const QByteArray config = fileBytes(fixture.modFolder("Dup") / "config.ini");
@@ -1132,7 +1140,7 @@ void WorkshopWindowTest::refusedImportOnAWorkshopOnlyRowLeavesNothing() {
     Workshop workshop(fixture);
     QVERIFY(workshop.start());
     writeCompleteMod(fixture.modFolder("Ghost"));
-    const std::uint64_t id = publish(fixture.modFolder("Ghost"), "Ghost");
+    const std::uint64_t id = workshop.publish(fixture.modFolder("Ghost"), "Ghost");
     fs::remove_all(fixture.modFolder("Ghost"));
     guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
