@@ -189,7 +189,11 @@ struct SteamParamStringArray_t {
 // ---------------------------------------------------------------------------
 
 // Connects to the service (again if it has restarted or the connection
-// dropped) and says hello. True only when the service answers and accepts.
+// dropped) and says hello, blocking at most a short bound (200 ms). True when
+// the service accepts, and while its answer is still to come: the calls
+// started meanwhile wait for it (in the caller's wait), go out once it
+// accepts, and fail with its result when it refuses. False when nothing
+// answers or the service refused.
 bool SteamAPI_Init();
 
 // Closes the connection; pending calls complete with the I/O-failure flag at
@@ -329,7 +333,9 @@ private:
 class ISteamUser {
 public:
     virtual ~ISteamUser() = default;
-    // The logged-on user; account 0 before a successful SteamAPI_Init.
+    // The logged-on user; account 0 before a successful SteamAPI_Init, and
+    // while the local service's answer to its hello is still to come (a
+    // query made for account 0 then is the user's the answer names).
     virtual CSteamID GetSteamID() = 0;
 };
 
@@ -468,7 +474,8 @@ struct SteamStatus {
     std::string game;         // the game whose library it is; empty when not from a game
     int ugcVersion = 0;       // the library's ISteamUGC interface version (17, 21, ...)
     bool answers = false;     // SteamAPI_Init succeeded
-    AccountID_t account = 0;  // the logged-on account, 0 when Steam does not answer
+    AccountID_t account = 0;  // the logged-on account, 0 when Steam does not answer (or, with
+                              // answers, while the local service's answer to the hello is to come)
     std::string steamError;   // Steam's own error text, if it gave one
     std::string steamOutput;  // what Steam's library printed while it started ("[S_API] ...")
     std::string reason;       // why Steam cannot be used; empty when it answers
