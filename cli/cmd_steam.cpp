@@ -1,5 +1,6 @@
 // steam: how the Workshop is reached, as SteamAPI_Init finds it.
 #include <algorithm>
+#include <chrono>
 #include <ostream>
 
 #include "cli/cli.h"
@@ -23,9 +24,8 @@ int runSteam(Context& context, const std::vector<std::string>& args) {
     // hello may still be on its way (answering, with no account yet). With
     // no window to keep painted, this command waits for it, as long as a
     // wait waits for a silent call.
-    const std::chrono::milliseconds bound = waitOptions(context).silenceBound.count() > 0
-                                                ? waitOptions(context).silenceBound
-                                                : steam::defaultSilenceBound();
+    const std::chrono::milliseconds bound =
+        context.timeout.count() > 0 ? context.timeout : steam::defaultSilenceBound();
     const auto deadline = std::chrono::steady_clock::now() + bound;
     const auto answerToCome = [] {
         return !steam::status().steamLibrary && steam::status().answers && steam::status().account == 0;

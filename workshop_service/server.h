@@ -86,17 +86,18 @@ private:
         int fd = -1;
         steam::wire::LineReader reader{steam::wire::kMaxRequestLine};
         std::string unsent;
-        std::size_t scheduledBytes = 0;                      // completions (and answers) waiting for their latency
-        std::chrono::steady_clock::time_point answersDue{};  // when the last answer queued for it goes out
-        bool closing = false;                                // close once `unsent` is out
-        bool greeted = false;                                // a hello was answered with ok
-        bool sentAll = false;           // the client half-closed: no more requests, answers still go out
-        std::size_t calls = 0;          // calls taken and not yet completed
-        std::uint64_t queuedBytes = 0;  // every byte ever queued for it, and sent to it
+        std::size_t scheduledBytes = 0;  // completions and answers waiting for their latency
+        bool closing = false;            // close once `unsent` is out
+        bool greeted = false;            // a hello was answered with ok
+        bool sentAll = false;            // the client half-closed: no more requests, answers still go out
+        std::size_t calls = 0;           // calls taken and not yet completed
+        std::uint64_t queuedBytes = 0;   // every byte ever queued for it, and sent to it
         std::uint64_t sentBytes = 0;
         std::size_t charged = 0;  // what it counts for in the service's total
         std::chrono::steady_clock::time_point connectedAt{};
         std::chrono::steady_clock::time_point lastHeard{};  // the last bytes it sent
+        // When the last answer queued for it goes out (--answer-latency-ms).
+        std::chrono::steady_clock::time_point answersDue{};
 
         std::size_t backlog() const { return unsent.size() + scheduledBytes; }
         // Its requests wait until it has read its answers.
