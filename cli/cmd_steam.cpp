@@ -1,10 +1,12 @@
 // steam: how the Workshop is reached, as the run's connection finds it.
 #include <algorithm>
+#include <chrono>
 #include <ostream>
 
 #include "cli/cli.h"
 #include "cli/json.h"
 #include "steam/connection.h"
+#include "workshop/CGameManager.h"
 
 namespace rookvale::cli {
 
@@ -17,8 +19,25 @@ int runSteam(Context& context, const std::vector<std::string>& args) {
         }
         asJson = true;
     }
-    const bool answers = context.steam.SteamAPI_Init();
+    bool answers = context.steam.SteamAPI_Init();
+    // SteamAPI_Init blocks only briefly: the local service's answer to its
+    // hello may still be on its way (answering, with no account yet). With
+    // no window to keep painted, this command waits for it, as long as a
+    // wait waits for a silent call.
+    const std::chrono::milliseconds bound =
+        context.timeout.count() > 0 ? context.timeout : context.steam.defaultSilenceBound();
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    const auto answerToCome = [&] {
+        const steam::SteamStatus& now = context.steam.status();
+        return !now.steamLibrary && now.answers && now.account == 0;
+    };
+    while (answerToCome() && std::chrono::steady_clock::now() < deadline) answers = context.steam.SteamAPI_Init();
     const steam::SteamStatus& s = context.steam.status();
+    std::string reason = s.reason;
+    if (answerToCome()) {
+        answers = false;
+        reason = silenceReasonText(bound);
+    }
     const std::string generation = s.ugcVersion ? steam::generationText(s.ugcVersion) : std::string();
     if (asJson) {
         const auto textOrNull = [](const std::string& text) { return text.empty() ? Json() : Json(text); };
@@ -31,7 +50,7 @@ int runSteam(Context& context, const std::vector<std::string>& args) {
         document["ugc_version"] = s.ugcVersion ? Json(s.ugcVersion) : Json();
         document["answers"] = answers;
         document["account"] = answers ? Json(s.account) : Json();
-        document["reason"] = textOrNull(s.reason);
+        document["reason"] = textOrNull(reason);
         document["steam_error"] = textOrNull(s.steamError);
         document["steam_output"] = textOrNull(s.steamOutput);
         document["passed_over"] = s.passedOver;
@@ -43,7 +62,7 @@ int runSteam(Context& context, const std::vector<std::string>& args) {
         if (!generation.empty()) context.out << "generation: " << generation << '\n';
         context.out << "steam: " << (answers ? "answers" : "does not answer") << '\n';
         if (answers) context.out << "account: " << s.account << '\n';
-        if (!s.reason.empty()) context.out << "reason: " << s.reason << '\n';
+        if (!reason.empty()) context.out << "reason: " << reason << '\n';
         if (!s.steamError.empty()) context.out << "steam error: " << s.steamError << '\n';
         for (const std::string& passed : s.passedOver) context.out << "passed over: " << passed << '\n';
         // What Steam's library printed while it started, only here.
@@ -54,7 +73,7 @@ int runSteam(Context& context, const std::vector<std::string>& args) {
             start = end + 1;
         }
     }
-    if (!answers) context.err << "rookvale-mods: " << s.reason << '\n';
+    if (!answers) context.err << "rookvale-mods: " << reason << '\n';
     return answers ? kExitOk : kExitFailed;
 }
 

@@ -81,7 +81,8 @@ struct SteamStatus {
     std::string game;         // the game whose library it is; empty when not from a game
     int ugcVersion = 0;       // the library's ISteamUGC interface version (17, 21, ...)
     bool answers = false;     // SteamAPI_Init succeeded
-    AccountID_t account = 0;  // the logged-on account, 0 when Steam does not answer
+    AccountID_t account = 0;  // the logged-on account, 0 when Steam does not answer (or, with
+                              // answers, while the local service's answer to the hello is to come)
     std::string steamError;   // Steam's own error text, if it gave one
     std::string steamOutput;  // what Steam's library printed while it started ("[S_API] ...")
     std::string reason;       // why Steam cannot be used; empty when it answers
@@ -110,6 +111,10 @@ public:
     // Before each command that uses Steam: true when Steam (or the local
     // service) answers and the API is usable. The first call also finds,
     // checks and loads the library; later ones only check and reconnect.
+    // With the local service it blocks at most a short bound (200 ms): true
+    // also while the answer to its hello is still to come (the account 0
+    // meanwhile); the calls started then wait for it in the caller's wait, go
+    // out once it accepts and fail with its result when it refuses.
     bool SteamAPI_Init();
     // Lets go of Steam; pending calls complete with the I/O-failure flag at
     // the next SteamAPI_RunCallbacks. SteamAPI_Init may connect again later.

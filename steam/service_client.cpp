@@ -38,19 +38,40 @@ namespace wire = rookvale::steam::wire;
 using rookvale::steam::callResults;
 using rookvale::steam::Record;
 
-// How long a request may wait for the service's answer (not its completion).
-constexpr auto kAnswerBound = std::chrono::seconds(5);
-// How long starting a call may block its caller: a call not answered by then
-// waits for its answer as for its completion, in the caller's wait (which
-// keeps the window painted and ends a silent call).
-constexpr auto kCallAnswerBound = std::chrono::milliseconds(200);
-constexpr auto kHelloBound = std::chrono::seconds(2);
+// How long any request may block its caller (the window's thread): the
+// connection and the hello of SteamAPI_Init, starting a call, the install
+// info. What is not answered by then is answered inside the caller's wait,
+// which keeps the window painted and ends a call that stays silent.
+constexpr auto kBlockBound = std::chrono::milliseconds(200);
 constexpr uint64 kIndividualSteamIdBase = 0x0110000100000000ull;
 
 struct PendingCall {
     Record record;  // filled in when the call completes
     Clock::time_point lastHeard;
     UGCUpdateHandle_t update = k_UGCUpdateHandleInvalid;
+};
+
+// A request held back until the hello is answered: a call's, or an overlay
+// link's (call 0).
+struct Held {
+    SteamAPICall_t call = k_uAPICallInvalid;
+    json request;
+    bool accountOfHello = false;  // a query for the account the hello names
+};
+
+// What GetItemInstallInfo gives for an item.
+struct InstallInfo {
+    bool ok = false;
+    std::string folder;
+    uint64 bytes = 0;
+    uint32 time = 0;
+};
+
+// An install info asked for and not answered yet; `download` is the
+// download whose completion waits for it (0: a GetItemInstallInfo asked).
+struct InstallWait {
+    PublishedFileId_t item = 0;
+    SteamAPICall_t download = k_uAPICallInvalid;
 };
 
 struct QueryResult {
@@ -61,6 +82,9 @@ struct QueryResult {
 struct Query {
     json request;
     bool sent = false;
+    // Made for account 0 while the hello had not named the user yet (what
+    // GetSteamID gave then): the query is for the account the hello names.
+    bool accountOfHello = false;
     std::vector<QueryResult> results;
 };
 
@@ -105,16 +129,20 @@ public:
     ~Client() override { drop(); }
 
     // --- connection -------------------------------------------------------
+    // Connects (again) and says hello, blocking at most kBlockBound. True
+    // when the service accepts, and also while its answer is still to come:
+    // the calls started meanwhile are held until it comes, sent when the
+    // hello is accepted, failed with its result when it is refused, and
+    // ended by the caller's wait when it never comes.
     bool init() override {
-        pump();
+        const auto deadline = Clock::now() + kBlockBound;
+        pump();  // notices a service that has gone
         if (fd_ >= 0) {
-            if (auto answer = request({{"op", wire::kOpHello}, {"version", wire::kVersion}}, kHelloBound))
-                return acceptHello(*answer);
-            if (fd_ < 0) return connectAndGreet();  // it had gone away
-            drop();                                 // it no longer answers
-            return false;
+            greet(deadline);
+            if (fd_ >= 0 || helloRefused_) return fd_ >= 0;
+            // It had gone away: a new connection.
         }
-        return connectAndGreet();
+        return connect(deadline) && greet(deadline);
     }
 
     void shutdown() override { drop(); }
@@ -150,11 +178,17 @@ public:
     std::chrono::milliseconds silenceBound() const override { return std::chrono::seconds(30); }
 
     // --- ISteamUser -------------------------------------------------------
+    // Nobody (account 0) until the hello has named the user.
     CSteamID GetSteamID() override { return account_ == 0 ? CSteamID() : CSteamID(kIndividualSteamIdBase | account_); }
 
     // --- ISteamFriends ----------------------------------------------------
+    // Sent without waiting: its answer says nothing the caller needs.
     void ActivateGameOverlayToWebPage(const char* url, EActivateGameOverlayToWebPageMode) override {
-        if (url) (void)request({{"op", wire::kOpOverlay}, {"url", textToWire(url)}});
+        if (!url || fd_ < 0) return;
+        json request = {{"op", wire::kOpOverlay}, {"url", textToWire(url)}};
+        if (greeting()) return held_.push_back(Held{k_uAPICallInvalid, std::move(request)});
+        request["req"] = nextRequest_++;
+        send(request);
     }
 
     // --- ISteamUGC: queries -------------------------------------------------
@@ -163,10 +197,12 @@ public:
                                                AppId_t creatorAppId, AppId_t consumerAppId, uint32 page) override {
         if (page == 0) return k_UGCQueryHandleInvalid;
         const UGCQueryHandle_t handle = nextLocalHandle_++;
-        queries_[handle].request = {{"op", wire::kOpQuery},      {"account", account}, {"list", listType},
-                                    {"matching", matchingType},  {"sort", sortOrder},  {"creator", creatorAppId},
-                                    {"consumer", consumerAppId}, {"page", page},       {"metadata", false},
-                                    {"long_description", false}};
+        Query& query = queries_[handle];
+        query.request = {{"op", wire::kOpQuery},      {"account", account}, {"list", listType},
+                         {"matching", matchingType},  {"sort", sortOrder},  {"creator", creatorAppId},
+                         {"consumer", consumerAppId}, {"page", page},       {"metadata", false},
+                         {"long_description", false}};
+        query.accountOfHello = account == 0 && greeting();
         return handle;
     }
 
@@ -190,7 +226,7 @@ public:
         it->second.sent = true;
         SteamUGCQueryCompleted_t record;
         record.m_handle = query;
-        return startCall(it->second.request, record);
+        return startCall(it->second.request, record, k_UGCUpdateHandleInvalid, it->second.accountOfHello);
     }
 
     bool GetQueryUGCResult(UGCQueryHandle_t query, uint32 index, SteamUGCDetails_t* details) override {
@@ -300,6 +336,9 @@ public:
     bool DownloadItem(PublishedFileId_t item, bool highPriority) override {
         if (item == 0) return false;
         callResults().dropQueuedDownloads(item);
+        // What was said of the item's files before this download no longer counts.
+        installAnswers_.erase(item);
+        std::erase_if(installWaits_, [item](const auto& w) { return w.second.item == item && !w.second.download; });
         DownloadItemResult_t record;
         record.m_nPublishedFileId = item;
         const SteamAPICall_t call =
@@ -309,27 +348,29 @@ public:
         return true;
     }
 
+    // The service's answer kept for the item (asked when its download
+    // ended, or come after its asker had stopped waiting), else its answer
+    // now, waited for at most kBlockBound; an answer that comes later is kept
+    // for the next call. Each answer serves one call.
     bool GetItemInstallInfo(PublishedFileId_t item, uint64* sizeOnDisk, char* folder, uint32 folderSize,
                             uint32* timeStamp) override {
         if (!folder || folderSize == 0) return false;
-        const auto answer = request({{"op", wire::kOpInstallInfo}, {"item", item}});
-        if (!answer) return false;
-        try {
-            if (!flag(*answer, "ok")) return false;
-            const std::string path = optionalText(*answer, "folder").value_or("");
-            const auto bytes = number<uint64>(*answer, "bytes", 0);
-            const auto time = number<uint32>(*answer, "time", 0);
-            if (path.empty() || path.find('\0') != std::string::npos) throw BadField("\"folder\" is no path");
-            const std::size_t n = std::min<std::size_t>(path.size(), folderSize - 1);
-            std::memcpy(folder, path.data(), n);
-            folder[n] = '\0';
-            if (sizeOnDisk) *sizeOnDisk = bytes;
-            if (timeStamp) *timeStamp = time;
-            return true;
-        } catch (const BadField& e) {
-            dropLine(e.what());
-            return false;
+        pump();
+        if (!installAnswers_.count(item) && fd_ >= 0 && !greeting()) {
+            const bool asked = std::any_of(installWaits_.begin(), installWaits_.end(),
+                                           [item](const auto& w) { return w.second.item == item; });
+            if (asked || askInstallInfo(item, k_uAPICallInvalid))
+                waitUntil([&] { return installAnswers_.count(item) > 0; }, Clock::now() + kBlockBound);
         }
+        auto answer = installAnswers_.extract(item);
+        if (answer.empty() || !answer.mapped().ok) return false;
+        const InstallInfo& info = answer.mapped();
+        const std::size_t n = std::min<std::size_t>(info.folder.size(), folderSize - 1);
+        std::memcpy(folder, info.folder.data(), n);
+        folder[n] = '\0';
+        if (sizeOnDisk) *sizeOnDisk = info.bytes;
+        if (timeStamp) *timeStamp = info.time;
+        return true;
     }
 
 private:
@@ -340,26 +381,46 @@ private:
                 it->second.lastHeard = Clock::now();
     }
 
-    bool connectAndGreet() {
+    // Connects to the service's socket; a service too busy to take the
+    // connection (its queue of newcomers full) is tried again until `deadline`.
+    bool connect(Clock::time_point deadline) {
         const std::string& path = socketPath_;
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         if (path.size() >= sizeof(address.sun_path)) return false;
         std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (fd < 0) return false;
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || !peerIsThisUser(fd)) {
+        int connected = -1;
+        while ((connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address))) != 0 &&
+               (errno == EINTR || errno == EAGAIN) && Clock::now() < deadline) {
+            if (errno == EAGAIN) ::poll(nullptr, 0, 5);
+        }
+        if (connected != 0 || !peerIsThisUser(fd)) {
             ::close(fd);
             return false;
         }
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
         fd_ = fd;
         lastHeard_ = Clock::now();
         reader_ = wire::LineReader(wire::kMaxAnswerLine);
-        const auto answer = request({{"op", wire::kOpHello}, {"version", wire::kVersion}}, kHelloBound);
-        if (answer) return acceptHello(*answer);
-        drop();
-        return false;
+        return true;
+    }
+
+    // The first hello of this connection is still unanswered: the user is
+    // not known yet, and the service takes no call.
+    bool greeting() const { return helloReq_.has_value() && account_ == 0; }
+
+    // Says hello (unless one is on its way) and waits for the answer until
+    // `deadline`. True when the service accepted it, or its answer is still
+    // to come; false when it refused or the connection is gone.
+    bool greet(Clock::time_point deadline) {
+        helloRefused_ = false;
+        if (!helloReq_) {
+            helloReq_ = nextRequest_++;
+            if (!send({{"op", wire::kOpHello}, {"version", wire::kVersion}, {"req", *helloReq_}})) return false;
+        }
+        waitUntil([this] { return !helloReq_; }, deadline);
+        return fd_ >= 0;
     }
 
     // Only a service of this same user plays Steam for us.
@@ -369,17 +430,50 @@ private:
         return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
     }
 
-    bool acceptHello(const json& answer) {
+    // The answer to the hello, whenever it comes: accepted, the held
+    // requests go out; refused (or unreadable), the held calls fail with its
+    // result and the connection is given up.
+    void helloAnswered(const json& answer) {
+        helloReq_.reset();
+        EResult verdict = k_EResultFail;
         try {
-            if (flag(answer, "ok") && number<int>(answer, "version", 0) == wire::kVersion) {
-                account_ = number<AccountID_t>(answer, "account", 0);
-                return account_ != 0;
+            const auto account = number<AccountID_t>(answer, "account", 0);
+            if (flag(answer, "ok") && number<int>(answer, "version", 0) == wire::kVersion && account != 0) {
+                account_ = account;
+                return sendHeld();
             }
+            verdict = static_cast<EResult>(number<int>(answer, "result", k_EResultFail));
+            if (verdict == k_EResultOK) verdict = k_EResultFail;  // a refusal is no success, whatever it says
         } catch (const BadField& e) {
             dropLine(e.what());
         }
+        helloRefused_ = true;
+        std::vector<Held> held = std::move(held_);
+        held_.clear();
+        for (const Held& h : held) failCall(h.call, verdict);
         drop();
-        return false;
+    }
+
+    // The hello was accepted: what waited for it goes out, in order; each
+    // call waits for its answer in the caller's wait.
+    void sendHeld() {
+        std::vector<Held> held = std::move(held_);
+        held_.clear();
+        for (Held& h : held) {
+            if (fd_ < 0) return;  // gone: drop() has ended the held calls
+            if (h.accountOfHello) h.request["account"] = account_;
+            const long req = nextRequest_++;
+            h.request["req"] = req;
+            if (h.call == k_uAPICallInvalid) {
+                send(h.request);
+                continue;
+            }
+            const auto it = pending_.find(h.call);
+            if (it == pending_.end()) continue;
+            it->second.lastHeard = Clock::now();
+            lateAnswers_[req] = h.call;
+            send(h.request);
+        }
     }
 
     // The connection is gone: every pending call completes with the
@@ -388,6 +482,10 @@ private:
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
         account_ = 0;
+        helloReq_.reset();
+        held_.clear();
+        installWaits_.clear();
+        installAnswers_.clear();
         reader_ = wire::LineReader(wire::kMaxAnswerLine);
         for (auto& [call, pending] : pending_) {
             std::visit([](auto& r) { r.m_eResult = k_EResultNoConnection; }, pending.record);
@@ -411,8 +509,9 @@ private:
             } else if (n < 0 && errno == EINTR) {
                 continue;
             } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                // A service that has not read for so long is not reading.
                 pollfd p{fd_, POLLOUT, 0};
-                if (::poll(&p, 1, 1000) <= 0) {
+                if (::poll(&p, 1, static_cast<int>(kBlockBound.count())) <= 0) {
                     drop();
                     return false;
                 }
@@ -473,6 +572,12 @@ private:
                         const SteamAPICall_t call = late->second;
                         lateAnswers_.erase(late);
                         lateAnswer(call, message);
+                    } else if (helloReq_ && req == *helloReq_) {
+                        helloAnswered(message);
+                    } else if (const auto install = installWaits_.find(req); install != installWaits_.end()) {
+                        const InstallWait wait = install->second;
+                        installWaits_.erase(install);
+                        installAnswered(wait, message);
                     }
                     continue;
                 }
@@ -514,11 +619,11 @@ private:
         serviceCalls_.erase(known);
     }
 
-    // Completes the pending call `call` as failed (Fail, no I/O failure).
-    void failCall(SteamAPICall_t call) {
+    // Completes the pending call `call` as failed with `result` (no I/O failure).
+    void failCall(SteamAPICall_t call, EResult result = k_EResultFail) {
         const auto it = pending_.find(call);
         if (it == pending_.end()) return;
-        std::visit([](auto& r) { r.m_eResult = k_EResultFail; }, it->second.record);
+        std::visit([result](auto& r) { r.m_eResult = result; }, it->second.record);
         if (Update* u = findUpdate(it->second.update)) u->stage = k_EItemUpdateStatusInvalid;
         noteEnd(it->second.record);
         callResults().complete(call, it->second.record, false);
@@ -543,13 +648,24 @@ private:
                 u->total = total;
             }
         } else if (kind == wire::kEventDone) {
-            complete(call, it->second, event);
-            pending_.erase(it);
+            const bool delivered = complete(call, it->second, event);
             serviceCalls_.erase(known);
+            if (delivered) {
+                pending_.erase(it);
+                return;
+            }
+            // A download that succeeded is handed over with where its files
+            // are: its handler asks GetItemInstallInfo at once, which then
+            // need not wait. (A failed send has ended the download with the
+            // connection.)
+            askInstallInfo(std::get<DownloadItemResult_t>(it->second.record).m_nPublishedFileId, call);
         }
     }
 
-    void complete(SteamAPICall_t call, PendingCall& pending, const json& event) {
+    // Completes `call` with the fields of its "done" line; false when a
+    // download that succeeded waits for its install info instead (the
+    // record kept in `pending`).
+    bool complete(SteamAPICall_t call, PendingCall& pending, const json& event) {
         const auto result = static_cast<EResult>(number<int>(event, "result", k_EResultFail));
         const bool ioFailure = flag(event, "io_failure");
         Record record = pending.record;  // filled in whole before anything changes
@@ -575,8 +691,54 @@ private:
             if (const auto query = queries_.find(r->m_handle); query != queries_.end())
                 query->second.results = std::move(results);
         }
+        if (const auto* r = std::get_if<DownloadItemResult_t>(&record);
+            r && r->m_eResult == k_EResultOK && !ioFailure) {
+            pending.record = record;
+            pending.lastHeard = Clock::now();
+            return false;
+        }
         noteEnd(record);
         callResults().complete(call, record, ioFailure);
+        return true;
+    }
+
+    // Asks the service where the item's files are; `download`, when not 0,
+    // completes with the answer. False when the request could not be sent.
+    bool askInstallInfo(PublishedFileId_t item, SteamAPICall_t download) {
+        if (fd_ < 0) return false;
+        const long req = nextRequest_++;
+        if (!send({{"op", wire::kOpInstallInfo}, {"item", item}, {"req", req}})) return false;
+        installWaits_[req] = InstallWait{item, download};
+        return true;
+    }
+
+    // The answer kept for the next GetItemInstallInfo of the item; a
+    // download that waited for it completes now.
+    void installAnswered(const InstallWait& wait, const json& answer) {
+        installAnswers_[wait.item] = readInstallInfo(answer);
+        const auto it = pending_.find(wait.download);
+        if (it == pending_.end()) return;
+        noteEnd(it->second.record);
+        callResults().complete(wait.download, it->second.record, false);
+        pending_.erase(it);
+    }
+
+    // An answer whose fields cannot be read says that nothing is there.
+    static InstallInfo readInstallInfo(const json& answer) {
+        try {
+            InstallInfo info;
+            if (!flag(answer, "ok")) return info;
+            info.folder = optionalText(answer, "folder").value_or("");
+            info.bytes = number<uint64>(answer, "bytes", 0);
+            info.time = number<uint32>(answer, "time", 0);
+            if (info.folder.empty() || info.folder.find('\0') != std::string::npos)
+                throw BadField("\"folder\" is no path");
+            info.ok = true;
+            return info;
+        } catch (const BadField& e) {
+            dropLine(e.what());
+            return {};
+        }
     }
 
     std::vector<QueryResult> queryResults(SteamUGCQueryCompleted_t& record, const json& event) {
@@ -611,45 +773,52 @@ private:
         return results;
     }
 
-    // Sends a request and waits (bounded) for its answer; events that come
-    // meanwhile are kept for SteamAPI_RunCallbacks.
-    std::optional<json> request(json message, Clock::duration bound = kAnswerBound,
-                                std::function<void(const json&)> onAnswer = {}) {
-        if (fd_ < 0) return std::nullopt;
-        Awaiting awaited{nextRequest_++, std::nullopt, std::move(onAnswer)};
-        message["req"] = awaited.req;
-        if (!send(message)) return std::nullopt;
-        const auto deadline = Clock::now() + bound;
+    // Reads what the service sends until `done()`, `deadline` or the end of
+    // the connection; events that come meanwhile are kept for
+    // SteamAPI_RunCallbacks.
+    template <class Done>
+    void waitUntil(Done done, Clock::time_point deadline, Awaiting* awaited = nullptr) {
         while (fd_ >= 0) {
-            pump(&awaited);
-            if (awaited.answer) return std::move(awaited.answer);
-            if (fd_ < 0) break;
+            pump(awaited);
+            if (done() || fd_ < 0) return;
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left.count() <= 0) break;
+            if (left.count() <= 0) return;
             pollfd p{fd_, POLLIN, 0};
             ::poll(&p, 1, static_cast<int>(left.count()) + 1);
         }
-        return std::nullopt;
     }
 
-    SteamAPICall_t startCall(const json& message, Record record, UGCUpdateHandle_t update = k_UGCUpdateHandleInvalid) {
+    // Starts a call: its request goes out (held back while the hello is
+    // unanswered) and its answer is waited for at most kBlockBound; a call
+    // not answered by then waits for its answer as for its completion, in
+    // the caller's wait. Handle 0 when the service refused it at once.
+    SteamAPICall_t startCall(json message, Record record, UGCUpdateHandle_t update = k_UGCUpdateHandleInvalid,
+                             bool accountOfHello = false) {
+        if (fd_ < 0) return k_uAPICallInvalid;
+        if (greeting()) {
+            const SteamAPICall_t call = callResults().newHandle();
+            pending_[call] = PendingCall{std::move(record), Clock::now(), update};
+            held_.push_back(Held{call, std::move(message), accountOfHello});
+            return call;
+        }
+        if (accountOfHello) message["account"] = account_;
         SteamAPICall_t call = k_uAPICallInvalid;
-        const long req = nextRequest_;
-        const bool answered = request(message, kCallAnswerBound, [&](const json& answer) {
-                                  const auto serviceCall = number<uint64>(answer, "call", 0);
-                                  if (serviceCall == 0) return;  // refused
-                                  // Handles stay unique across connections: a late completion from
-                                  // an earlier connection never meets a newer call.
-                                  call = callResults().newHandle();
-                                  serviceCalls_[serviceCall] = call;
-                                  pending_[call] = PendingCall{record, Clock::now(), update};
-                              }).has_value();
-        // Sent, not answered yet: the call waits for its answer in the
-        // caller's wait instead of blocking it here.
-        if (!answered && fd_ >= 0) {
+        Awaiting awaited{nextRequest_++, std::nullopt, [&](const json& answer) {
+                             const auto serviceCall = number<uint64>(answer, "call", 0);
+                             if (serviceCall == 0) return;  // refused
+                             // Handles stay unique across connections: a late completion from
+                             // an earlier connection never meets a newer call.
+                             call = callResults().newHandle();
+                             serviceCalls_[serviceCall] = call;
+                             pending_[call] = PendingCall{record, Clock::now(), update};
+                         }};
+        message["req"] = awaited.req;
+        if (!send(message)) return k_uAPICallInvalid;
+        waitUntil([&] { return awaited.answer.has_value(); }, Clock::now() + kBlockBound, &awaited);
+        if (!awaited.answer && fd_ >= 0) {
             call = callResults().newHandle();
             pending_[call] = PendingCall{std::move(record), Clock::now(), update};
-            lateAnswers_[req] = call;
+            lateAnswers_[awaited.req] = call;
         }
         return call;
     }
@@ -699,8 +868,13 @@ private:
     Clock::time_point lastHeard_{};
     long nextRequest_ = 1;
     uint64 nextLocalHandle_ = 1;
-    std::map<uint64, SteamAPICall_t> serviceCalls_;  // the service's call numbers on this connection
-    std::map<long, SteamAPICall_t> lateAnswers_;     // calls started before the service answered, by request
+    std::map<uint64, SteamAPICall_t> serviceCalls_;            // the service's call numbers on this connection
+    std::map<long, SteamAPICall_t> lateAnswers_;               // calls started before the service answered, by request
+    std::optional<long> helloReq_;                             // the hello on its way, by request
+    bool helloRefused_ = false;                                // the last hello answered was refused
+    std::vector<Held> held_;                                   // what waits for the hello, in order
+    std::map<long, InstallWait> installWaits_;                 // install infos asked for, by request
+    std::map<PublishedFileId_t, InstallInfo> installAnswers_;  // answers not yet taken, by item
     std::map<SteamAPICall_t, PendingCall> pending_;
     // The last download started for each item, and when it was last heard of.
     struct DownloadWatch {

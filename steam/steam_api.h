@@ -310,7 +310,9 @@ private:
 class ISteamUser {
 public:
     virtual ~ISteamUser() = default;
-    // The logged-on user; account 0 before a successful SteamAPI_Init.
+    // The logged-on user; account 0 before a successful SteamAPI_Init, and
+    // while the local service's answer to its hello is still to come (a
+    // query made for account 0 then is the user's the answer names).
     virtual CSteamID GetSteamID() = 0;
 };
 

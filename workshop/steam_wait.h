@@ -6,7 +6,10 @@
 // at most a short bound, and lets the front end keep its window painted. A
 // call that hears nothing from Steam for `silenceBound`, or that Steam
 // refused outright (handle 0), ends as a failure of that call (the
-// manager's `failure` says which and how).
+// manager's `failure` says which and how). What the Workshop service did not
+// answer within the short bound a request may block (the hello of
+// SteamAPI_Init, a call's start, the install info) is answered here, between
+// passes.
 #include <chrono>
 #include <string_view>
 

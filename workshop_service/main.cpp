@@ -22,7 +22,7 @@ namespace wire = rookvale::steam::wire;
 
 constexpr std::string_view kUsage =
     "Usage: rookvale-workshop [--store DIR] [--socket PATH] [--account N]\n"
-    "                         [--latency-ms N] [--fail OP[=CODE]]... [--io-failure OP]...\n"
+    "                         [--latency-ms N] [--answer-latency-ms N] [--fail OP[=CODE]]... [--io-failure OP]...\n"
     "                         [--silent OP]... [--refuse OP]... [--no-metadata ID]... [--legal-agreement]\n"
     "                         [--copy-pause-ms N] [--client-timeout-ms N] [--start-afresh]\n"
     "       rookvale-workshop [--store DIR] --list [--json]\n"
@@ -57,6 +57,8 @@ constexpr std::string_view kHelp =
     "  --silent OP        take OP's calls and never complete them\n"
     "  --refuse OP        answer OP's calls with call handle 0\n"
     "  --latency-ms N     delay every completion by N milliseconds\n"
+    "  --answer-latency-ms N  delay every answer to a request (the hello, a call's handle,\n"
+    "                     the install info) by N milliseconds; a call's completion comes after it\n"
     "  --no-metadata ID   the metadata of item ID is not available\n"
     "  --legal-agreement  new items need the Workshop legal agreement accepted\n"
     "  --copy-pause-ms N  pause N milliseconds after each piece a submission copies\n"
@@ -201,6 +203,9 @@ int main(int argc, char** argv) {
         } else if (arg == "--latency-ms") {
             if (!value(v) || !parseNumber(v, options.latencyMs) || options.latencyMs < 0)
                 return usageError("--latency-ms needs a number of milliseconds");
+        } else if (arg == "--answer-latency-ms") {
+            if (!value(v) || !parseNumber(v, options.answerLatencyMs) || options.answerLatencyMs < 0)
+                return usageError("--answer-latency-ms needs a number of milliseconds");
         } else if (arg == "--copy-pause-ms") {
             if (!value(v) || !parseNumber(v, options.copyPauseMs) || options.copyPauseMs < 0)
                 return usageError("--copy-pause-ms needs a number of milliseconds");

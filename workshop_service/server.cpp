@@ -471,7 +471,17 @@ void Server::queueLine(ConnectionId id, const std::string& text) {
     keepWithinBudget();
 }
 
-void Server::reply(ConnectionId connection, const json& message) { queue(connection, message); }
+void Server::reply(ConnectionId connection, const json& message) {
+    if (options_.answerLatencyMs == 0) return queue(connection, message);
+    const auto it = connections_.find(connection);
+    if (it == connections_.end() || it->second.closing) return;
+    std::string text = line(message);
+    it->second.answersDue = Clock::now() + std::chrono::milliseconds(options_.answerLatencyMs);
+    it->second.scheduledBytes += text.size();
+    scheduled_.emplace(it->second.answersDue, Scheduled{connection, 0, std::move(text)});
+    recount(it->second);
+    keepWithinBudget();
+}
 
 // --- calls ----------------------------------------------------------------
 
@@ -489,8 +499,9 @@ void Server::complete(ConnectionId connection, SteamAPICall_t call, json done, s
     const auto it = connections_.find(connection);
     if (it == connections_.end() || it->second.closing) return endCall(call);
     it->second.scheduledBytes += text.size();
-    scheduled_.emplace(Clock::now() + std::chrono::milliseconds(options_.latencyMs),
-                       Scheduled{connection, call, std::move(text)});
+    // Never before the call's answer (--answer-latency-ms).
+    const auto due = std::max(Clock::now() + std::chrono::milliseconds(options_.latencyMs), it->second.answersDue);
+    scheduled_.emplace(due, Scheduled{connection, call, std::move(text)});
     recount(it->second);
     keepWithinBudget();
 }

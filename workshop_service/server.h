@@ -57,7 +57,8 @@ public:
     void answer(int fd, std::string_view bytes, RequestHandler& handler);
 
     // --- for the operations ---------------------------------------------------
-    // Sends `message` to the client (nothing when it is gone).
+    // Sends `message` to the client (nothing when it is gone), after the
+    // answer latency when one is set.
     void reply(ConnectionId connection, const nlohmann::json& message);
     // A call starts: refused (handle 0), taken and never completed, or taken
     // and kept alive until it completes. Nothing when the fault switches
@@ -70,7 +71,7 @@ public:
     // has reached it (nobody would know of what the call made).
     void complete(ConnectionId connection, SteamAPICall_t call, nlohmann::json done,
                   std::function<void()> undoIfUnheard = {});
-    // Sends the completions whose latency has passed.
+    // Sends the completions and answers whose latency has passed.
     void sendDue();
     // Whether the connection has had a successful hello, and marking it so.
     bool greeted(ConnectionId connection) const;
@@ -85,7 +86,7 @@ private:
         int fd = -1;
         steam::wire::LineReader reader{steam::wire::kMaxRequestLine};
         std::string unsent;
-        std::size_t scheduledBytes = 0;  // completions waiting for their latency
+        std::size_t scheduledBytes = 0;  // completions and answers waiting for their latency
         bool closing = false;            // close once `unsent` is out
         bool greeted = false;            // a hello was answered with ok
         bool sentAll = false;            // the client half-closed: no more requests, answers still go out
@@ -95,6 +96,8 @@ private:
         std::size_t charged = 0;  // what it counts for in the service's total
         std::chrono::steady_clock::time_point connectedAt{};
         std::chrono::steady_clock::time_point lastHeard{};  // the last bytes it sent
+        // When the last answer queued for it goes out (--answer-latency-ms).
+        std::chrono::steady_clock::time_point answersDue{};
 
         std::size_t backlog() const { return unsent.size() + scheduledBytes; }
         // Its requests wait until it has read its answers.

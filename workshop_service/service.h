@@ -31,6 +31,9 @@ struct Options {
     std::string socket;
     std::uint32_t account = 0;
     int latencyMs = 0;
+    // Delays every answer to a request (--answer-latency-ms), as a loaded
+    // machine would; what follows an answer on its connection waits for it.
+    int answerLatencyMs = 0;
     std::map<std::string, Fault, std::less<>> faults;
     std::set<std::uint64_t> noMetadata;
     bool legalAgreement = false;

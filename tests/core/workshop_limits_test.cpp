@@ -15,6 +15,8 @@
 #include <thread>
 
 #include "steam/wire.h"
+#include "workshop/CGameManager.h"
+#include "workshop/steam_wait.h"
 #include "workshop_fixture.h"
 #include "workshop_raw_client.h"
 
@@ -359,14 +361,20 @@ TEST_F(WorkshopLimits, AClientArrivingWhileTheServiceStopsIsToldSoAtOnce) {
 // --- the client's side ------------------------------------------------------------
 
 // Plays the service on the test's socket from a script: a hello gets
-// `helloAnswer` (with the request's number), the Nth call gets handle N
-// (after `answerDelay`) and then the lines `afterCall[N-1]`.
+// `helloAnswer` (with the request's number) after `helloDelay`, an install
+// info `installInfo` and the Nth call handle N, both after `answerDelay`;
+// the Nth call then gets the lines `afterCall[N-1]`.
 class ScriptedService {
 public:
     ScriptedService(const fs::path& socket, std::vector<std::vector<std::string>> afterCall,
                     json helloAnswer = {{"ok", true}, {"version", 1}, {"account", 5}},
-                    std::chrono::milliseconds answerDelay = {})
-        : afterCall_(std::move(afterCall)), hello_(std::move(helloAnswer)), answerDelay_(answerDelay) {
+                    std::chrono::milliseconds answerDelay = {}, std::chrono::milliseconds helloDelay = {},
+                    json installInfo = {{"ok", false}})
+        : afterCall_(std::move(afterCall)),
+          hello_(std::move(helloAnswer)),
+          installInfo_(std::move(installInfo)),
+          answerDelay_(answerDelay),
+          helloDelay_(helloDelay) {
         listen_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
@@ -412,9 +420,11 @@ private:
                 buffer.append(chunk, static_cast<std::size_t>(n));
                 for (std::size_t end; (end = buffer.find('\n')) != std::string::npos; buffer.erase(0, end + 1)) {
                     const json request = json::parse(buffer.substr(0, end));
-                    if (request["op"] == "hello") {
-                        json answer = hello_;
-                        answer["re"] = "hello";
+                    const std::string op = request["op"];
+                    if (op == "hello" || op == "install_info") {
+                        std::this_thread::sleep_for(op == "hello" ? helloDelay_ : answerDelay_);
+                        json answer = op == "hello" ? hello_ : installInfo_;
+                        answer["re"] = op;
                         answer["req"] = request["req"];
                         say(answer.dump());
                         continue;
@@ -431,7 +441,9 @@ private:
 
     std::vector<std::vector<std::string>> afterCall_;
     json hello_;
+    json installInfo_;
     std::chrono::milliseconds answerDelay_;
+    std::chrono::milliseconds helloDelay_;
     int listen_ = -1;
     int stop_[2] = {-1, -1};
     bool listening_ = false;
@@ -569,15 +581,74 @@ TEST_F(WorkshopLimits, ACallAnsweredLateIsStartedAndCompletes) {
     SteamAPI_Shutdown();
 }
 
+// Answered in time, SteamAPI_Init is false; answered after SteamAPI_Init
+// has stopped waiting, the call started meanwhile fails (never runs as a
+// success, nor is left to the silence bound).
 TEST_F(WorkshopLimits, AHelloWithFieldsOfTheWrongKindIsRefused) {
     for (const json& answer :
          {json{{"ok", 1}, {"version", 1}, {"account", 5}}, json{{"ok", true}, {"version", 1e40}, {"account", 5}},
-          json{{"ok", true}, {"version", 1}, {"account", -1.5}}}) {
-        SCOPED_TRACE(answer.dump());
-        const ScriptedService scripted(service().socketPath(), {}, answer);
+          json{{"ok", true}, {"version", 1}, {"account", -1.5}}, json{{"ok", true}, {"version", 1}, {"account", 0}}}) {
+        for (const auto delay : {0ms, 1500ms}) {
+            SCOPED_TRACE(answer.dump() + " after " + std::to_string(delay.count()) + " ms");
+            const ScriptedService scripted(service().socketPath(), {}, answer, {}, delay);
+            ASSERT_TRUE(scripted.listening());
+            if (delay == 0ms) {
+                EXPECT_FALSE(SteamAPI_Init());
+                EXPECT_EQ(SteamUGC()->CreateItem(kTestApp, k_EWorkshopFileTypeCommunity), k_uAPICallInvalid);
+            } else {
+                ASSERT_TRUE(SteamAPI_Init());  // its answer is still to come
+                Completed<CreateItemResult_t> created;
+                ASSERT_NE(created.bind(SteamUGC()->CreateItem(kTestApp, k_EWorkshopFileTypeCommunity)),
+                          k_uAPICallInvalid);
+                await(created, 10s);
+                EXPECT_EQ(created.runs, 1);
+                EXPECT_FALSE(created.ioFailure);
+                EXPECT_EQ(created.record.m_eResult, k_EResultFail);
+            }
+            EXPECT_EQ(SteamUser()->GetSteamID().GetAccountID(), 0u);
+            SteamAPI_Shutdown();
+        }
+    }
+}
+
+// The install info a download waits for: a refusal or an answer that cannot
+// be read is a failure of the download that says so; a good one, however
+// late, gives the folder.
+TEST_F(WorkshopLimits, ADownloadsInstallInfoGivesItsFolderOrFailsIt) {
+    constexpr PublishedFileId_t kItem = 3000000007;
+    const std::string done = R"({"call":1,"ev":"done","result":1,"item":)" + std::to_string(kItem) + R"(,"app":)" +
+                             std::to_string(kTestApp) + "}";
+    struct Case {
+        json installInfo;
+        std::string folder;  // empty: the download fails, without a folder
+    };
+    const Case cases[] = {
+        {{{"ok", true}, {"folder", "/srv/items/7/content"}, {"bytes", 3}, {"time", 4}}, "/srv/items/7/content"},
+        {{{"ok", false}}, ""},
+        {{{"ok", true}}, ""},
+        {{{"ok", true}, {"folder", 7}}, ""},
+        {{{"ok", "yes"}, {"folder", "/srv/items/7/content"}}, ""},
+        {{{"ok", true}, {"folder", "/srv/items/7/content"}, {"bytes", -1}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.installInfo.dump());
+        const ScriptedService scripted(service().socketPath(), {{done}}, {{"ok", true}, {"version", 1}, {"account", 5}},
+                                       500ms, {}, c.installInfo);
         ASSERT_TRUE(scripted.listening());
-        EXPECT_FALSE(SteamAPI_Init());
-        EXPECT_EQ(SteamUser()->GetSteamID().GetAccountID(), 0u);
+        ASSERT_TRUE(SteamAPI_Init());
+        CGameManager manager(steam());
+        manager.DownloadItem(kItem);
+        WaitFrontEnd frontEnd;
+        waitForSteam(manager, frontEnd, WaitOptions{10s}, /*showStatus=*/false);
+        EXPECT_EQ(manager.installFolder, c.folder);
+        if (c.folder.empty()) {
+            ASSERT_TRUE(manager.failure);
+            EXPECT_EQ(manager.failure->kind, WorkshopFailure::Kind::NoInstallFolder);
+        } else {
+            EXPECT_TRUE(manager.succeeded()) << failureOf(manager).value_or(Failure{}).reason;
+            EXPECT_EQ(manager.installBytes, 3u);
+        }
+        SteamAPI_Shutdown();
     }
 }
 

@@ -29,11 +29,8 @@ TEST_F(WorkshopService, HelloGivesTheAccountOfTheService) {
 }
 
 TEST_F(WorkshopService, InitIsFalseWhenTheServiceRefusesTheHello) {
-    const std::vector<std::vector<std::string>> refusals = {{"--fail", "init"},
-                                                            {"--fail", "init=15"},
-                                                            {"--refuse", "init"},
-                                                            {"--io-failure", "init"},
-                                                            {"--silent", "init"}};
+    const std::vector<std::vector<std::string>> refusals = {
+        {"--fail", "init"}, {"--fail", "init=15"}, {"--refuse", "init"}, {"--io-failure", "init"}};
     for (const auto& switches : refusals) {
         SCOPED_TRACE(switches[0] + " " + switches[1]);
         ASSERT_TRUE(service().start(switches)) << service().error;
@@ -90,6 +87,9 @@ TEST_F(WorkshopService, OverlayLinksAreRecordedInOrder) {
     const std::string agreement = "steam://openurl/https://steamcommunity.com/sharedfiles/workshoplegalagreement";
     SteamFriends()->ActivateGameOverlayToWebPage(agreement.c_str());
     SteamFriends()->ActivateGameOverlayToWebPage("steam://openurl/https://example.org/caf\u00E9");
+    // The links go out without waiting; the service takes a connection's
+    // requests in order, so once a later call has completed they are recorded.
+    EXPECT_EQ(deleteItem(0), k_EResultFileNotFound);
     EXPECT_EQ(store()["overlay"], json::array({agreement, "steam://openurl/https://example.org/café"}));
 }
 
