@@ -166,6 +166,7 @@ private slots:
     void visibilities_data();
     void visibilities();
     void legalAgreementLinkIsRecorded();
+    void altUUploadsFromAnyControl();
     void uploadComesBackWithSteam();
     void unusableSteamLibraryIsTheDisabledUploadsTooltip();
     void workshopOnlyRowOpensWithTheWorkshopsTextsAndVisibility();
@@ -315,6 +316,24 @@ void WorkshopWindowTest::visibilities() {
     upload(form, dialogs);
     QCOMPARE(message(dialogs, 1), QStringLiteral("Upload Status | Successfully uploaded mod to Steam"));
     QCOMPARE(workshop.items()[0]["visibility"].get<int>(), stored);
+}
+
+// Alt+U runs "Upload to Steam" from wherever the focus is on the
+// configuration panel; the button's text stays as it is.
+void WorkshopWindowTest::altUUploadsFromAnyControl() {
+    RookInEditor rook;
+    QVERIFY(rook.open());
+    MyForm& form = *rook.form;
+    QVERIFY(guitest::showActive(form));
+    auto* name = guitest::control<QLineEdit>(form, "textBox_character_name");
+    name->setFocus(Qt::TabFocusReason);
+    rook.dialogs.answerMessage(Answer::Yes);
+    rook.dialogs.answerMessage(Answer::Ok);
+    QTest::keyClick(name, Qt::Key_U, Qt::AltModifier);
+    QTRY_VERIFY(rook.dialogs.allAnswersUsed());
+    QCOMPARE(message(rook.dialogs, 1), QStringLiteral("Upload Status | Successfully uploaded mod to Steam"));
+    QCOMPARE(int(rook.workshop.items().size()), 1);
+    QCOMPARE(guitest::control<QPushButton>(form, "button_save_changes")->text(), QStringLiteral("Upload to Steam"));
 }
 
 void WorkshopWindowTest::legalAgreementLinkIsRecorded() {
