@@ -3,8 +3,9 @@
 // one that also reads every mod's steam_metadata.ini first): the time from starting the process until
 // its window is painted (for the editor: with "Ready" on the status line), and the process's peak memory (counter
 // peak_rss_MiB). Each start is a fresh process in an environment of its own (the mods, and empty configuration, home
-// and runtime folders); the window system is Qt's offscreen one unless QT_QPA_PLATFORM names another. The goal: the
-// editor within 1.1 times the text window after the minimal read, in time and in memory.
+// and runtime folders); the window system is Qt's offscreen one, with a 1920 x 1080 screen that every window fits at
+// its designed size (the editor never opens larger than the screen), unless QT_QPA_PLATFORM names another. The goal:
+// the editor within 1.1 times the text window after the minimal read, in time and in memory.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -35,6 +36,9 @@ const fs::path& appDataFolder() {
         // mods folder, no Steam, no Workshop service answering.
         for (const char* folder : {"config", "home", "runtime"}) fs::create_directories(root / folder);
         fs::permissions(root / "runtime", fs::perms::owner_all);
+        std::ofstream(root / "screen.json", std::ios::binary)
+            << R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1920, "height": 1080, )"
+               R"("logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
         std::ofstream list;
         fs::create_directories(mods);
         list.open(mods / "mods.txt", std::ios::binary);
@@ -71,7 +75,7 @@ bool startOnce(const char* mode, double& seconds, long& peakKiB) {
         setenv("HOME", (root / "home").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
         for (const char* name : {"ROOKVALE_MODS_DIR", "STEAM_DIR", "ROOKVALE_STEAM_API_LIBRARY"}) unsetenv(name);
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + (root / "screen.json").string()).c_str(), 0);
         execl(ROOKVALE_STARTUP_PROBE, "rookvale_startup_probe", mode, static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -94,6 +97,39 @@ struct ItemUpdate {
     std::optional<ERemoteStoragePublishedFileVisibility> visibility;
     std::vector<std::string> tags;
     std::string note;
+};
+
+// A small file system mounted over a folder for the length of a test, to
+// run out of space on purpose (mounting needs root).
+class SmallFileSystem {
+public:
+    SmallFileSystem(const fs::path& folder, const char* size) : folder_(folder) {
+        fs::create_directories(folder);
+        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
+    }
+    ~SmallFileSystem() {
+        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+    bool mounted() const { return mounted_; }
+    std::uint64_t freeBytes() const {
+        struct statvfs st {};
+        ::statvfs(folder_.c_str(), &st);
+        return static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
+    }
+    // Takes whatever space is left; free() gives it back.
+    void fill() const {
+        std::ofstream filler(folder_ / "filler", std::ios::binary | std::ios::app);
+        const std::string block(4096, 'f');
+        while (filler.write(block.data(), block.size()) && filler.flush()) {
+        }
+    }
+    void free() const { fs::remove(folder_ / "filler"); }
+
+private:
+    fs::path folder_;
+    bool mounted_ = false;
 };
 
 class WorkshopTest : public TempFolderTest {
@@ -230,6 +266,19 @@ protected:
         submitted.bind(startSubmit(item, u, &update));
         ASSERT_TRUE(runUntil([&] {
             return SteamUGC()->GetItemUpdateProgress(update, nullptr, nullptr) == k_EItemUpdateStatusUploadingContent;
+        }));
+    }
+
+    // Starts submitting `u` to `item` and returns once the service has
+    // copied part of its content; `submitted` gets its completion.
+    void startSubmitUntilCopying(PublishedFileId_t item, const ItemUpdate& u,
+                                 Completed<SubmitItemUpdateResult_t>& submitted) {
+        UGCUpdateHandle_t update = 0;
+        submitted.bind(startSubmit(item, u, &update));
+        ASSERT_TRUE(runUntil([&] {
+            uint64 done = 0, total = 0;
+            return SteamUGC()->GetItemUpdateProgress(update, &done, &total) == k_EItemUpdateStatusUploadingContent &&
+                   done > 0;
         }));
     }
 

@@ -4,10 +4,8 @@
 // service that is stopping, and answers as long as Steam's limits allow.
 #include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 
 #include <fstream>
 #include <set>
@@ -87,14 +85,8 @@ TEST_F(WorkshopLimits, AFileReplacedByAPipeDuringASubmissionFailsItWithoutBlocki
     const std::string big(24 * 1024 * 1024, 'a');
     const fs::path content = makeFolder("piped", {{"a.bin", big}, {"b.bin", big}});
     u.content = content.string();
-    UGCUpdateHandle_t update = 0;
     Completed<SubmitItemUpdateResult_t> submitted;
-    submitted.bind(startSubmit(item, u, &update));
-    ASSERT_TRUE(runUntil([&] {
-        uint64 done = 0, total = 0;
-        return SteamUGC()->GetItemUpdateProgress(update, &done, &total) == k_EItemUpdateStatusUploadingContent &&
-               done > 0;
-    }));
+    ASSERT_NO_FATAL_FAILURE(startSubmitUntilCopying(item, u, submitted));
     // The file being copied stays open; the other becomes a pipe.
     for (const char* name : {"a.bin", "b.bin"}) {
         fs::remove(content / name);
@@ -109,35 +101,6 @@ TEST_F(WorkshopLimits, AFileReplacedByAPipeDuringASubmissionFailsItWithoutBlocki
 }
 
 // --- a full disk ----------------------------------------------------------------
-
-// A small file system mounted over a folder for the length of a test.
-class SmallFileSystem {
-public:
-    SmallFileSystem(const fs::path& folder, const char* size) : folder_(folder) {
-        fs::create_directories(folder);
-        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
-    }
-    ~SmallFileSystem() {
-        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-    std::uint64_t freeBytes() const {
-        struct statvfs st {};
-        ::statvfs(folder_.c_str(), &st);
-        return static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
-    }
-    // Takes whatever space is left.
-    void fill() const {
-        std::ofstream filler(folder_ / "filler", std::ios::binary | std::ios::app);
-        const std::string block(4096, 'f');
-        while (filler.write(block.data(), block.size()) && filler.flush()) {
-        }
-    }
-
-private:
-    fs::path folder_;
-    bool mounted_ = false;
-};
 
 TEST_F(WorkshopLimits, OnAFullDiskDeletingStillWorksAndFreesTheSpace) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a small file system";

@@ -2,8 +2,6 @@
 // gone, folders no record names, a second service on the same store, a
 // disk that fills up for a moment, an index file cut short, and content
 // folders and previews changed while a submission copies them.
-#include <sys/mount.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -123,33 +121,9 @@ TEST_F(WorkshopStoreFaults, ASecondServiceOnTheSameStoreIsRefusedBeforeItTouches
 
 // --- a disk that fails for a moment -------------------------------------------------
 
-// A small file system mounted over a folder for the length of a test.
-class SmallDisk {
-public:
-    SmallDisk(const fs::path& folder, const char* size) : folder_(folder) {
-        fs::create_directories(folder);
-        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
-    }
-    ~SmallDisk() {
-        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-    void fill() const {
-        std::ofstream filler(folder_ / "filler", std::ios::binary | std::ios::app);
-        const std::string block(4096, 'f');
-        while (filler.write(block.data(), block.size()) && filler.flush()) {
-        }
-    }
-    void free() const { fs::remove(folder_ / "filler"); }
-
-private:
-    fs::path folder_;
-    bool mounted_ = false;
-};
-
 TEST_F(WorkshopStoreFaults, AfterTheDiskFilledUpMidSubmissionTheSameItemIsSubmittedAgainWithoutARestart) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a small file system";
-    const SmallDisk disk(service().storeFolder(), "8m");
+    const SmallFileSystem disk(service().storeFolder(), "8m");
     if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system here";
     startService({"--copy-pause-ms", "400"});
     const PublishedFileId_t item = createItem();
@@ -234,14 +208,8 @@ TEST_F(WorkshopStoreFaults, WhatChangesWhileASubmissionCopiesIsNeverStoredFromOu
         ItemUpdate u = fullUpdate();
         u.content = content.string();
         u.preview = preview.string();
-        UGCUpdateHandle_t update = 0;
         Completed<SubmitItemUpdateResult_t> submitted;
-        submitted.bind(startSubmit(item, u, &update));
-        ASSERT_TRUE(runUntil([&] {
-            uint64 done = 0, total = 0;
-            return SteamUGC()->GetItemUpdateProgress(update, &done, &total) == k_EItemUpdateStatusUploadingContent &&
-                   done > 0;
-        }));
+        ASSERT_NO_FATAL_FAILURE(startSubmitUntilCopying(item, u, submitted));
         c.change(content, preview, outside);
         await(submitted);
 

@@ -156,6 +156,42 @@ struct RookInEditor {
     fs::path folder() const { return fixture.modFolder("Rook"); }
 };
 
+// Mods that an earlier run published, while the test's own service answers.
+// A published mod whose folder went since is listed by the Workshop but not
+// held by the mods folder: the list shows it as a Workshop-only row. Its
+// folder as it was published is kept outside the mods folder, to compare.
+struct PublishedMods {
+    guitest::ModsFixture fixture;
+    Workshop workshop{fixture};
+    guitest::ScriptedDialogs dialogs;
+
+    // An empty mods.txt, and the service started with `switches`.
+    bool start(const std::vector<std::string>& switches = {}) {
+        fixture.writeFile("mods.txt", "");
+        return workshop.start(switches);
+    }
+    // The complete mod `name`, with `files` (name and bytes) beside its own,
+    // published as publish() does; its item ID.
+    std::uint64_t publishMod(const std::string& name, std::string title = {}, std::string description = {},
+                             int visibility = 0, const std::vector<std::pair<std::string, std::string>>& files = {}) {
+        const fs::path folder = fixture.modFolder(name);
+        writeCompleteMod(folder);
+        for (const auto& [file, bytes] : files) std::ofstream(folder / file, std::ios::binary) << bytes;
+        return workshop.publish(folder, name, std::move(title), std::move(description), visibility);
+    }
+    // The same, then its folder taken out of the mods folder.
+    std::uint64_t publishThenRemove(const std::string& name, std::string title = {}, std::string description = {},
+                                    int visibility = 0,
+                                    const std::vector<std::pair<std::string, std::string>>& files = {}) {
+        const std::uint64_t id = publishMod(name, std::move(title), std::move(description), visibility, files);
+        fs::create_directories(published(name).parent_path());
+        fs::rename(fixture.modFolder(name), published(name));
+        return id;
+    }
+    // The folder of `name` as it was published.
+    fs::path published(const std::string& name) const { return fixture.appData() / "published" / name; }
+};
+
 const guitest::ScriptedDialogs::Call& lastBox(const guitest::ScriptedDialogs& dialogs) {
     return dialogs.calls().last();
 }
@@ -173,6 +209,7 @@ private slots:
     void visibilities_data();
     void visibilities();
     void legalAgreementLinkIsRecorded();
+    void altUUploadsFromAnyControl();
     void uploadComesBackWithSteam();
     void unusableSteamLibraryIsTheDisabledUploadsTooltip();
     void workshopOnlyRowOpensWithTheWorkshopsTextsAndVisibility();
@@ -321,6 +358,24 @@ void WorkshopWindowTest::visibilities() {
     QCOMPARE(workshop.items()[0]["visibility"].get<int>(), stored);
 }
 
+// Alt+U runs "Upload to Steam" from wherever the focus is on the
+// configuration panel; the button's text stays as it is.
+void WorkshopWindowTest::altUUploadsFromAnyControl() {
+    RookInEditor rook;
+    QVERIFY(rook.open());
+    MyForm& form = *rook.form;
+    QVERIFY(guitest::showActive(form));
+    auto* name = guitest::control<QLineEdit>(form, "textBox_character_name");
+    name->setFocus(Qt::TabFocusReason);
+    rook.dialogs.answerMessage(Answer::Yes);
+    rook.dialogs.answerMessage(Answer::Ok);
+    QTest::keyClick(name, Qt::Key_U, Qt::AltModifier);
+    QTRY_VERIFY(rook.dialogs.allAnswersUsed());
+    QCOMPARE(message(rook.dialogs, 1), QStringLiteral("Upload Status | Successfully uploaded mod to Steam"));
+    QCOMPARE(int(rook.workshop.items().size()), 1);
+    QCOMPARE(guitest::control<QPushButton>(form, "button_save_changes")->text(), QStringLiteral("Upload to Steam"));
+}
+
 void WorkshopWindowTest::legalAgreementLinkIsRecorded() {
     RookInEditor rook;
     QVERIFY(rook.open({"--legal-agreement"}));
@@ -464,25 +519,18 @@ void WorkshopWindowTest::tooLongTitleIsMarkedAndNothingIsCreated() {
 }
 
 void WorkshopWindowTest::listingMergesTheUsersItems() {
-    guitest::ModsFixture fixture;
-    Workshop workshop(fixture);
-    QVERIFY(workshop.start());
+    PublishedMods published;
+    QVERIFY(published.start());
+    auto& [fixture, workshop, dialogs] = published;
     // On the Workshop: a local mod, a mod whose folder name fails the name
     // rule, one whose folder is gone, and one whose metadata Steam withholds.
-    writeCompleteMod(fixture.modFolder("Plume"));
-    const std::uint64_t plume = workshop.publish(fixture.modFolder("Plume"), "Plume");
-    writeCompleteMod(fixture.modFolder("bad-name"));
-    const std::uint64_t bad = workshop.publish(fixture.modFolder("bad-name"), "bad-name");
-    writeCompleteMod(fixture.modFolder("Ghost"));
-    const std::uint64_t ghost = workshop.publish(fixture.modFolder("Ghost"), "Ghost");
-    writeCompleteMod(fixture.modFolder("Secret"));
-    const std::uint64_t secret = workshop.publish(fixture.modFolder("Secret"), "Secret");
-    fs::remove_all(fixture.modFolder("Ghost"));
-    fs::remove_all(fixture.modFolder("Secret"));
+    const std::uint64_t plume = published.publishMod("Plume");
+    const std::uint64_t bad = published.publishMod("bad-name");
+    const std::uint64_t ghost = published.publishThenRemove("Ghost");
+    const std::uint64_t secret = published.publishThenRemove("Secret");
     fixture.addMod("Bare");
     QVERIFY(workshop.restart({"--no-metadata", std::to_string(secret)}));
 
-    guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
     QCOMPARE(rowCells(guitest::control<QTreeWidget>(form, "listView_mods"), "Plume"),
              (QStringList{"Plume", "Yes", "Yes", "", QString::number(plume)}));
@@ -504,15 +552,11 @@ void WorkshopWindowTest::listingMergesTheUsersItems() {
 }
 
 void WorkshopWindowTest::deleteModRemovesTheItem() {
-    guitest::ModsFixture fixture;
-    Workshop workshop(fixture);
-    QVERIFY(workshop.start());
-    writeCompleteMod(fixture.modFolder("Plume"));
-    const std::uint64_t plume = workshop.publish(fixture.modFolder("Plume"), "Plume");
-    writeCompleteMod(fixture.modFolder("Ghost"));
-    const std::uint64_t ghost = workshop.publish(fixture.modFolder("Ghost"), "Ghost");
-    fs::remove_all(fixture.modFolder("Ghost"));
-    guitest::ScriptedDialogs dialogs;
+    PublishedMods published;
+    QVERIFY(published.start());
+    const std::uint64_t plume = published.publishMod("Plume");
+    const std::uint64_t ghost = published.publishThenRemove("Ghost");
+    auto& [fixture, workshop, dialogs] = published;
     MyForm form(&dialogs);
 
     for (const char* name : {"Plume", "Ghost"}) {
@@ -668,14 +712,10 @@ void WorkshopWindowTest::workshopOnlyNames() {
 }
 
 void WorkshopWindowTest::backYesOnAWorkshopOnlyRowKeepsItsItem() {
-    guitest::ModsFixture fixture;
-    fixture.makeModsFolder();
-    Workshop workshop(fixture);
-    QVERIFY(workshop.start());
-    writeCompleteMod(fixture.modFolder("Ghost"));
-    const std::uint64_t id = workshop.publish(fixture.modFolder("Ghost"), "Ghost");
-    fs::remove_all(fixture.modFolder("Ghost"));
-    guitest::ScriptedDialogs dialogs;
+    PublishedMods ghost;
+    QVERIFY(ghost.start());
+    const std::uint64_t id = ghost.publishThenRemove("Ghost");
+    auto& [fixture, workshop, dialogs] = ghost;
     MyForm form(&dialogs);
     dialogs.answerMessage(Answer::No);  // download its files first?
     QVERIFY(editRow(form, "Ghost"));
@@ -700,17 +740,12 @@ void WorkshopWindowTest::backYesOnAWorkshopOnlyRowKeepsItsItem() {
 }
 
 void WorkshopWindowTest::editModDownloadsAWorkshopOnlyRowsFilesFirst() {
-    guitest::ModsFixture fixture;
-    fixture.writeFile("mods.txt", "");
-    Workshop workshop(fixture);
-    QVERIFY(workshop.start());
-    writeCompleteMod(fixture.modFolder("Ghost"));
-    std::ofstream(fixture.modFolder("Ghost") / "die.ogg", std::ios::binary) << "ogg";
-    const std::uint64_t id = workshop.publish(fixture.modFolder("Ghost"), "Ghost", "Ghost on Steam", {}, 1);
-    const QByteArray config = fileBytes(fixture.modFolder("Ghost") / "config.ini");
-    const QByteArray metadata = fileBytes(fixture.modFolder("Ghost") / "steam_metadata.ini");
-    fs::remove_all(fixture.modFolder("Ghost"));
-    guitest::ScriptedDialogs dialogs;
+    PublishedMods ghost;
+    QVERIFY(ghost.start());
+    const std::uint64_t id = ghost.publishThenRemove("Ghost", "Ghost on Steam", {}, 1, {{"die.ogg", "ogg"}});
+    auto& [fixture, workshop, dialogs] = ghost;
+    const QByteArray config = fileBytes(ghost.published("Ghost") / "config.ini");
+    const QByteArray metadata = fileBytes(ghost.published("Ghost") / "steam_metadata.ini");
     MyForm form(&dialogs);
 
     dialogs.answerMessage(Answer::Yes);
@@ -768,14 +803,10 @@ void WorkshopWindowTest::staleRowOfAnItemIsOfferedAsTheWorkshops() {
 }
 
 void WorkshopWindowTest::failedDownloadStaysOnTheLaunchWindow() {
-    guitest::ModsFixture fixture;
-    fixture.writeFile("mods.txt", "");
-    Workshop workshop(fixture);
-    QVERIFY(workshop.start({"--silent", "download"}));
-    writeCompleteMod(fixture.modFolder("Ghost"));
-    workshop.publish(fixture.modFolder("Ghost"), "Ghost");
-    fs::remove_all(fixture.modFolder("Ghost"));
-    guitest::ScriptedDialogs dialogs;
+    PublishedMods ghost;
+    QVERIFY(ghost.start({"--silent", "download"}));
+    ghost.publishThenRemove("Ghost");
+    auto& [fixture, workshop, dialogs] = ghost;
     MyForm form(&dialogs);
     form.session().steamSilenceBound = 500ms;
 
@@ -792,21 +823,14 @@ void WorkshopWindowTest::failedDownloadStaysOnTheLaunchWindow() {
 }
 
 void WorkshopWindowTest::workshopOnlyRowOpensWithTheWorkshopsTextsAndVisibility() {
-    guitest::ModsFixture fixture;
-    fixture.makeModsFolder();
-    Workshop workshop(fixture);
-    QVERIFY(workshop.start());
     // Ghost: public, with a long description and a quoted title; its folder is gone.
-    writeCompleteMod(fixture.modFolder("Ghost"));
-    const std::string description = std::string(300, 'd') + "\r\nend";
+    PublishedMods ghost;
+    QVERIFY(ghost.start());
     const std::uint64_t id =
-        workshop.publish(fixture.modFolder("Ghost"), "Ghost", "The \"Great\" Ghost", description, 2);
-    fs::remove_all(fixture.modFolder("Ghost"));
-    // Rook: local, friends only.
-    writeCompleteMod(fixture.modFolder("Rook"));
-    workshop.publish(fixture.modFolder("Rook"), "Rook", {}, {}, 1);
+        ghost.publishThenRemove("Ghost", "The \"Great\" Ghost", std::string(300, 'd') + "\r\nend", 2);
+    auto& [fixture, workshop, dialogs] = ghost;
+    ghost.publishMod("Rook", {}, {}, 1);  // local, friends only
 
-    guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
     dialogs.answerMessage(Answer::No);  // download its files first? No: opened empty
     QVERIFY(editRow(form, "Ghost"));
@@ -839,15 +863,10 @@ void WorkshopWindowTest::workshopOnlyRowOpensWithTheWorkshopsTextsAndVisibility(
 }
 
 void WorkshopWindowTest::ctrlSOnAnOpenedWorkshopOnlyRowMakesItLocal() {
-    guitest::ModsFixture fixture;
-    fixture.writeFile("mods.txt", "");
-    Workshop workshop(fixture);
-    QVERIFY(workshop.start());
-    writeCompleteMod(fixture.modFolder("Ghost"));
-    const std::uint64_t id = workshop.publish(fixture.modFolder("Ghost"), "Ghost", "Ghost on Steam");
-    fs::remove_all(fixture.modFolder("Ghost"));
-
-    guitest::ScriptedDialogs dialogs;
+    PublishedMods ghost;
+    QVERIFY(ghost.start());
+    const std::uint64_t id = ghost.publishThenRemove("Ghost", "Ghost on Steam");
+    auto& [fixture, workshop, dialogs] = ghost;
     MyForm form(&dialogs);
     QVERIFY(guitest::showActive(form));
     dialogs.answerMessage(Answer::No);  // download its files first? No: opened empty
@@ -1086,16 +1105,13 @@ void WorkshopWindowTest::steamLibraryOfAGameIsInTheTooltipAndTheMenu() {
 // Another local mod took the name of a published mod whose folder went:
 // its row is the Workshop's, offered under a free name, never the local mod.
 void WorkshopWindowTest::workshopOnlyRowWhoseNameIsTakenIsOfferedUnderAFreeName() {
-    guitest::ModsFixture fixture;
+    PublishedMods dup;
+    QVERIFY(dup.start());
+    const std::uint64_t y = dup.publishThenRemove("Dup", "Dup on Steam");
+    auto& [fixture, workshop, dialogs] = dup;
     fixture.writeFile("mods.txt", "Dup\r\n");
-    Workshop workshop(fixture);
-    QVERIFY(workshop.start());
-    writeCompleteMod(fixture.modFolder("Dup"));
-    const std::uint64_t y = workshop.publish(fixture.modFolder("Dup"), "Dup", "Dup on Steam");
-    fs::remove_all(fixture.modFolder("Dup"));
     writeCompleteMod(fixture.modFolder("Dup"));  // a new local mod of that name, without item
     const QByteArray config = fileBytes(fixture.modFolder("Dup") / "config.ini");
-    guitest::ScriptedDialogs dialogs;
     MyForm form(&dialogs);
     QCOMPARE(rowNames(guitest::control<QTreeWidget>(form, "listView_mods")), (QStringList{"Dup", "Dup"}));
     QTreeWidgetItem* row = guitest::control<QTreeWidget>(form, "listView_mods")->topLevelItem(1);
@@ -1135,14 +1151,10 @@ void WorkshopWindowTest::workshopOnlyRowWhoseNameIsTakenIsOfferedUnderAFreeName(
 // Opened without its files, a Workshop-only row gets its folder and its
 // mods.txt line only with a first write that succeeds.
 void WorkshopWindowTest::refusedImportOnAWorkshopOnlyRowLeavesNothing() {
-    guitest::ModsFixture fixture;
-    fixture.writeFile("mods.txt", "");
-    Workshop workshop(fixture);
-    QVERIFY(workshop.start());
-    writeCompleteMod(fixture.modFolder("Ghost"));
-    const std::uint64_t id = workshop.publish(fixture.modFolder("Ghost"), "Ghost");
-    fs::remove_all(fixture.modFolder("Ghost"));
-    guitest::ScriptedDialogs dialogs;
+    PublishedMods ghost;
+    QVERIFY(ghost.start());
+    const std::uint64_t id = ghost.publishThenRemove("Ghost");
+    auto& [fixture, workshop, dialogs] = ghost;
     MyForm form(&dialogs);
     dialogs.answerMessage(Answer::No);  // download its files first? No: opened empty
     QVERIFY(editRow(form, "Ghost"));
