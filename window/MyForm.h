@@ -192,10 +192,11 @@ public:
     void saveInPlace();
 
     // ---- The frame: the two panels above the status strip ------------------
-    ConfigurationPanel* panel_configuration = nullptr;  // the pages and Back / Upload / Export
-    LaunchPanel* panel_launch_window = nullptr;         // the mod list and its commands
-    StatusStrip* statusStrip1 = nullptr;                // the status line, the upload's progress, the mods folder
-    ErrorProvider* errorProvider = nullptr;
+    // Each panel owns its controls and shows what it is told.
+    ConfigurationPanel& configurationPanel() const { return *panel_configuration; }
+    LaunchPanel& launchPanel() const { return *panel_launch_window; }
+    StatusStrip& statusStrip() const { return *statusStrip1; }
+    ErrorProvider& marks() const { return *errorProvider; }
     FileDialogSettings import_image;
     FileDialogSettings import_sound;
 
@@ -229,6 +230,10 @@ private:
     void wireModNameBox();
     void buildModsFolderButton();  // the status strip's mods folder button (MyForm_mods_folder.cpp)
 
+    ConfigurationPanel* panel_configuration = nullptr;  // the pages and Back / Upload / Export
+    LaunchPanel* panel_launch_window = nullptr;         // the mod list and its commands
+    StatusStrip* statusStrip1 = nullptr;                // the status line, the upload's progress, the mods folder
+    ErrorProvider* errorProvider = nullptr;             // the marks beside the controls
     std::unique_ptr<Dialogs> ownDialogs_;
     FontCell fontCell_;
     EditorSession* session_ = nullptr;

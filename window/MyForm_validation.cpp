@@ -23,15 +23,15 @@ namespace {
 
 rookvale::TextsToCheck textsToCheck(const MyForm& form) {
     rookvale::ModSettings settings;
-    form.panel_configuration->configurationPage()->collectSettings(settings);
+    form.configurationPanel().configurationPage()->collectSettings(settings);
     return rookvale::textsToCheck(settings);
 }
 
 // The boxes whose text goes into the settings files.
 std::vector<QWidget*> fileTextBoxes(const MyForm& f) {
-    std::vector<QWidget*> boxes = f.panel_configuration->configurationPage()->fileTextBoxes();
-    for (QWidget* box : f.panel_configuration->steamPage()->fileTextBoxes()) boxes.push_back(box);
-    for (QWidget* box : f.panel_configuration->otherPage()->fileTextBoxes()) boxes.push_back(box);
+    std::vector<QWidget*> boxes = f.configurationPanel().configurationPage()->fileTextBoxes();
+    for (QWidget* box : f.configurationPanel().steamPage()->fileTextBoxes()) boxes.push_back(box);
+    for (QWidget* box : f.configurationPanel().otherPage()->fileTextBoxes()) boxes.push_back(box);
     return boxes;
 }
 
@@ -52,9 +52,9 @@ QString replacedCharactersMark(const MyForm& f, QWidget* control) {
 // characters now.
 void markReplacedCharacters(MyForm& f, QWidget* box) {
     const QString mark = replacedCharactersMark(f, box);
-    const QString current = f.errorProvider->error(box);
+    const QString current = f.marks().error(box);
     if (mark.isEmpty() && !current.startsWith(qs(rookvale::kReplacedCharactersMark))) return;
-    f.errorProvider->SetError(box, mark);
+    f.marks().SetError(box, mark);
 }
 
 }  // namespace

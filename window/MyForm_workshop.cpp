@@ -27,11 +27,11 @@ void SteamWaitWindow::showStatus(std::string_view text) { form_.SetStatus(qs(tex
 
 void SteamWaitWindow::showProgress(const rookvale::SubmissionProgress& progress) {
     if (progress.stage == k_EItemUpdateStatusInvalid) {
-        form_.statusStrip1->showProgress(std::nullopt);
+        form_.statusStrip().showProgress(std::nullopt);
         return;
     }
     const auto total = progress.bytesTotal;
-    form_.statusStrip1->showProgress(total == 0 ? 0 : static_cast<int>(progress.bytesProcessed * 1000 / total));
+    form_.statusStrip().showProgress(total == 0 ? 0 : static_cast<int>(progress.bytesProcessed * 1000 / total));
     // The stage and the bytes, as rookvale-mods upload says them.
     form_.SetStatus(qs(rookvale::uploadingStatusText(progress)));
 }

@@ -64,20 +64,20 @@ void WindowFrontEnd::report(const rookvale::app::Report& report) {
 
 void WindowFrontEnd::openEditor(const std::string& modName, bool newMod) {
     f_.ensureConfigurationPanel();
-    f_.panel_configuration->showFirstPage();
-    f_.panel_configuration->show();
+    f_.configurationPanel().showFirstPage();
+    f_.configurationPanel().show();
     f_.session().openMod(modName, !newMod);
-    ConfigurationPage* page = f_.panel_configuration->configurationPage();
+    ConfigurationPage* page = f_.configurationPanel().configurationPage();
     page->showModName(qs(rookvale::platform::displayName(modName)));
-    f_.errorProvider->SetError(page->modNameBox(),
-                               QString());  // a refused name of the last mod is no concern of this one
-    f_.panel_launch_window->hide();
-    f_.panel_configuration->resetUploadText();
+    f_.marks().SetError(page->modNameBox(),
+                        QString());  // a refused name of the last mod is no concern of this one
+    f_.launchPanel().hide();
+    f_.configurationPanel().resetUploadText();
 }
 
 void WindowFrontEnd::selectVisibility(int entry) {
     f_.ensureConfigurationPanel();
-    f_.panel_configuration->steamPage()->selectVisibility(entry);
+    f_.configurationPanel().steamPage()->selectVisibility(entry);
 }
 
 void WindowFrontEnd::showSettings(const rookvale::LoadedMod& loaded) {
@@ -109,19 +109,19 @@ void WindowFrontEnd::showSteamLimits(const std::vector<rookvale::TooLongText>& f
         for (const auto& field : fields)
             if (f_.fieldControl(field.field, field.asset) == box) mark = qs(field.mark);
         // A field Steam accepts loses only this mark, not another one of its box.
-        if (mark.isEmpty() && !f_.errorProvider->error(box).startsWith(qs(rookvale::kTooLongMark))) continue;
-        f_.errorProvider->SetError(box, mark);
+        if (mark.isEmpty() && !f_.marks().error(box).startsWith(qs(rookvale::kTooLongMark))) continue;
+        f_.marks().SetError(box, mark);
     }
 }
 
 void WindowFrontEnd::showNameMark(std::string_view mark) {
     f_.ensureConfigurationPanel();
-    f_.errorProvider->SetError(f_.panel_configuration->configurationPage()->modNameBox(), qs(mark));
+    f_.marks().SetError(f_.configurationPanel().configurationPage()->modNameBox(), qs(mark));
 }
 
 void WindowFrontEnd::showChangeNotesEmptied() {
     f_.ensureConfigurationPanel();
-    f_.panel_configuration->steamPage()->clearChangeNotes();
+    f_.configurationPanel().steamPage()->clearChangeNotes();
 }
 
 bool WindowFrontEnd::saveEditor() { return f_.saveIni(); }
@@ -133,21 +133,21 @@ void WindowFrontEnd::keepAsOpened() { f_.session().keepAsOpened(f_.collectSettin
 void WindowFrontEnd::setEditorEnabled(bool enabled) {
     // Disabling the panel takes the focus from it; it goes back afterwards.
     if (!enabled) focusBeforeDisabling_ = f_.focusWidget();
-    f_.panel_configuration->setEnabled(enabled);
+    f_.configurationPanel().setEnabled(enabled);
     if (enabled && focusBeforeDisabling_) focusBeforeDisabling_->setFocus(Qt::OtherFocusReason);
 }
 
 void WindowFrontEnd::closeEditor() {
-    f_.panel_configuration->hide();
-    f_.panel_launch_window->show();
+    f_.configurationPanel().hide();
+    f_.launchPanel().show();
 }
 
-void WindowFrontEnd::lockModList() { f_.panel_launch_window->lock(); }
+void WindowFrontEnd::lockModList() { f_.launchPanel().lock(); }
 
-void WindowFrontEnd::unlockModList() { f_.panel_launch_window->unlock(); }
+void WindowFrontEnd::unlockModList() { f_.launchPanel().unlock(); }
 
 void WindowFrontEnd::reloadModList() {
-    f_.panel_launch_window->clearRows();
+    f_.launchPanel().clearRows();
     f_.checkLaunchSuccess();
 }
 
