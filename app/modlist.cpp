@@ -8,7 +8,9 @@ namespace rookvale {
 bool rowCanBeOpened(const ModRow& row) { return row.localCopy != kLoadingFailed; }
 
 void appendScannedRows(const std::filesystem::path& modsFolder, std::vector<ModRow>& rows) {
-    const auto entries = platform::listDirectory(modsFolder);
+    // Every entry is taken alike, folder or not: the listing's names are all
+    // the scan needs, so no entry is looked at on any file system.
+    auto entries = platform::listDirectoryNames(modsFolder);
     if (!entries) return;
 
     // The IDs held by the rows so far: the duplicate test looks each new ID up
@@ -19,30 +21,30 @@ void appendScannedRows(const std::filesystem::path& modsFolder, std::vector<ModR
         if (const auto id = readIdCell(row.id)) heldIds.insert(*id);
 
     rows.reserve(rows.size() + entries->size());
-    const platform::OpenFolder folder(modsFolder);
-    for (const platform::DirEntry& entry : *entries) {
-        if (entry.name.find('.') != std::string::npos) continue;  // ".", "..", mods.txt, my.mod
-        std::string idText = readWorkshopIdText(folder, entry.name);
+    platform::OpenFolder folder(modsFolder);
+    for (std::string& name : *entries) {
+        if (name.find('.') != std::string::npos) continue;  // ".", "..", mods.txt, my.mod
+        std::string idText = readWorkshopIdText(folder, name);
         const std::optional<std::uint64_t> id = readIdCell(idText);
 
-        if (!isValidModName(entry.name)) {
+        if (!isValidModName(name)) {
             if (id) heldIds.insert(*id);
-            rows.push_back({entry.name, std::string(kLoadingFailed), std::string(kLoadingFailed),
+            rows.push_back({std::move(name), std::string(kLoadingFailed), std::string(kLoadingFailed),
                             std::string(kBadNameError), std::move(idText)});
             continue;
         }
         // An ID text that is no number is kept as read and, like 0, makes a
         // local row that is not on the Workshop; it matches no other row.
         if (!id || *id == 0) {
-            rows.push_back({entry.name, std::string(kNo), std::string(kYes), "", std::move(idText)});
+            rows.push_back({std::move(name), std::string(kNo), std::string(kYes), "", std::move(idText)});
             continue;
         }
         if (!heldIds.insert(*id).second) {
-            rows.push_back({entry.name, std::string(kLoadingFailed), std::string(kLoadingFailed),
+            rows.push_back({std::move(name), std::string(kLoadingFailed), std::string(kLoadingFailed),
                             std::string(kDuplicateIdError), ""});
             continue;
         }
-        rows.push_back({entry.name, std::string(kNo), std::string(kYes), "", std::move(idText)});
+        rows.push_back({std::move(name), std::string(kNo), std::string(kYes), "", std::move(idText)});
     }
 }
 

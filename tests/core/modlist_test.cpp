@@ -33,9 +33,15 @@ TEST_F(ModListScanTest, RowKindsOfTheLaunchWindow) {
     addMod("my.mod", "id=\"6\";");
     write(root / "mods.txt", "good\r\n");
     write(root / "plainfile", "not a folder");  // no dot: taken like a mod folder
+    // A link to a mod folder elsewhere is a mod like any other.
+    write(root.parent_path() / (root.filename().string() + "_elsewhere") / "steam_metadata.ini",
+          "[steamID]\r\nid=\"78\";\r\n");
+    fs::create_directory_symlink(root.parent_path() / (root.filename().string() + "_elsewhere"), root / "linked");
     const auto rows = scanModsFolder(root);
+    fs::remove_all(root.parent_path() / (root.filename().string() + "_elsewhere"));
 
-    ASSERT_EQ(rows.size(), 4u);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(row(rows, "linked"), (ModRow{"linked", "No", "Yes", "", "78"}));
     EXPECT_EQ(row(rows, "good"), (ModRow{"good", "No", "Yes", "", "0"}));
     EXPECT_EQ(row(rows, "on_workshop"), (ModRow{"on_workshop", "No", "Yes", "", "77"}));
     EXPECT_EQ(row(rows, "my mod"),
