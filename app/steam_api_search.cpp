@@ -82,9 +82,12 @@ SteamApiSearch searchGamesForSteamApi(const locate::Environment& environment, co
         if (!entries) continue;  // unreadable: passed by
         for (const platform::DirEntry& entry : *entries) {
             ++search.entries;
-            const fs::path path = folder.path / entry.name;
+            // Most entries are files passed by: the path is made only for
+            // the library and for a folder to look into.
+            const auto pathOf = [&] { return folder.path / entry.name; };
             if (entry.name == kLibraryName) {
                 if (entry.isDirectory) continue;
+                const fs::path path = pathOf();
                 const steam::LibraryFile file = steam::inspectLibraryFile(path.string());
                 if (!file.usable()) {
                     search.passedOver.push_back(path.string() + ": " + file.problem);
@@ -94,7 +97,7 @@ SteamApiSearch searchGamesForSteamApi(const locate::Environment& environment, co
                 search.usable.push_back({path.string(), game.name, game.library.string(),
                                          originText(game.name, game.library), file.ugcVersion});
             } else if (entry.isDirectory && !entry.isSymlink && folder.depth < limits.maxDepth) {
-                queue.push_back({path, folder.game, folder.depth + 1});
+                queue.push_back({pathOf(), folder.game, folder.depth + 1});
             }
         }
     }

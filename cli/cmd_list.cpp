@@ -22,9 +22,20 @@ int runList(Context& context, const std::vector<std::string>& args) {
                             {"id", row.id}});
         context.out << jsonText(list) << '\n';
     } else {
-        for (const ModRow& row : rows)
-            context.out << textCell(platform::displayName(row.name)) << '\t' << textCell(row.onSteam) << '\t'
-                        << textCell(row.localCopy) << '\t' << textCell(row.error) << '\t' << textCell(row.id) << '\n';
+        // The rows gathered into pieces of text, each written at once.
+        constexpr std::size_t kPiece = 64 * 1024;
+        std::string text;
+        text.reserve(kPiece + 1024);
+        for (const ModRow& row : rows) {
+            appendTextCell(text, platform::displayName(row.name));
+            for (const std::string* cell : {&row.onSteam, &row.localCopy, &row.error, &row.id})
+                appendTextCell(text.append(1, '\t'), *cell);
+            text.append(1, '\n');
+            if (text.size() < kPiece) continue;
+            context.out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            text.clear();
+        }
+        context.out.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
     return kExitOk;
 }

@@ -136,13 +136,27 @@ std::optional<LoadedMod> loadMod(Context& context, const app::EditedMod& mod) {
     return std::nullopt;
 }
 
-std::string textCell(std::string_view utf8) {
+void appendTextCell(std::string& out, std::string_view utf8) {
     bool plain = !utf8.starts_with('"');
     for (std::size_t pos = 0; plain && pos < utf8.size();) {
+        // Printable ASCII, most cells, needs no decoding.
+        if (const char c = utf8[pos]; c >= 0x20 && c < 0x7F) {
+            ++pos;
+            continue;
+        }
         const auto cp = platform::decodeUtf8(utf8, pos);
         plain = cp && !isControlCharacter(*cp);
     }
-    return plain ? std::string(utf8) : jsonQuoted(utf8);
+    if (plain)
+        out.append(utf8);
+    else
+        out.append(jsonQuoted(utf8));
+}
+
+std::string textCell(std::string_view utf8) {
+    std::string cell;
+    appendTextCell(cell, utf8);
+    return cell;
 }
 
 }  // namespace rookvale::cli

@@ -77,5 +77,7 @@ std::optional<LoadedMod> loadMod(Context& context, const app::EditedMod& mod);
 // row, an escape would reach the terminal) or starts with a double quote; then
 // as a JSON string literal ("a\tb"), so every cell reads back exactly.
 std::string textCell(std::string_view utf8);
+// The same appended to `out`.
+void appendTextCell(std::string& out, std::string_view utf8);
 
 }  // namespace rookvale::cli

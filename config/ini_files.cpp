@@ -210,9 +210,9 @@ std::string readWorkshopIdText(const std::filesystem::path& modFolder) {
         platform::readIniValue(modFolder / std::string(kSteamMetadataName), kIdSection, kIdKey, kNoIdText));
 }
 
-std::string readWorkshopIdText(const platform::OpenFolder& modsFolder, const std::string& modName) {
-    return platform::ansiToUtf8(platform::readIniValue(
-        modsFolder, std::filesystem::path(modName) / std::string(kSteamMetadataName), kIdSection, kIdKey, kNoIdText));
+std::string readWorkshopIdText(platform::OpenFolder& modsFolder, std::string_view modName) {
+    return platform::ansiToUtf8(
+        platform::readIniValue(modsFolder, {modName, kSteamMetadataName}, kIdSection, kIdKey, kNoIdText));
 }
 
 WorkshopIdRead readWorkshopId(const std::filesystem::path& modFolder) {

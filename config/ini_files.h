@@ -75,7 +75,7 @@ std::optional<std::uint64_t> parseWorkshopId(std::string_view text);
 // reading rule (UTF-8), "0" when the file or key is missing.
 std::string readWorkshopIdText(const std::filesystem::path& modFolder);
 // The same for the mod `modName` of a mods folder held open (the mod list).
-std::string readWorkshopIdText(const platform::OpenFolder& modsFolder, const std::string& modName);
+std::string readWorkshopIdText(platform::OpenFolder& modsFolder, std::string_view modName);
 
 struct WorkshopIdRead {
     std::uint64_t id = 0;    // 0 without file or key, and for a value that is no ID

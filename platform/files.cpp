@@ -42,34 +42,53 @@ std::uint32_t windowsErrorFromErrno(int err) {
 
 namespace {
 
-// readRegularFile for `path`, relative to the folder `dirFd` (or AT_FDCWD).
-std::optional<std::string> readRegularFileAt(int dirFd, const char* path) {
-    const int fd = ::openat(dirFd, path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    // One byte more than the file holds: a read that comes back short has
-    // reached the end, so a file that did not grow takes a single read.
-    std::string content;
-    content.resize(static_cast<std::size_t>(info.st_size) + 1);
+constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+
+// Reads the open file `fd` into `content` from its start until a read comes
+// back short: the end of a file that did not grow meanwhile. `content`'s
+// size on entry is the room for the first read; whenever a read fills the
+// room, `whenFull(content)` says whether to go on (and may make room
+// itself), else the room grows. The bytes read; nothing on a read error or
+// when `whenFull` refuses.
+template <class WhenFull>
+std::optional<std::size_t> readUntilShort(int fd, std::string& content, WhenFull whenFull) {
     std::size_t filled = 0;
     for (;;) {
+        if (filled == content.size()) {
+            if (!whenFull(content)) return std::nullopt;
+            if (filled == content.size()) content.resize(content.size() + std::max<std::size_t>(content.size(), 4096));
+        }
         const ssize_t got = ::read(fd, content.data() + filled, content.size() - filled);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (got == 0) break;
+        if (got < 0) return std::nullopt;
         filled += static_cast<std::size_t>(got);
-        if (filled < content.size()) break;
-        content.resize(content.size() + 4096);  // the file grew
+        if (filled < content.size()) return filled;
+    }
+}
+
+// The size of the open file `fd` when it is a regular file.
+std::optional<std::size_t> regularFileSize(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return static_cast<std::size_t>(info.st_size);
+}
+
+// readRegularFile for `path`, relative to the folder `dirFd` (or AT_FDCWD).
+std::optional<std::string> readRegularFileAt(int dirFd, const char* path) {
+    const int fd = ::openat(dirFd, path, kReadFlags);
+    if (fd < 0) return std::nullopt;
+    const auto size = regularFileSize(fd);
+    std::optional<std::size_t> filled;
+    std::string content;
+    if (size) {
+        // One byte more than the file holds: a read that comes back short has
+        // reached the end, so a file that did not grow takes a single read.
+        content.resize(*size + 1);
+        filled = readUntilShort(fd, content, [](std::string&) { return true; });
     }
     ::close(fd);
-    content.resize(filled);
+    if (!filled) return std::nullopt;
+    content.resize(*filled);
     return content;
 }
 
@@ -88,29 +107,73 @@ OpenFolder::~OpenFolder() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-std::optional<std::string> OpenFolder::readRegularFile(const std::filesystem::path& relative) const {
+std::optional<std::string_view> OpenFolder::readFile(std::initializer_list<std::string_view> parts) {
     if (fd_ < 0) return std::nullopt;
-    return readRegularFileAt(fd_, relative.c_str());
+    path_.clear();
+    for (const std::string_view part : parts) path_.append(path_.empty() ? "" : "/").append(part);
+    const int fd = ::openat(fd_, path_.c_str(), kReadFlags);
+    if (fd < 0) return std::nullopt;
+    constexpr std::size_t kBuffer = 64 * 1024;
+    if (content_.size() < kBuffer) content_.resize(kBuffer);
+    bool looked = false;
+    const auto filled = readUntilShort(fd, content_, [&](std::string& content) {
+        if (looked) return true;
+        looked = true;
+        // A file that fills the buffer: only a regular one is read on, so
+        // a device that never ends is not read at all.
+        const auto size = regularFileSize(fd);
+        if (size && *size >= content.size()) content.resize(*size + 1);
+        return size.has_value();
+    });
+    ::close(fd);
+    if (!filled) return std::nullopt;
+    return std::string_view(content_.data(), *filled);
 }
 
-std::optional<std::vector<DirEntry>> listDirectory(const std::filesystem::path& folder) {
+namespace {
+
+// Calls `visit(folderFd, entry)` for every entry of `folder` but "." and
+// "..", in the order the system lists them; false when the listing cannot
+// start.
+template <class Visit>
+bool forEachEntry(const std::filesystem::path& folder, Visit visit) {
     DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) return std::nullopt;
-    std::vector<DirEntry> entries;
+    if (dir == nullptr) return false;
     const int dirFd = ::dirfd(dir);
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
-        unsigned char type = entry->d_type;
-        if (type == DT_UNKNOWN) {  // some file systems leave the kind open
-            struct stat info {};
-            if (::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0)
-                type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : DT_REG;
-        }
-        entries.push_back(DirEntry{std::string(name), type == DT_DIR, type == DT_LNK});
+        visit(dirFd, *entry);
     }
     ::closedir(dir);
+    return true;
+}
+
+}  // namespace
+
+EntryKind entryKind(int folderFd, const char* name, unsigned char listedType) {
+    if (listedType == DT_UNKNOWN) {  // some file systems leave the kind open
+        struct stat info {};
+        if (::fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return {false, false};
+        return {S_ISDIR(info.st_mode), S_ISLNK(info.st_mode)};
+    }
+    return {listedType == DT_DIR, listedType == DT_LNK};
+}
+
+std::optional<std::vector<DirEntry>> listDirectory(const std::filesystem::path& folder) {
+    std::vector<DirEntry> entries;
+    const bool listed = forEachEntry(folder, [&](int dirFd, const dirent& entry) {
+        const EntryKind kind = entryKind(dirFd, entry.d_name, entry.d_type);
+        entries.push_back(DirEntry{entry.d_name, kind.isDirectory, kind.isSymlink});
+    });
+    if (!listed) return std::nullopt;
     return entries;
+}
+
+std::optional<std::vector<std::string>> listDirectoryNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    if (!forEachEntry(folder, [&](int, const dirent& entry) { names.emplace_back(entry.d_name); })) return std::nullopt;
+    return names;
 }
 
 std::string errorText(std::uint32_t code) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,11 @@ inline constexpr std::uint32_t kCancelled = 1223;  // stopped by its caller
 // The Windows code closest to an errno value.
 std::uint32_t windowsErrorFromErrno(int err);
 
+struct EntryKind {
+    bool isDirectory;  // a real folder (a link to a folder is not one)
+    bool isSymlink;    // the entry itself is a symbolic link
+};
+
 struct DirEntry {
     std::string name;  // file name only, bytes as on disk
     bool isDirectory;  // a real folder (a link to a folder is not one)
@@ -43,6 +49,17 @@ struct DirEntry {
 // them; nothing when the listing cannot start (errno then tells why).
 [[nodiscard]] std::optional<std::vector<DirEntry>> listDirectory(const std::filesystem::path& folder);
 
+// The same names without their kinds: nothing but the listing itself is
+// read, on any file system (for callers that take every entry alike).
+[[nodiscard]] std::optional<std::vector<std::string>> listDirectoryNames(const std::filesystem::path& folder);
+
+// The kind of the entry `name` of the folder open as `folderFd`, whose
+// listing gave it the type `listedType` (a dirent d_type): the listed type
+// as it is, without looking at the entry; only DT_UNKNOWN (file systems
+// that leave the kind open) looks at the entry itself, without following a
+// link. An entry that cannot be looked at is neither folder nor link.
+EntryKind entryKind(int folderFd, const char* name, unsigned char listedType);
+
 // The whole content of a regular file; nothing when it cannot be read. Other
 // kinds of file (a folder, a pipe, a device behind a link) count as
 // unreadable: reading them could block or never end.
@@ -51,9 +68,10 @@ struct DirEntry {
 // The system's own text for a code of this file ("No space left on device").
 std::string errorText(std::uint32_t code);
 
-// A folder held open, so that many files inside it are opened relative to it
-// instead of walking its whole path again for each (the mod list reads one
-// file in each of thousands of mod folders).
+// A folder held open, so that many small files inside it are read relative
+// to it instead of walking its whole path again for each, into one buffer
+// kept from file to file (the mod list reads one file in each of thousands
+// of mod folders).
 class OpenFolder {
 public:
     explicit OpenFolder(const std::filesystem::path& folder);
@@ -61,12 +79,21 @@ public:
     OpenFolder(const OpenFolder&) = delete;
     OpenFolder& operator=(const OpenFolder&) = delete;
 
-    // As readRegularFile(folder / relative); nothing when the folder could
-    // not be opened.
-    std::optional<std::string> readRegularFile(const std::filesystem::path& relative) const;
+    // The whole content of the file at `parts` (names inside the folder,
+    // joined by "/"), valid until the next read; nothing when it cannot be
+    // read or the folder could not be opened. Like readRegularFile it never
+    // waits and never reads without end, at the cost of one read call for a
+    // file smaller than the buffer (64 KiB, grown for larger files): the
+    // file's kind is asked only of one that fills the buffer, which is
+    // refused unless it is a regular file. So a folder reads as nothing,
+    // and a pipe or a device as the bytes it holds at that moment (a pipe
+    // without a writer as empty).
+    std::optional<std::string_view> readFile(std::initializer_list<std::string_view> parts);
 
 private:
     int fd_ = -1;
+    std::string path_;     // the path of the last read, reused
+    std::string content_;  // its content, reused
 };
 
 // Writes `bytes` as the whole new content of `file`: into a temporary file in

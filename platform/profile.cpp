@@ -53,7 +53,7 @@ std::optional<std::string_view> findValue(std::string_view content, std::string_
 namespace {
 
 // getPrivateProfileString over a file's content, read or not.
-std::string profileValue(const std::optional<std::string>& content, std::string_view section, std::string_view key,
+std::string profileValue(std::optional<std::string_view> content, std::string_view section, std::string_view key,
                          std::string_view fallback) {
     if (!content) return std::string(fallback);
     std::optional<std::string_view> value = findValue(*content, section, key);
@@ -87,9 +87,9 @@ AnsiText readIniValue(const std::filesystem::path& file, std::string_view sectio
     return AnsiText(returnIniValue(getPrivateProfileString(file, section, key, fallback).bytes));
 }
 
-AnsiText readIniValue(const OpenFolder& folder, const std::filesystem::path& relative, std::string_view section,
+AnsiText readIniValue(OpenFolder& folder, std::initializer_list<std::string_view> parts, std::string_view section,
                       std::string_view key, std::string_view fallback) {
-    return AnsiText(returnIniValue(profileValue(folder.readRegularFile(relative), section, key, fallback)));
+    return AnsiText(returnIniValue(profileValue(folder.readFile(parts), section, key, fallback)));
 }
 
 }  // namespace rookvale::platform

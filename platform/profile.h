@@ -2,6 +2,7 @@
 // The private-profile reader and the reading rule of config.ini and
 // steam_metadata.ini.
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -27,8 +28,8 @@ std::string returnIniValue(std::string text);
 // Both steps: one value of config.ini or steam_metadata.ini.
 AnsiText readIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key,
                       std::string_view fallback);
-// The same for `relative` inside a folder held open.
-AnsiText readIniValue(const OpenFolder& folder, const std::filesystem::path& relative, std::string_view section,
+// The same for the file at `parts` inside a folder held open (OpenFolder::readFile).
+AnsiText readIniValue(OpenFolder& folder, std::initializer_list<std::string_view> parts, std::string_view section,
                       std::string_view key, std::string_view fallback);
 
 }  // namespace rookvale::platform

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <set>
 
 #include "tests/core/commands_fixture.h"
 
@@ -97,6 +98,27 @@ TEST_F(CliListTest, RowsInListOrderOneALine) {
     const bool alphaFirst = run.out.find("alpha") < run.out.find("beta");
     EXPECT_EQ(run.out,
               alphaFirst ? "alpha\tNo\tYes\t\t0\nbeta\tNo\tYes\t\t0\n" : "beta\tNo\tYes\t\t0\nalpha\tNo\tYes\t\t0\n");
+}
+
+TEST_F(CliListTest, AListOfManyPiecesOfOutputHasEveryRowOnce) {
+    // More than the 64 KiB that the rows are written in at a time.
+    std::set<std::string> expected;
+    for (int i = 0; i < 2500; ++i) {
+        const std::string name = "a_mod_with_a_rather_long_name_" + std::to_string(i);
+        fs::create_directories(root / name);
+        expected.insert(name + "\tNo\tYes\t\t0");
+    }
+    const ToolRun run = runTool(modsDir() + " list");
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_GT(run.out.size(), 64u * 1024);
+    std::multiset<std::string> lines;
+    for (std::size_t start = 0; start < run.out.size();) {
+        const std::size_t end = run.out.find('\n', start);
+        ASSERT_NE(end, std::string::npos) << "the last row lacks its line end";
+        lines.insert(run.out.substr(start, end - start));
+        start = end + 1;
+    }
+    EXPECT_EQ(lines, std::multiset<std::string>(expected.begin(), expected.end()));
 }
 
 TEST_F(CliListTest, OutputThatCannotBeWrittenFailsTheCommand) {

@@ -1,4 +1,6 @@
 // File-system stand-ins: listing and the atomic write.
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +35,58 @@ TEST_F(TempFolderTest, ListingGivesEveryEntryButDotsAndTellsFoldersAndLinks) {
     }
     EXPECT_EQ(names, (std::set<std::string>{"folder", "file.txt", "link"}));
     EXPECT_FALSE(listDirectory(root / "missing").has_value());
+}
+
+TEST_F(TempFolderTest, NamesOnlyListingGivesTheSameNames) {
+    fs::create_directories(root / "folder");
+    write(root / "file.txt", "x");
+    fs::create_directory_symlink(root / "folder", root / "link");
+    const auto names = platform::listDirectoryNames(root);
+    ASSERT_TRUE(names.has_value());
+    const auto entries = listDirectory(root);
+    ASSERT_TRUE(entries.has_value());
+    std::vector<std::string> listed;
+    for (const auto& e : *entries) listed.push_back(e.name);
+    EXPECT_EQ(*names, listed);  // the same entries, in the same order
+    EXPECT_FALSE(platform::listDirectoryNames(root / "missing").has_value());
+}
+
+// Where the file system gives an entry's kind in the listing it is taken as
+// it is; where it leaves it open (DT_UNKNOWN) the entry is looked at, a link
+// as the link itself.
+TEST_F(TempFolderTest, EntryKindTakesTheListedTypeAndLooksOnlyWhenItIsUnknown) {
+    fs::create_directories(root / "folder");
+    write(root / "file", "x");
+    fs::create_directory_symlink(root / "folder", root / "link_to_folder");
+    fs::create_symlink(root / "file", root / "link_to_file");
+    fs::create_symlink(root / "gone", root / "dangling");
+    const int folderFd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folderFd, 0);
+    struct Case {
+        const char* name;
+        unsigned char listed;
+        bool isDirectory;
+        bool isSymlink;
+    };
+    const Case cases[] = {
+        // Unknown: looked up.
+        {"folder", DT_UNKNOWN, true, false},
+        {"file", DT_UNKNOWN, false, false},
+        {"link_to_folder", DT_UNKNOWN, false, true},
+        {"link_to_file", DT_UNKNOWN, false, true},
+        {"dangling", DT_UNKNOWN, false, true},
+        {"missing", DT_UNKNOWN, false, false},
+        // Known: as listed, without a look at the entry (which says otherwise here).
+        {"missing", DT_DIR, true, false},
+        {"folder", DT_REG, false, false},
+        {"file", DT_LNK, false, true},
+    };
+    for (const Case& c : cases) {
+        const platform::EntryKind kind = platform::entryKind(folderFd, c.name, c.listed);
+        EXPECT_EQ(kind.isDirectory, c.isDirectory) << c.name << " listed as " << int(c.listed);
+        EXPECT_EQ(kind.isSymlink, c.isSymlink) << c.name << " listed as " << int(c.listed);
+    }
+    ::close(folderFd);
 }
 
 TEST_F(TempFolderTest, AtomicWriteReplacesTheWholeFileAndLeavesNoTemporary) {

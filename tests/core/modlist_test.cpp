@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <random>
 
 #include "app/modlist.h"
 #include "config/ini_files.h"
@@ -33,9 +35,15 @@ TEST_F(ModListScanTest, RowKindsOfTheLaunchWindow) {
     addMod("my.mod", "id=\"6\";");
     write(root / "mods.txt", "good\r\n");
     write(root / "plainfile", "not a folder");  // no dot: taken like a mod folder
+    // A link to a mod folder elsewhere is a mod like any other.
+    write(root.parent_path() / (root.filename().string() + "_elsewhere") / "steam_metadata.ini",
+          "[steamID]\r\nid=\"78\";\r\n");
+    fs::create_directory_symlink(root.parent_path() / (root.filename().string() + "_elsewhere"), root / "linked");
     const auto rows = scanModsFolder(root);
+    fs::remove_all(root.parent_path() / (root.filename().string() + "_elsewhere"));
 
-    ASSERT_EQ(rows.size(), 4u);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(row(rows, "linked"), (ModRow{"linked", "No", "Yes", "", "78"}));
     EXPECT_EQ(row(rows, "good"), (ModRow{"good", "No", "Yes", "", "0"}));
     EXPECT_EQ(row(rows, "on_workshop"), (ModRow{"on_workshop", "No", "Yes", "", "77"}));
     EXPECT_EQ(row(rows, "my mod"),
@@ -61,6 +69,34 @@ TEST_F(ModListScanTest, LaterFolderWithTheSameIdIsTheDuplicateWhateverTheSpellin
         }
     }
     EXPECT_EQ(row(rows, "second").id == "", keeper.name != "second");
+}
+
+TEST_F(ModListScanTest, AmongManyModsEachIdIsKeptByOneAndTheRestAreDuplicates) {
+    // 1,500 mods holding 500 IDs drawn at random from the whole range, each
+    // three times: some IDs meet in the duplicate test's table.
+    std::mt19937_64 draw(33);
+    std::vector<std::uint64_t> ids(500);
+    for (std::uint64_t& id : ids) id = draw() | 1;
+    std::map<std::string, std::uint64_t> idOf;
+    for (int i = 0; i < 1500; ++i) {
+        const std::uint64_t id = ids[i % 500];
+        idOf["mod_" + std::to_string(i)] = id;
+        addMod("mod_" + std::to_string(i), "id=\"" + std::to_string(id) + "\";");
+    }
+    std::map<std::uint64_t, int> keepers;
+    int duplicates = 0;
+    for (const ModRow& r : scanModsFolder(root)) {
+        if (r.error == kDuplicateIdError) {
+            ++duplicates;
+            EXPECT_EQ(keepers.count(idOf.at(r.name)), 1u) << r.name << ": a duplicate before its keeper";
+        } else {
+            EXPECT_EQ(r.id, std::to_string(idOf.at(r.name)));
+            ++keepers[idOf.at(r.name)];
+        }
+    }
+    EXPECT_EQ(duplicates, 1000);
+    EXPECT_EQ(keepers.size(), 500u);
+    for (const auto& [id, count] : keepers) EXPECT_EQ(count, 1) << id;
 }
 
 TEST_F(ModListScanTest, EarlierRowsTakePartInTheDuplicateTest) {

@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/files.h"
 #include "platform/profile.h"
@@ -74,20 +76,50 @@ TEST_F(TempFolderTest, MissingFileSectionOrKeyGivesTheFallback) {
 }
 
 TEST_F(TempFolderTest, ReadingThroughAnOpenFolderKeepsTheRules) {
-    const platform::OpenFolder folder(root);
+    platform::OpenFolder folder(root);
     write(root / "mod" / "steam_metadata.ini", "[steamID]\r\nid=\"41\";\r\n");
-    EXPECT_EQ(readIniValue(folder, "mod/steam_metadata.ini", "steamID", "id", "0").bytes, "41");
-    EXPECT_EQ(readIniValue(folder, "gone/steam_metadata.ini", "steamID", "id", "0").bytes, "0");  // missing
-    EXPECT_EQ(readIniValue(folder, "mod", "steamID", "id", "0").bytes, "0");                      // a folder
+    EXPECT_EQ(readIniValue(folder, {"mod", "steam_metadata.ini"}, "steamID", "id", "0").bytes, "41");
+    EXPECT_EQ(readIniValue(folder, {"gone", "steam_metadata.ini"}, "steamID", "id", "0").bytes, "0");  // missing
+    EXPECT_EQ(readIniValue(folder, {"mod"}, "steamID", "id", "0").bytes, "0");                         // a folder
     ASSERT_EQ(mkfifo((root / "pipe").c_str(), 0600), 0);
-    EXPECT_EQ(readIniValue(folder, "pipe", "steamID", "id", "0").bytes, "0");  // no wait on a pipe
+    EXPECT_EQ(readIniValue(folder, {"pipe"}, "steamID", "id", "0").bytes, "0");  // no wait on a pipe
     // A file of exactly 4096 bytes is read whole by both readers.
     const std::string big = "[steamID]\nid=" + std::string(4096 - 13, '9');
     write(root / "big.ini", big);
-    EXPECT_EQ(platform::OpenFolder(root).readRegularFile("big.ini"), big);
+    EXPECT_EQ(folder.readFile({"big.ini"}), big);
     EXPECT_EQ(platform::readRegularFile(root / "big.ini"), big);
     // A folder that is not there reads nothing.
-    EXPECT_EQ(platform::OpenFolder(root / "none").readRegularFile("mod/steam_metadata.ini"), std::nullopt);
+    EXPECT_EQ(platform::OpenFolder(root / "none").readFile({"mod", "steam_metadata.ini"}), std::nullopt);
+}
+
+// One buffer serves every read of an open folder: each file comes back
+// whole and alone, whatever size came before it (the buffer's 64 KiB, one
+// byte less or more, far more, nothing).
+TEST_F(TempFolderTest, OpenFolderReadsEachFileWholeWhateverCameBefore) {
+    platform::OpenFolder folder(root);
+    const std::size_t sizes[] = {10, 70000, 5, 65536, 65535, 65537, 0, 3 << 20, 7};
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        std::string content(sizes[i], '\0');
+        for (std::size_t b = 0; b < content.size(); ++b) content[b] = static_cast<char>('a' + (b * 7 + i) % 26);
+        const std::string name = "file" + std::to_string(i) + ".ini";
+        write(root / "mod" / name, content);
+        EXPECT_EQ(folder.readFile({"mod", name}), content) << sizes[i] << " bytes";
+    }
+}
+
+// A pipe that holds more than the buffer (a device that never ends would
+// too) is refused once it fills the buffer, not read on.
+TEST_F(TempFolderTest, OpenFolderRefusesWhatFillsTheBufferAndIsNoRegularFile) {
+    ASSERT_EQ(mkfifo((root / "pipe").c_str(), 0600), 0);
+    // Held open for writing here, so that what is written stays in the pipe.
+    const int pipe = ::open((root / "pipe").c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(pipe, 0);
+    ASSERT_GE(::fcntl(pipe, F_SETPIPE_SZ, 256 * 1024), 256 * 1024);
+    const std::string bytes(100 * 1024, 'p');
+    ASSERT_EQ(::write(pipe, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    platform::OpenFolder folder(root);
+    EXPECT_EQ(folder.readFile({"pipe"}), std::nullopt);
+    ::close(pipe);
 }
 
 TEST_F(TempFolderTest, ValueLongerThan255BytesIsReadWhole) {
@@ -116,9 +148,8 @@ TEST_P(HostileFileTest, GivesASaneValueOrTheFallback) {
     const std::string expected = GetParam().expected();
     EXPECT_EQ(readIniValue(file, "steamID", "id", "0").bytes, expected) << GetParam().what;
     // The mod list reads through the mods folder held open: the same value.
-    EXPECT_EQ(readIniValue(platform::OpenFolder(root.parent_path()), root.filename() / "steam_metadata.ini", "steamID",
-                           "id", "0")
-                  .bytes,
+    platform::OpenFolder mods(root.parent_path());
+    EXPECT_EQ(readIniValue(mods, {root.filename().string(), "steam_metadata.ini"}, "steamID", "id", "0").bytes,
               expected)
         << GetParam().what;
 }
