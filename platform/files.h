@@ -123,6 +123,11 @@ struct CopyOptions {
     // A link given as the source is copied as the file it leads to; when
     // false it is refused (error::kPathNotFound).
     bool followLinks = true;
+    // A link standing at `to` (CopyTarget::replace): written through to its
+    // target when that lies in the link's own folder, as writeFileAtomically
+    // does; when false the link itself is replaced by the new file, and the
+    // file it led to is left as it was.
+    bool writeThroughLink = true;
     unsigned mode = 0666;  // of a new file, before the umask
     CopyProgress progress;
     std::uint64_t piece = 1024 * 1024;  // bytes copied between two reports of the progress

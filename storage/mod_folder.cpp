@@ -64,7 +64,12 @@ ImportResult importAssetFile(const std::filesystem::path& modFolder, std::size_t
                              const std::filesystem::path& source) {
     ImportResult result = checkAssetSource(source, asset);
     if (!result.imported()) return result;
-    if (const auto code = platform::copyFile(source, assetFilePath(modFolder, asset)).code)
+    // The asset's own name gets the file: a link standing there (one asset
+    // shared by two names) is replaced, never written through, so that the
+    // asset it led to stays as it was.
+    platform::CopyOptions options;
+    options.writeThroughLink = false;
+    if (const auto code = platform::copyFile(source, assetFilePath(modFolder, asset), options).code)
         return {ImportOutcome::CopyFailed, "Could not copy " + platform::displayName(source.string()) + " to " +
                                                std::string(kAssets.at(asset).fileName) + ": " +
                                                platform::errorText(code)};
