@@ -43,6 +43,8 @@ int runRename(Context& context, const std::vector<std::string>& args) {
     const RenameResult result = app::renameMod(context.modsDir, modName, values[1], ui, &registry);
     if (result.refused()) {
         context.err << result.errorMark << '\n';
+        // A mods.txt that could not be updated kept the folder's name too: say why.
+        (void)reportModsTxt(context, registry);
         return kExitFailed;
     }
     return reportModsTxt(context, registry);

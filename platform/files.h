@@ -147,6 +147,11 @@ struct CopyResult {
 // The same from a source already open for reading.
 [[nodiscard]] CopyResult copyFile(int from, const std::filesystem::path& to, const CopyOptions& options = {});
 
+// Renames `from` to `to` unless an entry named `to` exists, even one that
+// appears meanwhile (on a file system that cannot tell, it is looked for
+// first): 0, else the errno (EEXIST: `to` is taken).
+int renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Flushes the entries of `folder` (a file created, renamed or removed in
 // it) to disk; false when it cannot be opened or flushed.
 bool flushFolder(const std::filesystem::path& folder);
