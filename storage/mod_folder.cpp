@@ -76,15 +76,24 @@ ImportResult importAssetFile(const std::filesystem::path& modFolder, std::size_t
     return result;
 }
 
-AssetPresence findAssetFiles(const std::filesystem::path& modFolder) {
+namespace {
+
+AssetPresence findAssets(const std::filesystem::path& modFolder, bool links) {
     AssetPresence present{};
     const auto entries = platform::listDirectory(modFolder);
     if (!entries) return present;
     for (const auto& entry : *entries) {
+        if (entry.isSymlink && !links) continue;
         // Exact byte comparison: "Dead.png" is not "dead.png".
         if (const auto asset = findAssetByFileName(entry.name)) present[*asset] = true;
     }
     return present;
 }
+
+}  // namespace
+
+AssetPresence findAssetFiles(const std::filesystem::path& modFolder) { return findAssets(modFolder, true); }
+
+AssetPresence findAssetFilesAsContent(const std::filesystem::path& modFolder) { return findAssets(modFolder, false); }
 
 }  // namespace rookvale
