@@ -2,6 +2,7 @@
 #include <system_error>
 
 #include "app/use_cases.h"
+#include "platform/files.h"
 #include "storage/export.h"
 
 #include <vector>
@@ -12,9 +13,18 @@ namespace {
 constexpr std::string_view kCouldNotExport = "Could not export mod.";
 }  // namespace
 
-ExportOutcome exportMod(const std::filesystem::path& modFolder, const ModSettings& settings, FrontEnd& ui,
-                        bool settingsIntoCopy) {
+ExportOutcome exportMod(const EditedMod& mod, const ModSettings& settings, FrontEnd& ui, bool settingsIntoCopy) {
     ExportOutcome outcome;
+    const std::filesystem::path modFolder = mod.folder();
+    // A Workshop-only row never exports the local mod that has taken its name.
+    if (mod.workshopOnly)
+        if (const auto taken = nameTakenByLocalMod(mod.modsFolder, *mod.workshopOnly)) {
+            outcome.result = ExportEnd::Failed;
+            outcome.failure = Failure{platform::error::kAlreadyExists, nameTakenText(*taken)};
+            ui.setStatus(kCouldNotExport);
+            ui.report({"Export Status", "Mod export failed", outcome.failure->reason});
+            return outcome;
+        }
     outcome.checks = checkExport(textsToCheck(settings));
     ui.showChecks(outcome.checks);
     if (outcome.checks.hasErrors()) {

@@ -5,7 +5,14 @@
 namespace rookvale::app {
 
 RenameResult renameMod(const std::filesystem::path& modsFolder, std::string& modName, const std::string& newName,
-                       FrontEnd& ui, ModsTxtResult* registry) {
+                       FrontEnd& ui, const WorkshopItem* workshopOnly, ModsTxtResult* registry) {
+    // The folder of that name is another local mod's, never this row's.
+    if (workshopOnly && newName != modName)
+        if (const auto taken = nameTakenByLocalMod(modsFolder, *workshopOnly)) {
+            ui.setStatus(nameTakenText(*taken));
+            ui.showNameMark(kMarkCannotSave);
+            return {RenameOutcome::Refused, kMarkCannotSave};
+        }
     ModsTxtRegistry list(modsFolder, ui.diagnostics());
     const RenameResult result = rookvale::renameMod(modsFolder, modName, newName, list);
     if (registry) *registry = list.result();

@@ -186,9 +186,13 @@ std::string importedFilesText(int imported, const std::vector<std::string>& notI
 // Gives the open mod `modName` the name `newName` (UTF-8): its folder
 // and its mods.txt line; `modName` follows. The name's mark and the asset
 // boxes are brought up to date. A mods.txt that could not be updated is said
-// on the status line (and given in `registry`).
+// on the status line (and given in `registry`). `workshopOnly`: the item of
+// an opened Workshop-only row; when another local mod has taken its name,
+// nothing is renamed (the status line says why): that folder is the other
+// mod's. Renamed, such a row is a local mod of its new name.
 [[nodiscard]] RenameResult renameMod(const std::filesystem::path& modsFolder, std::string& modName,
-                                     const std::string& newName, FrontEnd& ui, ModsTxtResult* registry = nullptr);
+                                     const std::string& newName, FrontEnd& ui,
+                                     const WorkshopItem* workshopOnly = nullptr, ModsTxtResult* registry = nullptr);
 
 struct DeleteOutcome {
     bool confirmed = false;  // false: the user kept the mod, nothing changed
@@ -238,13 +242,14 @@ struct ExportOutcome {
     std::string leftOutText;           // "Not exported (links are not copied): ..."; empty when none
     bool ok() const { return result == ExportEnd::Exported; }
 };
-// Export of the mod in `modFolder`, holding `settings`, into a folder that
-// the user chooses: the export check, then the copy. With
-// `settingsIntoCopy` (the editor, whose values may be newer than the last
-// save) the copy's settings files hold `settings`; the mod folder itself is
-// never written. Without it (the command line, whose values are the files)
-// the folder is copied as it is.
-[[nodiscard]] ExportOutcome exportMod(const std::filesystem::path& modFolder, const ModSettings& settings, FrontEnd& ui,
+// Export of the mod `mod`, holding `settings`, into a folder that the user
+// chooses: the export check, then the copy. With `settingsIntoCopy` (the
+// editor, whose values may be newer than the last save) the copy's settings
+// files hold `settings`; the mod folder itself is never written. Without it
+// (the command line, whose values are the files) the folder is copied as it
+// is. A Workshop-only row whose name another local mod has taken copies
+// nothing of that mod (Failed, the reason in `failure`).
+[[nodiscard]] ExportOutcome exportMod(const EditedMod& mod, const ModSettings& settings, FrontEnd& ui,
                                       bool settingsIntoCopy = true);
 
 enum class UploadEnd {

@@ -122,7 +122,8 @@ std::optional<Assignment> parseAssignment(Context& context, const std::string& a
         return [slot, value](Editing& e) { typeDescription(e.descriptions, slot, value); };
     }
     if (const auto field = numericKey(key)) {
-        const auto typed = Decimal::parse(value);
+        // Read as the editor's field reads what is typed ("1,25" is 1.25).
+        const auto typed = parseTypedNumber(value);
         if (!typed) return wrongValue(valuesOf(numericField(*field)));
         return [field = *field, typed = *typed](Editing& e) {
             const FieldRange range = currentRange(field, e.settings);

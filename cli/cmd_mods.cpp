@@ -35,14 +35,18 @@ int runNew(Context& context, const std::vector<std::string>& args) {
 int runRename(Context& context, const std::vector<std::string>& args) {
     std::vector<std::string> values;
     if (!readArguments(context, "rename NAME NEW", args, 2, values, {})) return kExitUsage;
-    const auto row = findOpenableRow(context, values[0]);
+    // Never the folder of another local mod that has taken a Workshop-only row's name.
+    const auto row = findRowToWrite(context, values[0]);
     if (!row) return kExitFailed;
-    std::string modName = row->name;
+    app::EditedMod mod = editedModOfRow(context, *row);
     CommandFrontEnd ui(context);
     ModsTxtResult registry;
-    const RenameResult result = app::renameMod(context.modsDir, modName, values[1], ui, &registry);
+    const RenameResult result = app::renameMod(context.modsDir, mod.name, values[1], ui,
+                                               mod.workshopOnly ? &*mod.workshopOnly : nullptr, &registry);
     if (result.refused()) {
         context.err << result.errorMark << '\n';
+        // A mods.txt that could not be updated kept the folder's name too: say why.
+        (void)reportModsTxt(context, registry);
         return kExitFailed;
     }
     return reportModsTxt(context, registry);
@@ -53,14 +57,15 @@ int runExport(Context& context, const std::vector<std::string>& args) {
     std::vector<std::string> values;
     CommandFrontEnd ui(context);
     if (!readArguments(context, usage, args, 2, values, {{"--replace", &ui.replaceExportedFiles}})) return kExitUsage;
-    const auto row = findOpenableRow(context, values[0]);
+    // Never the files of another local mod that has taken a Workshop-only row's name.
+    const auto row = findRowToWrite(context, values[0]);
     if (!row) return kExitFailed;
 
-    const fs::path modFolder = context.modsDir / row->name;
-    const auto loaded = loadMod(context, modFolder);
+    const app::EditedMod mod = editedModOfRow(context, *row);
+    const auto loaded = loadMod(context, mod.folder());
     if (!loaded) return kExitFailed;
     ui.exportFolder = fs::path(values[1]);
-    const app::ExportOutcome exported = app::exportMod(modFolder, loaded->settings, ui, /*settingsIntoCopy=*/false);
+    const app::ExportOutcome exported = app::exportMod(mod, loaded->settings, ui, /*settingsIntoCopy=*/false);
     switch (exported.result) {
         case app::ExportEnd::Exported:
             if (!exported.leftOut.empty()) context.err << exported.leftOutText << '\n';

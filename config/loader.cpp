@@ -114,8 +114,11 @@ std::string unreadableFilesText(const LoadedMod& loaded) {
 LoadedMod loadModSettings(const std::filesystem::path& modFolder) {
     const auto config = modFolder / std::string(kConfigIniName);
     const auto metadata = modFolder / std::string(kSteamMetadataName);
+    // The texts of config.ini are written between two double quotes as they
+    // are, a double quote inside included: read back whole, so that opening
+    // and saving a mod never cuts a name at its first double quote.
     auto text = [](const std::filesystem::path& file, std::string_view section, std::string_view key) {
-        return platform::ansiToUtf8(platform::readIniValue(file, section, key, ""));
+        return platform::ansiToUtf8(platform::readEnclosedIniText(file, section, key, ""));
     };
 
     LoadedMod loaded;

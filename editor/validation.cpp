@@ -121,7 +121,9 @@ std::optional<int> firstEmptyDescription(const TextsToCheck& texts) {
 }
 
 ValidationResult checkUpload(const std::filesystem::path& modFolder, const TextsToCheck& texts) {
-    const AssetPresence present = findAssetFiles(modFolder);
+    // What the Workshop item gets: an asset's name that is a link is left
+    // out of its content, so the upload would go without that file.
+    const AssetPresence present = findAssetFilesAsContent(modFolder);
     ValidationResult result;
     // The preview first, then the texts, then the sprite sheets in the
     // order of the asset table (file-name order).

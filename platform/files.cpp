@@ -323,11 +323,13 @@ std::uint32_t rewriteInPlace(const std::filesystem::path& file, std::size_t size
 // Creates a new temporary file beside `file`, lets `fill` write it (`size`
 // bytes), flushes it to disk and moves it to `file` (replacing it only when
 // `replace`). On any failure the temporary file is removed and `file` is
-// left as it was.
+// left as it was. A link at `file` is written through (writeTarget), or,
+// without `throughLink`, replaced itself.
 template <typename Fill>
 std::uint32_t writeThroughTemporary(const std::filesystem::path& requested, bool replace, std::size_t size, Fill fill,
-                                    unsigned mode = 0666) {
-    const std::optional<std::filesystem::path> target = writeTarget(requested);
+                                    unsigned mode = 0666, bool throughLink = true) {
+    const std::optional<std::filesystem::path> target =
+        throughLink ? writeTarget(requested) : std::optional<std::filesystem::path>(requested);
     if (!target) return error::kAccessDenied;
     const std::filesystem::path& file = *target;
 
@@ -452,8 +454,9 @@ CopyResult copyFile(int in, const std::filesystem::path& to, const CopyOptions& 
             if (::access(to.c_str(), F_OK) == 0) return {error::kFileExists, false};
             [[fallthrough]];
         case CopyTarget::replace:
-            code = writeThroughTemporary(to, options.target == CopyTarget::replace,
-                                         static_cast<std::size_t>(info.st_size), fill, options.mode);
+            code =
+                writeThroughTemporary(to, options.target == CopyTarget::replace, static_cast<std::size_t>(info.st_size),
+                                      fill, options.mode, options.writeThroughLink);
             break;
     }
     return {code, code != error::kSuccess && readFailed};
@@ -467,6 +470,15 @@ CopyResult copyFile(const std::filesystem::path& from, const std::filesystem::pa
     const CopyResult result = copyFile(in, to, options);
     ::close(in);
     return result;
+}
+
+int renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without that guard: look first, then rename.
+    struct stat info {};
+    if (::lstat(to.c_str(), &info) == 0) return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 bool flushFolder(const std::filesystem::path& folder) {

@@ -150,6 +150,11 @@ struct CopyOptions {
     // A link given as the source is copied as the file it leads to; when
     // false it is refused (error::kPathNotFound).
     bool followLinks = true;
+    // A link standing at `to` (CopyTarget::replace): written through to its
+    // target when that lies in the link's own folder, as writeFileAtomically
+    // does; when false the link itself is replaced by the new file, and the
+    // file it led to is left as it was.
+    bool writeThroughLink = true;
     unsigned mode = 0666;  // of a new file, before the umask
     CopyProgress progress;
     std::uint64_t piece = 1024 * 1024;  // bytes copied between two reports of the progress
@@ -168,6 +173,11 @@ struct CopyResult {
                                   const CopyOptions& options = {});
 // The same from a source already open for reading.
 [[nodiscard]] CopyResult copyFile(int from, const std::filesystem::path& to, const CopyOptions& options = {});
+
+// Renames `from` to `to` unless an entry named `to` exists, even one that
+// appears meanwhile (on a file system that cannot tell, it is looked for
+// first): 0, else the errno (EEXIST: `to` is taken).
+int renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Flushes the entries of `folder` (a file created, renamed or removed in
 // it) to disk; false when it cannot be opened or flushed.

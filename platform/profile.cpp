@@ -52,15 +52,21 @@ std::optional<std::string_view> findValue(std::string_view content, std::string_
 
 namespace {
 
+// The value of `key` as the line holds it, before any quotes are stripped.
+std::optional<std::string_view> lineValue(const std::optional<std::string>& content, std::string_view section,
+                                          std::string_view key) {
+    if (!content) return std::nullopt;
+    std::optional<std::string_view> value = findValue(*content, section, key);
+    if (!value) return std::nullopt;
+    // A NUL byte ends the text, as it would in the C string Windows hands back.
+    return trimCSpace(value->substr(0, value->find('\0')));
+}
+
 // getPrivateProfileString over a file's content, read or not.
 std::string profileValue(std::optional<std::string_view> content, std::string_view section, std::string_view key,
                          std::string_view fallback) {
-    if (!content) return std::string(fallback);
-    std::optional<std::string_view> value = findValue(*content, section, key);
+    std::optional<std::string_view> value = lineValue(content, section, key);
     if (!value) return std::string(fallback);
-    // A NUL byte ends the text, as it would in the C string Windows hands back.
-    value = value->substr(0, value->find('\0'));
-    value = trimCSpace(*value);
     if (value->size() >= 2 && (value->front() == '"' || value->front() == '\'') && value->back() == value->front())
         value = value->substr(1, value->size() - 2);
     return std::string(*value);
@@ -90,6 +96,15 @@ AnsiText readIniValue(const std::filesystem::path& file, std::string_view sectio
 AnsiText readIniValue(OpenFolder& folder, std::initializer_list<std::string_view> parts, std::string_view section,
                       std::string_view key, std::string_view fallback) {
     return AnsiText(returnIniValue(profileValue(folder.readFile(parts), section, key, fallback)));
+}
+
+AnsiText readEnclosedIniText(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                             std::string_view fallback) {
+    const std::optional<std::string> content = readRegularFile(file);
+    const std::optional<std::string_view> value = lineValue(content, section, key);
+    if (value && value->size() >= 2 && value->front() == '"' && value->back() == '"')
+        return AnsiText(std::string(value->substr(1, value->size() - 2)));
+    return AnsiText(returnIniValue(profileValue(content, section, key, fallback)));
 }
 
 }  // namespace rookvale::platform

@@ -32,4 +32,12 @@ AnsiText readIniValue(const std::filesystem::path& file, std::string_view sectio
 AnsiText readIniValue(OpenFolder& folder, std::initializer_list<std::string_view> parts, std::string_view section,
                       std::string_view key, std::string_view fallback);
 
+// A text written as key="TEXT" with nothing after it (the texts of
+// config.ini's [info] section): when the line's value is so enclosed, the
+// whole text between its first and its last double quote, double quotes
+// inside it included, so that such a text reads back as it was written;
+// any other value by both steps of the reading rule.
+AnsiText readEnclosedIniText(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                             std::string_view fallback);
+
 }  // namespace rookvale::platform

@@ -283,15 +283,10 @@ IncomingCopyResult copyIncomingFolder(const fs::path& source, const fs::path& ta
     if (ok && !platform::flushFolderTree(staged)) ok = copy.failErrno("The mod folder could not be written");
     if (ok) {
         // Never over an existing entry, even one that appeared meanwhile.
-        int renamed = ::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
-        if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
-            // A file system without that guard: look first, then rename.
-            renamed = fs::exists(fs::symlink_status(target, ec)) ? (errno = EEXIST, -1)
-                                                                 : ::rename(staged.c_str(), target.c_str());
-        }
-        if (renamed != 0) {
-            ok = errno == EEXIST ? copy.fail(error::kAlreadyExists, folderTakenText(target))
-                                 : copy.failErrno("The mod folder could not be put in place");
+        if (const int err = platform::renameNoReplace(staged, target)) {
+            errno = err;
+            ok = err == EEXIST ? copy.fail(error::kAlreadyExists, folderTakenText(target))
+                               : copy.failErrno("The mod folder could not be put in place");
         }
     }
     if (!ok) {

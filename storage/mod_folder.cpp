@@ -64,22 +64,36 @@ ImportResult importAssetFile(const std::filesystem::path& modFolder, std::size_t
                              const std::filesystem::path& source) {
     ImportResult result = checkAssetSource(source, asset);
     if (!result.imported()) return result;
-    if (const auto code = platform::copyFile(source, assetFilePath(modFolder, asset)).code)
+    // The asset's own name gets the file: a link standing there (one asset
+    // shared by two names) is replaced, never written through, so that the
+    // asset it led to stays as it was.
+    platform::CopyOptions options;
+    options.writeThroughLink = false;
+    if (const auto code = platform::copyFile(source, assetFilePath(modFolder, asset), options).code)
         return {ImportOutcome::CopyFailed, "Could not copy " + platform::displayName(source.string()) + " to " +
                                                std::string(kAssets.at(asset).fileName) + ": " +
                                                platform::errorText(code)};
     return result;
 }
 
-AssetPresence findAssetFiles(const std::filesystem::path& modFolder) {
+namespace {
+
+AssetPresence findAssets(const std::filesystem::path& modFolder, bool links) {
     AssetPresence present{};
     const auto entries = platform::listDirectory(modFolder);
     if (!entries) return present;
     for (const auto& entry : *entries) {
+        if (entry.isSymlink && !links) continue;
         // Exact byte comparison: "Dead.png" is not "dead.png".
         if (const auto asset = findAssetByFileName(entry.name)) present[*asset] = true;
     }
     return present;
 }
+
+}  // namespace
+
+AssetPresence findAssetFiles(const std::filesystem::path& modFolder) { return findAssets(modFolder, true); }
+
+AssetPresence findAssetFilesAsContent(const std::filesystem::path& modFolder) { return findAssets(modFolder, false); }
 
 }  // namespace rookvale

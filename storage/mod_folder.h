@@ -56,5 +56,9 @@ ImportResult checkAssetSource(const std::filesystem::path& source, std::size_t a
 // name (letter case told apart)? All false when the folder cannot be listed.
 using AssetPresence = std::array<bool, kAssets.size()>;
 AssetPresence findAssetFiles(const std::filesystem::path& modFolder);
+// The same, counting only the entries that a copy of the mod folder takes:
+// a link of an asset's name is left out of an export and of the Workshop
+// item's content, so it is no asset there.
+AssetPresence findAssetFilesAsContent(const std::filesystem::path& modFolder);
 
 }  // namespace rookvale

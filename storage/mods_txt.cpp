@@ -50,8 +50,13 @@ struct OldList {
     bool missing = false;
     bool unreadable = false;
     std::uint32_t code = 0;  // why it is unreadable
+    // A UTF-8 byte-order mark that starts the file (an editor on Windows
+    // puts one there): no part of the first name, written back as it was.
+    std::string mark;
     std::vector<std::string> lines;
 };
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 OldList readOldList(const std::filesystem::path& file) {
     OldList list;
@@ -69,7 +74,12 @@ OldList readOldList(const std::filesystem::path& file) {
         list.code = errno ? platform::windowsErrorFromErrno(errno) : platform::error::kAccessDenied;
         return list;
     }
-    list.lines = splitModsTxtLines(*bytes);
+    std::string_view content = *bytes;
+    if (content.starts_with(kByteOrderMark)) {
+        list.mark = kByteOrderMark;
+        content.remove_prefix(kByteOrderMark.size());
+    }
+    list.lines = splitModsTxtLines(content);
     return list;
 }
 
@@ -93,7 +103,7 @@ ModsTxtResult rewrite(const std::filesystem::path& modsFolder, std::ostream& err
     if (!old.missing && platform::isWriteProtected(listFile))
         return {ModsTxtOutcome::NotWritten, platform::error::kAccessDenied};
 
-    std::string bytes;
+    std::string bytes = old.mark;
     for (const auto& line : edit(old.lines)) {
         bytes += line;
         bytes += "\r\n";

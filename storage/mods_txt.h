@@ -43,7 +43,9 @@ std::string modsTxtFailureText(const ModsTxtResult& result);
 inline constexpr std::string_view kModsTxtOpenError = "Error: coudn't open file";
 
 // Lines of a mods.txt as read: split at each line feed, a CR right before it
-// dropped; a last line without a line end counts too.
+// dropped; a last line without a line end counts too. (A UTF-8 byte-order
+// mark that starts the file is taken off before, and written back by the
+// operations below.)
 std::vector<std::string> splitModsTxtLines(std::string_view bytes);
 
 // Lists `name` as the last line unless a line equals it byte for byte.

@@ -1,10 +1,13 @@
 #include "storage/naming.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <system_error>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/text.h"
 #include "storage/mods_txt.h"
 
@@ -73,10 +76,11 @@ std::string keepNamingCharacters(std::string_view text) {
 ModsTxtRegistry::ModsTxtRegistry(fs::path modsFolder, std::ostream& err)
     : modsFolder_(std::move(modsFolder)), err_(err) {}
 
-void ModsTxtRegistry::rename(const std::string& oldName, const std::string& newName) {
+bool ModsTxtRegistry::rename(const std::string& oldName, const std::string& newName) {
     oldName_ = oldName;
     newName_ = newName;
     result_ = renameInModsTxt(modsFolder_, oldName, newName, err_, &changedLines_, &droppedLines_);
+    return result_.updated();
 }
 
 void ModsTxtRegistry::undoRename() {
@@ -95,20 +99,28 @@ RenameResult renameMod(const fs::path& modsFolder, std::string& modName, const s
     if (!isValidModName(newName)) return {RenameOutcome::BadSymbols, kMarkBadSymbols};
 
     const fs::path target = modsFolder / newName;
-    std::error_code ec;
-    const auto status = fs::symlink_status(target, ec);
-    if (fs::exists(status)) {
-        if (fs::is_directory(fs::status(target, ec))) return {RenameOutcome::FolderExists, kMarkNameExists};
-        return {RenameOutcome::NotAFolder, kMarkCannotSave};
-    }
+    // The mark for a name that an entry of the mods folder has.
+    const auto taken = [&target]() -> std::optional<RenameResult> {
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(target, ec))) return std::nullopt;
+        if (fs::is_directory(fs::status(target, ec))) return RenameResult{RenameOutcome::FolderExists, kMarkNameExists};
+        return RenameResult{RenameOutcome::NotAFolder, kMarkCannotSave};
+    };
+    if (const auto refused = taken()) return *refused;
 
     // Only a mod folder of the mods folder is ever renamed.
     if (!isValidModName(modName)) return {RenameOutcome::Refused, kMarkCannotSave};
 
-    registry.rename(modName, newName);
-    fs::rename(modsFolder / modName, target, ec);
-    if (ec) {
+    // Folder and line go together: a list that stays as it was keeps the
+    // folder's old name too, so the game is never pointed at a folder that
+    // is not there.
+    if (!registry.rename(modName, newName)) return {RenameOutcome::Refused, kMarkCannotSave};
+    // Never over an entry of the new name that appeared since the look above
+    // (a plain rename would replace an empty folder another program made).
+    if (const int err = platform::renameNoReplace(modsFolder / modName, target)) {
         registry.undoRename();
+        if (err == EEXIST)
+            if (const auto refused = taken()) return *refused;
         return {RenameOutcome::Refused, kMarkCannotSave};
     }
     modName = newName;

@@ -59,8 +59,9 @@ struct RenameResult {
 class ModRegistry {
 public:
     virtual ~ModRegistry() = default;
-    // Gives every line of `oldName` the name `newName`.
-    virtual void rename(const std::string& oldName, const std::string& newName) = 0;
+    // Gives every line of `oldName` the name `newName`; false when the list
+    // could not be brought up to date (it is then left as it was).
+    virtual bool rename(const std::string& oldName, const std::string& newName) = 0;
     // Undoes the last rename: exactly the lines it changed get their old name
     // back, lines that held the new name before keep it.
     virtual void undoRename() = 0;
@@ -70,7 +71,7 @@ public:
 class ModsTxtRegistry final : public ModRegistry {
 public:
     ModsTxtRegistry(std::filesystem::path modsFolder, std::ostream& err);
-    void rename(const std::string& oldName, const std::string& newName) override;
+    bool rename(const std::string& oldName, const std::string& newName) override;
     void undoRename() override;
     // What the last rename (or its undoing) did to mods.txt.
     const ModsTxtResult& result() const { return result_; }
@@ -89,9 +90,12 @@ private:
 // renamed first, then the folder, then `modName` becomes `newName`.
 //
 // The mod's own name renames nothing (outcome Unchanged, no mark). A refused
-// name changes nothing. When the file system refuses the folder rename, the
+// name changes nothing. The folder and its registry line change together or
+// not at all: a registry that cannot be updated keeps the folder on its old
+// name (outcome Refused); when the file system refuses the folder rename, the
 // registry rename is undone, so folder, mods.txt and `modName` all stay on
-// the old name (outcome Refused).
+// the old name (outcome Refused, or FolderExists / NotAFolder for an entry of
+// the new name that appeared meanwhile, which is never replaced).
 [[nodiscard]] RenameResult renameMod(const std::filesystem::path& modsFolder, std::string& modName,
                                      const std::string& newName, ModRegistry& registry);
 

@@ -113,8 +113,10 @@ rookvale::app::UploadOutcome EditorSession::upload(const rookvale::ModSettings& 
 
 void EditorSession::rename(const std::string& name, rookvale::app::FrontEnd& ui) {
     const std::string before = modName_;
-    (void)rookvale::app::renameMod(modsFolder(), modName_, name, ui);
+    (void)rookvale::app::renameMod(modsFolder(), modName_, name, ui, workshopOnlyItem_ ? &*workshopOnlyItem_ : nullptr);
     if (modName_ == before) return;
+    // A Workshop-only row renamed had a folder of its own: a local mod now.
+    workshopOnlyItem_.reset();
     // A kept Workshop item ID goes with the mod.
     if (const auto kept = unsavedWorkshopIds_.find(before); kept != unsavedWorkshopIds_.end()) {
         const std::uint64_t id = kept->second;

@@ -80,11 +80,13 @@ public:
     // an opened Workshop-only row that it made a local mod stays one.
     template <class Write>
     auto writeOpenMod(Write&& write) {
-        rookvale::app::EditedMod mod{modsFolder(), modName_, workshopOnlyItem_};
+        rookvale::app::EditedMod mod = openedMod();
         auto result = write(mod);
         workshopOnlyItem_ = std::move(mod.workshopOnly);
         return result;
     }
+    // The open mod as the use cases take it.
+    rookvale::app::EditedMod openedMod() const { return {modsFolder(), modName_, workshopOnlyItem_}; }
 
     // ---- Saving ---------------------------------------------------------------
     enum class SaveKind {

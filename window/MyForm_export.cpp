@@ -8,7 +8,7 @@ namespace Project1 {
 
 void MyForm::button_save_locally_Click() {
     WindowFrontEnd ui(*this);
-    (void)rookvale::app::exportMod(modFolder(), collectSettings(), ui);
+    (void)rookvale::app::exportMod(session_->openedMod(), collectSettings(), ui);
 }
 
 }  // namespace Project1

@@ -166,14 +166,17 @@ TEST_F(CliModsTest, AListThatCannotBeUpdatedIsAFailure) {
     struct Case {
         std::initializer_list<std::string> args;
         const char* what;
-    } const cases[] = {{{"new"}, "new"}, {{"rename", "Plume", "Wren"}, "rename"}, {{"save", "Wren"}, "save"}};
+    } const cases[] = {{{"new"}, "new"}, {{"rename", "Plume", "Wren"}, "rename"}, {{"save", "Plume"}, "save"}};
     for (const Case& c : cases) {
         const ModsToolRun result = run(c.args);
         EXPECT_EQ(result.exitCode, 1) << c.what;
         EXPECT_NE(result.err.find("Could not update mods.txt: Is a directory\n"), std::string::npos)
             << c.what << ": " << result.err;
     }
-    EXPECT_TRUE(fs::is_directory(mods / "Wren"));  // the rename itself went through
+    // A folder and its line are renamed together or not at all: exit 1 means
+    // that nothing was renamed.
+    EXPECT_TRUE(fs::is_directory(mods / "Plume"));
+    EXPECT_FALSE(fs::exists(mods / "Wren"));
     EXPECT_EQ(read(mods / "mods.txt"), "Plume\r\n");
 }
 

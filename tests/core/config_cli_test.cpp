@@ -107,6 +107,15 @@ TEST_F(ConfigCli, WrongKeysAndValuesAreUsageErrorsThatChangeNothing) {
               "Propeller, Icicle, Teleporter, Nails, Teddy, Egg Bomb, Iron Wings)\n");
 }
 
+TEST_F(ConfigCli, SetReadsNumbersAsTheEditorsFieldsTakeThem) {
+    // Either separator, as typed into the window's field; two of them are no number.
+    ASSERT_EQ(tool("set plume mp_reload=1,25 'mp_coins= 0,5 '"), 0) << err;
+    EXPECT_NE(config().find("\r\nmp_reload=\"1.25\" ; "), std::string::npos) << config();
+    EXPECT_NE(config().find("\r\nmp_coins=\"0.5\" ; "), std::string::npos) << config();
+    EXPECT_EQ(tool("set plume mp_coins=1,2,5"), 2);
+    EXPECT_NE(config().find("\r\nmp_coins=\"0.5\" ; "), std::string::npos) << config();
+}
+
 TEST_F(ConfigCli, ShowJsonGivesTheExactHeldValues) {
     write(mods / "plume" / "config.ini",
           "[info]\r\ndes_en_0=\"first\"\r\ndes_en_2=\"third\"\r\ndes_name_en=\"Caf\xE9\"\r\n"

@@ -154,6 +154,28 @@ TEST_F(ConfigFiles, DescriptionsBehindAnEmptyOneSurviveOpeningAndSaving) {
     EXPECT_NE(first.find("des_en_0=\"one\"\r\ndes_en_2=\"three\"\r\n\r\n"), std::string::npos) << first;
 }
 
+TEST_F(ConfigFiles, NamesAndDescriptionsWithDoubleQuotesSurviveOpeningAndSaving) {
+    // config.ini holds them between two double quotes exactly as typed (the
+    // game reads these bytes); opening the mod gives them back whole, so a
+    // save does not cut them at their first double quote.
+    ModSettings s = captainPlume();
+    s.characterName = "The \"Bird\" x";
+    s.descriptions = {"Say \"hi\" now", "\"", "\"\"", "ends with \"", "\"starts"};
+    s.descriptionCount = 5;
+    ASSERT_TRUE(saveModFiles(root, s).ok());
+    const std::string first = read(root / "config.ini");
+    EXPECT_NE(first.find("des_name_en=\"The \"Bird\" x\"\r\ndes_en_0=\"Say \"hi\" now\"\r\ndes_en_1=\"\"\"\r\n"),
+              std::string::npos)
+        << first;
+    for (int round = 0; round < 2; ++round) {
+        const ModSettings loaded = loadModSettings(root).settings;
+        EXPECT_EQ(loaded.characterName, s.characterName) << "round " << round;
+        EXPECT_EQ(loaded.descriptions, s.descriptions) << "round " << round;
+        ASSERT_TRUE(saveModFiles(root, loaded).ok());
+        EXPECT_EQ(read(root / "config.ini"), first) << "round " << round;
+    }
+}
+
 TEST(ConfigNumbers, MultipliersUseTheGeneralFormWholeFieldsRoundHalfToEven) {
     struct Case {
         Numeric field;

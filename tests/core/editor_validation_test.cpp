@@ -5,6 +5,7 @@
 
 #include "base/assets.h"
 #include "editor/validation.h"
+#include "storage/mod_folder.h"
 
 using namespace rookvale;
 namespace fs = std::filesystem;
@@ -81,6 +82,19 @@ TEST_F(EditorValidation, FileNamesMatchExactlyAndFoldersCount) {
     fs::create_directory(dir / "menu.png");
     const ValidationResult r = checkUpload(dir, complete());
     EXPECT_EQ(failingFields(r), std::vector<std::string>{"walk_sk.png"});
+}
+
+TEST_F(EditorValidation, ASpriteThatIsALinkIsMissingForTheUpload) {
+    // The Workshop item's content (as an export) leaves links out: an upload
+    // would go without that sprite, so the check says it is missing.
+    addAllImages();
+    fs::remove(dir / "walk_sk.png");
+    fs::create_symlink("walk.png", dir / "walk_sk.png");
+    fs::remove(dir / "idle.png");
+    fs::create_symlink(dir / "walk.png", dir / "idle.png");
+    const ValidationResult r = checkUpload(dir, complete());
+    EXPECT_EQ(failingFields(r), (std::vector<std::string>{"idle.png", "walk_sk.png"}));
+    EXPECT_TRUE(findAssetFiles(dir)[*findAssetByFileName("walk_sk.png")]);  // still shown as there
 }
 
 TEST_F(EditorValidation, MissingFolderFailsEveryFileCheck) {

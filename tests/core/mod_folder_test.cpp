@@ -47,6 +47,28 @@ TEST_F(ModFolder, ImportCopiesUnderTheFixedNameReplacingTheOldFile) {
     EXPECT_FALSE(importAssetFile(root / "gone", asset("dead.png"), root / "My Sprite.PNG"));
 }
 
+TEST_F(ModFolder, ImportOverALinkReplacesTheLinkAndLeavesTheFileItLedTo) {
+    // One sprite shared by two names (walk_sk.png a link to walk.png), and a
+    // link to a file outside the mod: importing into the link's name gives
+    // that name the new file; the file the link led to stays as it was.
+    const fs::path mod = root / "mod";
+    fs::create_directory(mod);
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8);
+    write(mod / "walk.png", png + "walk");
+    write(root / "shared.png", png + "shared");
+    write(root / "new.png", png + "new");
+    fs::create_symlink("walk.png", mod / "walk_sk.png");
+    fs::create_symlink(root / "shared.png", mod / "idle.png");
+    for (const char* name : {"walk_sk.png", "idle.png"}) {
+        const ImportResult result = importAssetFile(mod, asset(name), root / "new.png");
+        EXPECT_TRUE(result.imported()) << name << ": " << result.message;
+        EXPECT_FALSE(fs::is_symlink(fs::symlink_status(mod / name))) << name;
+        EXPECT_EQ(read(mod / name), png + "new") << name;
+    }
+    EXPECT_EQ(read(mod / "walk.png"), png + "walk");
+    EXPECT_EQ(read(root / "shared.png"), png + "shared");
+}
+
 TEST_F(ModFolder, ImportChecksTheSourceByItsFirstBytes) {
     const fs::path mod = root / "mod";
     fs::create_directory(mod);

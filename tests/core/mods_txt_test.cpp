@@ -57,6 +57,14 @@ TEST_F(ModsTxt, OperationsRewriteTheListByteForByte) {
         {"rename onto a listed name", Op::Rename, "omega\nalpha\nbeta\n", "beta", "omega", "omega\r\nalpha\r\n"},
         {"delete", Op::Delete, "alpha\r\nbeta\r\n\r\ngamma\r\nbeta", "beta", "", "alpha\r\n\r\ngamma\r\n"},
         {"delete keeps near names", Op::Delete, "Beta\r\nbeta \r\nbeta\r\n", "beta", "", "Beta\r\nbeta \r\n"},
+        // A byte-order mark (from an editor on Windows) is no part of the
+        // first name, and stays where it is.
+        {"mark: listed first name", Op::Create, "\uFEFFalpha\r\nbeta\r\n", "alpha", "", "\uFEFFalpha\r\nbeta\r\n"},
+        {"mark: rename first", Op::Rename, "\uFEFFalpha\nbeta\n", "alpha", "omega", "\uFEFFomega\r\nbeta\r\n"},
+        {"mark: delete first", Op::Delete, "\uFEFFalpha\r\nbeta\r\n", "alpha", "", "\uFEFFbeta\r\n"},
+        {"mark: alone", Op::Create, "\uFEFF", "alpha", "", "\uFEFFalpha\r\n"},
+        {"mark: only at the start", Op::Create, "alpha\r\n\uFEFFbeta\r\n", "beta", "",
+         "alpha\r\n\uFEFFbeta\r\nbeta\r\n"},
         // The first mod of a fresh mods folder starts the list: the game reads it.
         {"missing: create", Op::Create, nullptr, "alpha", "", "alpha\r\n"},
         {"missing: rename", Op::Rename, nullptr, "alpha", "beta", ""},

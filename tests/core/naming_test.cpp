@@ -114,5 +114,48 @@ TEST_F(RenameTest, RefusedFolderRenamePutsBackExactlyTheLinesItChanged) {
     EXPECT_FALSE(fs::exists(mods / "Plume"));
 }
 
+TEST_F(RenameTest, AModsTxtThatCannotBeUpdatedKeepsTheFolderOnItsOldName) {
+    // A folder in the list's place: the list cannot be read, so neither it
+    // nor the folder changes; the game is never pointed at a missing folder.
+    fs::remove(mods / "mods.txt");
+    fs::create_directory(mods / "mods.txt");
+    std::string modName = "temp_1700000000000";
+    ModsTxtRegistry registry(mods, err);
+    const auto result = renameMod(mods, modName, "Plume", registry);
+    EXPECT_EQ(result.outcome, RenameOutcome::Refused);
+    EXPECT_EQ(result.errorMark, "Cannot save, choose another name!");
+    EXPECT_FALSE(registry.result().updated());
+    EXPECT_EQ(modName, "temp_1700000000000");
+    EXPECT_EQ(read(mods / "temp_1700000000000" / "config.ini"), "cfg");
+    EXPECT_FALSE(fs::exists(mods / "Plume"));
+}
+
+TEST_F(RenameTest, AFolderOfTheNewNameThatAppearsMeanwhileIsNeverReplaced) {
+    // Another program makes the (empty) folder of the new name between the
+    // look and the rename: the rename is refused and both folders stay.
+    class Racing final : public ModRegistry {
+    public:
+        Racing(fs::path mods, std::ostream& err) : list_(mods, err), mods_(std::move(mods)) {}
+        bool rename(const std::string& oldName, const std::string& newName) override {
+            fs::create_directory(mods_ / newName);
+            return list_.rename(oldName, newName);
+        }
+        void undoRename() override { list_.undoRename(); }
+
+    private:
+        ModsTxtRegistry list_;
+        fs::path mods_;
+    } registry(mods, err);
+    std::string modName = "temp_1700000000000";
+    const auto result = renameMod(mods, modName, "Plume", registry);
+    EXPECT_EQ(result.outcome, RenameOutcome::FolderExists);
+    EXPECT_EQ(result.errorMark, "Such mod name already exists!");
+    EXPECT_EQ(modName, "temp_1700000000000");
+    EXPECT_EQ(read(mods / "temp_1700000000000" / "config.ini"), "cfg");
+    EXPECT_TRUE(fs::is_directory(mods / "Plume"));
+    EXPECT_TRUE(fs::is_empty(mods / "Plume"));
+    EXPECT_EQ(read(mods / "mods.txt"), kList);
+}
+
 }  // namespace
 }  // namespace rookvale

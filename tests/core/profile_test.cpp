@@ -178,6 +178,27 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"10 MB line before the key", [] { return tenMegabytes('z') + "\n[steamID]\nid=9\n"; },
                     [] { return "9"s; }}));
 
+TEST_F(TempFolderTest, AnEnclosedTextIsReadWholeAnyOtherValueByTheReadingRule) {
+    const fs::path file = root / "config.ini";
+    const std::pair<const char*, const char*> cases[] = {
+        {"k=\"The \"Bird\" x\"", "The \"Bird\" x"},  // the editor's own line: whole
+        {"k=\"\"\"", "\""},
+        {"k=  \"a\"b\"  ", "a\"b"},
+        {"k=\"\"", ""},
+        {"k=\"4\" ; HP [1-20]", "4"},  // not enclosed: the reading rule
+        {"k=\"Plume\";", "Plume"},
+        {"k=abc \"x\" def", "x"},
+        {"k=\"", ""},
+        {"k='single'", "single"},
+    };
+    for (const auto& [line, expected] : cases) {
+        write(file, std::string("[s]\r\n") + line + "\r\n");
+        EXPECT_EQ(platform::readEnclosedIniText(file, "s", "k", "DEFAULT").bytes, expected) << line;
+    }
+    EXPECT_EQ(platform::readEnclosedIniText(file, "s", "missing", "DEFAULT").bytes, "DEFAULT");
+    EXPECT_EQ(platform::readEnclosedIniText(root / "none.ini", "s", "k", "DEFAULT").bytes, "DEFAULT");
+}
+
 TEST(ReturnIniValue, StepTwoOfTheReadingRule) {
     EXPECT_EQ(returnIniValue("no quotes  "), "no quotes  ");
     EXPECT_EQ(returnIniValue("\"Plume\";"), "Plume");

@@ -332,17 +332,22 @@ TEST_F(PublishingCli, AWorkshopOnlyRowWhoseNameIsTakenActsOnItsOwnItemOrNotAtAll
 
         const fs::path idle = root / "idle.png";
         write(idle, std::string("\x89PNG\r\n\x1a\n", 8) + std::string(24, 'i'));
+        fs::create_directories(root / "out");
         for (const auto& args : {std::vector<std::string>{"upload", row},
                                  {"save", row},
                                  {"set", row, "hp=7"},
                                  {"import", row, "idle.png", idle.string()},
-                                 {"check", row}}) {
+                                 {"check", row},
+                                 {"rename", row, "Renamed"},
+                                 {"export", row, (root / "out").string()}}) {
             const ModsToolRun run = runModsTool(mods, args);
             EXPECT_EQ(run.exitCode, 1) << args[0];
             EXPECT_EQ(run.err,
                       why + "To download it under a free name: rookvale-mods download '" + row + "' --as Dup_2\n")
                 << args[0];
         }
+        EXPECT_FALSE(fs::exists(mods / "Renamed"));
+        EXPECT_FALSE(fs::exists(root / "out" / "Dup"));
         EXPECT_EQ(read(mods / "Dup" / "config.ini"), config);
         if (localHasItem) EXPECT_EQ(read(mods / "Dup" / "steam_metadata.ini"), metadata);
         EXPECT_EQ(fs::exists(mods / "Dup" / "steam_metadata.ini"), localHasItem);

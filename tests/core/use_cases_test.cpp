@@ -220,7 +220,7 @@ TEST_F(UseCasesTest, ExportChecksThenCopiesTheEditorsValuesWithTheEditorDisabled
     edited.characterName = "Plume II";  // an edit made after the last save
     const std::string saved = read(mods / "Plume" / "config.ini");
     const std::string savedMetadata = read(mods / "Plume" / "steam_metadata.ini");
-    const app::ExportOutcome exported = app::exportMod(mods / "Plume", edited, ui);
+    const app::ExportOutcome exported = app::exportMod({mods, "Plume", std::nullopt}, edited, ui);
     EXPECT_TRUE(exported.ok());
     EXPECT_EQ(read(root / "out" / "Plume" / "config.ini"), configIniBytes(edited));
     EXPECT_EQ(read(mods / "Plume" / "config.ini"), saved);  // the mod folder stays as the last save left it
@@ -258,7 +258,7 @@ TEST_F(UseCasesTest, ExportStopsAtTheFirstStepThatFails) {
         ui.answer = c.replace;
         ModSettings settings = loadModSettings(mods / "Plume").settings;
         if (!c.named) settings.characterName.clear();
-        const app::ExportOutcome exported = app::exportMod(mods / "Plume", settings, ui);
+        const app::ExportOutcome exported = app::exportMod({mods, "Plume", std::nullopt}, settings, ui);
         EXPECT_EQ(exported.result, c.result);
         EXPECT_FALSE(exported.ok());
         // A declined replacement is the copy's failure, with its Windows code.
@@ -303,6 +303,42 @@ TEST_F(UseCasesTest, RenameMarksTheNameAndRefreshesTheAssetsEitherWay) {
     EXPECT_EQ(read(mods / "mods.txt"), "Wren\r\nOther\r\n");
     EXPECT_EQ(ui.steps, (Steps{"showNameMark Such mod name already exists!", "showAssets sounds", "showAssets images",
                                "showNameMark ", "showAssets sounds", "showAssets images"}));
+}
+
+TEST_F(UseCasesTest, AWorkshopOnlyRowNeverRenamesOrExportsTheLocalModThatTookItsName) {
+    // The row is the Workshop item 42; the local Plume holds no item (or
+    // another one). Its folder is that other mod's: neither renamed nor copied.
+    namedMod("Plume");
+    write(mods / "mods.txt", "Plume\r\n");
+    fs::create_directories(root / "out");
+    ui.exportFolder = root / "out";
+    WorkshopItem item;
+    item.id = 42;
+    item.metadata = "Plume";
+    for (const char* held : {"", "[steamID]\r\nid=\"7\";\r\n"}) {
+        SCOPED_TRACE(held);
+        if (*held) write(mods / "Plume" / "steam_metadata.ini", held);
+        ui = RecordingFrontEnd{};
+        ui.exportFolder = root / "out";
+        app::EditedMod row{mods, "Plume", item};
+        const RenameResult renamed = app::renameMod(mods, row.name, "Wren", ui, &item);
+        EXPECT_EQ(renamed.outcome, RenameOutcome::Refused);
+        EXPECT_EQ(row.name, "Plume");
+        EXPECT_TRUE(fs::is_directory(mods / "Plume"));
+        EXPECT_FALSE(fs::exists(mods / "Wren"));
+        EXPECT_EQ(read(mods / "mods.txt"), "Plume\r\n");
+        const app::ExportOutcome exported = app::exportMod(row, loadModSettings(mods / "Plume").settings, ui);
+        EXPECT_EQ(exported.result, app::ExportEnd::Failed);
+        ASSERT_TRUE(exported.failure);
+        EXPECT_NE(exported.failure->reason.find("this row is the Workshop item 42"), std::string::npos)
+            << exported.failure->reason;
+        EXPECT_FALSE(fs::exists(root / "out" / "Plume"));
+    }
+    // The same row once its own folder is there (its item) renames as any mod.
+    write(mods / "Plume" / "steam_metadata.ini", "[steamID]\r\nid=\"42\";\r\n");
+    std::string own = "Plume";
+    EXPECT_TRUE(app::renameMod(mods, own, "Wren", ui, &item).renamed());
+    EXPECT_EQ(read(mods / "mods.txt"), "Wren\r\n");
 }
 
 TEST_F(UseCasesTest, SaveReportsTheFileThatKeptItsOldContent) {
