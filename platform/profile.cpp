@@ -53,7 +53,7 @@ std::optional<std::string_view> findValue(std::string_view content, std::string_
 namespace {
 
 // The value of `key` as the line holds it, before any quotes are stripped.
-std::optional<std::string_view> lineValue(const std::optional<std::string>& content, std::string_view section,
+std::optional<std::string_view> lineValue(std::optional<std::string_view> content, std::string_view section,
                                           std::string_view key) {
     if (!content) return std::nullopt;
     std::optional<std::string_view> value = findValue(*content, section, key);
