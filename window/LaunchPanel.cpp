@@ -98,7 +98,12 @@ void altShortcut(QPushButton* button, QWidget* panel, Qt::Key key) {
     shortcut->setObjectName(button->objectName() + QStringLiteral("_shortcut"));
     shortcut->setContext(Qt::WindowShortcut);
     QObject::connect(shortcut, &QShortcut::activated, button, [button] {
-        if (button->isVisible() && button->isEnabled()) button->animateClick();
+        if (!button->isVisible() || !button->isEnabled()) return;
+        // As a click does, the button takes the focus first: the field being
+        // edited takes its edit (a mod name renames, a description fills its
+        // slot, a number is read) before the command runs.
+        button->setFocus(Qt::ShortcutFocusReason);
+        button->animateClick();
     });
 }
 

@@ -8,6 +8,7 @@
 #include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -15,6 +16,7 @@
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -82,6 +84,7 @@ private slots:
     void markReasonIsSaidWhenItsControlTakesTheFocus();
     void altShortcutsAndBackReturnsToTheModsRow();
     void altXExportsFromAnyControl();
+    void altShortcutsTakeTheEditOfTheFocusedField();
     void pathBoxesAreNoTabStops();
 };
 
@@ -192,6 +195,44 @@ void AccessibilityTest::altXExportsFromAnyControl() {
     QTRY_VERIFY(dialogs.allAnswersUsed());
     QCOMPARE(dialogs.messageBoxes().last().caption, QStringLiteral("Missing required fields"));
     QCOMPARE(guitest::control<QPushButton>(form, "button_save_locally")->text(), QStringLiteral("Export"));
+}
+
+// An Alt shortcut works as a click on its button does: the field being
+// edited takes its edit first. A mod name still being typed is the name
+// Alt+X exports under; a description still being typed is asked about by
+// Alt+B, and saved.
+void AccessibilityTest::altShortcutsTakeTheEditOfTheFocusedField() {
+    guitest::ModsFixture fixture;
+    fixture.addMod("Plume", "0");
+    fixture.writeFile("Plume/config.ini", "[info]\r\ndes_name_en=\"Plume\"\r\ndes_en_0=\"A bird\"\r\n");
+    QTemporaryDir out;
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QVERIFY(guitest::openModFromList(form, QStringLiteral("Plume")));
+
+    auto* modName = guitest::control<QLineEdit>(form, "textBox_mod_name");
+    modName->setFocus(Qt::TabFocusReason);
+    modName->selectAll();
+    QTest::keyClicks(modName, QStringLiteral("Heron"));
+    dialogs.answerFolder(out.path());
+    dialogs.answerMessage(Project1::Dialogs::Answer::Ok);
+    QTest::keyClick(modName, Qt::Key_X, Qt::AltModifier);
+    QTRY_VERIFY(dialogs.allAnswersUsed());
+    QCOMPARE(dialogs.messageBoxes().last().text, QStringLiteral("Mod export was successful"));
+    QVERIFY(QFile::exists(out.filePath(QStringLiteral("Heron/config.ini"))));
+    QCOMPARE(form.session().modName(), std::string("Heron"));
+
+    auto* description = guitest::control<QPlainTextEdit>(form, "textBox_character_description");
+    description->setFocus(Qt::TabFocusReason);
+    description->moveCursor(QTextCursor::End);
+    QTest::keyClicks(description, QStringLiteral(" with a hat"));
+    dialogs.clearCalls();
+    dialogs.answerMessage(Project1::Dialogs::Answer::Yes);  // "Save changes?"
+    QTest::keyClick(description, Qt::Key_B, Qt::AltModifier);
+    QTRY_VERIFY(guitest::control<QWidget>(form, "panel_launch_window")->isVisible());
+    QCOMPARE(dialogs.messageBoxes().value(0).text, QStringLiteral("Save changes?"));
+    QVERIFY(fixture.readFile("Heron/config.ini").contains("des_en_0=\"A bird with a hat\""));
+    QVERIFY(dialogs.allAnswersUsed());
 }
 
 void AccessibilityTest::pathBoxesAreNoTabStops() {
