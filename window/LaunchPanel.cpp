@@ -300,6 +300,10 @@ bool LaunchPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == listView_mods && event->type() == QEvent::KeyPress) {
         const int key = static_cast<const QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && listView_mods->currentItem()) {
+            // The row the keyboard is on, also where Tab brought it there
+            // without selecting it.
+            if (!listView_mods->currentItem()->isSelected())
+                listView_mods->setCurrentItem(listView_mods->currentItem());
             openChosenRow();
             return true;
         }

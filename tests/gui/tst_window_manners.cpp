@@ -137,6 +137,15 @@ void WindowMannersTest::doubleClickOrEnterOnAUsableRowOpensIt() {
     QTest::mouseClick(guitest::control<QPushButton>(form, "button_back"),
                       Qt::LeftButton);  // nothing edited: nothing asked
     QVERIFY(guitest::control<QWidget>(form, "panel_launch_window")->isVisible());
+    // The keyboard on a row that is not selected, as Tab into the list
+    // leaves its first row: Enter opens that row.
+    QCOMPARE(list->currentItem(), row(list, QStringLiteral("Plume")));
+    list->clearSelection();
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(guitest::control<QWidget>(form, "panel_configuration")->isVisible());
+    QCOMPARE(form.session().modName(), std::string("Plume"));
+
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_back"), Qt::LeftButton);
     list->setCurrentItem(row(list, QStringLiteral("Plume")));
     QVERIFY(guitest::control<QPushButton>(form, "button_edit_mod1")->isEnabled());
     QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier);
