@@ -86,6 +86,7 @@ private slots:
     void altXExportsFromAnyControl();
     void altShortcutsTakeTheEditOfTheFocusedField();
     void pathBoxesAreNoTabStops();
+    void importButtonsReadTheirRowsMarkAndFile();
 };
 
 void AccessibilityTest::everyControlHasAName() {
@@ -258,6 +259,52 @@ void AccessibilityTest::pathBoxesAreNoTabStops() {
     }
     for (std::size_t i = 1; i < rookvale::kImageAssetCount; ++i)
         QVERIFY2(visited.contains(guitest::assetButton(form, i)->objectName()), qPrintable(QString::number(i)));
+}
+
+// The path boxes are no Tab stops, so their Import buttons read for them: a
+// button's description says its box's mark and file, and Tab on a button
+// whose box is marked says the mark's reason on the status line.
+void AccessibilityTest::importButtonsReadTheirRowsMarkAndFile() {
+    guitest::ModsFixture fixture;
+    fixture.addMod("Plume", "0");
+    fixture.writeFile("Plume/idle.png", "not checked here");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QVERIFY(guitest::openModFromList(form, QStringLiteral("Plume")));
+    guitest::control<QTabWidget>(form, "tabControl1")->setCurrentIndex(1);  // Sprites
+    const auto description = [&form](const char* button) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(guitest::control<QPushButton>(form, button));
+        return face ? face->text(QAccessible::Description) : QString();
+    };
+    const QString idle = guitest::control<QLineEdit>(form, "textBox_image_idle")->text();
+    QVERIFY(idle.endsWith(QStringLiteral("/Plume/idle.png")));
+    QCOMPARE(description("button_image_idle"), idle);
+    const QString missing = guitest::control<QLineEdit>(form, "textBox_image_walk")->accessibleDescription();
+    QVERIFY(!missing.isEmpty());  // marked on opening: no walk.png
+    QCOMPARE(description("button_image_walk"), missing);
+
+    guitest::control<QPushButton>(form, "button_image_idle")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("button_image_walk"));
+    QCOMPARE(guitest::control<QLabel>(form, "toolStripStatusLabel1")->text(), missing);
+
+    // A sound whose import failed: the reason, then the file the box still shows.
+    fixture.writeFile("Plume/hit1.ogg", "OggS");
+    QTemporaryDir sources;
+    QFile sound(sources.filePath(QStringLiteral("hit2.ogg")));
+    QVERIFY(sound.open(QIODevice::WriteOnly) && sound.write("OggS") == 4);
+    sound.close();
+    dialogs.answerFile(sound.fileName());
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_import_hit2"), Qt::LeftButton);
+    const QString imported = guitest::control<QLineEdit>(form, "textBox_sound_hit2")->text();
+    QCOMPARE(description("button_import_hit2"), imported);
+    QVERIFY(QFile::remove(sound.fileName()));
+    dialogs.answerFile(sound.fileName());
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_import_hit2"), Qt::LeftButton);
+    const QString reason = guitest::control<QLineEdit>(form, "textBox_sound_hit2")->accessibleDescription();
+    QVERIFY(!reason.isEmpty());
+    QCOMPARE(description("button_import_hit2"), reason + QLatin1Char('\n') + imported);
+    QVERIFY(dialogs.allAnswersUsed());
 }
 
 QTEST_MAIN(AccessibilityTest)
