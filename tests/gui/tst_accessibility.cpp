@@ -80,6 +80,7 @@ class AccessibilityTest : public QObject {
 
 private slots:
     void everyControlHasAName();
+    void modListCellsSayTheirColumn();
     void numberFieldsReportTheirValue();
     void markReasonIsSaidWhenItsControlTakesTheFocus();
     void altShortcutsAndBackReturnsToTheModsRow();
@@ -123,6 +124,38 @@ void AccessibilityTest::everyControlHasAName() {
     const auto fields = form.findChildren<Project1::DecimalSpinBox*>();
     for (Project1::DecimalSpinBox* field : fields) names << accessibleName(field);
     QCOMPARE(names.size(), fields.size());
+}
+
+// A reader that reads a row of the mod list cell by cell hears what each
+// "Yes", "No" or error is: "Plume, On Steam: No, Local copy: Yes".
+void AccessibilityTest::modListCellsSayTheirColumn() {
+    guitest::ModsFixture fixture;
+    fixture.addMod("Plume", "7");
+    fixture.addMod("Wren", "7");  // the same item ID: one of them fails
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QVERIFY(guitest::showActive(form));
+    auto* list = guitest::control<QTreeWidget>(form, "listView_mods");
+    QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(list)->tableInterface();
+    QVERIFY(table);
+    QStringList rows;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            const QString name = table->cellAt(row, column)->text(QAccessible::Name);
+            if (!name.isEmpty()) cells << name;
+        }
+        rows << cells.join(QStringLiteral(", "));
+    }
+    rows.sort();
+    QCOMPARE(rows.size(), 2);
+    QVERIFY2(rows[0] == QStringLiteral("Plume, On Steam: No, Local copy: Yes") ||
+                 rows[1] == QStringLiteral("Wren, On Steam: No, Local copy: Yes"),
+             qPrintable(rows.join(QStringLiteral(" | "))));
+    QVERIFY2(rows.filter(QStringLiteral(", On Steam: Loading failed, Local copy: Loading failed, Error: ")).size() == 1,
+             qPrintable(rows.join(QStringLiteral(" | "))));
+    // What the eye sees stays the cells' own text.
+    QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("Yes"));
 }
 
 void AccessibilityTest::numberFieldsReportTheirValue() {
