@@ -1,5 +1,6 @@
 #include "window/PageParts.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,10 +36,45 @@ QLabel* label(std::string_view text, QWidget* parent) { return new QLabel(qs(tex
 
 // No box has a length limit of its own: a longer text would be cut, and a
 // save would write the cut text.
-QLineEdit* lineEdit(const FontCell& cell, std::string_view name, int width, QWidget* parent) {
-    auto* box = designedWidth<QLineEdit>(cell, name, width, parent);
+namespace {
+
+QLineEdit* unlimited(QLineEdit* box) {
     box->setMaxLength(std::numeric_limits<int>::max());
     return box;
+}
+
+// A read-only path box, shown on the window's colour as read-only boxes are
+// on the desktop, so that nobody tries to type a path into it; it follows
+// the window's colour when the desktop's colours change while it runs (its
+// text takes the new colours in any case).
+class PathBox : public QLineEdit {
+public:
+    explicit PathBox(QWidget* parent) : QLineEdit(parent) {
+        setReadOnly(true);
+        followWindowColour();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        QLineEdit::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange && !following_) followWindowColour();
+    }
+
+private:
+    void followWindowColour() {
+        following_ = true;
+        QPalette shown = palette();
+        shown.setColor(QPalette::Base, shown.color(QPalette::Window));
+        setPalette(shown);
+        following_ = false;
+    }
+    bool following_ = false;
+};
+
+}  // namespace
+
+QLineEdit* lineEdit(const FontCell& cell, std::string_view name, int width, QWidget* parent) {
+    return unlimited(designedWidth<QLineEdit>(cell, name, width, parent));
 }
 
 // The label that names `field`, to screen readers too.
@@ -109,13 +145,7 @@ QPlainTextEdit* multiLine(const FontCell& cell, std::string_view name, int width
 AssetRow assetRow(const FontCell& cell, std::size_t asset, int boxWidth, QWidget* parent) {
     const rookvale::AssetDef& def = rookvale::kAssets.at(asset);
     AssetRow row;
-    row.box = lineEdit(cell, def.textBox, boxWidth, parent);
-    row.box->setReadOnly(true);
-    // Shown on the window's colour, as read-only boxes are on the desktop, so
-    // that nobody tries to type a path into it.
-    QPalette palette = row.box->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-    row.box->setPalette(palette);
+    row.box = unlimited(designedWidth<PathBox>(cell, def.textBox, boxWidth, parent));
     // Its button imports; the box is read by clicking it, not a stop of its own.
     row.box->setFocusPolicy(Qt::ClickFocus);
     row.button = named(new QPushButton(QStringLiteral("Import..."), parent), def.button);

@@ -346,6 +346,22 @@ void WindowMannersTest::readOnlyPathBoxesLookReadOnly() {
         QVERIFY(box->text().isEmpty());
         QVERIFY2(insideColour(box) != editable, qPrintable(box->objectName()));
     }
+
+    // The desktop turns dark while the editor runs: the path boxes take the
+    // dark window's colour, so their light text stays readable.
+    const QPalette light = QApplication::palette();
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
+    dark.setColor(QPalette::Text, Qt::white);
+    QApplication::setPalette(dark);
+    QApplication::processEvents();
+    for (QLineEdit* box : guitest::assetBoxes(form)) {
+        QCOMPARE(box->palette().color(QPalette::Base), dark.color(QPalette::Window));
+        QCOMPARE(box->palette().color(QPalette::Text), dark.color(QPalette::Text));
+    }
+    QApplication::setPalette(light);
 }
 
 QTEST_MAIN(WindowMannersTest)
