@@ -29,7 +29,7 @@ public:
     QSize sizeHint() const override {
         if (!widget()) return QScrollArea::sizeHint();
         const int frame = 2 * frameWidth();
-        return widget()->sizeHint() + QSize(frame, frame);
+        return widget()->sizeHint().expandedTo(widget()->minimumSizeHint()) + QSize(frame, frame);
     }
 };
 

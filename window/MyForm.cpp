@@ -17,6 +17,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <future>
@@ -70,7 +71,16 @@ void MyForm::openAtDesignedSize() {
 
 void MyForm::fitEditorOnce() {
     if (std::exchange(editorFitted_, true)) return;
-    // What the shown pages ask for (ConfigurationPanel: each page's whole size).
+    // Once the mod is shown: its marks put icons on the tabs, which makes
+    // the tab bar taller.
+    QTimer::singleShot(0, this, [this] { fitToEditor(); });
+}
+
+void MyForm::fitToEditor() {
+    // What the shown pages ask for (ConfigurationPanel: each page's whole
+    // size), as the style draws them once polished.
+    ensurePolished();
+    layout()->invalidate();
     layout()->activate();
     const QSize fitted = size().expandedTo(sizeHint()).boundedTo(roomOnScreen().expandedTo(size()));
     if (fitted == size()) return;

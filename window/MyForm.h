@@ -209,9 +209,9 @@ public:
     // Builds the configuration panel's controls when first needed (opening a
     // mod does); they keep their names, order and settings.
     void ensureConfigurationPanel();
-    // The first time the editor is shown: the window grows to show its pages
-    // whole where the style draws them taller than designed, within the
-    // screen's free area.
+    // The first time the editor is shown: once the mod is shown, the window
+    // grows to show its pages whole where the style draws them taller than
+    // designed, within the screen's free area.
     void fitEditorOnce();
 
 protected:
@@ -223,6 +223,7 @@ private:
     void InitializeComponent();  // frame: panels, tab control, bottom rows, status strip
     void openAtDesignedSize();   // the designed size for the font, within the screen
     QSize roomOnScreen() const;  // the screen's free area less the window's frame
+    void fitToEditor();          // grows to what the editor's pages need, within the room
     void buildEditorPages();     // the controls of the five tab pages (MyForm_pages.cpp)
     // Event wiring, each in the file of its controls' handlers.
     void wireDescriptionControls();

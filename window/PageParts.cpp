@@ -111,6 +111,8 @@ public:
         setBackgroundRole(QPalette::Base);
         setAutoFillBackground(true);
     }
+    // As tall as designed (its minimum); where the page has room, taller.
+    QSize sizeHint() const override { return {QPlainTextEdit::sizeHint().width(), minimumHeight()}; }
 
 protected:
     bool event(QEvent* event) override {

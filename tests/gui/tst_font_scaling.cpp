@@ -298,6 +298,7 @@ void FontScalingTest::boxesGiveWayBeforeAPageScrollsAcross() {
         guitest::ScriptedDialogs dialogs;
         MyForm form(&dialogs);
         QVERIFY(guitest::openModFromList(form, QStringLiteral("Plume")));
+        QApplication::processEvents();  // the window as the editor opens it
         const QSize designed = MyForm::clientSize(form.fontCell());
         form.setMinimumSize(0, 0);
         form.resize(designed.width() * 9 / 10, designed.height() * 3 / 2);
@@ -316,6 +317,20 @@ void FontScalingTest::boxesGiveWayBeforeAPageScrollsAcross() {
 // makes the window as tall as its pages need, where the screen has room for
 // it: no page scrolls.
 void FontScalingTest::aTallerStyleOpensTheEditorWhole() {
+    // Where the pages fit the designed window, it keeps its size.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    {
+        guitest::ModsFixture fixture;
+        fixture.addMod("Plume", "0");
+        guitest::ScriptedDialogs dialogs;
+        MyForm form(&dialogs);
+        QVERIFY(guitest::showActive(form));
+        const QSize opened = form.size();
+        QVERIFY(guitest::openModFromList(form, QStringLiteral("Plume")));
+        QApplication::processEvents();
+        QCOMPARE(form.size(), opened);
+        form.hide();
+    }
     const QFont defaultFont = QApplication::font();
     QApplication::setStyle(new TallerStyle);
     // A small font: the designed window leaves the screen room to grow.
@@ -340,6 +355,7 @@ void FontScalingTest::aTallerStyleOpensTheEditorWhole() {
         QVERIFY(guitest::control<QWidget>(form, "panel_launch_window")->isVisible());
         const QSize grown = form.size();
         QVERIFY(guitest::openModFromList(form, QStringLiteral("Plume")));
+        QApplication::processEvents();
         QCOMPARE(form.size(), grown);
         form.hide();
     }
