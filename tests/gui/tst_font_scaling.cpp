@@ -176,6 +176,7 @@ private slots:
     void everyLabelNumberAndBoxIsWhole();
     void boxesGiveWayBeforeAPageScrollsAcross_data();
     void boxesGiveWayBeforeAPageScrollsAcross();
+    void aTallerStyleOpensTheEditorWhole_data();
     void aTallerStyleOpensTheEditorWhole();
     void multiLineBoxesKeepTheirFramesAtAFractionalScale();
 };
@@ -313,29 +314,22 @@ void FontScalingTest::boxesGiveWayBeforeAPageScrollsAcross() {
     QApplication::setFont(defaultFont);
 }
 
+void FontScalingTest::aTallerStyleOpensTheEditorWhole_data() {
+    QTest::addColumn<bool>("taller");
+    QTest::newRow("Fusion: the pages fit the designed window") << false;
+    QTest::newRow("a taller style") << true;
+}
+
 // In a style whose controls are taller than the design's, opening the editor
 // makes the window as tall as its pages need, where the screen has room for
-// it: no page scrolls.
+// it: no page scrolls. Where the pages fit, the window keeps its size.
 void FontScalingTest::aTallerStyleOpensTheEditorWhole() {
-    // Where the pages fit the designed window, it keeps its size.
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    {
-        guitest::ModsFixture fixture;
-        fixture.addMod("Plume", "0");
-        guitest::ScriptedDialogs dialogs;
-        MyForm form(&dialogs);
-        QVERIFY(guitest::showActive(form));
-        const QSize opened = form.size();
-        QVERIFY(guitest::openModFromList(form, QStringLiteral("Plume")));
-        QApplication::processEvents();
-        QCOMPARE(form.size(), opened);
-        form.hide();
-    }
+    QFETCH(bool, taller);
     const QFont defaultFont = QApplication::font();
-    QApplication::setStyle(new TallerStyle);
+    QApplication::setStyle(taller ? new TallerStyle : QStyleFactory::create(QStringLiteral("Fusion")));
     // A small font: the designed window leaves the screen room to grow.
     QFont font = defaultFont;
-    font.setPointSize(7);
+    if (taller) font.setPointSize(7);
     QApplication::setFont(font);
     {
         guitest::ModsFixture fixture;
@@ -346,17 +340,18 @@ void FontScalingTest::aTallerStyleOpensTheEditorWhole() {
         const QSize opened = form.size();
         QVERIFY(guitest::openModFromList(form, QStringLiteral("Plume")));
         QApplication::processEvents();
-        QVERIFY(form.height() > opened.height());
+        if (!taller) QCOMPARE(form.size(), opened);
+        if (taller) QVERIFY(form.height() > opened.height());
         QVERIFY(form.height() <= form.screen()->availableGeometry().height());
         const QStringList down = scrollingPages(form, false);
         QVERIFY2(down.isEmpty(), qPrintable(down.join(QStringLiteral(", "))));
-        // Back in the list, the window keeps its size.
+        // Back in the list and open again, the window keeps its size.
         QTest::mouseClick(guitest::control<QPushButton>(form, "button_back"), Qt::LeftButton);
         QVERIFY(guitest::control<QWidget>(form, "panel_launch_window")->isVisible());
-        const QSize grown = form.size();
+        const QSize shown = form.size();
         QVERIFY(guitest::openModFromList(form, QStringLiteral("Plume")));
         QApplication::processEvents();
-        QCOMPARE(form.size(), grown);
+        QCOMPARE(form.size(), shown);
         form.hide();
     }
     QApplication::setFont(defaultFont);
