@@ -26,7 +26,7 @@ AssetRows::AssetRows(QObject* parent)
 
 AssetRow AssetRows::add(const FontCell& cell, std::size_t asset, int boxWidth, QWidget* parent, bool dropsByName) {
     const AssetRow row = assetRow(cell, asset, boxWidth, parent);
-    boxes_.emplace_back(asset, row.box);
+    rows_.emplace_back(asset, row);
     connect(row.button, &QPushButton::clicked, this, [this, asset] { emit importRequested(asset); });
     drops_->watchAsset(row.box, asset, dropsByName);
     drops_->watchAsset(row.button, asset, dropsByName);
@@ -36,20 +36,24 @@ AssetRow AssetRows::add(const FontCell& cell, std::size_t asset, int boxWidth, Q
 
 void AssetRows::takeDropsByName(QWidget* page) { drops_->watchPage(page); }
 
+void AssetRows::readMarksByButtons(ErrorProvider& marks) const {
+    for (const auto& [asset, row] : rows_) marks.readBy(row.box, row.button);
+}
+
 QLineEdit* AssetRows::box(std::size_t asset) const {
-    for (const auto& [shown, box] : boxes_)
-        if (shown == asset) return box;
+    for (const auto& [shown, row] : rows_)
+        if (shown == asset) return row.box;
     return nullptr;
 }
 
 void AssetRows::showFiles(rookvale::AssetKind kind, const rookvale::AssetPresence& present,
                           const std::filesystem::path& modFolder, ErrorProvider& marks) {
-    for (const auto& [asset, box] : boxes_)
-        if (rookvale::kAssets[asset].kind == kind) box->clear();
-    for (const auto& [asset, box] : boxes_) {
+    for (const auto& [asset, row] : rows_)
+        if (rookvale::kAssets[asset].kind == kind) row.box->clear();
+    for (const auto& [asset, row] : rows_) {
         if (rookvale::kAssets[asset].kind != kind || !present[asset]) continue;
-        box->setText(shownPath(rookvale::assetFilePath(modFolder, asset)));
-        if (kind == rookvale::AssetKind::Image) marks.SetError(box, QString());
+        row.box->setText(shownPath(rookvale::assetFilePath(modFolder, asset)));
+        if (kind == rookvale::AssetKind::Image) marks.SetError(row.box, QString());
     }
 }
 

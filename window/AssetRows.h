@@ -39,6 +39,9 @@ public:
     AssetRow add(const FontCell& cell, std::size_t asset, int boxWidth, QWidget* parent, bool dropsByName);
     // Files dropped on `page` are taken by their names.
     void takeDropsByName(QWidget* page);
+    // Each row's button reads its box's mark and file (the boxes are no Tab
+    // stops).
+    void readMarksByButtons(ErrorProvider& marks) const;
     // The box of `asset`; nothing when its row is not here.
     QLineEdit* box(std::size_t asset) const;
     // Empties the boxes of `kind`, then shows the files of `present` in
@@ -57,7 +60,7 @@ signals:
     void filesDropped(const QStringList& files, const QStringList& remote);
 
 private:
-    std::vector<std::pair<std::size_t, QLineEdit*>> boxes_;  // asset, its box
+    std::vector<std::pair<std::size_t, AssetRow>> rows_;  // asset, its box and button
     AssetDropTargets* drops_ = nullptr;
     ImageToolTips* toolTips_ = nullptr;
 };

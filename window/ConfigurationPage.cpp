@@ -125,13 +125,10 @@ void ConfigurationPage::fill(const FontCell& cell) {
     columns->setSpacing(0);
 
     // Left area: mod name, character name, descriptions.
-    textBox_mod_name = lineEdit("textBox_mod_name", this);
-    textBox_mod_name->setFixedWidth(cell.x(171));
-    textBox_character_name = lineEdit("textBox_character_name", this);
-    textBox_character_name->setFixedWidth(cell.x(171));
-    comboBox_descriptions = named(new QComboBox(this), "comboBox_descriptions");
+    textBox_mod_name = lineEdit(cell, "textBox_mod_name", 171, this);
+    textBox_character_name = lineEdit(cell, "textBox_character_name", 171, this);
+    comboBox_descriptions = designedWidth<QComboBox>(cell, "comboBox_descriptions", 171 - 2 * 21 - 2 * 3, this);
     comboBox_descriptions->addItem(qs(rookvale::descriptionEntryName(0)));
-    comboBox_descriptions->setFixedWidth(cell.x(171) - 2 * cell.x(21) - 2 * cell.x(3));
     button_add_description = named(new QPushButton(QStringLiteral("+"), this), "button_add_description");
     button_add_description->setFixedSize(cell.size(21, 21));
     button_remove_description = named(new QPushButton(QStringLiteral("-"), this), "button_remove_description");
@@ -161,10 +158,8 @@ void ConfigurationPage::fill(const FontCell& cell) {
 
     // Middle area (weapon, ability) and right area (HP, max HP), sharing the
     // first two rows with the left area.
-    comboBox_weapons = dropDownList("comboBox_weapons", rookvale::kWeapons, this);
-    comboBox_abilities = dropDownList("comboBox_abilities", rookvale::kAbilities, this);
-    comboBox_weapons->setFixedWidth(cell.x(165));
-    comboBox_abilities->setFixedWidth(cell.x(165));
+    comboBox_weapons = dropDownList(cell, "comboBox_weapons", rookvale::kWeapons, 165, this);
+    comboBox_abilities = dropDownList(cell, "comboBox_abilities", rookvale::kAbilities, 165, this);
     auto* top = new QGridLayout;
     top->setHorizontalSpacing(cell.x(6));
     top->setVerticalSpacing(cell.y(6));

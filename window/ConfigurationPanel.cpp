@@ -22,10 +22,21 @@ namespace {
 // The panel's top margin, in pixels of the 6 x 13 font cell (FontCell scales it).
 constexpr int kTopMargin = 5;
 
+// The area a tab page scrolls in. It asks for its page's whole size (Qt's own
+// asks for 36 x 24 lines at most), so the window knows what its pages need.
+class PageArea final : public QScrollArea {
+public:
+    QSize sizeHint() const override {
+        if (!widget()) return QScrollArea::sizeHint();
+        const int frame = 2 * frameWidth();
+        return widget()->sizeHint().expandedTo(widget()->minimumSizeHint()) + QSize(frame, frame);
+    }
+};
+
 // A tab page; where the window is too small for it, it scrolls.
 QWidget* makePage(QTabWidget* tabs, QWidget* page, const char* name) {
     page->setObjectName(QString::fromLatin1(name));
-    auto* scroll = new QScrollArea;
+    auto* scroll = new PageArea;
     scroll->setObjectName(QString::fromLatin1(name) + QStringLiteral("_scroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStringList>
 #include <QStyle>
 #include <QWidget>
 
@@ -22,6 +24,7 @@ void ErrorProvider::SetError(QWidget* control, const QString& text) {
     if (text.isEmpty()) {
         remove(control);
         control->setAccessibleDescription(QString());
+        describeThroughReader(control);
         return;
     }
     // Read by screen readers with the control.
@@ -49,6 +52,7 @@ void ErrorProvider::SetError(QWidget* control, const QString& text) {
         it = marks_.insert(control, Mark{text, icon});
         icon->setToolTip(text);
         place(control, icon);
+        describeThroughReader(control);
         emit marksChanged();
         return;
     }
@@ -58,6 +62,28 @@ void ErrorProvider::SetError(QWidget* control, const QString& text) {
         it->icon->setAccessibleName(text);
         place(control, it->icon);
     }
+    describeThroughReader(control);
+}
+
+void ErrorProvider::readBy(QWidget* control, QWidget* reader) {
+    readers_.insert(control, reader);
+    readFor_.insert(reader, control);
+    reader->installEventFilter(this);
+    if (auto* box = qobject_cast<QLineEdit*>(control))
+        connect(box, &QLineEdit::textChanged, this, [this, control] { describeThroughReader(control); });
+    describeThroughReader(control);
+}
+
+// The reader's description: the mark's reason, the control's text, and then
+// the reader's tooltip, which a description of its own would hide.
+void ErrorProvider::describeThroughReader(QWidget* control) const {
+    QWidget* reader = readers_.value(control);
+    if (!reader) return;
+    QStringList lines;
+    for (const QString& line : {error(control), control->property("text").toString()})
+        if (!line.isEmpty()) lines << line;
+    if (!lines.isEmpty() && !reader->toolTip().isEmpty()) lines << reader->toolTip();
+    reader->setAccessibleDescription(lines.join(QLatin1Char('\n')));
 }
 
 QString ErrorProvider::error(QWidget* control) const { return marks_.value(control).text; }
@@ -94,9 +120,16 @@ bool ErrorProvider::eventFilter(QObject* watched, QEvent* event) {
             // Said on the status line, for whoever works without the mouse.
             const auto* focus = static_cast<QFocusEvent*>(event);
             // Not when the focus comes back by itself (after a save, a popup).
-            if (focus->reason() != Qt::PopupFocusReason && focus->reason() != Qt::OtherFocusReason &&
-                focus->reason() != Qt::ActiveWindowFocusReason)
-                emit markedControlFocused(error(static_cast<QWidget*>(watched)));
+            bool say = focus->reason() != Qt::PopupFocusReason && focus->reason() != Qt::OtherFocusReason &&
+                       focus->reason() != Qt::ActiveWindowFocusReason;
+            // The control a reader takes the focus for, when Tab reaches the
+            // reader (a click on it asks for its own command).
+            QWidget* marked = static_cast<QWidget*>(watched);
+            if (const auto reader = readFor_.constFind(watched); reader != readFor_.cend()) {
+                marked = *reader;
+                say = focus->reason() == Qt::TabFocusReason || focus->reason() == Qt::BacktabFocusReason;
+            }
+            if (say && marked && marks_.contains(marked)) emit markedControlFocused(error(marked));
             break;
         }
         case QEvent::Move:

@@ -28,6 +28,11 @@ public:
     QLabel* iconFor(QWidget* control) const;
     // The controls that carry a mark now.
     QList<QWidget*> markedControls() const { return marks_.keys(); }
+    // `reader` takes the keyboard focus for `control`, which is no Tab stop
+    // of its own (an asset's Import button for its path box): its
+    // description says the control's mark and text to screen readers, and
+    // the mark's reason is said when the reader takes the focus.
+    void readBy(QWidget* control, QWidget* reader);
 
 signals:
     // A control got a mark or lost it.
@@ -52,8 +57,11 @@ private:
     };
     void place(QWidget* control, QLabel* icon) const;
     void remove(QWidget* control);
+    void describeThroughReader(QWidget* control) const;
 
     QHash<QWidget*, Mark> marks_;
+    QHash<QWidget*, QPointer<QWidget>> readers_;  // a control, its reader
+    QHash<QObject*, QPointer<QWidget>> readFor_;  // a reader, its control
 };
 
 }  // namespace Project1

@@ -98,7 +98,12 @@ void altShortcut(QPushButton* button, QWidget* panel, Qt::Key key) {
     shortcut->setObjectName(button->objectName() + QStringLiteral("_shortcut"));
     shortcut->setContext(Qt::WindowShortcut);
     QObject::connect(shortcut, &QShortcut::activated, button, [button] {
-        if (button->isVisible() && button->isEnabled()) button->animateClick();
+        if (!button->isVisible() || !button->isEnabled()) return;
+        // As a click does, the button takes the focus first: the field being
+        // edited takes its edit (a mod name renames, a description fills its
+        // slot, a number is read) before the command runs.
+        button->setFocus(Qt::ShortcutFocusReason);
+        button->animateClick();
     });
 }
 
@@ -295,6 +300,10 @@ bool LaunchPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == listView_mods && event->type() == QEvent::KeyPress) {
         const int key = static_cast<const QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && listView_mods->currentItem()) {
+            // The row the keyboard is on, also where Tab brought it there
+            // without selecting it.
+            if (!listView_mods->currentItem()->isSelected())
+                listView_mods->setCurrentItem(listView_mods->currentItem());
             openChosenRow();
             return true;
         }

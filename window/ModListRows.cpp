@@ -54,6 +54,7 @@ public:
             }
         }
         QVariant stored = QTreeWidgetItem::data(column, role);
+        if (role == Qt::AccessibleTextRole && !stored.isValid()) return spokenText(column);
         if (stored.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return stored;
         return cellText(column);
     }
@@ -74,6 +75,14 @@ public:
     }
 
 private:
+    // A cell after the name as a screen reader says it, with its column:
+    // "On Steam: No", not a bare "No"; an empty cell says nothing.
+    QVariant spokenText(int column) const {
+        const QString shown = data(column, Qt::DisplayRole).toString();
+        if (column == NameColumn || shown.isEmpty() || !treeWidget()) return {};
+        return treeWidget()->headerItem()->text(column) + QStringLiteral(": ") + shown;
+    }
+
     QString cellText(int column) const {
         const bool failed = kind_ == RowKind::LoadingFailed;
         switch (column) {

@@ -17,6 +17,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <future>
@@ -55,15 +56,43 @@ std::future<EarlyModList>& earlyModList() {
 
 QSize MyForm::clientSize(const FontCell& cell) { return cell.size(kClientWidth, kClientHeight); }
 
+QSize MyForm::roomOnScreen() const {
+    const QScreen* shown = screen();
+    if (!shown) return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // Room left for the window's frame.
+    return (shown->availableGeometry().size() - QSize(16, 48)).expandedTo(QSize(320, 240));
+}
+
 void MyForm::openAtDesignedSize() {
-    QSize size = clientSize(fontCell_);
-    // Within the screen's free area, room left for the window's frame.
-    if (const QScreen* shown = screen()) {
-        const QSize room = shown->availableGeometry().size() - QSize(16, 48);
-        size = size.boundedTo(room.expandedTo(QSize(320, 240)));
-    }
+    const QSize size = clientSize(fontCell_).boundedTo(roomOnScreen());
     setMinimumSize(minimumSizeHint().boundedTo(size));
     resize(size);
+}
+
+void MyForm::fitEditorOnce() {
+    if (std::exchange(editorFitted_, true)) return;
+    // Once the mod is shown: its marks put icons on the tabs, which makes
+    // the tab bar taller.
+    QTimer::singleShot(0, this, [this] { fitToEditor(); });
+}
+
+void MyForm::fitToEditor() {
+    // What the shown pages ask for (ConfigurationPanel: each page's whole
+    // size), as the style draws them once polished.
+    ensurePolished();
+    layout()->invalidate();
+    layout()->activate();
+    const QSize fitted = size().expandedTo(sizeHint()).boundedTo(roomOnScreen().expandedTo(size()));
+    if (fitted == size()) return;
+    // Grown past the screen's edge, it is moved back onto the screen.
+    const QRect frame(frameGeometry().topLeft(), fitted + frameGeometry().size() - size());
+    resize(fitted);
+    if (const QScreen* shown = screen(); shown && isVisible()) {
+        const QRect free = shown->availableGeometry();
+        const QPoint inside(std::max(free.left(), std::min(frame.left(), free.right() - frame.width() + 1)),
+                            std::max(free.top(), std::min(frame.top(), free.bottom() - frame.height() + 1)));
+        if (inside != frame.topLeft()) move(inside);
+    }
 }
 
 void MyForm::readModListEarly(const rookvale::locate::Environment& environment) {

@@ -209,6 +209,10 @@ public:
     // Builds the configuration panel's controls when first needed (opening a
     // mod does); they keep their names, order and settings.
     void ensureConfigurationPanel();
+    // The first time the editor is shown: once the mod is shown, the window
+    // grows to show its pages whole where the style draws them taller than
+    // designed, within the screen's free area.
+    void fitEditorOnce();
 
 protected:
     // Closing the window with a mod open asks "Save changes?" as "Back"
@@ -218,6 +222,8 @@ protected:
 private:
     void InitializeComponent();  // frame: panels, tab control, bottom rows, status strip
     void openAtDesignedSize();   // the designed size for the font, within the screen
+    QSize roomOnScreen() const;  // the screen's free area less the window's frame
+    void fitToEditor();          // grows to what the editor's pages need, within the room
     void buildEditorPages();     // the controls of the five tab pages (MyForm_pages.cpp)
     // Event wiring, each in the file of its controls' handlers.
     void wireDescriptionControls();
@@ -236,6 +242,7 @@ private:
     ErrorProvider* errorProvider = nullptr;             // the marks beside the controls
     std::unique_ptr<Dialogs> ownDialogs_;
     FontCell fontCell_;
+    bool editorFitted_ = false;  // fitEditorOnce has run
     EditorSession* session_ = nullptr;
     // The launch check's Workshop step and "Ready", after the scan.
     void finishLaunchCheck(int scannedRows);

@@ -41,6 +41,7 @@ void MyForm::wireAssetButtons() {
         connect(rows, &AssetRows::fileDropped, this,
                 [this](std::size_t asset, const QString& file) { importAssetFrom(asset, file); });
         connect(rows, &AssetRows::filesDropped, this, &MyForm::importDroppedFiles);
+        rows->readMarksByButtons(*errorProvider);
     }
 }
 

@@ -14,8 +14,7 @@ OtherPage::OtherPage(QWidget* parent) : QWidget(parent) { setObjectName(QStringL
 void OtherPage::fill(const FontCell& cell) {
     QGridLayout* grid = centredColumn(cell, this);
     QWidget* body = grid->parentWidget();
-    textBox_author = lineEdit("textBox_author", body);
-    textBox_author->setFixedWidth(cell.x(230));
+    textBox_author = lineEdit(cell, "textBox_author", 230, body);
     textBox_description_optional = multiLine(cell, "textBox_description_optional", kWideBoxWidth, 243, body);
     labelAbove(grid, "Author:", textBox_author, 0, 0);
     grid->setRowMinimumHeight(2, cell.y(6));

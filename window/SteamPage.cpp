@@ -39,10 +39,8 @@ void SteamPage::fill(const FontCell& cell) {
     QLineEdit* previewBox = previewRow.box;
     QPushButton* previewButton = previewRow.button;
 
-    textBox_steam_name = lineEdit("textBox_steam_name", body);
-    textBox_steam_name->setFixedWidth(cell.x(230));
-    comboBox1 = dropDownList("comboBox1", rookvale::kVisibilities, body);
-    comboBox1->setFixedWidth(cell.x(130));
+    textBox_steam_name = lineEdit(cell, "textBox_steam_name", 230, body);
+    comboBox1 = dropDownList(cell, "comboBox1", rookvale::kVisibilities, 130, body);
     textBox_steam_description = multiLine(cell, "textBox_steam_description", kWideBoxWidth, 110, body);
     textBox_patch = multiLine(cell, "textBox_patch", kWideBoxWidth, 110, body);
 

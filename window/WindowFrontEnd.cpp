@@ -72,6 +72,7 @@ void WindowFrontEnd::openEditor(const std::string& modName, bool newMod) {
     f_.marks().SetError(page->modNameBox(),
                         QString());  // a refused name of the last mod is no concern of this one
     f_.launchPanel().hide();
+    f_.fitEditorOnce();
     f_.configurationPanel().resetUploadText();
 }
 

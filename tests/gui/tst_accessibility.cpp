@@ -8,6 +8,7 @@
 #include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -15,6 +16,7 @@
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -78,11 +80,14 @@ class AccessibilityTest : public QObject {
 
 private slots:
     void everyControlHasAName();
+    void modListCellsSayTheirColumn();
     void numberFieldsReportTheirValue();
     void markReasonIsSaidWhenItsControlTakesTheFocus();
     void altShortcutsAndBackReturnsToTheModsRow();
     void altXExportsFromAnyControl();
+    void altShortcutsTakeTheEditOfTheFocusedField();
     void pathBoxesAreNoTabStops();
+    void importButtonsReadTheirRowsMarkAndFile();
 };
 
 void AccessibilityTest::everyControlHasAName() {
@@ -119,6 +124,38 @@ void AccessibilityTest::everyControlHasAName() {
     const auto fields = form.findChildren<Project1::DecimalSpinBox*>();
     for (Project1::DecimalSpinBox* field : fields) names << accessibleName(field);
     QCOMPARE(names.size(), fields.size());
+}
+
+// A reader that reads a row of the mod list cell by cell hears what each
+// "Yes", "No" or error is: "Plume, On Steam: No, Local copy: Yes".
+void AccessibilityTest::modListCellsSayTheirColumn() {
+    guitest::ModsFixture fixture;
+    fixture.addMod("Plume", "7");
+    fixture.addMod("Wren", "7");  // the same item ID: one of them fails
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QVERIFY(guitest::showActive(form));
+    auto* list = guitest::control<QTreeWidget>(form, "listView_mods");
+    QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(list)->tableInterface();
+    QVERIFY(table);
+    QStringList rows;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            const QString name = table->cellAt(row, column)->text(QAccessible::Name);
+            if (!name.isEmpty()) cells << name;
+        }
+        rows << cells.join(QStringLiteral(", "));
+    }
+    rows.sort();
+    QCOMPARE(rows.size(), 2);
+    QVERIFY2(rows[0] == QStringLiteral("Plume, On Steam: No, Local copy: Yes") ||
+                 rows[1] == QStringLiteral("Wren, On Steam: No, Local copy: Yes"),
+             qPrintable(rows.join(QStringLiteral(" | "))));
+    QVERIFY2(rows.filter(QStringLiteral(", On Steam: Loading failed, Local copy: Loading failed, Error: ")).size() == 1,
+             qPrintable(rows.join(QStringLiteral(" | "))));
+    // What the eye sees stays the cells' own text.
+    QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("Yes"));
 }
 
 void AccessibilityTest::numberFieldsReportTheirValue() {
@@ -194,6 +231,44 @@ void AccessibilityTest::altXExportsFromAnyControl() {
     QCOMPARE(guitest::control<QPushButton>(form, "button_save_locally")->text(), QStringLiteral("Export"));
 }
 
+// An Alt shortcut works as a click on its button does: the field being
+// edited takes its edit first. A mod name still being typed is the name
+// Alt+X exports under; a description still being typed is asked about by
+// Alt+B, and saved.
+void AccessibilityTest::altShortcutsTakeTheEditOfTheFocusedField() {
+    guitest::ModsFixture fixture;
+    fixture.addMod("Plume", "0");
+    fixture.writeFile("Plume/config.ini", "[info]\r\ndes_name_en=\"Plume\"\r\ndes_en_0=\"A bird\"\r\n");
+    QTemporaryDir out;
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QVERIFY(guitest::openModFromList(form, QStringLiteral("Plume")));
+
+    auto* modName = guitest::control<QLineEdit>(form, "textBox_mod_name");
+    modName->setFocus(Qt::TabFocusReason);
+    modName->selectAll();
+    QTest::keyClicks(modName, QStringLiteral("Heron"));
+    dialogs.answerFolder(out.path());
+    dialogs.answerMessage(Project1::Dialogs::Answer::Ok);
+    QTest::keyClick(modName, Qt::Key_X, Qt::AltModifier);
+    QTRY_VERIFY(dialogs.allAnswersUsed());
+    QCOMPARE(dialogs.messageBoxes().last().text, QStringLiteral("Mod export was successful"));
+    QVERIFY(QFile::exists(out.filePath(QStringLiteral("Heron/config.ini"))));
+    QCOMPARE(form.session().modName(), std::string("Heron"));
+
+    auto* description = guitest::control<QPlainTextEdit>(form, "textBox_character_description");
+    description->setFocus(Qt::TabFocusReason);
+    description->moveCursor(QTextCursor::End);
+    QTest::keyClicks(description, QStringLiteral(" with a hat"));
+    dialogs.clearCalls();
+    dialogs.answerMessage(Project1::Dialogs::Answer::Yes);  // "Save changes?"
+    QTest::keyClick(description, Qt::Key_B, Qt::AltModifier);
+    QTRY_VERIFY(guitest::control<QWidget>(form, "panel_launch_window")->isVisible());
+    QCOMPARE(dialogs.messageBoxes().value(0).text, QStringLiteral("Save changes?"));
+    QVERIFY(fixture.readFile("Heron/config.ini").contains("des_en_0=\"A bird with a hat\""));
+    QVERIFY(dialogs.allAnswersUsed());
+}
+
 void AccessibilityTest::pathBoxesAreNoTabStops() {
     guitest::ModsFixture fixture;
     fixture.addMod("Plume", "0");
@@ -217,6 +292,52 @@ void AccessibilityTest::pathBoxesAreNoTabStops() {
     }
     for (std::size_t i = 1; i < rookvale::kImageAssetCount; ++i)
         QVERIFY2(visited.contains(guitest::assetButton(form, i)->objectName()), qPrintable(QString::number(i)));
+}
+
+// The path boxes are no Tab stops, so their Import buttons read for them: a
+// button's description says its box's mark and file, and Tab on a button
+// whose box is marked says the mark's reason on the status line.
+void AccessibilityTest::importButtonsReadTheirRowsMarkAndFile() {
+    guitest::ModsFixture fixture;
+    fixture.addMod("Plume", "0");
+    fixture.writeFile("Plume/idle.png", "not checked here");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QVERIFY(guitest::openModFromList(form, QStringLiteral("Plume")));
+    guitest::control<QTabWidget>(form, "tabControl1")->setCurrentIndex(1);  // Sprites
+    const auto description = [&form](const char* button) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(guitest::control<QPushButton>(form, button));
+        return face ? face->text(QAccessible::Description) : QString();
+    };
+    const QString idle = guitest::control<QLineEdit>(form, "textBox_image_idle")->text();
+    QVERIFY(idle.endsWith(QStringLiteral("/Plume/idle.png")));
+    QCOMPARE(description("button_image_idle"), idle);
+    const QString missing = guitest::control<QLineEdit>(form, "textBox_image_walk")->accessibleDescription();
+    QVERIFY(!missing.isEmpty());  // marked on opening: no walk.png
+    QCOMPARE(description("button_image_walk"), missing);
+
+    guitest::control<QPushButton>(form, "button_image_idle")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("button_image_walk"));
+    QCOMPARE(guitest::control<QLabel>(form, "toolStripStatusLabel1")->text(), missing);
+
+    // A sound whose import failed: the reason, then the file the box still shows.
+    fixture.writeFile("Plume/hit1.ogg", "OggS");
+    QTemporaryDir sources;
+    QFile sound(sources.filePath(QStringLiteral("hit2.ogg")));
+    QVERIFY(sound.open(QIODevice::WriteOnly) && sound.write("OggS") == 4);
+    sound.close();
+    dialogs.answerFile(sound.fileName());
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_import_hit2"), Qt::LeftButton);
+    const QString imported = guitest::control<QLineEdit>(form, "textBox_sound_hit2")->text();
+    QCOMPARE(description("button_import_hit2"), imported);
+    QVERIFY(QFile::remove(sound.fileName()));
+    dialogs.answerFile(sound.fileName());
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_import_hit2"), Qt::LeftButton);
+    const QString reason = guitest::control<QLineEdit>(form, "textBox_sound_hit2")->accessibleDescription();
+    QVERIFY(!reason.isEmpty());
+    QCOMPARE(description("button_import_hit2"), reason + QLatin1Char('\n') + imported);
+    QVERIFY(dialogs.allAnswersUsed());
 }
 
 QTEST_MAIN(AccessibilityTest)

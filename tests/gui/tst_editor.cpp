@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <tuple>
 
 #include "base/assets.h"
 #include "base/tables.h"
@@ -80,6 +81,16 @@ class EditorTest : public QObject {
     }
     QString mark(QWidget* control) const {
         return guitest::control<Project1::ErrorProvider>(*form, "errorProvider")->error(control);
+    }
+
+    // At the window's designed size the boxes have their designed widths
+    // (where the window is smaller they give way, tst_font_scaling).
+    void showAtDesignedSize(QWidget* control) {
+        form->resize(MyForm::clientSize(form->fontCell()));
+        auto* tabs = guitest::control<QTabWidget>(*form, "tabControl1");
+        for (int page = 0; page < tabs->count(); ++page)
+            if (tabs->widget(page)->isAncestorOf(control)) tabs->setCurrentIndex(page);
+        QApplication::processEvents();
     }
 
 private slots:
@@ -178,6 +189,7 @@ private slots:
             QCOMPARE(button->objectName(), qs(asset.button));
             QCOMPARE(button->text(), QStringLiteral("Import..."));
             QVERIFY(box->isReadOnly());
+            showAtDesignedSize(box);
             if (asset.page == rookvale::AssetPage::Sprites) QCOMPARE(box->width(), form->fontCell().x(161));
             if (asset.page == rookvale::AssetPage::Sounds) QCOMPARE(box->width(), form->fontCell().x(333));
         }
@@ -203,9 +215,15 @@ private slots:
                     .endsWith(QStringLiteral("\"Item:#Cloak\"). ")));
         QVERIFY(guitest::control<QLineEdit>(*form, "textBox_character_name")->toolTip().indexOf(u'\r') < 0);
         const Project1::FontCell& cell = form->fontCell();
-        QCOMPARE(guitest::control<QPlainTextEdit>(*form, "textBox_patch")->size(), cell.size(712, 110));
-        QCOMPARE(guitest::control<QPlainTextEdit>(*form, "textBox_description_optional")->size(), cell.size(712, 243));
-        QCOMPARE(guitest::control<QPlainTextEdit>(*form, "textBox_character_description")->size(), cell.size(171, 192));
+        // As wide as designed, and at least as tall (taller where the page has room).
+        for (const auto& [name, width, height] : {std::tuple{"textBox_patch", 712, 110},
+                                                  {"textBox_description_optional", 712, 243},
+                                                  {"textBox_character_description", 171, 192}}) {
+            auto* box = guitest::control<QPlainTextEdit>(*form, name);
+            showAtDesignedSize(box);
+            QCOMPARE(box->width(), cell.x(width));
+            QVERIFY2(box->height() >= cell.y(height), name);
+        }
         QCOMPARE(guitest::control<QPushButton>(*form, "button_add_description")->size(), cell.size(21, 21));
     }
 

@@ -137,6 +137,15 @@ void WindowMannersTest::doubleClickOrEnterOnAUsableRowOpensIt() {
     QTest::mouseClick(guitest::control<QPushButton>(form, "button_back"),
                       Qt::LeftButton);  // nothing edited: nothing asked
     QVERIFY(guitest::control<QWidget>(form, "panel_launch_window")->isVisible());
+    // The keyboard on a row that is not selected, as Tab into the list
+    // leaves its first row: Enter opens that row.
+    QCOMPARE(list->currentItem(), row(list, QStringLiteral("Plume")));
+    list->clearSelection();
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(guitest::control<QWidget>(form, "panel_configuration")->isVisible());
+    QCOMPARE(form.session().modName(), std::string("Plume"));
+
+    QTest::mouseClick(guitest::control<QPushButton>(form, "button_back"), Qt::LeftButton);
     list->setCurrentItem(row(list, QStringLiteral("Plume")));
     QVERIFY(guitest::control<QPushButton>(form, "button_edit_mod1")->isEnabled());
     QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier);
@@ -337,6 +346,22 @@ void WindowMannersTest::readOnlyPathBoxesLookReadOnly() {
         QVERIFY(box->text().isEmpty());
         QVERIFY2(insideColour(box) != editable, qPrintable(box->objectName()));
     }
+
+    // The desktop turns dark while the editor runs: the path boxes take the
+    // dark window's colour, so their light text stays readable.
+    const QPalette light = QApplication::palette();
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
+    dark.setColor(QPalette::Text, Qt::white);
+    QApplication::setPalette(dark);
+    QApplication::processEvents();
+    for (QLineEdit* box : guitest::assetBoxes(form)) {
+        QCOMPARE(box->palette().color(QPalette::Base), dark.color(QPalette::Window));
+        QCOMPARE(box->palette().color(QPalette::Text), dark.color(QPalette::Text));
+    }
+    QApplication::setPalette(light);
 }
 
 QTEST_MAIN(WindowMannersTest)
