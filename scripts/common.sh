@@ -8,7 +8,7 @@
 # dpkg-dev, which needs file; lintian; appstreamcli in appstream).
 ROOKVALE_PACKAGES=(
   cmake ninja-build g++ clang-format
-  qt6-base-dev libgl-dev fonts-dejavu-core
+  qt6-base-dev libgl-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libsqlite3-dev
   xvfb xauth

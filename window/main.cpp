@@ -16,8 +16,11 @@ int main(int argc, char** argv) {
     // first asked.
     rookvale::app::SteamApiOfGames gamesLibraries(environment.locate);
     rookvale::steam::Connection steam(environment.steam, &gamesLibraries);
-    gamesLibraries.searchEarly();
+    // Started in the order they are needed: the fonts as the window is
+    // built, the mods folder and its list then, Steam once it is shown.
+    Project1::MyForm::loadFontsEarly();
     Project1::MyForm::readModListEarly(environment.locate);
+    gamesLibraries.searchEarly();
     QApplication app(argc, argv);
     // Ties the window to its desktop entry (icon and name in docks and task bars).
     QGuiApplication::setDesktopFileName(QStringLiteral("rookvale-editor"));

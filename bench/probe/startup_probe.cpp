@@ -71,10 +71,13 @@ void minimalReadOfTheModsFolder() {
 int main(int argc, char** argv) {
     const bool editor = argc > 1 && std::strcmp(argv[1], "editor") == 0;
     // As rookvale-editor starts: the environment read first, the run's Steam
-    // connection, the mod list read ahead.
+    // connection, the fonts loaded and the mod list read ahead.
     const auto environment = rookvale::app::ProcessEnvironment::read();
     rookvale::steam::Connection steam(environment.steam);
-    if (editor) Project1::MyForm::readModListEarly(environment.locate);
+    if (editor) {
+        Project1::MyForm::loadFontsEarly();
+        Project1::MyForm::readModListEarly(environment.locate);
+    }
     QApplication app(argc, argv);
     std::unique_ptr<QWidget> window;
     std::function<bool()> ready;
