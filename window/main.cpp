@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <QApplication>
 
 #include "app/process_environment.h"
@@ -6,6 +8,10 @@
 #include "window/MyForm.h"
 
 int main(int argc, char** argv) {
+    // The program's threads (the reads ahead below, Qt's painters, Steam's)
+    // share one heap besides the main thread's instead of taking one each:
+    // every heap keeps its first pages however little its thread allocates.
+    mallopt(M_ARENA_MAX, 2);
     // What the core reads of the environment, read once, before any thread
     // starts and before the application object may change it.
     const auto environment = rookvale::app::ProcessEnvironment::read();

@@ -11,6 +11,7 @@
 //                                     (open, read, close) of each mod's
 //                                     steam_metadata.ini: the least a start
 //                                     showing the list can cost
+#include <malloc.h>
 #include <unistd.h>
 #include <QApplication>
 #include <QEvent>
@@ -70,8 +71,10 @@ void minimalReadOfTheModsFolder() {
 
 int main(int argc, char** argv) {
     const bool editor = argc > 1 && std::strcmp(argv[1], "editor") == 0;
-    // As rookvale-editor starts: the environment read first, the run's Steam
-    // connection, the fonts loaded and the mod list read ahead.
+    // As rookvale-editor starts: its threads' shared heap, the environment
+    // read first, the run's Steam connection, the fonts loaded and the mod
+    // list read ahead.
+    if (editor) mallopt(M_ARENA_MAX, 2);
     const auto environment = rookvale::app::ProcessEnvironment::read();
     rookvale::steam::Connection steam(environment.steam);
     if (editor) {
