@@ -107,6 +107,36 @@ void runStarts(benchmark::State& state, const char* mode) {
     state.counters["peak_rss_MiB"] = double(peak) / 1024.0;
 }
 
+// The editor and the text window after the minimal read started in turn,
+// start by start, so that both meet the same load of a machine that others
+// use too: the editor's time (the benchmark's) and memory, the text window's
+// (text_ms, text_peak_rss_MiB), and the editor's as a multiple of the text
+// window's (time_ratio, memory_ratio), the goal's measure.
+void BM_EditorStartInTurnWithTextWindowAfterMinimalRead(benchmark::State& state) {
+    appDataFolder();
+    double editorSeconds = 0, textSeconds = 0;
+    long editorPeak = 0, textPeak = 0;
+    for (auto _ : state) {
+        double editor = 0, text = 0;
+        long editorKiB = 0, textKiB = 0;
+        if (!startOnce("editor", editor, editorKiB) || !startOnce("textread", text, textKiB)) {
+            state.SkipWithError("the window did not get ready");
+            return;
+        }
+        state.SetIterationTime(editor);
+        editorSeconds += editor;
+        textSeconds += text;
+        editorPeak = std::max(editorPeak, editorKiB);
+        textPeak = std::max(textPeak, textKiB);
+    }
+    const double starts = double(state.iterations());
+    state.counters["text_ms"] = textSeconds / starts * 1000.0;
+    state.counters["time_ratio"] = editorSeconds / textSeconds;
+    state.counters["peak_rss_MiB"] = double(editorPeak) / 1024.0;
+    state.counters["text_peak_rss_MiB"] = double(textPeak) / 1024.0;
+    state.counters["memory_ratio"] = double(editorPeak) / double(textPeak);
+}
+
 void BM_EditorStartWith1000Mods(benchmark::State& state) { runStarts(state, "editor"); }
 void BM_BareWindowStart(benchmark::State& state) { runStarts(state, "bare"); }
 void BM_BareWindowWithTextStart(benchmark::State& state) { runStarts(state, "text"); }
@@ -116,5 +146,9 @@ BENCHMARK(BM_EditorStartWith1000Mods)->UseManualTime()->Unit(benchmark::kMillise
 BENCHMARK(BM_BareWindowStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_BareWindowWithTextStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_TextWindowAfterMinimalReadStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_EditorStartInTurnWithTextWindowAfterMinimalRead)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 }  // namespace
