@@ -5,7 +5,10 @@
 // peak_rss_MiB). Each start is a fresh process in an environment of its own (the mods, and empty configuration, home
 // and runtime folders); the window system is Qt's offscreen one, with a 1920 x 1080 screen that every window fits at
 // its designed size (the editor never opens larger than the screen), unless QT_QPA_PLATFORM names another. The goal:
-// the editor within 1.1 times the text window after the minimal read, in time and in memory.
+// the editor within 1.1 times the text window after the minimal read, in time and in memory, as the two started in
+// turn measure it (time_ratio, memory_ratio). Now, with other builds running (load average 3.8 to 8.9): 1.13 to 1.16
+// in time (was 1.23 to 1.38), the editor 31.0 to 36.7 ms; 1.14 in memory (31.1 MiB against 27.3 MiB, as before);
+// 1.07 to 1.10 in time on a quieter machine. The README tells where the rest goes.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
