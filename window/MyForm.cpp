@@ -20,7 +20,9 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cstdlib>
 #include <future>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -93,6 +95,18 @@ void MyForm::openAtDesignedSize() {
 }
 
 void MyForm::loadFontsEarly() {
+    // fontconfig reads the environment while it loads, and Qt removes the
+    // desktop's startup notice from it as it connects to the display
+    // (DESKTOP_STARTUP_ID on X11, XDG_ACTIVATION_TOKEN on Wayland). Set
+    // again here, before the thread starts, each is the environment's last
+    // entry, whose removal moves no entry that a reader could then miss.
+    for (const char* name : {"DESKTOP_STARTUP_ID", "XDG_ACTIVATION_TOKEN"}) {
+        if (const char* value = std::getenv(name)) {
+            const std::string notice = value;
+            ::unsetenv(name);
+            ::setenv(name, notice.c_str(), 1);
+        }
+    }
     // What Qt's font database starts with on this desktop, and most of its
     // cost: fontconfig reads its configuration files and caches once per
     // process. Done here, the first measure of a text finds them loaded.

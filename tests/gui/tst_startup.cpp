@@ -1,5 +1,6 @@
 // The window after start-up: frame, launch window state, the mod list filled
 // by the scan, the selection rule, Quit, keyboard order and error marks.
+#include <unistd.h>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -55,6 +56,7 @@ class StartupTest : public QObject {
 private slots:
     void frameAfterStartup();
     void iconPaintedAheadIsTheIconPaintedWhenAsked();
+    void theStartupNoticeOutlastsTheFontsLoadedAhead();
     void launchWindowStateAfterStartup();
     void missingModsFolderGivesEmptyListAndReady();
     void scanFillsTheList();
@@ -233,6 +235,29 @@ void StartupTest::iconPaintedAheadIsTheIconPaintedWhenAsked() {
         QCOMPARE(ahead.pixmap(QSize(size, size)).toImage(), Project1::paintIconImage(size));
     // A size it holds none of is painted when asked for.
     QCOMPARE(ahead.pixmap(QSize(20, 20)).toImage(), Project1::paintIconImage(20));
+}
+
+// rookvale-editor loads the font configuration on a thread of its own while
+// Qt, connecting to the display, removes the desktop's startup notice from
+// the environment that the loading reads: the notice keeps its value, as the
+// environment's last entry, whose removal moves no other. The window made
+// next goes on from the fonts loaded.
+void StartupTest::theStartupNoticeOutlastsTheFontsLoadedAhead() {
+    qputenv("DESKTOP_STARTUP_ID", "launcher-7_TIME42");
+    qputenv("ROOKVALE_SET_AFTER_THE_NOTICE", "1");
+    MyForm::loadFontsEarly();
+    char** last = environ;
+    while (last[1]) ++last;
+    QCOMPARE(QByteArray(*last), QByteArray("DESKTOP_STARTUP_ID=launcher-7_TIME42"));
+    qunsetenv("DESKTOP_STARTUP_ID");
+    qunsetenv("ROOKVALE_SET_AFTER_THE_NOTICE");
+
+    guitest::ModsFixture fixture;
+    fixture.addMod("Plume", "12");
+    guitest::ScriptedDialogs dialogs;
+    MyForm form(&dialogs);
+    QVERIFY(rowNamed(guitest::control<QTreeWidget>(form, "listView_mods"), "Plume"));
+    QCOMPARE(guitest::control<QLabel>(form, "toolStripStatusLabel1")->text(), QStringLiteral("Ready"));
 }
 
 void StartupTest::launchWindowStateAfterStartup() {
