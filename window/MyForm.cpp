@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <algorithm>
+#include <clocale>
 #include <cstdlib>
 #include <future>
 #include <string>
@@ -95,11 +96,14 @@ void MyForm::openAtDesignedSize() {
 }
 
 void MyForm::loadFontsEarly() {
-    // fontconfig reads the environment while it loads, and Qt removes the
-    // desktop's startup notice from it as it connects to the display
-    // (DESKTOP_STARTUP_ID on X11, XDG_ACTIVATION_TOKEN on Wayland). Set
-    // again here, before the thread starts, each is the environment's last
-    // entry, whose removal moves no entry that a reader could then miss.
+    // fontconfig reads the environment and numbers in the process's locale
+    // while it loads, and the application object changes both as it starts.
+    // The user's locale, which it sets first, is set here before the thread
+    // starts. The desktop's startup notice, which Qt removes as it connects
+    // to the display (DESKTOP_STARTUP_ID on X11, XDG_ACTIVATION_TOKEN on
+    // Wayland), is set again as the environment's last entry, whose removal
+    // moves no entry that a reader could then miss.
+    std::setlocale(LC_ALL, "");
     for (const char* name : {"DESKTOP_STARTUP_ID", "XDG_ACTIVATION_TOKEN"}) {
         if (const char* value = std::getenv(name)) {
             const std::string notice = value;
