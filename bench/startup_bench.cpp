@@ -8,7 +8,7 @@
 // the editor within 1.1 times the text window after the minimal read, in time and in memory, as the two started in
 // turn measure it (time_ratio, memory_ratio). Now, with other builds running (load average 3.8 to 8.9): 1.13 to 1.16
 // in time (was 1.23 to 1.38), the editor 31.0 to 36.7 ms; 1.14 in memory (31.1 MiB against 27.3 MiB, as before);
-// 1.07 to 1.10 in time on a quieter machine. The README tells where the rest goes.
+// 1.07 to 1.15 in time in runs at a load average of 0.9 to 3.8. The README tells where the rest goes.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
