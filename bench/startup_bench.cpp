@@ -5,7 +5,10 @@
 // peak_rss_MiB). Each start is a fresh process in an environment of its own (the mods, and empty configuration, home
 // and runtime folders); the window system is Qt's offscreen one, with a 1920 x 1080 screen that every window fits at
 // its designed size (the editor never opens larger than the screen), unless QT_QPA_PLATFORM names another. The goal:
-// the editor within 1.1 times the text window after the minimal read, in time and in memory.
+// the editor within 1.1 times the text window after the minimal read, in time and in memory, as the two started in
+// turn measure it (time_ratio, memory_ratio). Now, with other builds running (load average 3.8 to 8.9): 1.13 to 1.16
+// in time (was 1.23 to 1.38), the editor 31.0 to 36.7 ms; 1.14 in memory (31.1 MiB against 27.3 MiB, as before);
+// 1.07 to 1.15 in time in runs at a load average of 0.9 to 3.8. The README tells where the rest goes.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -107,6 +110,36 @@ void runStarts(benchmark::State& state, const char* mode) {
     state.counters["peak_rss_MiB"] = double(peak) / 1024.0;
 }
 
+// The editor and the text window after the minimal read started in turn,
+// start by start, so that both meet the same load of a machine that others
+// use too: the editor's time (the benchmark's) and memory, the text window's
+// (text_ms, text_peak_rss_MiB), and the editor's as a multiple of the text
+// window's (time_ratio, memory_ratio), the goal's measure.
+void BM_EditorStartInTurnWithTextWindowAfterMinimalRead(benchmark::State& state) {
+    appDataFolder();
+    double editorSeconds = 0, textSeconds = 0;
+    long editorPeak = 0, textPeak = 0;
+    for (auto _ : state) {
+        double editor = 0, text = 0;
+        long editorKiB = 0, textKiB = 0;
+        if (!startOnce("editor", editor, editorKiB) || !startOnce("textread", text, textKiB)) {
+            state.SkipWithError("the window did not get ready");
+            return;
+        }
+        state.SetIterationTime(editor);
+        editorSeconds += editor;
+        textSeconds += text;
+        editorPeak = std::max(editorPeak, editorKiB);
+        textPeak = std::max(textPeak, textKiB);
+    }
+    const double starts = double(state.iterations());
+    state.counters["text_ms"] = textSeconds / starts * 1000.0;
+    state.counters["time_ratio"] = editorSeconds / textSeconds;
+    state.counters["peak_rss_MiB"] = double(editorPeak) / 1024.0;
+    state.counters["text_peak_rss_MiB"] = double(textPeak) / 1024.0;
+    state.counters["memory_ratio"] = double(editorPeak) / double(textPeak);
+}
+
 void BM_EditorStartWith1000Mods(benchmark::State& state) { runStarts(state, "editor"); }
 void BM_BareWindowStart(benchmark::State& state) { runStarts(state, "bare"); }
 void BM_BareWindowWithTextStart(benchmark::State& state) { runStarts(state, "text"); }
@@ -116,5 +149,9 @@ BENCHMARK(BM_EditorStartWith1000Mods)->UseManualTime()->Unit(benchmark::kMillise
 BENCHMARK(BM_BareWindowStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_BareWindowWithTextStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_TextWindowAfterMinimalReadStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_EditorStartInTurnWithTextWindowAfterMinimalRead)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 }  // namespace

@@ -33,6 +33,7 @@ struct Environment {
     std::string steamDir;       // STEAM_DIR
 
     static Environment fromProcess();
+    bool operator==(const Environment&) const = default;
 };
 
 struct Candidate {

@@ -2,21 +2,25 @@
 // desktop's icon theme images come from the same painter.
 #include "window/AppIcon.h"
 
+#include <QGuiApplication>
 #include <QIconEngine>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace Project1 {
 
 // One image of the application icon: a rook on a dark slate tile; from 48
 // pixels up a golden quill leans against it. Shapes are laid out on a unit
 // square and snapped to whole pixels so that the small sizes stay crisp.
-QPixmap paintIconImage(int size) {
-    QPixmap image(size, size);
+QImage paintIconImage(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -73,17 +77,23 @@ QPixmap paintIconImage(int size) {
 
 namespace {
 
-// Paints each image when it is first asked for: a window system that shows
-// no window icon (Wayland, offscreen) never pays for the larger sizes.
+// The images of kWindowIconSizes, in its order, painted ahead.
+using ImagesAhead = std::shared_future<std::vector<QImage>>;
+
+// Paints each image when it is first asked for, unless they were painted
+// ahead: a window system that shows no window icon (Wayland, offscreen)
+// never pays for the larger sizes.
 class PaintedIconEngine final : public QIconEngine {
 public:
+    explicit PaintedIconEngine(ImagesAhead ahead) : ahead_(std::move(ahead)) {}
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
         painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+        takeImagesAhead();
         const int side = std::max(1, std::min(size.width(), size.height()));
         auto found = painted_.find(side);
-        if (found == painted_.end()) found = painted_.emplace(side, paintIconImage(side)).first;
+        if (found == painted_.end()) found = painted_.emplace(side, QPixmap::fromImage(paintIconImage(side))).first;
         return found->second;
     }
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
@@ -95,11 +105,38 @@ public:
     QString key() const override { return QStringLiteral("RookvalePaintedIcon"); }
 
 private:
+    // Waits for the images painted ahead, once, and keeps them as pixmaps
+    // (made on the window's thread, as pixmaps must be).
+    void takeImagesAhead() {
+        if (!ahead_.valid()) return;
+        const std::vector<QImage>& images = ahead_.get();
+        for (std::size_t i = 0; i < images.size(); ++i)
+            painted_.try_emplace(kWindowIconSizes[i], QPixmap::fromImage(images[i]));
+        ahead_ = {};
+    }
+
+    ImagesAhead ahead_;
     std::map<int, QPixmap> painted_;
 };
 
 }  // namespace
 
-QIcon applicationIcon() { return QIcon(new PaintedIconEngine); }
+IconPainting iconPaintingOfThisDesktop() {
+    // An X11 window manager reads the icon from a property of the window,
+    // which Qt fills with every size as it makes the window.
+    return QGuiApplication::platformName() == QLatin1String("xcb") ? IconPainting::Ahead : IconPainting::WhenAsked;
+}
+
+QIcon applicationIcon(IconPainting painting) {
+    ImagesAhead ahead;
+    // Painted while the window is built, so that making it finds them done.
+    if (painting == IconPainting::Ahead)
+        ahead = std::async(std::launch::async, [] {
+                    std::vector<QImage> images;
+                    for (const int side : kWindowIconSizes) images.push_back(paintIconImage(side));
+                    return images;
+                }).share();
+    return QIcon(new PaintedIconEngine(std::move(ahead)));
+}
 
 }  // namespace Project1

@@ -236,7 +236,8 @@ QTreeWidgetItem* LaunchPanel::row(int index) const { return listView_mods->topLe
 QTreeWidgetItem* LaunchPanel::firstSelectedRow() const { return Project1::firstSelectedRow(listView_mods); }
 
 void LaunchPanel::focusRowOf(const std::string& name) {
-    if (QTreeWidgetItem* found = rowOfFolder(listView_mods, name)) {
+    // No mod folder has an empty name: nothing to look for among the rows.
+    if (QTreeWidgetItem* found = name.empty() ? nullptr : rowOfFolder(listView_mods, name)) {
         listView_mods->setCurrentItem(found);
         listView_mods->scrollToItem(found);
     }

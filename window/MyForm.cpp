@@ -21,6 +21,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <future>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -47,9 +48,28 @@ struct EarlyModList {
     QList<QTreeWidgetItem*> rows;
 };
 
-std::future<EarlyModList>& earlyModList() {
-    static std::future<EarlyModList> list;
-    return list;
+// What readModListEarly started: the mods folder found for `environment`,
+// then the rows read from it.
+struct ReadAhead {
+    rookvale::locate::Environment environment;
+    std::future<rookvale::locate::ModsFolderChoice> choice;
+    std::future<EarlyModList> list;
+};
+
+ReadAhead& readAhead() {
+    static ReadAhead early;
+    return early;
+}
+
+// The mods folder for `environment`: the one found ahead, when it was looked
+// for in the same environment; else looked for now.
+rookvale::locate::ModsFolderChoice firstModsFolderChoice(const rookvale::locate::Environment& environment) {
+    ReadAhead& early = readAhead();
+    if (early.choice.valid()) {
+        rookvale::locate::ModsFolderChoice choice = early.choice.get();
+        if (early.environment == environment) return choice;
+    }
+    return rookvale::app::findModsFolder(environment);
 }
 
 }  // namespace
@@ -96,8 +116,15 @@ void MyForm::fitToEditor() {
 }
 
 void MyForm::readModListEarly(const rookvale::locate::Environment& environment) {
-    earlyModList() = std::async(std::launch::async, [environment] {
-        const std::filesystem::path folder = rookvale::app::findModsFolder(environment).chosen.folder;
+    ReadAhead& early = readAhead();
+    std::promise<rookvale::locate::ModsFolderChoice> found;
+    early.environment = environment;
+    early.choice = found.get_future();
+    // The window needs the folder as it is built, the rows only once it is.
+    early.list = std::async(std::launch::async, [environment, found = std::move(found)]() mutable {
+        rookvale::locate::ModsFolderChoice choice = rookvale::app::findModsFolder(environment);
+        const std::filesystem::path folder = choice.chosen.folder;
+        found.set_value(std::move(choice));
         return EarlyModList{folder, scannedRows(folder)};
     });
 }
@@ -111,11 +138,11 @@ MyForm::MyForm(Dialogs* dialogs, QWidget* parent, FirstListing first, const RunS
     dialogs_ = dialogs;
     session_ = new EditorSession(run, this);
 
-    takeModsFolderChoice(rookvale::app::findModsFolder(session_->environment()));
+    takeModsFolderChoice(firstModsFolderChoice(session_->environment()));
     // Without a list read ahead (readModListEarly), the list is read here
-    // while the font configuration, which the first text shown waits for,
-    // loads on a second thread.
-    if (!earlyModList().valid()) {
+    // while the font database, which the first text shown waits for, loads
+    // on a second thread.
+    if (!readAhead().list.valid()) {
         std::thread fontLoader([] { (void)QFontDatabase::families(); });
         firstScan_ = scannedRows(modsFolder());
         fontLoader.join();
@@ -129,10 +156,10 @@ MyForm::MyForm(Dialogs* dialogs, QWidget* parent, FirstListing first, const RunS
 MyForm::~MyForm() { qDeleteAll(firstScan_); }
 
 QList<QTreeWidgetItem*> MyForm::takeReadAheadRows() {
-    if (earlyModList().valid()) {
+    if (readAhead().list.valid()) {
         // Read while the application started and the frame was built; for
         // the same folder only.
-        EarlyModList early = earlyModList().get();
+        EarlyModList early = readAhead().list.get();
         if (early.modsFolder == modsFolder()) return early.rows;
         qDeleteAll(early.rows);
     }

@@ -76,9 +76,12 @@ class MyForm : public QWidget {
 public:
     // `dialogs` answers message boxes and file dialogs; the desktop's own
     // dialogs when none is given. The launch check runs before this returns.
-    // Starts reading the mod list of the mods folder on a second thread, for
-    // the first window made; called before the application object exists, it
-    // overlaps the reading with the application's start.
+    // Starts finding the mods folder for `environment` and reading its mod
+    // list on a second thread, for the first window made; called before the
+    // application object exists, it overlaps the search and the reading with
+    // the application's start. A window working in that environment takes
+    // the folder found and then the rows read; any other finds and reads its
+    // own.
     static void readModListEarly(const rookvale::locate::Environment& environment);
     // When the first launch check asks Steam: at once, before the
     // constructor returns, or once the window can be shown (the program

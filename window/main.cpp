@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <QApplication>
 
 #include "app/process_environment.h"
@@ -6,6 +8,10 @@
 #include "window/MyForm.h"
 
 int main(int argc, char** argv) {
+    // The program's threads (the reads ahead below, Qt's painters, Steam's)
+    // share one heap besides the main thread's instead of taking one each:
+    // every heap keeps its first pages however little its thread allocates.
+    mallopt(M_ARENA_MAX, 2);
     // What the core reads of the environment, read once, before any thread
     // starts and before the application object may change it.
     const auto environment = rookvale::app::ProcessEnvironment::read();
@@ -16,8 +22,10 @@ int main(int argc, char** argv) {
     // first asked.
     rookvale::app::SteamApiOfGames gamesLibraries(environment.locate);
     rookvale::steam::Connection steam(environment.steam, &gamesLibraries);
-    gamesLibraries.searchEarly();
+    // Started in the order they are needed: the mods folder and its list as
+    // the window is built, Steam once it is shown.
     Project1::MyForm::readModListEarly(environment.locate);
+    gamesLibraries.searchEarly();
     QApplication app(argc, argv);
     // Ties the window to its desktop entry (icon and name in docks and task bars).
     QGuiApplication::setDesktopFileName(QStringLiteral("rookvale-editor"));

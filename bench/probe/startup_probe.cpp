@@ -11,6 +11,7 @@
 //                                     (open, read, close) of each mod's
 //                                     steam_metadata.ini: the least a start
 //                                     showing the list can cost
+#include <malloc.h>
 #include <unistd.h>
 #include <QApplication>
 #include <QEvent>
@@ -70,11 +71,14 @@ void minimalReadOfTheModsFolder() {
 
 int main(int argc, char** argv) {
     const bool editor = argc > 1 && std::strcmp(argv[1], "editor") == 0;
-    // As rookvale-editor starts: the environment read first, the run's Steam
-    // connection, the mod list read ahead.
+    // As rookvale-editor starts: its threads' shared heap, the environment
+    // read first, the run's Steam connection, and the mod list read ahead.
+    if (editor) mallopt(M_ARENA_MAX, 2);
     const auto environment = rookvale::app::ProcessEnvironment::read();
     rookvale::steam::Connection steam(environment.steam);
-    if (editor) Project1::MyForm::readModListEarly(environment.locate);
+    if (editor) {
+        Project1::MyForm::readModListEarly(environment.locate);
+    }
     QApplication app(argc, argv);
     std::unique_ptr<QWidget> window;
     std::function<bool()> ready;

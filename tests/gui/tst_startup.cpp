@@ -1,5 +1,6 @@
 // The window after start-up: frame, launch window state, the mod list filled
 // by the scan, the selection rule, Quit, keyboard order and error marks.
+#include <unistd.h>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include "support/ModsFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WindowHelpers.h"
+#include "window/AppIcon.h"
 #include "window/ConfigurationPage.h"
 #include "window/ErrorProvider.h"
 #include "window/ModListRows.h"
@@ -53,6 +55,7 @@ class StartupTest : public QObject {
 
 private slots:
     void frameAfterStartup();
+    void iconPaintedAheadIsTheIconPaintedWhenAsked();
     void launchWindowStateAfterStartup();
     void missingModsFolderGivesEmptyListAndReady();
     void scanFillsTheList();
@@ -220,6 +223,17 @@ void StartupTest::frameAfterStartup() {
     QCOMPARE(form.import_sound.filter, QStringLiteral(".ogg File|*.ogg"));
     QCOMPARE(form.import_sound.title, QStringLiteral("Please select .ogg sound file"));
     QVERIFY(dialogs.calls().isEmpty());
+}
+
+// Where the window system asks for every size as the window is made (X11),
+// the icon's images are painted ahead, on a thread of their own: each size
+// the same image as painted when asked for.
+void StartupTest::iconPaintedAheadIsTheIconPaintedWhenAsked() {
+    const QIcon ahead = Project1::applicationIcon(Project1::IconPainting::Ahead);
+    for (const int size : Project1::kWindowIconSizes)
+        QCOMPARE(ahead.pixmap(QSize(size, size)).toImage(), Project1::paintIconImage(size));
+    // A size it holds none of is painted when asked for.
+    QCOMPARE(ahead.pixmap(QSize(20, 20)).toImage(), Project1::paintIconImage(20));
 }
 
 void StartupTest::launchWindowStateAfterStartup() {
