@@ -31,6 +31,11 @@ OpenOutcome openMod(const std::filesystem::path& modsFolder, const std::string& 
     // An item without a local copy starts with the Workshop's texts, so its
     // first upload does not blank them.
     if (listed && !local) takeWorkshopTexts(outcome.loaded, *listed);
+    // steam_metadata.ini keeps Windows-1252: a title or description that is
+    // the Workshop's with "?" for what it lacks shows the Workshop's, so the
+    // next upload does not put the "?"s on the item's page.
+    if (listed && local)
+        restoreWorkshopTexts(outcome.loaded.settings.title, outcome.loaded.settings.description, *listed);
     ui.showSettings(outcome.loaded);
     outcome.workshopId = readWorkshopId(folder);
     if (listed && !local) outcome.workshopId.id = listed->id;

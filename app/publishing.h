@@ -39,6 +39,11 @@ struct UploadRequest {
     std::string descriptionOptional;  // textBox_description_optional
     std::string description;          // textBox_steam_description
     std::string changeNotes;          // textBox_patch
+    // An update leaves the item's title or description as it is: the
+    // local text may be the Workshop's with "?" for what Windows-1252 lacks,
+    // and the Workshop's could not be read to tell.
+    bool keepsTitle = false;
+    bool keepsDescription = false;
     // Entry of comboBox1; -1 keeps the visibility of an existing item (a new
     // item is then hidden).
     int visibility = 0;

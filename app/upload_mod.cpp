@@ -28,6 +28,34 @@ void fillManager(CGameManager& manager, const UploadRequest& request) {
     manager.previewFile = (request.modFolder / "preview.png").string();
     manager.metadata = request.modName;
     manager.visibility = request.visibility;
+    manager.setsTitle = !request.keepsTitle;
+    manager.setsDescription = !request.keepsDescription;
+}
+
+// What the diagnostics say of a Workshop text left as it is.
+constexpr std::string_view kWorkshopTextKept =
+    " may stand for the Workshop's, whose characters steam_metadata.ini cannot hold, and the Workshop's could not "
+    "be read: the item's ";
+
+// steam_metadata.ini keeps Windows-1252, real Steam UTF-8: a title or
+// description of the files that holds "?" may be the Workshop's with "?" for
+// the characters the file lacks. The item's texts, asked for now, stand for
+// such a text; one that cannot be checked leaves the Workshop's as it is
+// rather than put "?"s on the item's page. The local service keeps
+// Windows-1252 itself, so nothing there was lost.
+void keepWorkshopTexts(steam::Connection& steam, std::uint64_t itemId, UploadRequest& request, FrontEnd& ui) {
+    const auto mayBeNarrowed = [](const std::string& text) { return text.find('?') != std::string::npos; };
+    if (!steam.status().steamLibrary || (!mayBeNarrowed(request.title) && !mayBeNarrowed(request.description))) return;
+    const WorkshopListing listing = listWorkshopItems(steam, ui, ui.waitOptions());
+    if (const WorkshopItem* item = findWorkshopItem(listing.items, itemId)) {
+        restoreWorkshopTexts(request.title, request.description, *item);
+        return;
+    }
+    request.keepsTitle = mayBeNarrowed(request.title);
+    request.keepsDescription = mayBeNarrowed(request.description);
+    if (request.keepsTitle) ui.diagnostics() << "The title" << kWorkshopTextKept << "title is left as it is.\n";
+    if (request.keepsDescription)
+        ui.diagnostics() << "The description" << kWorkshopTextKept << "description is left as it is.\n";
 }
 
 // Creates a new item (hidden unless a visibility is chosen) or updates
@@ -35,6 +63,8 @@ void fillManager(CGameManager& manager, const UploadRequest& request) {
 void publish(UploadOutcome& outcome, UploadRequest request, std::uint64_t editId, bool create, FrontEnd& ui,
              CGameManager& manager) {
     if (create && request.visibility < 0) request.visibility = 0;
+    // A new item has no texts to keep.
+    if (create) request.keepsTitle = request.keepsDescription = false;
     fillManager(manager, request);
     outcome.created = create;
     if (create)
@@ -98,7 +128,7 @@ UploadRequest uploadRequest(const EditedMod& mod, const ModSettings& settings, c
 UploadOutcome uploadMod(steam::Connection& steam, EditedMod& mod, const ModSettings& settings,
                         const UploadChoices& choices, FrontEnd& ui) {
     UploadOutcome outcome;
-    const UploadRequest request = uploadRequest(mod, settings, choices);
+    UploadRequest request = uploadRequest(mod, settings, choices);
     // A refusal before anything is written: the status line and a box say it.
     const auto refuse = [&](UploadEnd end, std::string_view text, std::string_view caption, std::string details = {}) {
         ui.setStatus(text);
@@ -117,6 +147,8 @@ UploadOutcome uploadMod(steam::Connection& steam, EditedMod& mod, const ModSetti
     // Names the mod, whether it creates or updates, and the visibility.
     if (!ui.ask(Question::Upload, uploadQuestionText(request, itemBefore))) return outcome;
     if (!steam.SteamAPI_Init()) return refuse(UploadEnd::SteamNotRunning, kCannotUpload, "Upload Status");
+    // An update sends the Workshop's texts where the files hold them narrowed.
+    if (request.modEdit && itemBefore > 0) keepWorkshopTexts(steam, itemBefore, request, ui);
     outcome.checks = checkUpload(mod.folder(), textsToCheck(settings));
     ui.showChecks(outcome.checks);
     if (outcome.checks.hasErrors())

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "app/publishing.h"
 #include "config/ini_files.h"
@@ -27,6 +28,20 @@ WorkshopItem workshopItemOfRow(const ModRow& row, const std::vector<WorkshopItem
     item.id = workshopIdOfRow(row);
     item.metadata = row.name;
     return item;
+}
+
+bool isNarrowedWorkshopText(std::string_view local, std::string_view workshop) {
+    return local != workshop && platform::ansiToUtf8(platform::utf8ToAnsi(workshop)) == local;
+}
+
+bool restoreWorkshopTexts(std::string& title, std::string& description, const WorkshopItem& item) {
+    bool restored = false;
+    for (const auto& [local, workshop] : {std::pair{&title, &item.title}, std::pair{&description, &item.description}})
+        if (isNarrowedWorkshopText(*local, *workshop)) {
+            *local = *workshop;
+            restored = true;
+        }
+    return restored;
 }
 
 void mergeWorkshopItems(std::vector<ModRow>& rows, std::size_t scannedRows, const std::vector<WorkshopItem>& items) {

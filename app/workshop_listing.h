@@ -36,6 +36,18 @@ const WorkshopItem* listedItemOfRow(const ModRow& row, const std::vector<Worksho
 // what the listing `listed` gave for it.
 WorkshopItem workshopItemOfRow(const ModRow& row, const std::vector<WorkshopItem>& listed);
 
+// Whether `local`, a text as the settings files keep it (Windows-1252,
+// each character it lacks a "?"), is `workshop` narrowed so: the Workshop's
+// text (UTF-8, as real Steam keeps it) then stands behind it. A text equal to
+// the Workshop's is not.
+bool isNarrowedWorkshopText(std::string_view local, std::string_view workshop);
+// Puts the Workshop's text of `item` in place of the title and the
+// description that are its narrowing (isNarrowedWorkshopText), so that what
+// the editor shows and an upload sends keeps the characters that
+// steam_metadata.ini cannot hold; any other text (an edit) stays. Whether one
+// was put back.
+bool restoreWorkshopTexts(std::string& title, std::string& description, const WorkshopItem& item);
+
 // Merges `items` (in the order Steam returned them) into `rows`: an item whose
 // ID equals the ID cell of one of the first `scannedRows` rows marks the first
 // such row "On Steam"; any other item is appended as a Workshop-only row.

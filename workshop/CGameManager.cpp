@@ -220,8 +220,9 @@ bool CGameManager::applyItemSettings(PublishedFileId_t itemId) {
     const bool setsVisibility = visibilityForEntry(visibility, passed);
     // Evaluated in this order, each only when the ones before were taken.
     const auto refused = [&]() -> std::optional<ItemSetter> {
-        if (!ugc->SetItemTitle(updateHandle_, itemTitle.c_str())) return ItemSetter::Title;
-        if (!ugc->SetItemDescription(updateHandle_, itemDescription.c_str())) return ItemSetter::Description;
+        if (setsTitle && !ugc->SetItemTitle(updateHandle_, itemTitle.c_str())) return ItemSetter::Title;
+        if (setsDescription && !ugc->SetItemDescription(updateHandle_, itemDescription.c_str()))
+            return ItemSetter::Description;
         if (!ugc->SetItemMetadata(updateHandle_, metadata.c_str())) return ItemSetter::Metadata;
         if (setsVisibility && !ugc->SetItemVisibility(updateHandle_, passed)) return ItemSetter::Visibility;
         if (!ugc->SetItemTags(updateHandle_, &tagArray)) return ItemSetter::Tags;

@@ -97,6 +97,9 @@ public:
     std::string statusMessage;
     std::string itemTitle;
     std::string itemDescription;
+    // False: an update leaves the item's title or description as it is.
+    bool setsTitle = true;
+    bool setsDescription = true;
     std::string author;
     std::string descriptionOptional;
     std::string changeNotes;

@@ -1,6 +1,7 @@
 // rookvale-mods list, upload and delete against a real rookvale-workshop.
 #include <gtest/gtest.h>
 
+#include "app/use_cases.h"
 #include "tests/core/publishing_support.h"
 
 namespace rookvale::testing {
@@ -37,6 +38,27 @@ TEST_F(PublishingCli, UploadCreatesThenUpdatesTheSameItemWithTheChosenVisibility
     EXPECT_EQ(runModsTool(mods, {"upload", "Rook"}).exitCode, 0);
     EXPECT_EQ(storedItem(id)["visibility"], 0);
     EXPECT_EQ(storedItem(id)["change_notes"].size(), 4u);
+}
+
+TEST_F(PublishingCli, UploadOverSteamKeepsTheWorkshopsTextsThatTheFilesHoldNarrowed) {
+    useBackEnd(BackEnd::Steam021);
+    startService();
+    const fs::path folder = makeCompleteMod(mods, "Rook");
+    // The first upload, from the editor, sent a title Windows-1252 cannot hold.
+    app::EditedMod mod{mods, "Rook", std::nullopt};
+    ModSettings settings = loadModSettings(folder).settings;
+    settings.title = "Kraków ł";
+    QuietFrontEnd quiet;
+    ASSERT_TRUE(app::uploadMod(steam(), mod, settings, {0, /*modEdit=*/false, 0}, quiet).ok());
+    ASSERT_EQ(loadModSettings(folder).settings.title, "Kraków ?");
+    fs::remove(steamLog());
+
+    const ModsToolRun run = runModsTool(mods, {"upload", "Rook"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string log = read(steamLog());
+    EXPECT_NE(log.find("SetItemTitle("), std::string::npos) << log;
+    EXPECT_NE(log.find(", \"Kraków ł\")"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Kraków ?"), std::string::npos) << log;
 }
 
 TEST_F(PublishingCli, AFailedSaveIsNeverFollowedByAnUpload) {

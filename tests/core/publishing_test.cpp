@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <sstream>
 
 #include "app/use_cases.h"
 #include "app/workshop_listing.h"
@@ -461,6 +462,113 @@ TEST_F(Upload, AnExistingItemKeepsItsVisibilityUnlessOneIsChosen) {
     fresh.choices.visibility = -1;
     ASSERT_TRUE(fresh.upload().ok());
     EXPECT_EQ(storedItem(readWorkshopId(other).id)["visibility"], k_ERemoteStoragePublishedFileVisibilityPrivate);
+}
+
+// Real Steam keeps an item's texts in UTF-8, steam_metadata.ini in
+// Windows-1252 with "?" for what it lacks: a mod reopened after its first
+// upload holds its texts narrowed, and no later upload may put the "?"s on
+// the item's page.
+class UploadOverSteam : public Upload {
+protected:
+    BackEnd backEnd() const override { return BackEnd::Steam021; }
+
+    // The texts the fake Steam was given by `setter`, in order.
+    std::vector<std::string> textsSet(std::string_view setter) {
+        std::vector<std::string> texts;
+        std::istringstream lines(read(steamLog()));
+        const std::string head = "SteamAPI_ISteamUGC_" + std::string(setter) + "(";
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t quote = line.find('"');
+            if (line.starts_with(head) && quote != std::string::npos)
+                texts.push_back(line.substr(quote + 1, line.size() - quote - 3));
+        }
+        return texts;
+    }
+    std::string lastTitleSent() {
+        const auto titles = textsSet("SetItemTitle");
+        return titles.empty() ? std::string() : titles.back();
+    }
+
+    static constexpr const char* kTitle = "Zażółć gęślą 中 🙂";
+    static constexpr const char* kNarrowedTitle = "Za?ó?? g??l? ? ?";
+    static constexpr const char* kDescription = "Łódź, café ✓";
+    static constexpr const char* kNarrowedDescription = "?ód?, café ?";
+
+    // A mod whose first upload sent kTitle and kDescription; its item's ID.
+    PublishedFileId_t publishedWithWideTexts(const fs::path& folder) {
+        ScriptedUpload first(steam(), folder, /*modEdit=*/false);
+        first.settings.title = kTitle;
+        first.settings.description = kDescription;
+        EXPECT_TRUE(first.upload().ok());
+        EXPECT_EQ(lastTitleSent(), kTitle);
+        // The file keeps them narrowed, as it always has.
+        const ModSettings kept = loadModSettings(folder).settings;
+        EXPECT_EQ(kept.title, kNarrowedTitle);
+        EXPECT_EQ(kept.description, kNarrowedDescription);
+        return onlyItemId();
+    }
+};
+
+TEST_F(UploadOverSteam, AReopenedModShowsAndSendsTheWorkshopsTextsNotTheirNarrowing) {
+    startService();
+    const fs::path folder = makeCompleteMod(root / "mods", "Rook");
+    const PublishedFileId_t id = publishedWithWideTexts(folder);
+    ASSERT_GT(id, 0u);
+    const std::string fileBefore = read(folder / "steam_metadata.ini");
+
+    // "Edit Mod" with the listing at hand, as the window opens it.
+    QuietFrontEnd quiet;
+    const WorkshopListing listing = listWorkshopItems(steam(), quiet, WaitOptions{});
+    const WorkshopItem* listed = findWorkshopItem(listing.items, id);
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed->title, kTitle);
+    const app::OpenOutcome opened = app::openMod(root / "mods", "Rook", quiet, listed);
+    EXPECT_EQ(opened.loaded.settings.title, kTitle);
+    EXPECT_EQ(opened.loaded.settings.description, kDescription);
+
+    ScriptedUpload again(steam(), folder, /*modEdit=*/true);
+    again.settings = opened.loaded.settings;
+    ASSERT_TRUE(again.upload().ok());
+    EXPECT_EQ(lastTitleSent(), kTitle);
+    EXPECT_EQ(textsSet("SetItemDescription").back(), kDescription);
+    // The file's bytes stay what they were.
+    EXPECT_EQ(read(folder / "steam_metadata.ini"), fileBefore);
+
+    // Without a listing (rookvale-mods upload): the files' texts, which the
+    // upload checks against the item's own.
+    ScriptedUpload plain(steam(), folder, /*modEdit=*/true);
+    plain.settings = loadModSettings(folder).settings;
+    ASSERT_TRUE(plain.upload().ok());
+    EXPECT_EQ(lastTitleSent(), kTitle);
+    EXPECT_EQ(textsSet("SetItemDescription").back(), kDescription);
+
+    // A text that is no narrowing of the Workshop's is an edit, sent as it is.
+    ScriptedUpload edited(steam(), folder, /*modEdit=*/true);
+    edited.settings.title = "Rook? Zażółć";
+    edited.settings.description = kNarrowedDescription;
+    ASSERT_TRUE(edited.upload().ok());
+    EXPECT_EQ(lastTitleSent(), "Rook? Zażółć");
+    EXPECT_EQ(textsSet("SetItemDescription").back(), kDescription);
+}
+
+TEST_F(UploadOverSteam, ATextThatCannotBeCheckedLeavesTheWorkshopsAsItIs) {
+    startService();
+    const fs::path folder = makeCompleteMod(root / "mods", "Rook");
+    const PublishedFileId_t id = publishedWithWideTexts(folder);
+    ASSERT_GT(id, 0u);
+    const std::size_t titlesBefore = textsSet("SetItemTitle").size();
+    // The item's texts cannot be read: the query fails.
+    restartService({"--fail", "query"});
+    ScriptedUpload plain(steam(), folder, /*modEdit=*/true);
+    plain.settings = loadModSettings(folder).settings;
+    plain.settings.description = "Plain words";
+    const app::UploadOutcome outcome = plain.upload();
+    EXPECT_TRUE(outcome.ok()) << outcome.failure.value_or(Failure{}).reason;
+    // The title, which may be the Workshop's narrowed, is not set; the
+    // description, which cannot be, is.
+    EXPECT_EQ(textsSet("SetItemTitle").size(), titlesBefore);
+    EXPECT_EQ(textsSet("SetItemDescription").back(), "Plain words");
+    EXPECT_EQ(storedItem(id)["change_notes"].size(), 2u);
 }
 
 TEST_F(Upload, AModWhoseItemIsGoneOrAnothersIsOfferedANewItem) {

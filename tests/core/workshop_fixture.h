@@ -58,6 +58,7 @@ inline std::string backEndName(const ::testing::TestParamInfo<BackEnd>& info) {
 // for itself only.
 inline constexpr const char* kSteamVariables[] = {"ROOKVALE_STEAM_API_LIBRARY",
                                                   "ROOKVALE_FAKE_STEAM_LOG",
+                                                  "ROOKVALE_FAKE_STEAM_TEXTS",
                                                   "ROOKVALE_FAKE_STEAM_FAULT",
                                                   "ROOKVALE_FAKE_STEAM_CLIENT_LACKS",
                                                   "ROOKVALE_FAKE_STEAM_REFUSE",
@@ -153,6 +154,7 @@ protected:
         if (const char* library = fakeSteamLibrary(backEnd)) {
             ::setenv("ROOKVALE_STEAM_API_LIBRARY", library, 1);
             ::setenv("ROOKVALE_FAKE_STEAM_LOG", steamLog().c_str(), 1);
+            ::setenv("ROOKVALE_FAKE_STEAM_TEXTS", (root / "steam-texts").c_str(), 1);
         }
         newConnection();
     }

@@ -70,8 +70,8 @@ TEST_P(Manager, CreatesAppliesTheSettingsWritesTheIdAndSubmits) {
 
 // The editor's texts are UTF-8 on their way to Steam, and real Steam gets
 // them so; the service keeps them as Windows-1252 (a character it lacks as
-// "?"), as steam_metadata.ini does, and the listing gives them back as the
-// same UTF-8.
+// "?"), as steam_metadata.ini does, and the listing gives back what each
+// keeps, in UTF-8: real Steam the editor's text, the service its narrowing.
 TEST_P(Manager, TextsGoToSteamAsUtf8AndIntoTheStoreAsWindows1252) {
     startService();
     const fs::path folder = makeCompleteMod(root / "mods", "Rook");
@@ -103,7 +103,7 @@ TEST_P(Manager, TextsGoToSteamAsUtf8AndIntoTheStoreAsWindows1252) {
     const WorkshopListing listing = listWorkshopItems(steam(), quiet, options);
     ASSERT_EQ(listing.items.size(), 1u);
     EXPECT_EQ(listing.items[0].title, "Caf\u00E9 \u20AC");
-    EXPECT_EQ(listing.items[0].description, "Cr\u00E8me ?");
+    EXPECT_EQ(listing.items[0].description, GetParam() == BackEnd::LocalService ? "Cr\u00E8me ?" : "Cr\u00E8me \u4E2D");
     EXPECT_EQ(listing.items[0].metadata, "Rook");
 }
 

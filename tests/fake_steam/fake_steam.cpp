@@ -124,6 +124,53 @@ bool isUtf8(const char* text) {
     return true;
 }
 
+// Steam keeps the texts in UTF-8, the service behind the fake in
+// Windows-1252 (each character it lacks a "?"). So the fake remembers every
+// title and description (and metadata) it handed on, in the file ROOKVALE_FAKE_STEAM_TEXTS
+// (one line each: item, field, the text in hexadecimal; shared by the runs of
+// a test), and a query gives the remembered text where the service holds it
+// narrowed, as Steam would.
+std::map<std::uint64_t, std::uint64_t>& itemsOfUpdates() {
+    static std::map<std::uint64_t, std::uint64_t> items;
+    return items;
+}
+
+void rememberText(std::uint64_t update, const char* field, const char* text) {
+    const char* path = ::getenv("ROOKVALE_FAKE_STEAM_TEXTS");
+    const auto item = itemsOfUpdates().find(update);
+    if (!path || !*path || item == itemsOfUpdates().end()) return;
+    if (FILE* file = std::fopen(path, "a")) {
+        std::fprintf(file, "%llu %s ", static_cast<unsigned long long>(item->second), field);
+        for (const char* c = text; *c; ++c) std::fprintf(file, "%02x", static_cast<unsigned char>(*c));
+        std::fprintf(file, "\n");
+        std::fclose(file);
+    }
+}
+
+template <std::size_t N>
+void giveRememberedText(std::uint64_t item, const char* field, char (&text)[N]) {
+    const char* path = ::getenv("ROOKVALE_FAKE_STEAM_TEXTS");
+    FILE* file = path && *path ? std::fopen(path, "r") : nullptr;
+    if (!file) return;
+    std::string remembered;
+    bool found = false;
+    unsigned long long id = 0;
+    char name[32];
+    char hex[2 * 16384 + 2];
+    for (hex[0] = '\0'; std::fscanf(file, "%llu %31s %32769[0-9a-f]", &id, name, hex) >= 2; hex[0] = '\0') {
+        if (id != item || std::string_view(name) != field) continue;
+        remembered.clear();
+        for (std::size_t i = 0; hex[i] && hex[i + 1]; i += 2)
+            remembered.push_back(static_cast<char>(std::stoi(std::string(hex + i, 2), nullptr, 16)));
+        found = true;
+    }
+    std::fclose(file);
+    using rookvale::platform::ansiToUtf8, rookvale::platform::utf8ToAnsi;
+    if (!found || remembered.size() >= N || ansiToUtf8(utf8ToAnsi(remembered)) != text) return;
+    std::memcpy(text, remembered.data(), remembered.size());
+    text[remembered.size()] = '\0';
+}
+
 template <std::size_t N>
 void copyUtf8(char (&target)[N], const char* utf8, std::size_t capacity) {
     const std::size_t n = std::min(::strnlen(utf8, capacity), N - 1);
@@ -514,6 +561,8 @@ FAKE_EXPORT SteamBool SteamAPI_ISteamUGC_GetQueryUGCResult(void* self, std::uint
     checkSelf(self, &ugcTag, "GetQueryUGCResult");
     SteamUGCDetails_t d;
     if (!details || !serviceClient().GetQueryUGCResult(clientHandle(query), index, &d)) return steamBool(false);
+    giveRememberedText(d.m_nPublishedFileId, "SetItemTitle", d.m_rgchTitle);
+    giveRememberedText(d.m_nPublishedFileId, "SetItemDescription", d.m_rgchDescription);
 #if FAKE_UGC_VERSION >= 20
     abi::SteamUGCDetails_020 record{};
     abi::SteamUGCDetails_018& r = record.m_details;
@@ -584,7 +633,9 @@ FAKE_EXPORT std::uint64_t SteamAPI_ISteamUGC_CreateItem(void* self, std::uint32_
 FAKE_EXPORT std::uint64_t SteamAPI_ISteamUGC_StartItemUpdate(void* self, std::uint32_t app, std::uint64_t item) {
     checkSelf(self, &ugcTag, "StartItemUpdate");
     log("SteamAPI_ISteamUGC_StartItemUpdate(" + std::to_string(app) + ", " + std::to_string(item) + ")");
-    return steamHandle(serviceClient().StartItemUpdate(app, item));
+    const std::uint64_t update = steamHandle(serviceClient().StartItemUpdate(app, item));
+    itemsOfUpdates()[update] = item;
+    return update;
 }
 
 namespace {
@@ -599,7 +650,9 @@ SteamBool setText(const char* name, TextSetter setter, std::uint64_t update, con
         log(std::string("ERROR ") + name + " text is not UTF-8");
         return steamBool(false);
     }
-    return steamBool((serviceClient().*setter)(clientHandle(update), text));
+    const bool taken = (serviceClient().*setter)(clientHandle(update), text);
+    if (taken && !isPath) rememberText(update, name, text);
+    return steamBool(taken);
 }
 
 }  // namespace
